@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kit {
+
+void Sleep(unsigned int milliseconds);
+
+} // namespace kit

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+
+#include "notify/CallbackDispatcher.h"
+
+namespace notify {
+
+// The kinds of message the player layer sends to the user interface. A
+// notify::EventObserver receives the kinds it registered, under ids of its own.
+enum class GuiEventKind : int {
+    PlaybackStarted,
+    PlaybackStopped,
+    PlaybackPaused,
+    PlaybackFading,
+    StatusFlowControl,
+    Key,
+    Tempo,
+    Meter,
+    Transposition,
+    TempoScale,
+    BarBeat,
+    Marker,
+    PageNum,
+    Playhead,
+    SongTitle,
+    SongLoaded,
+    LearnedMIDICommand,
+    MIDICommandCanceled,
+    MidiNotification,
+    VampOn,
+    VampOff,
+    StatusVolume,
+    Caesura,
+    StatusTargetTempo,
+    StatusActualTempo,
+    StatusTempoDifference,
+    Count
+};
+
+// One message as it travels from the dispatcher to the observers.
+struct GuiMessage {
+    GuiEventKind kind;
+    int value;
+    const char* text; // UTF-8, may be null
+};
+
+// Messages from the player layer to the user interface. Each Send runs the
+// callbacks of the observers that registered the kind, on the caller's thread.
+class GuiDispatcher {
+public:
+    void SendPlaybackStarted();
+    void SendPlaybackStopped();
+    void SendPlaybackPaused();
+    void SendPlaybackFading();
+    void SendStatusFlowControl(const std::string& label, int value);
+    void SendKey(const std::string& key);
+    void SendTempo(const std::string& tempo);
+    void SendMeter(const std::string& meter);
+    void SendTransposition(int halfSteps);
+    void SendTempoScale(const std::string& scale);
+    void SendBarBeat(const std::string& barBeat);
+    void SendMarker(unsigned int tick);
+    void SendPageNum(int page);
+    void SendPlayhead(unsigned int tick);
+    void SendSongTitle(const std::string& title);
+    void SendSongLoaded(const std::string& songNumber);
+    void SendLearnedMIDICommand(int packedCommand);
+    void SendMIDICommandCanceled(int commandId);
+    void SendMidiNotification();
+    void SendVampOn();
+    void SendVampOff();
+    void SendStatusVolume(int thousandths);
+    void SendCaesura(unsigned int tick);
+    void SendStatusTargetTempo(int bpm);
+    void SendStatusActualTempo(int bpm);
+    void SendStatusTempoDifference(int percent);
+
+    void Send(GuiEventKind kind, int value, const char* text);
+
+    // Observers attach here (notify::EventObserver does it for its users).
+    CallbackDispatcher& Bus() { return bus_; }
+
+private:
+    CallbackDispatcher bus_;
+};
+
+extern GuiDispatcher guiDispatcher;
+
+} // namespace notify
