@@ -1,0 +1,8 @@
+#include "mivo_sec/CipherStream.h"
+
+namespace mivo_sec {
+
+// Out of line, so that the type information lives in this library once.
+CipherStream::~CipherStream() = default;
+
+} // namespace mivo_sec

@@ -1,0 +1,159 @@
+#include "FileAccess.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit/Exceptions.h"
+
+namespace mivo_sec::detail {
+
+namespace {
+
+std::string Reason(int err)
+{
+    return std::strerror(err);
+}
+
+// Closes a descriptor on every way out of a function.
+class Fd {
+public:
+    explicit Fd(int fd)
+        : fd_(fd)
+    {
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::string Quoted(const std::string& path)
+{
+    std::string out = "\"";
+    for (char c : path) {
+        unsigned char u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7f) ? '?' : c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from stalling the open; it is
+    // refused just below as not being a plain file.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        int err = errno;
+        throw kit::IoError(
+            std::string("Cannot open the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    }
+    struct stat st { };
+    if (::fstat(fd.get(), &st) != 0) {
+        int err = errno;
+        throw kit::IoError(
+            std::string("Cannot read the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw kit::IoError(std::string("The ") + what + " " + Quoted(path) + " is not a plain file.");
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        throw kit::IoError(std::string("The ") + what + " " + Quoted(path) + " is "
+            + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes)
+            + " bytes accepted.");
+    }
+    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int err = errno;
+            throw kit::IoError(
+                std::string("Cannot read the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that shrinks or grows while it is read is being rewritten by
+    // someone; what we hold would be neither the old nor the new content.
+    char extra = 0;
+    if (done != content.size() || ::read(fd.get(), &extra, 1) != 0) {
+        throw kit::IoError(std::string("The ") + what + " " + Quoted(path) + " changed while it was read.");
+    }
+    return content;
+}
+
+void WriteFileAtomically(
+    const std::string& path, const void* data, std::size_t size, mode_t mode, const char* what)
+{
+    std::string tempName = path + ".tmp-XXXXXX";
+    Fd fd(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        int err = errno;
+        throw kit::IoError(
+            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    }
+    auto fail = [&](int err) {
+        ::close(fd.release());
+        ::unlink(tempName.c_str());
+        throw kit::IoError(
+            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    };
+    if (::fchmod(fd.get(), mode) != 0) {
+        fail(errno);
+    }
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd.get(), bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) {
+        fail(errno);
+    }
+    if (::close(fd.release()) != 0) {
+        int err = errno;
+        ::unlink(tempName.c_str());
+        throw kit::IoError(
+            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    }
+    if (::rename(tempName.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tempName.c_str());
+        throw kit::IoError(
+            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+    }
+}
+
+} // namespace mivo_sec::detail

@@ -1,0 +1,83 @@
+#include "mivo_sec/TwoFishCipherStream.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "FileAccess.h"
+#include "Gcrypt.h"
+#include "PackageFormat.h"
+#include "mivo_sec/ScorePackage.h"
+
+namespace mivo_sec {
+
+TwoFishCipherStream::TwoFishCipherStream(const std::string& path)
+{
+    Open(path, nullptr);
+}
+
+TwoFishCipherStream::TwoFishCipherStream(
+    const std::string& path, std::vector<unsigned char> key, std::vector<unsigned char> /*second*/)
+{
+    Open(path, &key);
+    detail::Wipe(key.data(), key.size());
+}
+
+TwoFishCipherStream::~TwoFishCipherStream() = default;
+
+std::istream& TwoFishCipherStream::GetStream()
+{
+    return stream;
+}
+
+bool TwoFishCipherStream::IsValid() const
+{
+    return valid;
+}
+
+const std::string& TwoFishCipherStream::ErrorMessage() const
+{
+    return error;
+}
+
+void TwoFishCipherStream::Open(const std::string& path, const std::vector<unsigned char>* givenKey)
+{
+    // Whatever goes wrong, the caller gets an object: a show without a readable
+    // score still plays.
+    try {
+        std::string file = detail::ReadWholeFile(
+            path, detail::kHeaderBytes + kMaxPlainBytes + detail::kTagBytes, "score package");
+        std::optional<detail::SecretBytes> fileKey;
+        if (givenKey == nullptr) {
+            std::filesystem::path keyPath(path);
+            keyPath.replace_filename(kKeyFileName);
+            fileKey.emplace(ReadKeyFile(keyPath.string()));
+        }
+        const std::vector<unsigned char>& key = givenKey != nullptr ? *givenKey : fileKey->get();
+        stream.str(detail::OpenPackage(std::move(file), key, path));
+        stream.clear();
+        valid = true;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    } catch (...) {
+        Fail("A score package could not be opened.");
+    }
+}
+
+void TwoFishCipherStream::Fail(const char* message) noexcept
+{
+    valid = false;
+    stream.str(std::string());
+    stream.clear();
+    try {
+        error = message;
+        // One write of the whole line, so that lines of other threads do not
+        // cut into it.
+        std::cerr << (error + '\n') << std::flush;
+    } catch (...) {
+        // Out of memory or a standard error that throws: the object stays
+        // invalid, which is all a caller needs to know.
+    }
+}
+
+} // namespace mivo_sec
