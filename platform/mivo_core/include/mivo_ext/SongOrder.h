@@ -1,0 +1,18 @@
+#pragma once
+
+#include <CL/ChangeLog.h>
+#include <mivo_ext/ShowEnds.h>
+
+#include <string>
+
+namespace mivo_ext {
+
+// The song that follows / precedes songNumber in the show, as the changelog
+// orders it: the show's songs in song-number order (kit::NumericStringCompare),
+// passing over songs whose attacca state is 2 (skipped). A song number that is not
+// in the show is placed where it would sort. Throws EndOfShow / StartOfShow when
+// there is no such song.
+std::string get_song_after(const CL::ChangeLog& changelog, const std::string& songNumber);
+std::string get_song_before(const CL::ChangeLog& changelog, const std::string& songNumber);
+
+} // namespace mivo_ext

@@ -1,0 +1,153 @@
+#include "ChangeLogWriter.h"
+
+#include "EventKinds.h"
+
+#include <kit/Exceptions.h>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+namespace CL {
+
+namespace {
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+void String(Writer& w, const char* key, const std::string& value)
+{
+    w.Key(key);
+    w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+}
+
+void Double(Writer& w, const char* key, double value)
+{
+    w.Key(key);
+    if (!w.Double(value)) {
+        throw kit::IoError(
+            "The changelog holds a number that cannot be saved (" + std::to_string(value) + ").");
+    }
+}
+
+void WriteSfx(Writer& w, const SfxProperties& sfx)
+{
+    w.Key("sfx");
+    w.StartObject();
+    String(w, "name", sfx.name);
+    String(w, "sfxId", sfx.sfxId);
+    String(w, "audioFile", sfx.audioFile);
+    String(w, "outputPathId", sfx.outputPathId);
+    w.Key("command");
+    w.Int(sfx.command);
+    Double(w, "volume", sfx.volume);
+    Double(w, "pan", sfx.pan);
+    Double(w, "reverb", sfx.reverb);
+    w.Key("fadeInMs");
+    w.Int(sfx.fadeInMs);
+    w.Key("fadeOutMs");
+    w.Int(sfx.fadeOutMs);
+    w.Key("loop");
+    w.Bool(sfx.loop);
+    w.EndObject();
+}
+
+void WriteEvent(Writer& w, const cmn::MivoEvent& event)
+{
+    w.StartObject();
+    String(w, "code", std::string(1, static_cast<char>(event.code())));
+    String(w, "id", event.EventId());
+    w.Key("start");
+    w.Uint(event.start());
+    w.Key("end");
+    w.Uint(event.end());
+    w.Key("int");
+    w.Int(event.int_value());
+    Double(w, "float", event.float_value());
+    String(w, "text", event.GetStoredText());
+    w.Key("target");
+    w.Int(event.VersionTarget());
+    const auto* kind = detail::FindEventKind(event.code());
+    if (kind && kind->valueKind == detail::ValueKind::Osc) {
+        w.Key("osc");
+        w.StartObject();
+        String(w, "message", event.osc_properties().Message);
+        String(w, "networkId", event.osc_properties().NetworkId);
+        w.EndObject();
+    }
+    if (kind && kind->valueKind == detail::ValueKind::Sfx) {
+        WriteSfx(w, event.sfx_properties());
+    }
+    w.EndObject();
+}
+
+} // namespace
+
+std::string ChangeLogWriter::WriteText(const ChangeLog& changelog)
+{
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 2);
+    w.StartObject();
+    w.Key("dataVersion");
+    w.Int(ChangeLog::kDataFormatVersion);
+    w.Key("version");
+    w.StartObject();
+    w.Key("major");
+    w.Uint(changelog.GetVersion().GetMajor());
+    w.Key("minor");
+    w.Uint(changelog.GetVersion().GetMinor());
+    w.EndObject();
+    w.Key("modified");
+    w.Uint(changelog.GetModificationTime());
+
+    w.Key("networks");
+    w.StartArray();
+    for (const auto& network : changelog.GetNetworks()) {
+        w.StartObject();
+        String(w, "name", network.Name);
+        String(w, "id", network.NetworkId);
+        String(w, "address", network.IpAddress);
+        w.Key("port");
+        w.Int(network.Port);
+        w.Key("tcp");
+        w.Bool(network.IsTcp);
+        w.EndObject();
+    }
+    w.EndArray();
+
+    w.Key("outputPaths");
+    w.StartArray();
+    for (const auto& [id, path] : changelog.GetOutputPaths()) {
+        w.StartObject();
+        String(w, "id", path.GetId());
+        String(w, "name", path.GetName());
+        w.EndObject();
+    }
+    w.EndArray();
+
+    w.Key("songs");
+    w.StartArray();
+    for (const auto& [number, songLog] : changelog.GetSongLogs()) {
+        if (songLog.IsEmpty()) {
+            continue;
+        }
+        w.StartObject();
+        String(w, "number", number);
+        if (auto attacca = songLog.GetAttaccaState()) {
+            w.Key("attacca");
+            w.Uint(*attacca);
+        }
+        w.Key("events");
+        w.StartArray();
+        for (const auto* event : songLog.GetEvents()) {
+            WriteEvent(w, *event);
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    buffer.Put('\n');
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace CL

@@ -1,0 +1,36 @@
+#include "CL/DemoChangeLog.h"
+
+#include <stdexcept>
+
+namespace CL {
+
+namespace {
+
+// 2022-10-27 18:00 UTC: a fixed time keeps the generated demo show reproducible.
+constexpr std::uint32_t kDemoModificationTime = 1666893600;
+
+} // namespace
+
+ChangeLog MakeDemoChangeLog(const std::string& songNumber, const SongGeometry& song)
+{
+    const auto& bars = song.barTicks;
+    if (bars.size() < 12) {
+        throw std::invalid_argument("The demo changelog needs a first song of at least 12 bars.");
+    }
+    // Bar n (1-based) starts at bars[n - 1]; the regions end where the next bar starts.
+    auto bar = [&](std::size_t n) { return bars[n - 1]; };
+
+    ChangeLog changelog;
+    changelog.SetVersion(cmn::MIVOVersion(1, 0));
+    changelog.SetModificationTime(kDemoModificationTime);
+    SongLog& log = changelog.GetOrAddSongLog(songNumber);
+    log.Add(std::make_unique<Marker>(bar(2), "MARKER2", "Verse"));
+    log.Add(std::make_unique<Vamp>(bar(3), bar(4), "VAMP3", 2));
+    log.Add(std::make_unique<Repeat>(bar(5), bar(6), "REPEAT5", 1));
+    log.Add(std::make_unique<Cut>(bar(7), bar(8), "CUT7", 0));
+    log.Add(std::make_unique<Caesura>(bar(9), "CAESURA9", 0));
+    log.Add(std::make_unique<TempoScale>(bar(10), bar(12), "TEMPO10", 0.9));
+    return changelog;
+}
+
+} // namespace CL

@@ -1,0 +1,76 @@
+#include "cmn/MivoEvent.h"
+
+#include "CL/CopyMivoEvent.h"
+#include "EventKinds.h"
+
+#include <tuple>
+
+namespace cmn {
+
+MivoEvent::MivoEvent(unsigned char code, std::uint32_t start, std::uint32_t end, std::string eventId)
+    : code_(code)
+    , start_(start)
+    , end_(end)
+    , eventId_(std::move(eventId))
+{
+}
+
+MivoEvent::~MivoEvent() = default;
+
+std::string MivoEvent::value() const
+{
+    return text_;
+}
+
+bool MivoEvent::IsPairedEvent() const
+{
+    const auto* kind = CL::detail::FindEventKind(code_);
+    return kind && kind->paired;
+}
+
+std::uint32_t MivoEvent::GetLengthTicks() const
+{
+    if (!IsPairedEvent() || end_ < start_) {
+        return 0;
+    }
+    return end_ - start_;
+}
+
+bool MivoEvent::AppliesToThisProduct() const
+{
+    return versionTarget_ == 0 || versionTarget_ == 1;
+}
+
+std::unique_ptr<MivoEvent> MivoEvent::Clone() const
+{
+    auto copy = CL::MakeMivoEvent(code_);
+    *copy = *this;
+    return copy;
+}
+
+void MivoEvent::TakeValuesFrom(MivoEvent&& other) noexcept
+{
+    start_ = other.start_;
+    end_ = other.end_;
+    eventId_ = std::move(other.eventId_);
+    text_ = std::move(other.text_);
+    intValue_ = other.intValue_;
+    floatValue_ = other.floatValue_;
+    versionTarget_ = other.versionTarget_;
+    osc_ = std::move(other.osc_);
+    sfx_ = std::move(other.sfx_);
+}
+
+bool MivoEvent::operator==(const MivoEvent& other) const
+{
+    return std::tie(code_, start_, end_, eventId_, text_, intValue_, floatValue_, versionTarget_, osc_, sfx_)
+        == std::tie(other.code_, other.start_, other.end_, other.eventId_, other.text_, other.intValue_,
+            other.floatValue_, other.versionTarget_, other.osc_, other.sfx_);
+}
+
+bool MivoEvent::operator<(const MivoEvent& other) const
+{
+    return std::tie(start_, end_) < std::tie(other.start_, other.end_);
+}
+
+} // namespace cmn

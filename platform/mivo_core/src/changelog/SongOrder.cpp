@@ -1,0 +1,40 @@
+#include "mivo_ext/SongOrder.h"
+
+#include <kit/NumericStringCompare.h>
+
+#include <algorithm>
+
+namespace mivo_ext {
+
+namespace {
+
+constexpr UInt8 kSkipped = 2;
+
+} // namespace
+
+std::string get_song_after(const CL::ChangeLog& changelog, const std::string& songNumber)
+{
+    auto order = changelog.GetSongOrder();
+    auto it = std::upper_bound(order.begin(), order.end(), songNumber, kit::NumericStringCompare());
+    for (; it != order.end(); ++it) {
+        if (changelog.GetAttacca(*it) != kSkipped) {
+            return *it;
+        }
+    }
+    throw EndOfShow("Song " + songNumber + " is the last song of the show.");
+}
+
+std::string get_song_before(const CL::ChangeLog& changelog, const std::string& songNumber)
+{
+    auto order = changelog.GetSongOrder();
+    auto it = std::lower_bound(order.begin(), order.end(), songNumber, kit::NumericStringCompare());
+    while (it != order.begin()) {
+        --it;
+        if (changelog.GetAttacca(*it) != kSkipped) {
+            return *it;
+        }
+    }
+    throw StartOfShow("Song " + songNumber + " is the first song of the show.");
+}
+
+} // namespace mivo_ext

@@ -1,0 +1,223 @@
+#include "ChangeLogTestSupport.h"
+
+#include <CL/ChangeLogFileName.h>
+#include <CL/ChangeLogVersionError.h>
+#include <CL/Editor.h>
+#include <kit/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace changelog_test;
+
+namespace {
+
+// An editor holding every kind of event and every show-wide part.
+void FillWithEverything(CL::Editor& editor)
+{
+    editor.SetSongGeometry("1", FourFourSong());
+    editor.SetSongGeometry("12A", FourFourSong());
+    editor.SelectSongLogForEditing("1");
+    editor.AddEvent(CL::Cut(1920, 3840, "CUT2", 0));
+    editor.AddEvent(CL::Fermata(3840, 5760, "SKIP3", 0));
+    editor.AddEvent(CL::Vamp(5760, 7680, "VAMP4", 0));
+    editor.AddEvent(CL::Repeat(7680, 9600, "REPEAT5", 3));
+    editor.AddEvent(CL::Transpose(9600, 11520, "TRANSPOSE6", -2));
+    editor.AddEvent(CL::TempoScale(11520, 13440, "TEMPO7", 1.17));
+    editor.AddEvent(CL::Click(13440, 15360, "CLICK8", 8));
+    // Marker names are outside text: quotes, a line break, non-ASCII, a NUL.
+    editor.AddEvent(CL::Marker(960, "MARKER1",
+        std::string("Act \"1\"\n\xc3\xa9t\xc3\xa9 \xe2\x99\xaa") + std::string(1, '\0') + "end"));
+    CL::Caesura caesura(480, "CAESURA1", 0);
+    caesura.SetVersionTarget(2);
+    editor.AddEvent(caesura);
+    editor.AddEvent(CL::Osc(2400, "OSC2", { "/cue/1/start 1 \"two\"", "NETWORK0" }));
+    CL::SfxProperties sfx;
+    sfx.name = "Door";
+    sfx.audioFile = "door slam.wav";
+    sfx.outputPathId = "path-1";
+    sfx.volume = 0.501187;
+    sfx.pan = 25.0;
+    sfx.fadeInMs = 1500;
+    sfx.loop = true;
+    editor.AddEvent(CL::Sfx(2880, "SFX2", sfx));
+    editor.AddEvent(CL::AmbientSfx(3000, 9000, "AMBIENT2", sfx));
+    editor.SelectSongLogForEditing("12A");
+    editor.AddEvent(CL::Marker(0, "MARKER1", "Finale"));
+    editor.SetAttacca("12A", 2);
+    editor.SetAttacca("1", 1);
+    editor.UpdateNetworks({ { "Lighting desk", "NETWORK0", "192.168.1.20", 53000, false },
+        { "Sound", "NETWORK1", "10.0.0.5", 8001, true } });
+    editor.AddOrReplaceOutputPath(CL::OutputPath("path-1", "Stage left", "hw:1", "USB Audio"));
+}
+
+TEST(ChangeLogFile, SaveThenLoadGivesAnEqualChangelog)
+{
+    TempFolder folder;
+    CL::Editor editor;
+    FillWithEverything(editor);
+    const std::string name = editor.SaveAs(folder.path().string(), "Spring Show", cmn::MIVOVersion(2, 11));
+
+    EXPECT_EQ(name, "Spring Show-2.11.logdata");
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { name }) << "a temporary file was left behind";
+    EXPECT_EQ(editor.GetVersion(), cmn::MIVOVersion(2, 11));
+    EXPECT_GT(editor.GetChangeLog().GetModificationTime(), 1600000000u);
+
+    CL::ChangeLog loaded(folder.File(name), folder.File("show.key"));
+    EXPECT_TRUE(loaded == editor.GetChangeLog());
+    EXPECT_FALSE(loaded.IsReadOnly());
+    EXPECT_EQ(DescribeSong(loaded, "1"), DescribeSong(editor.GetChangeLog(), "1"));
+    // The machine's device of an output path is not part of the changelog.
+    EXPECT_EQ(loaded.GetOutputPaths().at("path-1"), CL::OutputPath("path-1", "Stage left", ""));
+
+    // A second round gives the same bytes.
+    loaded.WriteToFile(folder.File("again.logdata"));
+    EXPECT_EQ(ReadText(folder.File("again.logdata")), ReadText(folder.File(name)));
+}
+
+TEST(ChangeLogFile, ANewerDataFormatOpensReadOnly)
+{
+    TempFolder folder;
+    WriteText(folder.File("Show-3.0.logdata"), R"({
+        "dataVersion": 7, "version": {"major": 3, "minor": 0}, "modified": 1700000000,
+        "somethingNew": {"x": [1, 2]},
+        "songs": [{"number": "1", "attacca": 1, "events": [
+            {"code": "B", "id": "CUT1", "start": 0, "end": 1920, "future": true},
+            {"code": "Z", "id": "NEWKIND", "start": 5}
+        ]}]})");
+    CL::Editor editor(folder.File("Show-3.0.logdata"), {});
+    EXPECT_TRUE(editor.ChangelogIsReadOnly());
+    EXPECT_EQ(editor.GetVersion(), cmn::MIVOVersion(3, 0));
+    EXPECT_EQ(DescribeSong(editor.GetChangeLog(), "1"), std::vector<std::string> { "B CUT1 0-1920 0" });
+
+    // Playing needs nothing more; every change is refused, the file is not overwritten.
+    editor.SetSongGeometry("1", FourFourSong());
+    editor.SelectSongLogForEditing("1");
+    const CL::Cut cut(0, 1920, "CUT1", 0);
+    const std::vector<std::function<void()>> changes = {
+        [&] { editor.AddEvent(CL::Vamp(0, 960, "V1", 1)); },
+        [&] { editor.DeleteEvent(cut); },
+        [&] { editor.EditEventStartEndValues(cut, 0, 960); },
+        [&] { editor.EditEventIntValue(cut, 1); },
+        [&] { editor.UpdateNetworks({}); },
+        [&] { editor.SetAttacca("1", 0); },
+        [&] { editor.AddOrReplaceOutputPath(CL::OutputPath("p", "P", "")); },
+        [&] { editor.RemoveOutputPath("p"); },
+        [&] { editor.SaveAs(folder.path().string(), "Show", cmn::MIVOVersion(3, 0)); },
+    };
+    const CL::ChangeLog before = editor.GetChangeLog();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_THROW(changes[i](), CL::EditorError) << "change " << i;
+    }
+    EXPECT_TRUE(editor.GetChangeLog() == before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "Show-3.0.logdata" });
+}
+
+TEST(ChangeLogFile, UnreadableFilesThrowAVersionErrorThatSaysWhy)
+{
+    TempFolder folder;
+    CL::Editor editor;
+    FillWithEverything(editor);
+    const std::string good = ReadText(folder.File(editor.SaveAs(folder.path().string(), "Show", { 1, 0 })));
+
+    const std::string header = R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, )";
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* phrase;
+    };
+    const std::vector<Case> cases = {
+        { "garbage", std::string("\x89PNG\r\n\x1a\n\0\0garbage", 17), "damaged or incomplete" },
+        { "truncated", good.substr(0, good.size() / 2), "damaged or incomplete" },
+        { "empty", "", "damaged or incomplete" },
+        { "trailing text", good + "}", "damaged or incomplete" },
+        { "invalid UTF-8 in a name", header + "\"songs\": [{\"number\": \"\xff\xfe\"}]}",
+            "damaged or incomplete" },
+        { "deep nesting", std::string(100000, '['), "damaged or incomplete" },
+        { "not an object", "[1, 2, 3]", "does not hold a changelog" },
+        { "no data format", R"({"version": {"major": 1, "minor": 0}})", "which data format" },
+        { "no version", R"({"dataVersion": 1})", "\"version\" is missing" },
+        { "start not a tick",
+            header + R"("songs": [{"number": "1", "events": [{"code": "B", "id": "C", "start": -5}]}]})",
+            "song \"1\", event 1: \"start\" must be a whole number" },
+        { "unknown kind",
+            header + R"("songs": [{"number": "1", "events": [{"code": "Z", "id": "C", "start": 5}]}]})",
+            "no kind of event with the code 'Z'" },
+        { "same id twice", header + R"("songs": [{"number": "1", "events": [
+             {"code": "B", "id": "C", "start": 0, "end": 5}, {"code": "B", "id": "C", "start": 9, "end": 15}]}]})",
+            "already holds a Cut \"C\"" },
+        { "song twice", header + R"("songs": [{"number": "1"}, {"number": "1"}]})", "listed twice" },
+        { "port out of range", header + R"("networks": [{"id": "N", "address": "x", "port": 70000}]})",
+            "OSC destination 1: \"port\" must be a whole number from 0 to 65535" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(folder.File("Bad-1.0.logdata"), c.content);
+        try {
+            CL::ChangeLog changelog(folder.File("Bad-1.0.logdata"), {});
+            ADD_FAILURE() << "the file was accepted";
+        } catch (const CL::ChangeLogVersionError& e) {
+            std::string text = e.what();
+            EXPECT_NE(text.find("The changelog file \"Bad-1.0.logdata\" cannot be read: "), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(c.phrase), std::string::npos) << text;
+        }
+    }
+    EXPECT_THROW(CL::ChangeLog(folder.File("missing.logdata"), {}), kit::IoError);
+}
+
+// A save that fails half way (the file system refuses more bytes) must leave the
+// previous file as it was and no temporary file behind.
+TEST(ChangeLogFile, AFailedSaveLeavesThePreviousFileIntact)
+{
+    TempFolder folder;
+    CL::Editor editor;
+    editor.SelectSongLogForEditing("1");
+    editor.AddEvent(CL::Marker(0, "M0", "first"));
+    const std::string name = editor.SaveAs(folder.path().string(), "Show", { 1, 1 });
+    const std::string previous = ReadText(folder.File(name));
+    for (int i = 1; i < 500; ++i) {
+        editor.AddEvent(CL::Marker(i, "M" + std::to_string(i), std::string(100, 'x')));
+    }
+
+    rlimit original {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = original;
+    small.rlim_cur = previous.size() + 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        editor.SaveAs(folder.path().string(), "Show", { 1, 1 });
+    } catch (const kit::IoError&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadText(folder.File(name)), previous);
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { name });
+    EXPECT_EQ(editor.GetVersion(), cmn::MIVOVersion(1, 1));
+    // A save into a folder that does not exist fails the same way.
+    EXPECT_THROW(editor.SaveAs(folder.File("no/such/folder"), "Show", { 1, 2 }), kit::IoError);
+    EXPECT_EQ(editor.GetVersion(), cmn::MIVOVersion(1, 1));
+}
+
+TEST(ChangeLogFile, FileNames)
+{
+    EXPECT_EQ(CL::MakeChangeLogFileName("Spring Show", { 2, 3 }), "Spring Show-2.3.logdata");
+    for (const char* bad : { "", ".", "..", "a/b", "..\\x" }) {
+        EXPECT_THROW(CL::MakeChangeLogFileName(bad, { 1, 0 }), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(CL::ChangeLogBaseName("folder/Spring Show-2.3.logdata"), "Spring Show");
+    EXPECT_EQ(CL::ChangeLogBaseName("a-b-1.0.logdata"), "a-b");
+    EXPECT_EQ(CL::ChangeLogBaseName("Show.logdata"), "Show");
+    CL::Editor editor;
+    EXPECT_THROW(editor.SaveAs("/tmp", "../escape", { 1, 0 }), std::invalid_argument);
+}
+
+} // namespace
