@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+// The round-cornered transport button of the play control: an icon (with a
+// second icon and a blue tint for the toggled state), an optional label, a
+// pulsing glow while `radiant`, a drop-down chevron, and `shortPressAndHold()`
+// when it is held down for `shortPressAndHoldDelay` ms.
+Button {
+    id: control
+
+    property color textColor: "silver"
+    property bool showText: false
+    property bool toggled: false
+    property bool radiant: false
+    property bool colorToggledOn: false
+    property bool showDownChevron: false
+    property var imageSource: undefined
+    property var toggledOnImageSource: undefined
+    property alias toolTip: toolTip
+    property int pressOffsetX: 2
+    property int pressOffsetY: 4
+    property int shortPressAndHoldDelay: 500
+
+    signal shortPressAndHold()
+
+    implicitHeight: 52
+    implicitWidth: implicitHeight
+    // The content spans the whole button; the icon is centred in it.
+    padding: 0
+    focusPolicy: Qt.TabFocus
+    font: theme.default_font
+
+    Keys.onReturnPressed: control.clicked()
+
+    onPressed: holdTimer.restart()
+    onReleased: holdTimer.stop()
+    onCanceled: holdTimer.stop()
+
+    MivoTheme { id: theme }
+
+    Timer {
+        id: holdTimer
+        interval: control.shortPressAndHoldDelay
+        repeat: false
+        onTriggered: control.shortPressAndHold()
+    }
+
+    MivoToolTip {
+        id: toolTip
+        delay: 500
+        visible: control.hovered && text !== ""
+    }
+
+    Image {
+        objectName: "chevron"
+        source: "qrc:/images/arrow_drop_down.svg"
+        fillMode: Image.PreserveAspectFit
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: control.pressed ? control.pressOffsetX : control.pressOffsetX + 3
+        anchors.bottomMargin: control.pressed ? control.pressOffsetY : control.pressOffsetY + 3
+        visible: control.showDownChevron
+        opacity: control.enabled && !control.pressed ? 1.0 : 0.5
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Item {
+            id: iconBox
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: control.pressed ? control.pressOffsetX : 0
+            Layout.topMargin: control.pressed ? control.pressOffsetY : 0
+
+            Image {
+                id: iconImage
+                objectName: "icon"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectFit
+                opacity: control.enabled && !control.pressed ? 1.0 : 0.5
+                source: {
+                    const toggledSet = control.toggledOnImageSource !== undefined
+                            && control.toggledOnImageSource !== null
+                            && String(control.toggledOnImageSource) !== ""
+                    if (control.toggled && toggledSet)
+                        return control.toggledOnImageSource
+                    const plainSet = control.imageSource !== undefined && control.imageSource !== null
+                    return plainSet ? control.imageSource : ""
+                }
+            }
+
+            Colorize {
+                objectName: "toggledTint"
+                anchors.fill: iconImage
+                source: iconImage
+                hue: 0.547
+                saturation: 0.82
+                lightness: -0.3
+                visible: control.toggled && control.colorToggledOn && control.enabled
+            }
+        }
+
+        Text {
+            Layout.fillWidth: true
+            visible: control.showText
+            text: control.text
+            textFormat: Text.PlainText
+            font: theme.default_font
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            opacity: control.enabled ? 1.0 : 0.3
+            color: control.down ? Qt.lighter(control.textColor, 0.75) : control.textColor
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    background: Item {
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop {
+                    position: 0.0
+                    color: !control.enabled ? "#181818"
+                         : control.pressed ? Qt.lighter(Qt.lighter("#181818", 0.4))
+                         : control.hovered ? Qt.lighter(Qt.lighter("#181818", 0.6))
+                         : "black"
+                }
+                GradientStop {
+                    position: 1.0
+                    color: control.pressed ? Qt.lighter(Qt.lighter("#282828", 0.8)) : Qt.lighter("#222222")
+                }
+            }
+        }
+
+        FocusHighlight {
+            anchors.fill: parent
+            visible: control.activeFocus
+        }
+
+        Colorize {
+            id: glow
+            objectName: "glow"
+            anchors.fill: face
+            source: face
+            hue: 0.547
+            saturation: 0.87
+            lightness: 0.10
+            visible: control.radiant && control.enabled
+
+            // Only the hue pulses while the glow shows; it runs only then, so
+            // an idle transport bar does not keep the window repainting.
+            SequentialAnimation on hue {
+                running: glow.visible
+                loops: Animation.Infinite
+                NumberAnimation { to: 0.547; duration: 800 }
+                NumberAnimation { to: 0.58; duration: 800 }
+            }
+
+            SequentialAnimation on lightness {
+                loops: Animation.Infinite
+                paused: control.enabled
+                NumberAnimation { to: 0.35; duration: 800 }
+                NumberAnimation { to: 0.10; duration: 800 }
+                NumberAnimation { to: 0.16; duration: 800 }
+                NumberAnimation { to: 0.05; duration: 800 }
+            }
+        }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+
+// The small pan knob: L and R marks, a pointer, and a notch at twelve o'clock
+// (the middle of the range) that a move close to it snaps to.
+Dial {
+    id: control
+
+    property real zeroMark: 0
+    property bool showZeroMark: true
+    property real snapTolerance: 0.05
+    property bool ctrlPressed: false
+
+    value: 0.0
+    from: -1
+    to: 1
+    width: 25
+    height: 25
+    inputMode: Dial.Horizontal
+
+    onMoved: {
+        if (showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
+            value = zeroMark
+    }
+
+    background: Rectangle {
+        id: knob
+        x: control.width / 2 - width / 2
+        y: control.height / 2 - height / 2
+        implicitWidth: control.width
+        implicitHeight: control.height
+        width: Math.max(10, Math.min(control.width, control.height))
+        height: width
+        radius: width / 2
+        color: control.pressed || control.hovered ? Qt.lighter("#69696a", 1.3) : "#69696a"
+        opacity: control.enabled ? 1 : 0.3
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "blue"
+            visible: control.ctrlPressed
+        }
+    }
+
+    // Runs from the rim inwards and turns with the dial about the knob's centre.
+    handle: Rectangle {
+        id: pointer
+        width: 2
+        height: Math.min(control.width, control.height) / 4
+        x: knob.x + knob.width / 2 - width / 2
+        y: knob.y + knob.height / 2 - height / 2 - (knob.height / 2 - height / 2)
+        color: "#2d2d2d"
+        antialiasing: true
+        transform: Rotation {
+            angle: control.angle
+            origin.x: pointer.width / 2
+            origin.y: knob.height / 2
+        }
+    }
+
+    // Only its top end shows, above the knob.
+    Rectangle {
+        objectName: "zeroNotch"
+        z: -50
+        visible: control.showZeroMark
+        width: 3
+        height: knob.height
+        radius: 1
+        color: "lime"
+        x: knob.x + knob.width / 2 - width / 2
+        y: knob.y - pointer.height / 2
+    }
+
+    Text {
+        id: leftLabel
+        text: "L"
+        font.pixelSize: 7
+        color: "white"
+        x: 0
+        y: control.height - height / 2
+    }
+
+    Text {
+        text: "R"
+        font.pixelSize: 7
+        color: "white"
+        x: control.width - leftLabel.width
+        y: control.height - leftLabel.height / 2
+    }
+}

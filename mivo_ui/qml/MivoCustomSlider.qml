@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+// A horizontal slider with a zero mark it snaps to, arrow-key steps of `step`,
+// a value pop-up on right-click and a reset on Alt+right-click. Every change
+// the slider makes itself emits `moved()`, like a drag does, so users apply the
+// value in one place.
+Slider {
+    id: control
+
+    property real zeroMark: 0.5
+    property int zeroMarkWidth: 2
+    property bool showZeroMark: true
+    property string barFillColor: "#26a5de"
+    property real snapTolerance: 0.03
+    property real step: 5.0
+    property alias sliderStep: control.step
+    property alias isFocused: control.activeFocus
+    property var customDisplayFunction: function (value) { return value.toFixed(3) }
+    property var customInvertFunction: function (text) { return parseFloat(text) }
+
+    value: 0.5
+    from: 0
+    to: 1
+    focusPolicy: Qt.StrongFocus
+
+    onMoved: {
+        if (showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
+            value = zeroMark
+    }
+
+    Keys.onRightPressed: (event) => {
+        control.value = Math.min(control.value + control.step, control.to)
+        control.moved()
+        event.accepted = true
+    }
+    Keys.onLeftPressed: (event) => {
+        control.value = Math.max(control.value - control.step, control.from)
+        control.moved()
+        event.accepted = true
+    }
+
+    MivoTheme { id: theme }
+
+    background: Rectangle {
+        id: groove
+        x: control.leftPadding
+        y: control.topPadding + control.availableHeight / 2 - height / 2
+        implicitWidth: 200
+        implicitHeight: 4
+        width: control.availableWidth
+        height: 4
+        radius: 2
+        color: "#555555"
+
+        Rectangle {
+            objectName: "fill"
+            width: control.visualPosition * groove.width
+            height: parent.height
+            radius: 2
+            color: control.barFillColor
+        }
+
+        // Lies under the handle's centre when the value equals zeroMark.
+        Rectangle {
+            objectName: "zeroMark"
+            readonly property real markPosition: (control.zeroMark - control.from) / (control.to - control.from)
+            z: -50
+            visible: control.showZeroMark
+            x: markPosition * groove.width - control.handle.width * (markPosition - 0.5) - control.zeroMarkWidth / 2
+            y: -7
+            width: control.zeroMarkWidth
+            height: groove.height + 15
+            radius: 1
+            color: "#666666"
+        }
+    }
+
+    handle: Rectangle {
+        id: handleBody
+        x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
+        y: control.topPadding + control.availableHeight / 2 - height / 2
+        implicitWidth: 16
+        implicitHeight: 12
+        radius: 2
+        color: control.pressed || control.hovered ? Qt.lighter("#69696a", 1.3) : "#69696a"
+
+        FocusHighlight {
+            anchors.fill: parent
+            visible: control.activeFocus
+        }
+    }
+
+    // The handle's soft dark halo; the effect draws the handle over it.
+    DropShadow {
+        x: control.handle.x
+        y: control.handle.y
+        width: control.handle.width
+        height: control.handle.height
+        source: control.handle
+        transparentBorder: true
+        horizontalOffset: 0
+        verticalOffset: 0
+        radius: 8.0
+        spread: 0.0
+        samples: 20
+        color: "#aa000000"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: (mouse) => {
+            if (mouse.modifiers & Qt.AltModifier) {
+                control.value = control.showZeroMark ? control.zeroMark : 0
+                control.moved()
+            } else {
+                // Typed text stays in the field until the value next changes;
+                // rebind so the pop-up always starts from the current value.
+                valueField.text = Qt.binding(() => control.customDisplayFunction(control.value))
+                valuePopup.open()
+                valueField.forceActiveFocus()
+            }
+        }
+    }
+
+    Popup {
+        id: valuePopup
+        objectName: "valuePopup"
+
+        // Text that is no finite number leaves the value alone: the Slider
+        // would turn NaN into `from`, which silences a mixer track.
+        function accept() {
+            const entered = control.customInvertFunction(valueField.text)
+            if (typeof entered === "number" && isFinite(entered))
+                control.value = entered
+            close()
+            control.moved()
+        }
+
+        x: 0
+        y: 0
+        width: 200
+        height: 50
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+        background: Rectangle {
+            color: Qt.darker(theme.default_bg_color, 1.4)
+            border.width: 0
+        }
+
+        contentItem: Item {
+            RowLayout {
+                anchors.centerIn: parent
+                spacing: 10
+
+                Keys.onReturnPressed: valuePopup.accept()
+                Keys.onEnterPressed: valuePopup.accept()
+
+                RecessedTextInput {
+                    id: valueField
+                    objectName: "valueField"
+                    Layout.preferredWidth: 120
+                    text: control.customDisplayFunction(control.value)
+                }
+
+                FlatButton {
+                    objectName: "valueOkButton"
+                    text: "OK"
+                    onClicked: valuePopup.accept()
+                }
+            }
+        }
+    }
+}

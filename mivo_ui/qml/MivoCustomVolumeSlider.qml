@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// The slider on a decibel scale: decibels = 25 × ln(value), from -80 dB to 0 dB,
+// with its zero mark at -6 dB.
+MivoCustomSlider {
+    id: volumeInput
+
+    sliderStep: 0.01
+    from: 0.04076220398 // e^(-3.2): -80 dB
+    to: 1.0
+    showZeroMark: true
+    zeroMark: 0.7866278611 // e^(-0.24): -6 dB
+    customDisplayFunction: function (value) { return (25 * Math.log(value)).toFixed(3) }
+    customInvertFunction: function (text) { return Math.exp(parseFloat(text) / 25) }
+
+    MivoToolTip {
+        objectName: "volumeToolTip"
+        delay: 500
+        visible: volumeInput.hovered || volumeInput.activeFocus
+        text: "Value: " + (25 * Math.log(volumeInput.value)).toFixed(1) + " dB"
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// Stand-in that keeps the module's type list whole; the full document comes with the edit-tool frame.
+Item {
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import com.quillmere.mivo_ui
+
+// Stand-in that keeps the module's type list whole; the full document comes with the sound-effect views.
+EditTool {
+}

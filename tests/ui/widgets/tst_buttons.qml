@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import com.quillmere.mivo_ui
+
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    MivoTheme { id: theme }
+
+    Column {
+        spacing: 4
+
+        FlatButton { id: before; text: "Before" }
+        FlatButton { id: flat; text: "Flat" }
+        GraphicButton { id: graphic; text: "Cut"; imageSource: "qrc:/images/arrow_drop_down.svg" }
+        BubbleButton { id: bubble; imageSource: "qrc:/images/arrow_drop_down.svg" }
+        BubbleButtonBar {
+            id: bar
+            pad: 4
+            BubbleButton { id: barButton }
+        }
+    }
+
+    SignalSpy { id: graphicClicks; target: graphic; signalName: "clicked" }
+    SignalSpy { id: bubbleClicks; target: bubble; signalName: "clicked" }
+    SignalSpy { id: holds; target: bubble; signalName: "shortPressAndHold" }
+
+    TestCase {
+        name: "Buttons"
+        when: windowShown
+
+        function init() {
+            flat.isDefault = false
+            flat.isCancel = false
+            flat.enabled = true
+            graphic.showImage = true
+            graphic.imageSource = "qrc:/images/arrow_drop_down.svg"
+            bubble.enabled = true
+            bubble.toggled = false
+            bubble.radiant = false
+            bubble.colorToggledOn = false
+            bubble.toggledOnImageSource = undefined
+            bubble.shortPressAndHoldDelay = 500
+            graphicClicks.clear()
+            bubbleClicks.clear()
+            holds.clear()
+            mouseMove(root, root.width - 1, root.height - 1)
+            root.forceActiveFocus()
+        }
+
+        function test_flatButtonColours_data() {
+            return [
+                { tag: "default", isDefault: true, isCancel: false, normal: "#26a5de", active: "#186a8e", hover: "#42c4ff" },
+                { tag: "cancel", isDefault: false, isCancel: true, normal: "#de2926", active: "#8e1a18", hover: "#ff4542" },
+                // Qt 6.4 lightens #525252 by 1.25 to #666666.
+                { tag: "other", isDefault: false, isCancel: false, normal: "#525252", active: "#353535", hover: "#666666" },
+                { tag: "default wins over cancel", isDefault: true, isCancel: true, normal: "#26a5de", active: "#186a8e", hover: "#42c4ff" },
+            ]
+        }
+
+        function test_flatButtonColours(data) {
+            flat.isDefault = data.isDefault
+            flat.isCancel = data.isCancel
+            compare(String(flat.normalColor), data.normal)
+            compare(String(flat.activeColor), data.active)
+            compare(String(flat.hoverColor), data.hover)
+            compare(String(flat.background.color), data.normal)
+
+            mouseMove(flat)
+            tryCompare(flat, "hovered", true)
+            compare(String(flat.background.color), data.hover)
+            mousePress(flat)
+            compare(String(flat.background.color), data.active)
+            mouseRelease(flat)
+
+            flat.enabled = false
+            compare(String(flat.backgroundColorToUse), "#424242")
+            compare(String(flat.background.color), "#424242")
+        }
+
+        function test_flatButtonFocusShowsTheHoverColour() {
+            const highlight = flat.background.children[0]
+            flat.forceActiveFocus()
+            verify(!flat.hovered)
+            compare(String(flat.background.color), "#666666")
+            verify(highlight.visible)
+            root.forceActiveFocus()
+            compare(String(flat.background.color), "#525252")
+            verify(!highlight.visible)
+        }
+
+        function test_toolTipShowsWhileHoveredWithText() {
+            mouseMove(flat)
+            tryCompare(flat, "hovered", true)
+            wait(600)
+            verify(!flat.toolTip.visible)
+            flat.toolTip.text = "Select every event"
+            compare(flat.toolTip.delay, 500)
+            tryCompare(flat.toolTip, "visible", true)
+            mouseMove(root, root.width - 1, root.height - 1)
+            tryCompare(flat.toolTip, "visible", false)
+            flat.toolTip.text = ""
+        }
+
+        function test_graphicButtonHeightFollowsItsImage() {
+            compare(graphic.height, 42)
+            graphic.showImage = false
+            compare(graphic.height, 18)
+            graphic.showImage = true
+            graphic.imageSource = ""
+            compare(graphic.height, 18)
+        }
+
+        function test_graphicButtonTakesFocusFromTabOnly() {
+            const inner = findChild(graphic, "graphicButtonControl")
+            mouseClick(graphic)
+            compare(graphicClicks.count, 1)
+            verify(!inner.activeFocus)
+
+            flat.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(inner.activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(graphicClicks.count, 2)
+        }
+
+        function test_graphicButtonSitsOnItsShadowWhilePressed() {
+            const inner = findChild(graphic, "graphicButtonControl")
+            mousePress(graphic)
+            compare([inner.x, inner.y], [2, 2])
+            mouseRelease(graphic)
+            compare([inner.x, inner.y], [0, 0])
+        }
+
+        function test_bubbleButtonShortHoldStaysQuiet() {
+            bubble.shortPressAndHoldDelay = 5000
+            mousePress(bubble)
+            wait(50)
+            mouseRelease(bubble)
+            compare(bubbleClicks.count, 1)
+            wait(100)
+            compare(holds.count, 0)
+        }
+
+        function test_bubbleButtonLongHoldSignalsOnce() {
+            bubble.shortPressAndHoldDelay = 50
+            mousePress(bubble)
+            tryCompare(holds, "count", 1)
+            wait(200)
+            compare(holds.count, 1)
+            mouseRelease(bubble)
+            compare(holds.count, 1)
+        }
+
+        function test_bubbleButtonReturnClicks() {
+            flat.forceActiveFocus()
+            keyClick(Qt.Key_Tab) // the graphic button
+            keyClick(Qt.Key_Tab)
+            verify(bubble.activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(bubbleClicks.count, 1)
+        }
+
+        function test_bubbleButtonToggledImageAndTint() {
+            const icon = findChild(bubble, "icon")
+            const tint = findChild(bubble, "toggledTint")
+            bubble.toggled = true
+            compare(String(icon.source), "qrc:/images/arrow_drop_down.svg")
+            bubble.toggledOnImageSource = "qrc:/images/info_icon.svg"
+            compare(String(icon.source), "qrc:/images/info_icon.svg")
+            verify(!tint.visible)
+            bubble.colorToggledOn = true
+            verify(tint.visible)
+            bubble.enabled = false
+            verify(!tint.visible)
+        }
+
+        function test_disabledBubbleButtonNeverGlows() {
+            const glow = findChild(bubble, "glow")
+            bubble.radiant = true
+            verify(glow.visible)
+            bubble.enabled = false
+            verify(!glow.visible)
+        }
+
+        function test_bubbleButtonBarWrapsItsButtons() {
+            const frame = findChild(bar, "frame")
+            compare([bar.width, bar.height], [barButton.width + 4, barButton.height + 4])
+            compare([frame.width, frame.height], [barButton.width + 2, barButton.height + 2])
+            compare([frame.x, frame.y], [2, 2])
+        }
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import com.quillmere.mivo_ui
+
+Item {
+    id: root
+    width: 500
+    height: 300
+
+    property var movedValues: []
+
+    Column {
+        spacing: 20
+        x: 10
+        y: 10
+
+        MivoCustomSlider {
+            id: slider
+            width: 220
+            onMoved: root.movedValues.push(value)
+        }
+
+        MivoCustomVolumeSlider {
+            id: volume
+            width: 220
+        }
+
+        MivoCustomDial {
+            id: dial
+        }
+    }
+
+    SignalSpy { id: sliderMoves; target: slider; signalName: "moved" }
+    SignalSpy { id: volumeMoves; target: volume; signalName: "moved" }
+
+    TestCase {
+        name: "Slider"
+        when: windowShown
+
+        function init() {
+            for (const control of [slider, volume]) {
+                const popup = findChild(control, "valuePopup")
+                if (popup.opened)
+                    popup.close()
+                tryCompare(popup, "visible", false)
+            }
+            slider.from = 0
+            slider.to = 1
+            slider.zeroMark = 0.5
+            slider.showZeroMark = true
+            slider.step = 5.0
+            slider.value = 0.8
+            volume.value = 0.5
+            dial.showZeroMark = true
+            dial.value = 0
+            root.movedValues = []
+            sliderMoves.clear()
+            volumeMoves.clear()
+            root.forceActiveFocus()
+        }
+
+        function handleCentreAt(control, value) {
+            const hw = control.handle.width
+            const position = (value - control.from) / (control.to - control.from)
+            return control.leftPadding + hw / 2 + position * (control.availableWidth - hw)
+        }
+
+        function dragTo(control, value) {
+            const y = control.height / 2
+            const start = control.handle.x + control.handle.width / 2
+            const end = handleCentreAt(control, value)
+            mousePress(control, start, y)
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(control, start + (end - start) * step / 10, y)
+            mouseRelease(control, end, y)
+        }
+
+        function enterInPopup(control, text, useButton) {
+            mouseClick(control, control.width / 2, control.height / 2, Qt.RightButton)
+            const popup = findChild(control, "valuePopup")
+            tryCompare(popup, "opened", true)
+            const field = findChild(control, "valueField")
+            verify(field.field.activeFocus)
+            compare(field.field.selectedText, field.text)
+            if (text === "")
+                keyClick(Qt.Key_Delete)
+            for (const character of text)
+                keyClick(character)
+            compare(field.text, text)
+            if (useButton)
+                mouseClick(findChild(control, "valueOkButton"))
+            else
+                keyClick(Qt.Key_Return)
+            tryCompare(popup, "visible", false)
+        }
+
+        function test_dragNearTheZeroMarkSnaps() {
+            dragTo(slider, 0.52)
+            compare(slider.value, 0.5)
+            dragTo(slider, 0.62)
+            fuzzyCompare(slider.value, 0.62, 0.01)
+            // The users' handlers see the snapped value.
+            compare(root.movedValues.indexOf(0.5) >= 0, true)
+        }
+
+        function test_snapToleranceIsAFractionOfTheRange_data() {
+            return [
+                { tag: "0.52 snaps", from: 0, to: 1, value: 0.52, show: true, expected: 0.5 },
+                { tag: "0.53 stays", from: 0, to: 1, value: 0.53, show: true, expected: 0.53 },
+                { tag: "0.48 snaps", from: 0, to: 1, value: 0.48, show: true, expected: 0.5 },
+                { tag: "wide range snaps", from: -10, to: 10, value: 1.0, show: true, expected: 0.5 },
+                { tag: "hidden mark never snaps", from: 0, to: 1, value: 0.5001, show: false, expected: 0.5001 },
+            ]
+        }
+
+        function test_snapToleranceIsAFractionOfTheRange(data) {
+            slider.from = data.from
+            slider.to = data.to
+            slider.showZeroMark = data.show
+            slider.value = data.value
+            slider.moved()
+            compare(slider.value, data.expected)
+        }
+
+        function test_arrowKeysStepAndClamp() {
+            slider.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            compare(slider.value, 1)
+            keyClick(Qt.Key_Left)
+            compare(slider.value, 0)
+            compare(sliderMoves.count, 2)
+
+            slider.step = 0.1
+            slider.value = 0.38
+            keyClick(Qt.Key_Right)
+            // 0.48 is within the snap tolerance of the zero mark.
+            compare(slider.value, 0.5)
+            keyClick(Qt.Key_Right)
+            fuzzyCompare(slider.value, 0.6, 1e-9)
+        }
+
+        function test_altRightClickResets_data() {
+            return [
+                { tag: "to the zero mark", show: true, from: 0, expected: 0.5 },
+                { tag: "to zero without a mark", show: false, from: 0, expected: 0 },
+                { tag: "to zero clamped into the range", show: false, from: 0.25, expected: 0.25 },
+            ]
+        }
+
+        function test_altRightClickResets(data) {
+            slider.from = data.from
+            slider.showZeroMark = data.show
+            mouseClick(slider, slider.width / 2, slider.height / 2, Qt.RightButton, Qt.AltModifier)
+            compare(slider.value, data.expected)
+            compare(sliderMoves.count, 1)
+            verify(!findChild(slider, "valuePopup").visible)
+        }
+
+        function test_valuePopup_data() {
+            return [
+                { tag: "number", text: "0.25", expected: 0.25 },
+                { tag: "beyond the range", text: "7", expected: 1 },
+                { tag: "not a number", text: "abc", expected: 0.8 },
+                { tag: "empty", text: "", expected: 0.8 },
+                { tag: "number by OK", text: "0.25", expected: 0.25, useButton: true },
+                { tag: "not a number by OK", text: "abc", expected: 0.8, useButton: true },
+            ]
+        }
+
+        function test_valuePopup(data) {
+            enterInPopup(slider, data.text, data.useButton === true)
+            compare(slider.value, data.expected)
+            compare(sliderMoves.count, 1)
+
+            // Opened again, the field shows the value, not what was typed.
+            mouseClick(slider, slider.width / 2, slider.height / 2, Qt.RightButton)
+            const popup = findChild(slider, "valuePopup")
+            tryCompare(popup, "opened", true)
+            compare(findChild(slider, "valueField").text, data.expected.toFixed(3))
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+        }
+
+        function test_escapeClosesThePopupWithoutAChange() {
+            mouseClick(slider, slider.width / 2, slider.height / 2, Qt.RightButton)
+            const popup = findChild(slider, "valuePopup")
+            tryCompare(popup, "opened", true)
+            compare(findChild(slider, "valueField").text, "0.800")
+            keyClick("3")
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+            compare(slider.value, 0.8)
+            compare(sliderMoves.count, 0)
+        }
+
+        function test_zeroMarkLiesUnderTheHandleAtZero() {
+            const mark = findChild(slider, "zeroMark")
+            for (const zero of [0.5, 0.2, 0.9]) {
+                slider.zeroMark = zero
+                slider.value = zero
+                const markCentre = slider.background.x + mark.x + mark.width / 2
+                fuzzyCompare(markCentre, slider.handle.x + slider.handle.width / 2, 1e-6)
+            }
+            slider.showZeroMark = false
+            verify(!mark.visible)
+        }
+
+        function test_volumeSliderReadsInDecibels() {
+            const toolTip = findChild(volume, "volumeToolTip")
+            enterInPopup(volume, "-6")
+            compare(volume.value, volume.zeroMark)
+            compare(volume.value, 0.7866278611)
+            compare(toolTip.text, "Value: -6.0 dB")
+            compare(findChild(volume, "valueField").text, "-6.000")
+
+            volume.value = volume.from
+            compare(toolTip.text, "Value: -80.0 dB")
+            compare(findChild(volume, "valueField").text, "-80.000")
+            volume.value = 1
+            compare(toolTip.text, "Value: 0.0 dB")
+
+            enterInPopup(volume, "abc")
+            compare(volume.value, 1)
+            enterInPopup(volume, "-200")
+            compare(volume.value, volume.from)
+            compare(volumeMoves.count, 3)
+        }
+
+        function test_volumeSliderStepsByAHundredth() {
+            volume.value = 0.5
+            volume.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            fuzzyCompare(volume.value, 0.51, 1e-9)
+            const toolTip = findChild(volume, "volumeToolTip")
+            tryCompare(toolTip, "visible", true)
+        }
+
+        function test_dialSnapsToItsNotch_data() {
+            return [
+                { tag: "0.04 snaps", value: 0.04, show: true, expected: 0 },
+                { tag: "-0.09 snaps", value: -0.09, show: true, expected: 0 },
+                { tag: "0.12 stays", value: 0.12, show: true, expected: 0.12 },
+                { tag: "hidden notch", value: 0.04, show: false, expected: 0.04 },
+            ]
+        }
+
+        function test_dialSnapsToItsNotch(data) {
+            dial.showZeroMark = data.show
+            dial.value = data.value
+            dial.moved()
+            compare(dial.value, data.expected)
+        }
+    }
+}
