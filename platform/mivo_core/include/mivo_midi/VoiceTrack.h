@@ -1,0 +1,53 @@
+#pragma once
+
+#include <mivo_midi/MidiEvent.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mivo_midi {
+
+// One track of a song's MIDI file: its index in the file is its id, its name comes
+// from the track-name event, its default program from its first program change.
+// Events are in tick order; on one tick the note-offs come first, everything else
+// keeps the file's order (so a program change still precedes the notes it colours).
+class VoiceTrack {
+public:
+    static constexpr std::uint8_t kDrumChannel = 9; // "channel 10"
+
+    VoiceTrack() = default;
+    VoiceTrack(unsigned short trackId, std::string name, std::vector<MidiEvent> events);
+
+    unsigned short GetTrackId() const { return trackId_; }
+    const std::string& GetTrackName() const { return name_; }
+
+    // Program of the first program change; 0 (Acoustic Grand Piano) when the
+    // track has none.
+    unsigned char GetDefaultProgramChange() const { return defaultProgram_; }
+    bool HasProgramChange() const { return hasProgramChange_; }
+
+    // 0-based channel of the track's first event (9 is "channel 10"); 0 for a
+    // track without events. A track may still use other channels further on.
+    std::uint8_t GetMidiChannel() const { return channel_; }
+
+    const std::vector<MidiEvent>& GetEvents() const { return events_; }
+
+    // The events of the half-open tick range [from, to), as an index range into
+    // GetEvents(): first index at or after `from`, first index at or after `to`.
+    std::pair<std::size_t, std::size_t> GetEventRange(std::uint32_t from, std::uint32_t to) const;
+
+    // "Click" on channel 10: the track the metronome plays from.
+    bool IsClickTrack() const;
+
+private:
+    unsigned short trackId_ = 0;
+    std::string name_;
+    std::vector<MidiEvent> events_;
+    unsigned char defaultProgram_ = 0;
+    bool hasProgramChange_ = false;
+    std::uint8_t channel_ = 0;
+};
+
+} // namespace mivo_midi

@@ -1,0 +1,291 @@
+#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_midi/ShowDataReader.h>
+#include <mivo_midi/ShowJsonWriter.h>
+
+#include <kit/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace mivo_midi;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShowFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+            / ("mivo_show_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "songs");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Folder() const { return folder_.string(); }
+
+    void WriteText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    void WriteSong(const std::string& file, const StandardMidiFile& midi) const
+    {
+        MidiFileWriter::WriteFile(midi, (folder_ / "songs" / file).string());
+    }
+
+    static StandardMidiFile SmallSong(std::uint32_t end = 1920)
+    {
+        StandardMidiFile midi;
+        midi.tracks = {
+            { "Piano/Conductor",
+                { MidiEvent::ProgramChange(0, 0, 1), MidiEvent::NoteOn(0, 0, 60, 80),
+                    MidiEvent::NoteOff(480, 0, 60) },
+                end },
+            { "Tempo only", {}, end },
+            { "Click", { MidiEvent::NoteOn(0, 9, 76, 100), MidiEvent::NoteOff(10, 9, 76) }, end },
+            { "Alto", { MidiEvent::NoteOn(0, 2, 67, 80), MidiEvent::NoteOff(480, 2, 67) }, end },
+        };
+        return midi;
+    }
+
+    static SongInfo Song(const std::string& number)
+    {
+        SongInfo song;
+        song.number = number;
+        song.title = "Song " + number;
+        song.midiFile = number + ".mid";
+        return song;
+    }
+
+    ShowInfo Show() const
+    {
+        ShowInfo show;
+        show.showId = "test";
+        show.showName = "Test Show";
+        show.scoreFile = "Test.score";
+        return show;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ShowFolder, SongsComeInNumericOrderWithTheirTracks)
+{
+    std::vector<SongInfo> songs;
+    for (const char* number : { "10", "2A", "1", "2" }) {
+        songs.push_back(Song(number));
+        WriteSong(songs.back().midiFile, SmallSong());
+    }
+    songs[1].pages = { { 3, 0 }, { 4, 960 } };
+    songs[2].pages = { { 1, 0 } };
+    ShowJsonWriter::WriteFile(Show(), songs, (folder_ / "show.json").string());
+
+    const ShowData show = ShowDataReader::Read(Folder());
+    EXPECT_EQ(show.GetSongNumbers(), (std::vector<std::string> { "1", "2", "2A", "10" }));
+    EXPECT_EQ(show.GetNextSongNumber("2A"), "10");
+    EXPECT_EQ(show.GetNextSongNumber("10"), std::nullopt);
+    EXPECT_EQ(show.GetPreviousSongNumber("2"), "1");
+    EXPECT_EQ(show.GetPreviousSongNumber("1"), std::nullopt);
+
+    const SongData& song = show.GetSong("2A");
+    EXPECT_EQ(song.GetTitle(), "Song 2A");
+    EXPECT_EQ(song.GetEndTick(), 1920u);
+    EXPECT_EQ(song.GetAudioStartTick(), 0u);
+    EXPECT_EQ(song.GetAudioEndTick(), 1920u);
+    // The click is kept apart; the empty tempo-only track is no voice.
+    const VoiceData& voices = song.GetVoiceData();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices.at(0).GetTrackName(), "Piano/Conductor");
+    EXPECT_EQ(voices.at(0).GetDefaultProgramChange(), 1);
+    EXPECT_EQ(voices.at(3).GetTrackName(), "Alto");
+    EXPECT_EQ(voices.at(3).GetDefaultProgramChange(), 0);
+    EXPECT_FALSE(voices.at(3).HasProgramChange());
+    EXPECT_EQ(voices.at(3).GetMidiChannel(), 2);
+    ASSERT_NE(song.GetClickTrack(), nullptr);
+    EXPECT_EQ(song.GetClickTrack()->GetTrackId(), 2);
+
+    EXPECT_EQ(show.LookupPage(4), std::make_pair(std::string("2A"), 960u));
+    EXPECT_EQ(show.LookupPage(2), std::make_pair(std::string("1"), 0u)); // not listed: the page before it
+    EXPECT_EQ(show.LookupPage(0), std::nullopt);
+}
+
+TEST_F(ShowFolder, MismatchesBetweenShowAndSongFilesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SongInfo&, StandardMidiFile&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "missing MIDI file", [](SongInfo& s, StandardMidiFile&) { s.midiFile = "gone.mid"; },
+            "gone.mid\" cannot be read" },
+        { "other division", [](SongInfo&, StandardMidiFile& m) { m.ticksPerQuarter = 960; },
+            "counts 960 ticks per quarter note, but the show counts 480" },
+        { "start after end", [](SongInfo& s, StandardMidiFile&) { s.startTick = s.minStartTick = 5000; },
+            "starts at tick 5000, after its end" },
+        { "page after end",
+            [](SongInfo& s, StandardMidiFile&) {
+                s.pages = { { 1, 9999 } };
+            },
+            "places page 1 at tick 9999" },
+        { "unknown bar",
+            [](SongInfo& s, StandardMidiFile&) {
+                s.barNaming.insertedBars = { { "77", "77A" } };
+            },
+            "cannot be divided into bars" },
+        { "bad MIDI", [](SongInfo&, StandardMidiFile& m) { m.tracks.clear(); }, "has no tracks" },
+    };
+    for (const Case& c : cases) {
+        SongInfo song = Song("1");
+        StandardMidiFile midi = SmallSong();
+        c.change(song, midi);
+        WriteSong("1.mid", midi);
+        ShowJsonWriter::WriteFile(Show(), { song }, (folder_ / "show.json").string());
+        try {
+            ShowDataReader::Read(Folder());
+            ADD_FAILURE() << c.what;
+        } catch (const kit::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(Folder()), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(ShowFolder, MissingShowFileNamesThePath)
+{
+    try {
+        ShowDataReader::Read(Folder());
+        FAIL();
+    } catch (const kit::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find((folder_ / "show.json").string() + "\" cannot be read"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(ShowJson, MalformedShowFilesAreRefusedWithASentence)
+{
+    const std::string song = R"({"number": "1", "title": "T", "midiFile": "1.mid"})";
+    auto show = [](const std::string& songs, const std::string& extra = "") {
+        return R"({"formatVersion": 1, "showName": "S")" + extra + R"(, "songs": [)" + songs + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "not JSON", "{\"formatVersion\": 1,", "is not valid JSON" },
+        { "not an object", "[1, 2]", "does not hold a JSON object" },
+        { "no version", R"({"showName": "S", "songs": [)" + song + "]}", "has no \"formatVersion\"" },
+        { "newer version", R"({"formatVersion": 2, "showName": "S", "songs": [)" + song + "]}",
+            "format version 2, newer" },
+        { "no songs", show(""), "lists no songs" },
+        { "song not an object", show("3"), "song entry 1 that is not an object" },
+        { "no number", show(R"({"title": "T", "midiFile": "1.mid"})"), "has no \"number\" in song entry 1" },
+        { "number as integer", show(R"({"number": 1, "title": "T", "midiFile": "1.mid"})"),
+            "\"number\" that is not text" },
+        { "duplicate number", show(song + "," + song), "song number \"1\" twice" },
+        { "path as MIDI file", show(R"({"number": "1", "title": "T", "midiFile": "../1.mid"})"),
+            "\"midiFile\" that is not a plain file name in song \"1\"" },
+        { "absolute MIDI file", show(R"({"number": "1", "title": "T", "midiFile": "/etc/passwd"})"),
+            "not a plain file name" },
+        { "path as key file", show(song, R"(, "keyFile": "../../show.key")"),
+            "\"keyFile\" that is not a plain file name" },
+        { "dot dot score", show(song, R"(, "scoreFile": "..")"),
+            "\"scoreFile\" that is not a plain file name" },
+        { "negative tick", show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "startTick": -5})"),
+            "\"startTick\" that is not a whole number" },
+        { "tick too large",
+            show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "startTick": 4294967296})"),
+            "\"startTick\" that is not a whole number" },
+        { "min after start",
+            show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "startTick": 5, "minStartTick": 6})"),
+            "\"minStartTick\" after its \"startTick\"" },
+        { "audio reversed",
+            show(
+                R"({"number": "1", "title": "T", "midiFile": "1.mid", "audioStartTick": 6, "audioEndTick": 5})"),
+            "\"audioStartTick\" after" },
+        { "attacca text", show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "attacca": "yes"})"),
+            "neither true nor false" },
+        { "page without tick",
+            show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "pages": [{"page": 1}]})"),
+            "needs both a \"page\" and a \"tick\"" },
+        { "page zero",
+            show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "pages": [{"page": 0, "tick": 0}]})"),
+            "\"page\" that is not a whole number from 1" },
+        { "page twice",
+            show(
+                R"({"number": "1", "title": "T", "midiFile": "1.mid", "pages": [{"page": 1, "tick": 0}, {"page": 1, "tick": 5}]})"),
+            "page 1 twice" },
+        { "bars not object", show(R"({"number": "1", "title": "T", "midiFile": "1.mid", "bars": 3})"),
+            "\"bars\" that is not an object" },
+        { "long bar name",
+            show(
+                R"({"number": "1", "title": "T", "midiFile": "1.mid", "bars": {"inserted": [{"after": "1", "name": "123456789"}]}})"),
+            "longer than 8 bytes in inserted bar 1 of song \"1\"" },
+        { "tiny division", show(song, R"(, "ticksPerQuarterNote": 0)"),
+            "\"ticksPerQuarterNote\" that is not a whole number from 1 to 32767" },
+    };
+    for (const Case& c : cases) {
+        try {
+            ShowDataReader::ParseShowJson(c.json, "show/show.json");
+            ADD_FAILURE() << c.what;
+        } catch (const kit::IoError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("The show file \"show/show.json\" ", 0), 0u) << c.what << ": " << text;
+            EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        }
+    }
+}
+
+TEST(ShowJson, WriterAndReaderAgree)
+{
+    ShowInfo show;
+    show.showId = "id-7";
+    show.showName = "Ünïcode \"Show\"";
+    show.accountHolder = "Holder";
+    show.accountId = "A-1";
+    show.ticksPerQuarterNote = 960;
+    show.scoreFile = "x.score";
+    show.keyFile = "k.key";
+    show.webServiceBase = "https://example.invalid/api";
+    SongInfo song;
+    song.number = "12A";
+    song.title = "Title";
+    song.midiFile = "12A.mid";
+    song.startTick = 960;
+    song.minStartTick = 480;
+    song.audioStartTick = 100;
+    song.audioEndTick = 20000;
+    song.attaccaDefault = true;
+    song.pages = { { 5, 0 }, { 6, 3840 } };
+    song.barNaming = { 0, 1, { { "4", "4A" } } };
+
+    const auto [readShow, readSongs]
+        = ShowDataReader::ParseShowJson(ShowJsonWriter::ToJson(show, { song }), "x");
+    EXPECT_EQ(readShow.showName, show.showName);
+    EXPECT_EQ(readShow.accountId, show.accountId);
+    EXPECT_EQ(readShow.ticksPerQuarterNote, 960);
+    EXPECT_EQ(readShow.keyFile, "k.key");
+    EXPECT_EQ(readShow.webServiceBase, show.webServiceBase);
+    ASSERT_EQ(readSongs.size(), 1u);
+    const SongInfo& r = readSongs[0];
+    EXPECT_EQ(r.number, "12A");
+    EXPECT_EQ(r.startTick, 960u);
+    EXPECT_EQ(r.minStartTick, 480u);
+    EXPECT_EQ(r.audioStartTick, 100u);
+    EXPECT_EQ(r.audioEndTick, 20000u);
+    EXPECT_TRUE(r.attaccaDefault);
+    EXPECT_EQ(r.pages, song.pages);
+    EXPECT_EQ(r.barNaming, song.barNaming);
+}
+
+} // namespace
