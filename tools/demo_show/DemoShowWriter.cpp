@@ -7,7 +7,11 @@
 #include "SongComposer.h"
 #include "SongPlan.h"
 
+#include <CL/ChangeLogFileName.h>
+#include <CL/DemoChangeLog.h>
 #include <mivo_midi/MidiFileWriter.h>
+#include <mivo_midi/ShowDataReader.h>
+#include <mivo_midi/SongGeometryOf.h>
 #include <mivo_midi/ShowJsonWriter.h>
 #include <mivo_sec/ScorePackage.h>
 
@@ -73,6 +77,19 @@ void DemoShowWriter::Write(const std::string& folder)
     show.keyFile = mivo_sec::kKeyFileName;
     // Written last: a show.json in the folder means the rest is complete.
     mivo_midi::ShowJsonWriter::WriteFile(show, infos, kit::path::Join(folder, "show.json"));
+
+    WriteStartingChangeLog(folder);
+}
+
+void DemoShowWriter::WriteStartingChangeLog(const std::string& folder)
+{
+    // Read back what was written, so the edits sit on the bars the show really has.
+    const mivo_midi::ShowData data = mivo_midi::ShowDataReader::Read(folder);
+    const std::vector<std::string> numbers = data.GetSongNumbers();
+    const mivo_midi::SongData& first = data.GetSong(numbers.front());
+    CL::ChangeLog changelog = CL::MakeDemoChangeLog(first.GetSongNumber(), mivo_midi::SongGeometryOf(first));
+    changelog.WriteToFile(
+        kit::path::Join(folder, CL::MakeChangeLogFileName(kShowName, changelog.GetVersion())));
 }
 
 } // namespace mivo::demo

@@ -190,7 +190,7 @@ TEST(DemoChangeLog, HoldsOneOfEachStartingEditInItsFirstSong)
     for (const auto* event : log->GetEvents()) {
         EXPECT_NO_THROW(editor.AddEvent(*event)) << Describe(*event);
     }
-    EXPECT_THROW(CL::MakeDemoChangeLog("1", FourFourSong(11)), std::invalid_argument);
+    EXPECT_THROW(CL::MakeDemoChangeLog("1", FourFourSong(7)), std::invalid_argument);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Loads the demo show that the build wrote (MIVO_DEMO_SHOW_DIR) back through the
 // show reader.
 
+#include <CL/ChangeLog.h>
+#include <CL/SongLog.h>
 #include <mivo_midi/ShowDataReader.h>
 #include <mivo_sec/TwoFishCipherStream.h>
 
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace mivo_midi;
 
@@ -167,6 +170,37 @@ TEST(DemoShow, ScorePackageOpensWithTheShowKeyAndHoldsEveryPage)
     ASSERT_EQ(names.size(), 11u);
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(names[i], "pages/page_" + std::to_string(i + 1) + ".png");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoShow, StartsWithAChangelogOfCommonEditsOnTheFirstSongsBars)
+{
+    const std::string path = kit::path::Join(MIVO_DEMO_SHOW_DIR, "Lantern Street-1.0.logdata");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    CL::ChangeLog changelog(path, kit::path::Join(MIVO_DEMO_SHOW_DIR, "show.key"));
+    EXPECT_FALSE(changelog.IsReadOnly());
+
+    const CL::SongLog* log = changelog.FindSongLog("1");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->GetMarkers().size(), 1u);
+    EXPECT_EQ(log->GetVamps().size(), 1u);
+    EXPECT_EQ(log->GetCuts().size(), 1u);
+    EXPECT_EQ(log->GetRepeats().size(), 1u);
+    EXPECT_EQ(log->GetCaesuras().size(), 1u);
+    EXPECT_EQ(log->GetTempoScales().size(), 1u);
+
+    std::set<std::uint32_t> downbeats;
+    for (const TL::BarsBeats& beat : Demo().GetSong("1").GetBarsBeats()) {
+        if (beat.IsDownbeat()) {
+            downbeats.insert(beat.tick);
+        }
+    }
+    for (const cmn::MivoEvent* event : log->GetEvents()) {
+        EXPECT_TRUE(downbeats.count(event->start())) << event->EventId();
     }
 }
 
