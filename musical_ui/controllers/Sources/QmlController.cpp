@@ -1,0 +1,160 @@
+#include "QmlController.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariant>
+#include <QWindow>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace mivo::qt {
+
+namespace {
+
+void PrintErrors(const QList<QQmlError>& errors)
+{
+    for (const QQmlError& e : errors) {
+        std::cerr << e.toString().toLocal8Bit().constData() << '\n';
+    }
+}
+
+// Ties a freshly made object to its parent before completion: the parent owns it,
+// an item is drawn inside its parent item, a window stays in front of its parent.
+void AdoptByParent(QObject* object, QObject* parent)
+{
+    object->setParent(parent);
+    if (!object->isWindowType()) {
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            if (auto* parentItem = qobject_cast<QQuickItem*>(parent)) {
+                item->setParentItem(parentItem);
+            } else if (auto* parentWindow = qobject_cast<QQuickWindow*>(parent)) {
+                item->setParentItem(parentWindow->contentItem());
+            }
+        }
+    }
+    object->setProperty("transientParent", QVariant::fromValue(parent));
+}
+
+} // namespace
+
+QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, bool ownsQmlObject,
+    const QVariantMap& initialProperties)
+    : engine(engine)
+    , ownsQmlObject(true)
+{
+    QQmlComponent component(engine, qmlFile, QQmlComponent::PreferSynchronous);
+    if (component.isError()) {
+        PrintErrors(component.errors());
+        std::cerr << '\n';
+        this->ownsQmlObject = false;
+        return;
+    }
+
+    QObject* object = component.beginCreate(engine->rootContext());
+    if (object != nullptr) {
+        component.setInitialProperties(object, initialProperties);
+        if (parent != nullptr) {
+            AdoptByParent(object, parent);
+        }
+        // An initial property the document does not declare is our own mistake,
+        // but the object is still usable: say so and go on.
+        const qsizetype errorsBefore = component.errors().size();
+        PrintErrors(component.errors());
+        component.completeCreate();
+        if (component.errors().size() == errorsBefore) {
+            this->ownsQmlObject = ownsQmlObject;
+            qmlObject = object;
+            return;
+        }
+        // Completion only adds errors for required properties left unset: the
+        // object is half made and must not be shown or driven.
+        delete object;
+    }
+    std::cerr << "Failed to create " << qmlFile.toString().toLocal8Bit().constData() << '\n';
+    PrintErrors(component.errors());
+    this->ownsQmlObject = false;
+}
+
+QmlController::QmlController(QObject* existingQmlObject, QQmlEngine* engine)
+    : engine(engine)
+    , qmlObject(existingQmlObject)
+    , ownsQmlObject(false)
+{
+}
+
+QmlController::~QmlController()
+{
+    DeleteQmlObject();
+}
+
+void QmlController::DeleteQmlObject()
+{
+    if (qmlObject != nullptr && ownsQmlObject) {
+        // Deferred: this runs inside the window's own closing signal.
+        qmlObject->deleteLater();
+        qmlObject = nullptr;
+    }
+}
+
+void QmlController::Closing_(QQuickCloseEvent* /*event*/)
+{
+    DeleteQmlObject();
+}
+
+bool QmlController::ConnectWindowClosing()
+{
+    if (qmlObject == nullptr || !qmlObject->isWindowType()) {
+        return false;
+    }
+    return static_cast<bool>(
+        connect(qmlObject, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(Closing_(QQuickCloseEvent*))));
+}
+
+QObject* QmlController::GetQmlObject() const
+{
+    return qmlObject;
+}
+
+QQmlEngine* QmlController::GetEngine() const
+{
+    return engine;
+}
+
+void QmlController::SetVisible(bool visible)
+{
+    if (qmlObject == nullptr) {
+        throw std::runtime_error("Cannot Set QML Object visible. Qml Object is null.");
+    }
+    qmlObject->setProperty("visible", visible);
+}
+
+int QmlController::GetX() const
+{
+    // Layout code asks only controllers that have an object; 0 keeps a mistake harmless.
+    if (qmlObject == nullptr) {
+        return 0;
+    }
+    return qmlObject->property("x").toInt();
+}
+
+int QmlController::GetRightEdge() const
+{
+    if (qmlObject == nullptr) {
+        return 0;
+    }
+    const int x = qmlObject->property("x").toInt();
+    return x + qmlObject->property("width").toInt();
+}
+
+void QmlController::SetZ(int z)
+{
+    if (auto* item = qobject_cast<QQuickItem*>(qmlObject)) {
+        item->setZ(static_cast<qreal>(z));
+    }
+}
+
+} // namespace mivo::qt

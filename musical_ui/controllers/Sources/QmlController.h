@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <string>
+
+class QQmlEngine;
+
+// The window's closing event type is private in Qt 6.4. Controllers only pass the
+// pointer along (connected by signature text), so an opaque declaration is enough
+// for the meta-object. Do not include Qt's private event header in the same file.
+class QQuickCloseEvent;
+Q_DECLARE_OPAQUE_POINTER(QQuickCloseEvent*)
+
+namespace mivo::qt {
+
+// Base of every controller that drives a piece of the user interface. A controller
+// either creates its QML object from a file (and usually owns it) or wraps an
+// object that already exists, for example a view of the main window. Failures are
+// reported through `information` and `error`; the main window shows them.
+//
+// GUI thread only.
+class QmlController : public QObject {
+    Q_OBJECT
+public:
+    // Creates the object from `qmlFile` in the engine's root context. The initial
+    // properties are applied before any binding is evaluated. Creation failures
+    // go to standard error and leave the controller without an object.
+    QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, bool ownsQmlObject,
+        const QVariantMap& initialProperties = {});
+    // Wraps an existing object for the controller's whole life; never deletes it.
+    QmlController(QObject* existingQmlObject, QQmlEngine* engine);
+    ~QmlController() override;
+
+    QmlController(const QmlController&) = delete;
+    QmlController& operator=(const QmlController&) = delete;
+
+    // Schedules deletion of an owned object; the controller forgets it either way
+    // only when it owns it, so calling this twice schedules one deletion.
+    void DeleteQmlObject();
+
+    QObject* GetQmlObject() const;
+    QQmlEngine* GetEngine() const;
+
+    // Throws std::runtime_error when there is no object.
+    void SetVisible(bool visible);
+    int GetX() const;
+    int GetRightEdge() const;
+    void SetZ(int z);
+
+signals:
+    void information(std::string message, std::string title);
+    void error(std::string message, std::string title);
+
+public slots:
+    void Closing_(QQuickCloseEvent* event);
+
+protected:
+    // Connects the window's closing signal to Closing_, so a closed window is
+    // disposed of. Returns false when the object is not a window.
+    bool ConnectWindowClosing();
+
+private:
+    QQmlEngine* engine = nullptr;
+    // Guarded: a parent given at creation may destroy the object before we do.
+    QPointer<QObject> qmlObject;
+    bool ownsQmlObject = false;
+};
+
+} // namespace mivo::qt
