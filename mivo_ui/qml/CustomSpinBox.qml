@@ -1,5 +1,106 @@
 import QtQuick
+import QtQuick.Layouts
 
-// Stand-in that keeps the module's type list whole; the full document comes with the spin box.
+// An integer box between "-" and "+" buttons that keeps its number inside
+// from..to. With `underflowWithInfinite`, one step below `from` is the value
+// "Infinite" (intValue from - 1). Each click steps once, so a double click
+// steps twice.
 Item {
+    id: control
+
+    property alias value: field.text
+    property int intValue: 1
+    property alias editable: field.editable
+    property bool underflowWithInfinite: false
+    property int from: 0
+    property int to: 99
+
+    // The field finished editing; the box validates the text itself.
+    signal validateInput()
+
+    // Change handlers stay quiet until the declared values are all in place;
+    // completion then runs the handler once.
+    property bool _ready: false
+
+    function isInfinite(number) {
+        return underflowWithInfinite && number === from - 1
+    }
+
+    function _followIntValue() {
+        if (intValue < from && !isInfinite(intValue)) {
+            intValue = from
+            return
+        }
+        if (intValue > to) {
+            intValue = to
+            return
+        }
+        minusButton.enabled = !((intValue === from && !underflowWithInfinite) || isInfinite(intValue))
+        plusButton.enabled = intValue !== to
+        value = isInfinite(intValue) ? "Infinite" : String(intValue)
+    }
+
+    height: 25
+
+    onIntValueChanged: {
+        if (_ready)
+            _followIntValue()
+    }
+
+    onValidateInput: {
+        // Leading blanks, a sign and digits count; whatever follows is ignored.
+        const number = parseInt(value, 10)
+        if (isNaN(number)) {
+            if (underflowWithInfinite) {
+                value = "Infinite"
+                intValue = from - 1
+            } else {
+                value = String(intValue)
+            }
+            return
+        }
+        const clamped = Math.min(Math.max(number, from), to)
+        value = String(clamped)
+        intValue = clamped
+    }
+
+    Component.onCompleted: {
+        _ready = true
+        intValueChanged()
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+
+        FlatButton {
+            id: minusButton
+            objectName: "minusButton"
+            text: "-"
+            Layout.preferredWidth: 25
+            Layout.preferredHeight: 25
+            onClicked: control.intValue = control.intValue - 1
+            onDoubleClicked: control.intValue = control.intValue - 1
+        }
+
+        CustomTextInput {
+            id: field
+            objectName: "field"
+            text: "1"
+            Layout.preferredWidth: control.width - 50 - 4 * row.spacing
+            Layout.preferredHeight: 25
+            horizontalAlignment: TextEdit.AlignHCenter
+            onEditingFinished: control.validateInput()
+        }
+
+        FlatButton {
+            id: plusButton
+            objectName: "plusButton"
+            text: "+"
+            Layout.preferredWidth: 25
+            Layout.preferredHeight: 25
+            onClicked: control.intValue = control.intValue + 1
+            onDoubleClicked: control.intValue = control.intValue + 1
+        }
+    }
 }

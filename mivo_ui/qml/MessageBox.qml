@@ -1,5 +1,26 @@
 import QtQuick
+import QtQuick.Layouts
 
-// Stand-in that keeps the module's type list whole; the full document comes with the message box.
+// A plain 500 by 500 notice, the root of a view window of its own; the user
+// dismisses it with the window's close button. The notices quote changelog
+// texts, so the text is shown as written, never as markup.
 Item {
+    id: messageBox
+
+    property alias text: messageText.text
+
+    width: 500
+    height: 500
+
+    ColumnLayout {
+        anchors.fill: parent
+
+        Text {
+            id: messageText
+            objectName: "messageText"
+            Layout.alignment: Qt.AlignTop
+            textFormat: Text.PlainText
+            wrapMode: Text.NoWrap
+        }
+    }
 }

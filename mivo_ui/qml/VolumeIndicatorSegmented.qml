@@ -1,5 +1,109 @@
-import QtQuick
+pragma ComponentBehavior: Bound
 
-// Stand-in that keeps the module's type list whole; the full document comes with the level meter.
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+// A horizontal level meter: lit and unlit segments and a decibel read-out.
+// The fill follows e^(dB / 25), which leaves the quiet range little room.
 Item {
+    id: control
+
+    property real value: 0.0
+    property int segments: 8
+    property color startColor: "green"
+    property color endColor: "lightgreen"
+    property color darkSegmentColor: "#444"
+    property int segmentHeight: 8
+    property int spacing: Math.max(Math.ceil(segmentHeight * 0.10), Math.ceil(grayBar.width / segments * 0.05))
+    property int radius: Math.ceil(segmentHeight * 0.10)
+    property bool enableInnerGlow: true
+
+    // Zero, negative and undefined levels are all silence.
+    readonly property bool silent: !(value > 0)
+    readonly property real decibels: silent ? -Infinity : 20 * Math.log10(value)
+    readonly property real percentFill: silent ? 0 : Math.exp(decibels / 25)
+
+    function interpolateColor(startColor, endColor, progress) {
+        return Qt.rgba(startColor.r + (endColor.r - startColor.r) * progress,
+                       startColor.g + (endColor.g - startColor.g) * progress,
+                       startColor.b + (endColor.b - startColor.b) * progress,
+                       startColor.a + (endColor.a - startColor.a) * progress)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 2
+
+        Rectangle {
+            id: grayBar
+            objectName: "grayBar"
+            color: "transparent"
+            Layout.fillWidth: true
+            Layout.preferredHeight: control.segmentHeight
+
+            Row {
+                anchors.fill: parent
+                spacing: control.spacing
+
+                Repeater {
+                    model: control.segments
+
+                    Rectangle {
+                        id: darkSegment
+
+                        required property int index
+                        readonly property real position: index / control.segments
+
+                        objectName: "segment" + index
+                        height: grayBar.height
+                        width: (grayBar.width - control.spacing * control.segments) / control.segments
+                        color: control.darkSegmentColor
+                        radius: control.radius
+
+                        // The segment in which the fill ends is lit in part;
+                        // the ones after it not at all.
+                        Rectangle {
+                            id: colorPart
+                            objectName: "colorPart"
+                            height: parent.height
+                            radius: control.radius
+                            width: {
+                                if (darkSegment.position + 1 / control.segments < control.percentFill)
+                                    return darkSegment.width
+                                const partial = (control.percentFill - darkSegment.position)
+                                                * (grayBar.width - control.spacing * (control.segments - 1))
+                                return Math.max(0, Math.min(darkSegment.width, partial))
+                            }
+                            color: control.percentFill > darkSegment.position
+                                   ? control.interpolateColor(control.startColor, control.endColor, darkSegment.position)
+                                   : "#444"
+                        }
+
+                        InnerShadow {
+                            anchors.fill: colorPart
+                            cached: true
+                            horizontalOffset: 0
+                            verticalOffset: 0
+                            radius: 22
+                            samples: 32
+                            color: "yellow"
+                            smooth: true
+                            source: colorPart
+                            visible: control.enableInnerGlow && colorPart.width > 0
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "readout"
+            Layout.preferredWidth: 35
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: 10
+            color: "silver"
+            text: control.silent ? "-∞ dB" : Math.round(control.decibels) + " dB"
+        }
+    }
 }

@@ -1,0 +1,53 @@
+// The notice item as the show manager shows it: the root of a view of its own.
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+
+    void viewTakesTheBoxSizeAndLongLinesStayWhole()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        QCOMPARE(view.size(), QSize(500, 500));
+
+        const QString longLine = QStringLiteral("Vamp 12 in song 3 now ends after it starts; ").repeated(4);
+        view.rootObject()->setProperty("text", longLine + QStringLiteral("\n\nSecond paragraph"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        auto* text = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("messageText"));
+        QVERIFY(text);
+        QVERIFY(text->implicitWidth() > 500);
+        QCOMPARE(text->property("lineCount").toInt(), 3);
+        QCOMPARE(view.size(), QSize(500, 500));
+    }
+
+    // Notices quote changelog texts: markup in them is shown, not obeyed.
+    void markupIsShownAsWritten()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        const QString marked = QStringLiteral("<b>Cut</b> ends<br>before it starts");
+        view.rootObject()->setProperty("text", marked);
+
+        auto* text = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("messageText"));
+        QCOMPARE(text->property("text").toString(), marked);
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "tst_message_box.moc"
