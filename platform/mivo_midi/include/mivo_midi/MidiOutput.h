@@ -1,0 +1,261 @@
+#pragma once
+
+#include <mivo_midi/MidiBuffer.h>
+#include <mivo_midi/MidiClock.h>
+#include <mivo_midi/MidiOutputOptions.h>
+#include <mivo_midi/MidiSink.h>
+#include <mivo_midi/RecorderSink.h>
+#include <mivo_midi/TimeSource.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mivo_midi {
+
+namespace detail {
+class StatusNotifier;
+struct OutputCommand;
+template <typename T, std::size_t N> class SpscRing;
+} // namespace detail
+
+// The MIDI output of a player. It owns one output thread that asks the player for
+// buffers of one MIDI clock each (through the fill-buffer callback), waits for the
+// clock to reach each buffer, and sends every event of the buffer at its own time
+// within the clock (never all at the clock edge) to its sink.
+//
+// The output thread, while it plays, never allocates, opens files, sleeps on a
+// lock or calls the player's transport: buffers are filled ahead outside the
+// timed sends into storage that is reused, commands from other threads come
+// through a lock-free ring, and everything for the event bus is handed to a
+// notifier thread. The five callbacks run on the output thread, as the player
+// expects.
+//
+// Threads: the player's transport calls (GUI thread) and the output thread. Every
+// public operation may be called from either, unless its comment says otherwise.
+class MidiOutput {
+public:
+    using FillBufferCallback = std::function<void(MidiBuffer&)>;
+    using GuiTickCallback = std::function<void(unsigned int)>;
+    using OutputStoppedCallback = std::function<void()>;
+    using ConductorIdleOffCallback = std::function<void()>;
+    using CheckCaesuraCallback = std::function<bool(unsigned int)>;
+
+    // Buffers filled ahead of the one that plays.
+    static constexpr std::size_t kLookAhead = 2;
+    // The longest an operation waits for the output thread by default.
+    static constexpr std::chrono::milliseconds kThreadWait { 2000 };
+    // Track ids below this have their own volume, pan and program.
+    static constexpr unsigned short kMaxTracks = 1024;
+    static constexpr int kMaxGuiDelay = 32; // MIDI clocks
+
+    // `playerLock` is the player's recursive mutex: the output thread takes it
+    // (without waiting on it: it tries and gives way) around the stopped callback,
+    // so that a stop by itself never races the player's own transport. May be null.
+    MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
+        OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
+        CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock);
+    // Stops and joins the output thread first; safe while playing.
+    virtual ~MidiOutput();
+    MidiOutput(const MidiOutput&) = delete;
+    MidiOutput& operator=(const MidiOutput&) = delete;
+
+    // Sinks of the output kinds (true when the sink is in place).
+    virtual bool CreateSynthOutput() = 0; // built-in synthesizer to the audio device
+    virtual bool CreateAudioUnitOutput() = 0; // built-in synthesizer into a WAV file
+    virtual bool CreateKeysOutput() = 0; // external MIDI port
+    // Stops playing (the output thread leaves the buffer it plays and silences
+    // what sounds); returns once the thread has stopped, or after the options'
+    // thread wait with an error line.
+    virtual void DisarmPlayback();
+    // Silences, resets the controllers and forgets what was filled.
+    virtual void ResetMidiOutput();
+    // The GUI is told each tick this many MIDI clocks late (the audio's latency).
+    virtual void DecreaseGuiDelay();
+    virtual void IncreaseGuiDelay();
+    // (manufacturer, sub-type) of what the track plays on.
+    virtual std::vector<std::string> GetTrackManuAndSubType(unsigned short trackId);
+    virtual void SetGlobalReverb(bool on);
+    // Names of the MIDI output ports of the machine.
+    virtual std::vector<std::string> GetPorts() = 0;
+
+    // Creates the sink of the output kind (see output_kind) and starts the output
+    // thread. Where the kind cannot be had (no audio device, no MIDI system) the
+    // recorder stands in and one line on standard error says why.
+    void Initialize(unsigned char outputKind);
+
+    // The output lock of the player's buffer priming and arming.
+    std::recursive_mutex outputLock;
+
+    // True while the output is armed or still playing.
+    bool PlaybackIsActive() const;
+    // True while buffers requested by PrimeBuffers are being filled. A request
+    // older than the options' thread wait reports an error and counts as done, so
+    // that no arming wait can last for ever.
+    bool GetPrimeBuffersInProgress() const;
+    // Fills the first buffers from the position the player's fill starts at,
+    // replacing what was filled before. `lock` holds outputLock; the filling is
+    // done by the output thread, which takes outputLock for it (on the output
+    // thread itself it is done at once).
+    void PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock);
+    // The tick priming starts from (what GetTickIndex shows until playing).
+    void Seek(unsigned int tick);
+    // Plays the buffers as the clock reaches them. False when the output has no thread.
+    bool ArmPlayback();
+    // The tick of the buffer that sounds now (or the last one that did).
+    unsigned int GetTickIndex() const;
+
+    void AllNotesOff();
+    void SendAllNotesOff(unsigned short trackId);
+    // Mixer values (0-127); they hold for the track until changed, and replace
+    // the song's own volume, pan and program messages on that track.
+    void SetTrackVolume(unsigned short trackId, unsigned char volume);
+    void SetTrackPan(unsigned short trackId, unsigned char pan);
+    void SetTrackProgramId(unsigned short trackId, unsigned char program);
+    void SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes);
+    void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
+    // Listed tracks get their program; every other track follows the song again.
+    void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
+    // Called (on the notifier thread) for every buffer played, with the buffer's
+    // time code seconds, the next buffer's, and the seconds of one MIDI clock.
+    void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
+    // Puts the output to rest before the program ends: stops, silences.
+    void PrepareForExit();
+
+    // --- Beyond the player's needs: tests, benchmarks, tools ---
+
+    const MidiOutputOptions& GetOptions() const { return options_; }
+    // Before Initialize.
+    void SetOptions(const MidiOutputOptions& options) { options_ = options; }
+    // The kind actually in use (the recorder after a fallback).
+    unsigned char GetOutputKind() const { return actualKind_.load(); }
+    // The recorder when the output records, else null.
+    RecorderSink* GetRecorder() const;
+    // Returns once every command sent so far has reached the sink and no priming
+    // is pending (false after `limit`).
+    bool WaitUntilIdle(std::chrono::milliseconds limit = kThreadWait);
+    int GetGuiDelay() const { return guiDelay_.load(); }
+    // CPU time the output thread has used so far.
+    std::chrono::nanoseconds GetOutputThreadCpuTime() const;
+    // Messages that had to be dropped because the command ring stayed full.
+    std::size_t GetDroppedCommands() const { return droppedCommands_.load(); }
+
+    // The clock is being destroyed: the thread is stopped and joined, and the
+    // output goes on without a clock (commands reach the sink directly).
+    void OnClockDestroyed();
+
+protected:
+    void SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind);
+    void SetFailureReason(const std::string& why) { failureReason_ = why; }
+    const std::string& GetFailureReason() const { return failureReason_; }
+    void CreateRecorderOutput();
+
+private:
+    struct TrackState {
+        std::uint8_t channel = 0xFF;
+        std::int16_t volume = -1;
+        std::int16_t pan = -1;
+        std::int16_t program = -1;
+    };
+
+    std::chrono::milliseconds ThreadWait() const;
+    void StartThread();
+    void StopThread();
+    void ThreadMain();
+    bool OnOutputThread() const;
+
+    void Post(const detail::OutputCommand& command);
+    void Execute(const detail::OutputCommand& command, TimeSource::TimePoint now);
+    void ProcessCommands();
+
+    void DoPrime();
+    bool FillOne();
+    void FillAhead();
+    void ClearRing();
+    MidiBuffer& Front() { return ring_[ringHead_]; }
+
+    void StartPlaying();
+    void StopPlaying(bool stoppedBySelf);
+    void StopBySelf(bool atCaesura);
+    void CallStoppedCallback(std::uint64_t disarmGeneration);
+    bool RefreshClock(bool mayWait);
+    bool ConductorCaesuraAt(const MidiBuffer& buffer);
+    void PlayPulse(TimeSource::TimePoint pulseTime);
+    bool WaitWhilePlaying(TimeSource::TimePoint until);
+    // Sleeps (and at the end spins) until `until`, or less when woken.
+    void SleepUntil(TimeSource::TimePoint until);
+    void ReportPulse(const MidiBuffer& buffer, double spacing);
+    void SendGuiTick(unsigned int tick);
+
+    void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
+    void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
+        TimeSource::TimePoint scheduled);
+    void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
+    void SilenceAll(TimeSource::TimePoint when);
+    void SilenceTrack(unsigned short trackId, TimeSource::TimePoint when);
+
+    FillBufferCallback fillBuffer_;
+    GuiTickCallback guiTick_;
+    OutputStoppedCallback outputStopped_;
+    ConductorIdleOffCallback conductorIdleOff_;
+    CheckCaesuraCallback checkCaesura_;
+    MidiClock* clock_; // null once the clock is gone (guarded by the clock link mutex)
+    std::recursive_mutex* playerLock_;
+    MidiOutputOptions options_;
+    std::string failureReason_;
+
+    std::shared_ptr<TimeSource> timeSource_;
+    std::shared_ptr<MidiSink> sink_;
+    std::atomic<unsigned char> actualKind_;
+
+    // Commands into the thread: producers serialise on the mutex, the thread pops
+    // without waiting.
+    std::mutex commandMutex_;
+    std::unique_ptr<detail::SpscRing<detail::OutputCommand, 4096>> commands_;
+    std::atomic<std::uint64_t> commandsPosted_ { 0 };
+    std::atomic<std::uint64_t> commandsDone_ { 0 };
+    std::atomic<std::size_t> droppedCommands_ { 0 };
+
+    std::unique_ptr<detail::StatusNotifier> notifier_;
+    std::mutex timeCodeMutex_;
+    std::function<void(double, double, double)> timeCode_;
+    std::thread thread_;
+    std::atomic<bool> threadRunning_ { false };
+    std::atomic<bool> quit_ { false };
+    std::atomic<std::thread::id> threadId_ {};
+
+    // Arming: written under stateMutex_, read lock-free by the thread.
+    mutable std::mutex stateMutex_;
+    std::condition_variable stateChanged_;
+    std::atomic<bool> armed_ { false };
+    std::atomic<bool> playing_ { false };
+    std::atomic<std::uint64_t> armGeneration_ { 0 };
+    std::atomic<std::uint64_t> disarmGeneration_ { 0 };
+    std::atomic<TimeSource::Duration::rep> armedAt_ { 0 };
+
+    std::atomic<std::uint64_t> primeRequested_ { 0 };
+    std::atomic<std::uint64_t> primeHandled_ { 0 };
+    mutable std::atomic<bool> primeInProgress_ { false };
+    std::atomic<std::int64_t> primeRequestedAt_ { 0 }; // steady_clock nanoseconds
+
+    std::atomic<unsigned int> soundingTick_ { 0 };
+    std::atomic<int> guiDelay_ { 0 };
+
+    // Output thread only.
+    struct ThreadState;
+    std::unique_ptr<ThreadState> state_;
+    std::array<MidiBuffer, kLookAhead + 2> ring_;
+    std::size_t ringHead_ = 0;
+    std::size_t ringCount_ = 0;
+};
+
+} // namespace mivo_midi

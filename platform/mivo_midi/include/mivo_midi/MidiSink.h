@@ -1,0 +1,38 @@
+#pragma once
+
+#include <mivo_midi/TimeSource.h>
+
+#include <cstdint>
+#include <string>
+
+namespace mivo_midi {
+
+// One message as the output thread hands it to a sink: the bytes, the track it
+// came from, when it was due and when it went out.
+struct SinkMessage {
+    std::uint8_t bytes[3] = {};
+    std::uint8_t size = 0;
+    std::uint16_t trackId = 0;
+    TimeSource::TimePoint scheduled {};
+    TimeSource::TimePoint actual {};
+};
+
+// Where the output thread's messages go: the synthesizer, a MIDI port, a WAV
+// render or the recorder. Send, AdvanceTo and Finish run on the output thread
+// only; Send never blocks and never allocates in the real-time sinks.
+class MidiSink {
+public:
+    virtual ~MidiSink() = default;
+
+    virtual void Send(const SinkMessage& message) = 0;
+    // The output's time has reached `time` (an offline render renders up to it).
+    virtual void AdvanceTo(TimeSource::TimePoint time) { (void)time; }
+    // Playback is over (a render completes its file).
+    virtual void Finish() { }
+    virtual void SetGlobalReverb(bool on) { (void)on; }
+
+    virtual std::string GetManufacturer() const = 0;
+    virtual std::string GetSubType() const = 0;
+};
+
+} // namespace mivo_midi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <mivo_midi/MidiStream.h>
+#include <mivo_midi/ShowData.h>
+#include <mivo_midi/TrackMutes.h>
+
+#include <kit/NumericStringCompare.h>
+#include <kit/ptr_map.h>
+
+#include <map>
+#include <string>
+
+namespace mivo_midi {
+
+// One MidiStream per song of a show, and the track mutes they share (the mixer
+// sends the mutes of the song that is loaded; they hold until changed).
+class MidiStreamCollection {
+public:
+    // The show must outlive the collection.
+    explicit MidiStreamCollection(const ShowData& show);
+    MidiStreamCollection(const MidiStreamCollection&) = delete;
+    MidiStreamCollection& operator=(const MidiStreamCollection&) = delete;
+
+    // Throws std::out_of_range when the show has no such song.
+    MidiStream& GetMidiStream(const std::string& songNumber);
+    bool HasMidiStream(const std::string& songNumber) const;
+
+    void MuteTrack(unsigned short trackId);
+    void UnmuteTrack(unsigned short trackId);
+    // Listed tracks get their flag; the others are unmuted.
+    void SetMutedTracks(const std::map<unsigned short, bool>& muted);
+    bool IsTrackMuted(unsigned short trackId) const;
+
+    const TrackMutes& GetMutes() const { return mutes_; }
+
+private:
+    TrackMutes mutes_;
+    kit::ptr_map<std::string, MidiStream, kit::NumericStringCompare> streams_;
+};
+
+} // namespace mivo_midi

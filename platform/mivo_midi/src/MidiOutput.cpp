@@ -1,0 +1,1081 @@
+#include <mivo_midi/MidiOutput.h>
+
+#include <mivo_midi/ManualTimeSource.h>
+#include <mivo_midi/OutputKind.h>
+
+#include "ClockLink.h"
+#include "Diagnostics.h"
+#include "OutputCommand.h"
+#include "PulseScheduler.h"
+#include "RealtimePriority.h"
+#include "SpscRing.h"
+#include "StatusNotifier.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace mivo_midi {
+
+using detail::OutputCommand;
+using detail::StatusNotifier;
+using TimePoint = TimeSource::TimePoint;
+
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kVolume = 7;
+constexpr std::uint8_t kPan = 10;
+constexpr std::uint8_t kSustain = 64;
+constexpr std::uint8_t kResetControllers = 121;
+constexpr std::uint8_t kAllNotesOff = 123;
+
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// Everything only the output thread touches.
+struct MidiOutput::ThreadState {
+    detail::PulseScheduler scheduler;
+    ClockState clock;
+    std::uint64_t clockVersion = 0;
+    std::uint64_t seenClockArm = 0;
+    std::uint64_t seenOutputArm = 0;
+    std::uint64_t caesuraConsumed = 0;
+    std::vector<TrackState> tracks = std::vector<TrackState>(kMaxTracks);
+    // Track id + 1 of the note sounding on (channel, note); 0 when silent.
+    std::array<std::array<std::uint32_t, 128>, 16> sounding {};
+    std::uint16_t usedChannels = 0;
+    bool nextIsFirst = true;
+    std::array<unsigned int, kMaxGuiDelay + 1> guiHistory {};
+    std::uint64_t guiPulses = 0;
+    unsigned int lastPlayedTick = 0;
+    bool havePlayed = false;
+    double reportedTarget = -1.0;
+    double reportedActual = -1.0;
+};
+
+MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
+    OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
+    CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock)
+    : fillBuffer_(std::move(fillBuffer))
+    , guiTick_(std::move(guiTick))
+    , outputStopped_(std::move(outputStopped))
+    , conductorIdleOff_(std::move(conductorIdleOff))
+    , checkCaesura_(std::move(checkCaesura))
+    , clock_(&clock)
+    , playerLock_(playerLock)
+    , options_(MidiOutputOptions::GetDefaults())
+    , actualKind_(outputKind)
+    , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
+    , state_(std::make_unique<ThreadState>())
+{
+    clock.AttachOutput(this);
+    timeSource_ = clock.GetTimeSource();
+}
+
+MidiOutput::~MidiOutput()
+{
+    {
+        std::lock_guard lock(detail::ClockLinkMutex());
+        if (clock_) {
+            clock_->DetachOutputLocked(this);
+        }
+    }
+    StopThread();
+    // The sink completes its own output (a WAV file's header) when destroyed.
+}
+
+// ---------------------------------------------------------------- set-up
+
+void MidiOutput::Initialize(unsigned char outputKind)
+{
+    StopThread();
+    sink_.reset();
+    failureReason_.clear();
+    auto fallBack = [&](const std::string& what) {
+        detail::ReportOnce("fallback:" + what + ":" + failureReason_,
+            what + " is not available (" + failureReason_
+                + "); MIDI playback goes to the in-memory recorder");
+        CreateRecorderOutput();
+    };
+    switch (outputKind) {
+    case output_kind::Automatic:
+        if (!CreateSynthOutput()) {
+            fallBack("the built-in synthesizer");
+        }
+        break;
+    case output_kind::Synthesizer:
+        if (!CreateSynthOutput()) {
+            fallBack("the built-in synthesizer");
+        }
+        break;
+    case output_kind::MidiPort:
+        if (!CreateKeysOutput()) {
+            fallBack("the MIDI port");
+        }
+        break;
+    case output_kind::WavRender:
+        if (!CreateAudioUnitOutput()) {
+            fallBack("the WAV render");
+        }
+        break;
+    case output_kind::Recorder:
+        CreateRecorderOutput();
+        break;
+    default:
+        failureReason_ = "unknown output kind " + std::to_string(outputKind);
+        fallBack("the MIDI output");
+        break;
+    }
+    {
+        std::lock_guard lock(detail::ClockLinkMutex());
+        if (clock_) {
+            if (actualKind_.load() == output_kind::WavRender && clock_->GetTimeSource()->IsRealTime()) {
+                // A render runs as fast as it can: its time jumps to each deadline.
+                clock_->SetTimeSource(
+                    std::make_shared<ManualTimeSource>(ManualTimeSource::Mode::AutoAdvance));
+            }
+            timeSource_ = clock_->GetTimeSource();
+        }
+    }
+    StartThread();
+}
+
+void MidiOutput::SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind)
+{
+    sink_ = std::move(sink);
+    actualKind_.store(kind);
+}
+
+void MidiOutput::CreateRecorderOutput()
+{
+    SetSink(std::make_shared<RecorderSink>(options_.recorderCapacity), output_kind::Recorder);
+}
+
+RecorderSink* MidiOutput::GetRecorder() const
+{
+    return dynamic_cast<RecorderSink*>(sink_.get());
+}
+
+void MidiOutput::StartThread()
+{
+    if (threadRunning_.load() || !clock_ || !sink_) {
+        return;
+    }
+    quit_.store(false);
+    {
+        std::lock_guard lock(timeCodeMutex_);
+        notifier_ = std::make_unique<StatusNotifier>(clock_);
+        notifier_->SetTimeCodeCallback(timeCode_);
+    }
+    threadRunning_.store(true);
+    thread_ = std::thread([this] { ThreadMain(); });
+}
+
+void MidiOutput::StopThread()
+{
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(stateMutex_);
+            quit_.store(true);
+        }
+        timeSource_->Wake();
+        thread_.join();
+    }
+    {
+        // Commands that came in after the thread's last look go out directly.
+        std::lock_guard lock(commandMutex_);
+        threadRunning_.store(false);
+        ProcessCommands();
+    }
+    if (notifier_) {
+        notifier_->Stop();
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        armed_.store(false);
+        playing_.store(false);
+    }
+    stateChanged_.notify_all();
+    primeInProgress_.store(false);
+}
+
+void MidiOutput::OnClockDestroyed()
+{
+    // Called with the clock link mutex held, by the clock's destructor.
+    StopThread();
+    {
+        std::lock_guard lock(timeCodeMutex_);
+        notifier_.reset(); // it calls the clock's click callbacks
+    }
+    clock_ = nullptr;
+}
+
+std::chrono::milliseconds MidiOutput::ThreadWait() const
+{
+    return std::chrono::milliseconds(
+        options_.threadWaitMilliseconds > 0 ? options_.threadWaitMilliseconds : 1);
+}
+
+bool MidiOutput::OnOutputThread() const
+{
+    return threadRunning_.load() && threadId_.load() == std::this_thread::get_id();
+}
+
+// ---------------------------------------------------------------- player side
+
+bool MidiOutput::PlaybackIsActive() const
+{
+    return armed_.load() || playing_.load();
+}
+
+bool MidiOutput::GetPrimeBuffersInProgress() const
+{
+    if (!primeInProgress_.load()) {
+        return false;
+    }
+    const auto waited = std::chrono::nanoseconds(SteadyNanoseconds() - primeRequestedAt_.load());
+    if (waited > ThreadWait() || !threadRunning_.load()) {
+        if (primeInProgress_.exchange(false)) {
+            detail::ReportError("priming the MIDI output did not finish within "
+                + std::to_string(ThreadWait().count()) + " ms; playback is armed without it");
+        }
+        return false;
+    }
+    return true;
+}
+
+void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
+{
+    (void)lock; // outputLock is held by the caller; the output thread takes it to fill.
+    primeRequestedAt_.store(SteadyNanoseconds());
+    primeInProgress_.store(true);
+    primeRequested_.fetch_add(1);
+    if (OnOutputThread()) {
+        DoPrime();
+        return;
+    }
+    if (!threadRunning_.load()) {
+        primeInProgress_.store(false);
+        return;
+    }
+    timeSource_->Wake();
+}
+
+void MidiOutput::Seek(unsigned int tick)
+{
+    if (!playing_.load()) {
+        soundingTick_.store(tick);
+    }
+}
+
+bool MidiOutput::ArmPlayback()
+{
+    if (!threadRunning_.load()) {
+        return false;
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        armedAt_.store(timeSource_->Now().time_since_epoch().count());
+        armed_.store(true);
+        armGeneration_.fetch_add(1);
+    }
+    timeSource_->Wake();
+    return true;
+}
+
+void MidiOutput::DisarmPlayback()
+{
+    {
+        std::lock_guard lock(stateMutex_);
+        armed_.store(false);
+        disarmGeneration_.fetch_add(1);
+    }
+    if (!threadRunning_.load() || OnOutputThread()) {
+        return; // the output thread stops when it looks next
+    }
+    timeSource_->Wake();
+    std::unique_lock lock(stateMutex_);
+    if (!stateChanged_.wait_for(lock, ThreadWait(), [this] { return !playing_.load() || quit_.load(); })) {
+        detail::ReportError("the MIDI output thread did not stop within "
+            + std::to_string(ThreadWait().count()) + " ms; going on without waiting for it");
+    }
+}
+
+unsigned int MidiOutput::GetTickIndex() const
+{
+    return soundingTick_.load();
+}
+
+void MidiOutput::ResetMidiOutput()
+{
+    Post({ OutputCommand::Reset, 0, 0 });
+}
+
+void MidiOutput::AllNotesOff()
+{
+    Post({ OutputCommand::AllNotesOff, 0, 0 });
+}
+
+void MidiOutput::SendAllNotesOff(unsigned short trackId)
+{
+    Post({ OutputCommand::TrackNotesOff, trackId, 0 });
+}
+
+void MidiOutput::SetTrackVolume(unsigned short trackId, unsigned char volume)
+{
+    Post({ OutputCommand::TrackVolume, trackId, static_cast<std::uint8_t>(volume & 0x7F) });
+}
+
+void MidiOutput::SetTrackPan(unsigned short trackId, unsigned char pan)
+{
+    Post({ OutputCommand::TrackPan, trackId, static_cast<std::uint8_t>(pan & 0x7F) });
+}
+
+void MidiOutput::SetTrackProgramId(unsigned short trackId, unsigned char program)
+{
+    Post({ OutputCommand::TrackProgram, trackId, static_cast<std::uint8_t>(program & 0x7F) });
+}
+
+void MidiOutput::SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes)
+{
+    for (const auto& [id, volume] : volumes) {
+        SetTrackVolume(id, volume);
+    }
+}
+
+void MidiOutput::SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans)
+{
+    for (const auto& [id, pan] : pans) {
+        SetTrackPan(id, pan);
+    }
+}
+
+void MidiOutput::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
+{
+    Post({ OutputCommand::ClearTrackPrograms, 0, 0 });
+    for (const auto& [id, program] : programs) {
+        SetTrackProgramId(id, program);
+    }
+}
+
+void MidiOutput::SetGlobalReverb(bool on)
+{
+    Post({ OutputCommand::Reverb, 0, static_cast<std::uint8_t>(on ? 1 : 0) });
+}
+
+void MidiOutput::SetTimeCodeCallback(std::function<void(double, double, double)> callback)
+{
+    std::lock_guard lock(timeCodeMutex_);
+    timeCode_ = std::move(callback);
+    if (notifier_) {
+        notifier_->SetTimeCodeCallback(timeCode_);
+    }
+}
+
+void MidiOutput::DecreaseGuiDelay()
+{
+    int delay = guiDelay_.load();
+    while (delay > 0 && !guiDelay_.compare_exchange_weak(delay, delay - 1)) { }
+}
+
+void MidiOutput::IncreaseGuiDelay()
+{
+    int delay = guiDelay_.load();
+    while (delay < kMaxGuiDelay && !guiDelay_.compare_exchange_weak(delay, delay + 1)) { }
+}
+
+std::vector<std::string> MidiOutput::GetTrackManuAndSubType(unsigned short /*trackId*/)
+{
+    if (!sink_) {
+        return {};
+    }
+    return { sink_->GetManufacturer(), sink_->GetSubType() };
+}
+
+void MidiOutput::PrepareForExit()
+{
+    DisarmPlayback();
+    AllNotesOff();
+    WaitUntilIdle();
+}
+
+bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (commandsDone_.load() < commandsPosted_.load() || primeInProgress_.load()) {
+        if (!threadRunning_.load()) {
+            return !primeInProgress_.load();
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        timeSource_->Wake();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+std::chrono::nanoseconds MidiOutput::GetOutputThreadCpuTime() const
+{
+    if (!threadRunning_.load()) {
+        return std::chrono::nanoseconds(0);
+    }
+    clockid_t id {};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0) {
+        return std::chrono::nanoseconds(0);
+    }
+    timespec ts {};
+    clock_gettime(id, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// ---------------------------------------------------------------- commands
+
+void MidiOutput::Post(const OutputCommand& command)
+{
+    std::lock_guard lock(commandMutex_);
+    if (!threadRunning_.load()) {
+        // No thread (not initialised yet, or the clock is gone): the caller is the
+        // only one driving the sink now.
+        if (sink_) {
+            Execute(command, timeSource_->Now());
+        }
+        return;
+    }
+    commandsPosted_.fetch_add(1);
+    int attempts = 0;
+    while (!commands_->Push(command)) {
+        timeSource_->Wake();
+        if (++attempts > 2000) {
+            droppedCommands_.fetch_add(1);
+            commandsDone_.fetch_add(1);
+            detail::ReportOnce(
+                "commands-full", "the MIDI output thread does not take commands; some were dropped");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    timeSource_->Wake();
+}
+
+void MidiOutput::ProcessCommands()
+{
+    OutputCommand command;
+    while (commands_->Pop(command)) {
+        Execute(command, timeSource_->Now());
+        commandsDone_.fetch_add(1);
+    }
+}
+
+void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
+{
+    ThreadState& s = *state_;
+    TrackState* track = command.trackId < kMaxTracks ? &s.tracks[command.trackId] : nullptr;
+    switch (command.type) {
+    case OutputCommand::AllNotesOff:
+        SilenceAll(now);
+        break;
+    case OutputCommand::TrackNotesOff:
+        SilenceTrack(command.trackId, now);
+        break;
+    case OutputCommand::TrackVolume:
+        if (track) {
+            track->volume = command.value;
+            if (track->channel != 0xFF) {
+                Emit(static_cast<std::uint8_t>(kControlChange | track->channel), kVolume, command.value,
+                    command.trackId, now);
+            }
+        }
+        break;
+    case OutputCommand::TrackPan:
+        if (track) {
+            track->pan = command.value;
+            if (track->channel != 0xFF) {
+                Emit(static_cast<std::uint8_t>(kControlChange | track->channel), kPan, command.value,
+                    command.trackId, now);
+            }
+        }
+        break;
+    case OutputCommand::TrackProgram:
+        if (track) {
+            track->program = command.value;
+            if (track->channel != 0xFF) {
+                Emit(static_cast<std::uint8_t>(kProgramChange | track->channel), command.value, 0,
+                    command.trackId, now);
+            }
+        }
+        break;
+    case OutputCommand::ClearTrackPrograms:
+        for (TrackState& t : s.tracks) {
+            t.program = -1;
+        }
+        break;
+    case OutputCommand::Reset: {
+        const std::uint16_t used = s.usedChannels;
+        SilenceAll(now);
+        for (int channel = 0; channel < 16; ++channel) {
+            if (used & (1u << channel)) {
+                Emit(static_cast<std::uint8_t>(kControlChange | channel), kResetControllers, 0, 0, now);
+            }
+        }
+        break;
+    }
+    case OutputCommand::Reverb:
+        if (sink_) {
+            sink_->SetGlobalReverb(command.value != 0);
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+void MidiOutput::Emit(
+    std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId, TimePoint scheduled)
+{
+    ThreadState& s = *state_;
+    const std::uint8_t kind = status & 0xF0;
+    const int channel = status & 0x0F;
+    SinkMessage message;
+    message.bytes[0] = status;
+    message.bytes[1] = static_cast<std::uint8_t>(data1 & 0x7F);
+    message.bytes[2] = static_cast<std::uint8_t>(data2 & 0x7F);
+    message.size = static_cast<std::uint8_t>((kind == kProgramChange || kind == 0xD0) ? 2 : 3);
+    message.trackId = trackId;
+    message.scheduled = scheduled;
+    if (kind == kNoteOn && data2 != 0) {
+        s.sounding[channel][data1 & 0x7F] = static_cast<std::uint32_t>(trackId) + 1;
+    } else if (kind == kNoteOff || kind == kNoteOn) {
+        s.sounding[channel][data1 & 0x7F] = 0;
+    }
+    s.usedChannels = static_cast<std::uint16_t>(s.usedChannels | (1u << channel));
+    message.actual = timeSource_->Now();
+    sink_->Send(message);
+    if (kind == kProgramChange && notifier_) {
+        StatusNotifier::Status report;
+        report.kind = StatusNotifier::Status::Program;
+        report.trackId = trackId;
+        report.value = message.bytes[1];
+        notifier_->Post(report);
+    }
+}
+
+void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
+{
+    const TrackState& track = state_->tracks[trackId];
+    const auto cc = static_cast<std::uint8_t>(kControlChange | track.channel);
+    if (track.volume >= 0) {
+        Emit(cc, kVolume, static_cast<std::uint8_t>(track.volume), trackId, when);
+    }
+    if (track.pan >= 0) {
+        Emit(cc, kPan, static_cast<std::uint8_t>(track.pan), trackId, when);
+    }
+    if (track.program >= 0) {
+        Emit(static_cast<std::uint8_t>(kProgramChange | track.channel),
+            static_cast<std::uint8_t>(track.program), 0, trackId, when);
+    }
+}
+
+void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
+{
+    const std::uint8_t kind = event.Kind();
+    const std::uint8_t channel = event.Channel();
+    std::uint8_t data1 = event.data1;
+    std::uint8_t data2 = event.data2;
+    if (event.trackId < kMaxTracks) {
+        TrackState& track = state_->tracks[event.trackId];
+        if (track.channel != channel) {
+            track.channel = channel;
+            ApplyTrackSettings(event.trackId, scheduled);
+        }
+        // The mixer's values stand in for the song's own on that track.
+        if (kind == kControlChange && data1 == kVolume && track.volume >= 0) {
+            data2 = static_cast<std::uint8_t>(track.volume);
+        } else if (kind == kControlChange && data1 == kPan && track.pan >= 0) {
+            data2 = static_cast<std::uint8_t>(track.pan);
+        } else if (kind == kProgramChange && track.program >= 0) {
+            data1 = static_cast<std::uint8_t>(track.program);
+        }
+    }
+    Emit(event.status, data1, data2, event.trackId, scheduled);
+}
+
+void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
+{
+    ThreadState& s = *state_;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
+                Emit(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
+                    trackId, when);
+            }
+        }
+    }
+}
+
+void MidiOutput::SilenceAll(TimePoint when)
+{
+    ThreadState& s = *state_;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            const std::uint32_t owner = s.sounding[channel][note];
+            if (owner != 0) {
+                Emit(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
+                    static_cast<unsigned short>(owner - 1), when);
+            }
+        }
+    }
+    const std::uint16_t used = s.usedChannels;
+    for (int channel = 0; channel < 16; ++channel) {
+        if (used & (1u << channel)) {
+            Emit(static_cast<std::uint8_t>(kControlChange | channel), kSustain, 0, 0, when);
+            Emit(static_cast<std::uint8_t>(kControlChange | channel), kAllNotesOff, 0, 0, when);
+        }
+    }
+    s.usedChannels = 0;
+}
+
+// ---------------------------------------------------------------- buffers
+
+void MidiOutput::ClearRing()
+{
+    ringHead_ = 0;
+    ringCount_ = 0;
+    state_->nextIsFirst = true;
+}
+
+bool MidiOutput::FillOne()
+{
+    if (ringCount_ >= ring_.size()) {
+        return false;
+    }
+    if (ringCount_ > 0 && ring_[(ringHead_ + ringCount_ - 1) % ring_.size()].GetIsLastBuffer()) {
+        return false; // nothing comes after the end of the song
+    }
+    MidiBuffer& slot = ring_[(ringHead_ + ringCount_) % ring_.size()];
+    slot.Clear();
+    slot.SetIsFirstBuffer(state_->nextIsFirst);
+    // The period this buffer plays with is the one at its start: what the clock
+    // knew before the fill, unless the fill jumped and told the clock the target's.
+    // (The clock outlives the thread: its destructor joins the thread first.)
+    double clockTime = clock_->GetPositionClockTime();
+    const std::uint64_t jumps = clock_->GetJumpGeneration();
+    try {
+        fillBuffer_(slot);
+    } catch (const std::exception& e) {
+        detail::ReportError(std::string("filling a MIDI buffer failed: ") + e.what());
+        return false;
+    } catch (...) {
+        detail::ReportError("filling a MIDI buffer failed");
+        return false;
+    }
+    if (!slot.GetHasData()) {
+        return false;
+    }
+    if (clock_->GetJumpGeneration() != jumps) {
+        clockTime = clock_->GetJumpClockTime();
+    }
+    slot.SetClockTime(clockTime);
+    slot.SortEvents();
+    ++ringCount_;
+    state_->nextIsFirst = false;
+    return true;
+}
+
+void MidiOutput::FillAhead()
+{
+    while (ringCount_ < kLookAhead + 1 && FillOne()) { }
+}
+
+void MidiOutput::DoPrime()
+{
+    // Not under outputLock: the player polls for the end of priming and takes
+    // that lock in between, so a fill that hangs must not hold it.
+    const std::uint64_t request = primeRequested_.load();
+    ClearRing();
+    FillAhead();
+    primeHandled_.store(request);
+    if (primeRequested_.load() == request) {
+        primeInProgress_.store(false);
+    }
+    if (ringCount_ > 0 && !playing_.load()) {
+        soundingTick_.store(Front().GetTickIndex());
+    }
+}
+
+// ---------------------------------------------------------------- the thread
+
+void MidiOutput::ThreadMain()
+{
+    threadId_.store(std::this_thread::get_id());
+    if (options_.realTimePriority) {
+        detail::RequestRealtimePriority();
+    }
+    TimeSource& time = *timeSource_;
+    ThreadState& s = *state_;
+    while (true) {
+        ProcessCommands();
+        if (quit_.load()) {
+            break;
+        }
+        if (!playing_.load()) {
+            if (primeRequested_.load() != primeHandled_.load()) {
+                DoPrime();
+                continue;
+            }
+            if (!armed_.load()) {
+                time.WaitUntil(TimePoint::max());
+                continue;
+            }
+            StartPlaying();
+            continue;
+        }
+        if (!armed_.load()) {
+            StopPlaying(false);
+            continue;
+        }
+        if (armGeneration_.load() != s.seenOutputArm) {
+            StartPlaying(); // armed again without a stop in between: start afresh
+            continue;
+        }
+        const bool current = RefreshClock(false);
+        const auto pulse = s.scheduler.NextPulseTime();
+        if (!pulse) {
+            // A clock state that could not be read this instant is read again shortly.
+            time.WaitUntil(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100));
+            continue;
+        }
+        const TimePoint now = time.Now();
+        if (now < *pulse) {
+            SleepUntil(*pulse);
+            continue;
+        }
+        if (ringCount_ == 0 && !FillOne()) {
+            // Nothing to play yet (the fill produced no data): try again a clock later.
+            const TimePoint retry = now + SecondsToDuration(std::max(s.scheduler.Spacing(), 1e-4));
+            s.scheduler.Delay(retry);
+            time.WaitUntil(retry);
+            continue;
+        }
+        if (ConductorCaesuraAt(Front())) {
+            continue;
+        }
+        if (Front().GetIsLastBuffer()) {
+            StopBySelf(false);
+            continue;
+        }
+        PlayPulse(*pulse);
+    }
+    if (playing_.load()) {
+        StopPlaying(false);
+    } else {
+        SilenceAll(time.Now());
+    }
+    ProcessCommands();
+    sink_->Finish();
+}
+
+bool MidiOutput::RefreshClock(bool mayWait)
+{
+    ThreadState& s = *state_;
+    const std::uint64_t version = clock_->GetVersion();
+    if (version == s.clockVersion && !mayWait) {
+        return true;
+    }
+    ClockState state;
+    if (mayWait) {
+        state = clock_->GetState();
+    } else if (!clock_->TryGetState(state)) {
+        return false; // busy this instant: the next look catches up
+    }
+    s.clockVersion = version;
+    s.clock = state;
+    if (state.armGeneration != s.seenClockArm) {
+        s.seenClockArm = state.armGeneration;
+        s.scheduler.Reset(state, timeSource_->Now());
+        return true;
+    }
+    const auto effects = s.scheduler.Apply(state);
+    if (effects.firstBeat && conductorIdleOff_) {
+        try {
+            conductorIdleOff_();
+        } catch (const std::exception& e) {
+            detail::ReportError(std::string("leaving the conductor's idle state failed: ") + e.what());
+        }
+    }
+    if (effects.actualBpm > 0.0 && notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::ActualTempo;
+        status.a = effects.actualBpm;
+        notifier_->Post(status);
+        s.reportedActual = effects.actualBpm;
+    }
+    if (effects.userClockTime) {
+        // Buffers filled ahead were tagged with the old period.
+        for (std::size_t i = 0; i < ringCount_; ++i) {
+            ring_[(ringHead_ + i) % ring_.size()].SetClockTime(state.userClockTime);
+        }
+    }
+    return true;
+}
+
+void MidiOutput::StartPlaying()
+{
+    ThreadState& s = *state_;
+    s.seenOutputArm = armGeneration_.load();
+    // Timing starts from the moment of arming, not from when this thread looked.
+    const TimePoint armedAt { TimeSource::Duration(armedAt_.load()) };
+    s.clockVersion = clock_->GetVersion();
+    s.clock = clock_->GetState();
+    s.seenClockArm = s.clock.armGeneration;
+    s.scheduler.Reset(s.clock, armedAt);
+    s.havePlayed = false;
+    {
+        std::lock_guard lock(stateMutex_);
+        playing_.store(true);
+    }
+    stateChanged_.notify_all();
+}
+
+void MidiOutput::StopPlaying(bool stoppedBySelf)
+{
+    SilenceAll(timeSource_->Now());
+    ClearRing();
+    {
+        std::lock_guard lock(stateMutex_);
+        if (stoppedBySelf) {
+            armed_.store(false);
+        }
+        playing_.store(false);
+    }
+    stateChanged_.notify_all();
+}
+
+void MidiOutput::StopBySelf(bool atCaesura)
+{
+    ThreadState& s = *state_;
+    const std::uint64_t disarms = disarmGeneration_.load();
+    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
+    soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
+    StopPlaying(true);
+    if (atCaesura && notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::HitCaesura;
+        notifier_->Post(status);
+    }
+    CallStoppedCallback(disarms);
+}
+
+void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
+{
+    const std::uint64_t arms = armGeneration_.load();
+    // The player's own transport may hold its lock and wait for this thread (a
+    // disarm): never wait for the lock, and give up when the player has moved on.
+    while (!quit_.load()) {
+        if (armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration) {
+            return;
+        }
+        if (!playerLock_ || playerLock_->try_lock()) {
+            try {
+                if (outputStopped_) {
+                    outputStopped_();
+                }
+            } catch (const std::exception& e) {
+                detail::ReportError(std::string("handling the stop of the MIDI output failed: ") + e.what());
+            }
+            if (playerLock_) {
+                playerLock_->unlock();
+            }
+            return;
+        }
+        ProcessCommands();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer)
+{
+    ThreadState& s = *state_;
+    const ClockState& clock = s.clock;
+    if (!s.scheduler.IsConductor() || !clock.caesuraSet || clock.caesuraGeneration == s.caesuraConsumed
+        || buffer.GetTickIndex() != clock.caesuraTick || s.scheduler.PulseIndex() == 0) {
+        return false;
+    }
+    s.caesuraConsumed = clock.caesuraGeneration;
+    s.scheduler.Hold(clock.caesuraClockTime, clock.caesuraClocksPerClick);
+    soundingTick_.store(buffer.GetTickIndex());
+    if (notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::HitCaesura;
+        notifier_->Post(status);
+    }
+    return true;
+}
+
+bool MidiOutput::WaitWhilePlaying(TimePoint until)
+{
+    TimeSource& time = *timeSource_;
+    while (true) {
+        ProcessCommands();
+        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+            return false;
+        }
+        if (time.Now() >= until) {
+            return true;
+        }
+        SleepUntil(until);
+    }
+}
+
+void MidiOutput::SleepUntil(TimePoint until)
+{
+    TimeSource& time = *timeSource_;
+    const auto spin = std::chrono::microseconds(options_.spinMicroseconds);
+    if (spin.count() <= 0 || !time.IsRealTime()) {
+        time.WaitUntil(until);
+        return;
+    }
+    if (until - time.Now() > spin) {
+        time.WaitUntil(until - spin);
+        return; // the caller looks at its commands and comes back for the rest
+    }
+    while (time.Now() < until) {
+        if (!commands_->Empty() || !armed_.load(std::memory_order_relaxed)
+            || quit_.load(std::memory_order_relaxed)) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+void MidiOutput::PlayPulse(TimePoint pulseTime)
+{
+    ThreadState& s = *state_;
+    MidiBuffer& buffer = Front();
+    const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
+    const unsigned int tick = buffer.GetTickIndex();
+    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
+    soundingTick_.store(tick);
+    s.lastPlayedTick = tick;
+    s.havePlayed = true;
+    sink_->AdvanceTo(pulseTime);
+
+    const auto& events = buffer.GetEvents();
+    auto due = [&](const BufferEvent& e) {
+        if (e.immediate || e.tick <= tick) {
+            return pulseTime;
+        }
+        const double fraction = std::min(static_cast<double>(e.tick - tick) / ticksPerClock, 0.999);
+        return pulseTime + SecondsToDuration(fraction * spacing);
+    };
+    std::size_t next = 0;
+    // What is due at the clock edge goes first; then the next buffers are filled
+    // while the rest of this clock's events wait for their times.
+    while (next < events.size() && due(events[next]) <= pulseTime) {
+        SendEvent(events[next++], pulseTime);
+    }
+    SendGuiTick(tick);
+    ReportPulse(buffer, spacing);
+    FillAhead();
+    while (next < events.size()) {
+        const TimePoint at = due(events[next]);
+        if (!WaitWhilePlaying(at)) {
+            return; // disarmed: the main loop stops playing
+        }
+        SendEvent(events[next++], at);
+    }
+    s.scheduler.EndPulse();
+    ringHead_ = (ringHead_ + 1) % ring_.size();
+    --ringCount_;
+    bool stop = false;
+    try {
+        stop = checkCaesura_ && checkCaesura_(tick);
+    } catch (const std::exception& e) {
+        detail::ReportError(std::string("the caesura check failed: ") + e.what());
+    }
+    if (stop) {
+        // The caesura stop comes when this clock is over.
+        if (WaitWhilePlaying(pulseTime + SecondsToDuration(spacing))) {
+            StopBySelf(true);
+        }
+    }
+}
+
+void MidiOutput::SendGuiTick(unsigned int tick)
+{
+    ThreadState& s = *state_;
+    const int delay = guiDelay_.load();
+    s.guiHistory[s.guiPulses % s.guiHistory.size()] = tick;
+    const std::uint64_t pulses = s.guiPulses++;
+    if (!guiTick_ || pulses < static_cast<std::uint64_t>(delay)) {
+        return;
+    }
+    try {
+        guiTick_(s.guiHistory[(pulses - static_cast<std::uint64_t>(delay)) % s.guiHistory.size()]);
+    } catch (const std::exception& e) {
+        detail::ReportError(std::string("the GUI tick failed: ") + e.what());
+    }
+}
+
+void MidiOutput::ReportPulse(const MidiBuffer& buffer, double spacing)
+{
+    if (!notifier_) {
+        return;
+    }
+    ThreadState& s = *state_;
+    const bool conductor = s.scheduler.IsConductor();
+    const double period = conductor ? buffer.GetClockTime() : spacing;
+    if (period > 0.0) {
+        const double target = 60.0 / (24.0 * period);
+        if (std::fabs(target - s.reportedTarget) > 0.005) {
+            StatusNotifier::Status status;
+            status.kind = StatusNotifier::Status::TargetTempo;
+            status.a = target;
+            notifier_->Post(status);
+            s.reportedTarget = target;
+        }
+        if (!conductor && std::fabs(target - s.reportedActual) > 0.005) {
+            StatusNotifier::Status status;
+            status.kind = StatusNotifier::Status::ActualTempo;
+            status.a = target;
+            notifier_->Post(status);
+            s.reportedActual = target;
+        }
+    }
+    const int clocksPerClick = buffer.GetClocksPerClick() > 0 ? buffer.GetClocksPerClick() : 24;
+    if (buffer.GetClockNumber() % clocksPerClick == 0) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::Click;
+        notifier_->Post(status);
+    }
+    if (buffer.GetClockNumber() == 0) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::Downbeat;
+        notifier_->Post(status);
+    }
+    if (notifier_->HasTimeCodeCallback()) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::TimeCode;
+        status.a = buffer.GetTimeCodeSeconds();
+        status.b = buffer.GetNextTimeCodeSeconds();
+        status.c = spacing;
+        notifier_->Post(status);
+    }
+}
+
+} // namespace mivo_midi

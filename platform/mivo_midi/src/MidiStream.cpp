@@ -1,0 +1,386 @@
+#include <mivo_midi/MidiStream.h>
+
+#include <algorithm>
+
+namespace mivo_midi {
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kPolyPressure = 0xA0;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kChannelPressure = 0xD0;
+constexpr std::uint8_t kPitchBend = 0xE0;
+
+// Controllers that are not state to restore after a jump: the data entry of
+// (N)RPNs only makes sense in its sequence, and the channel mode messages act once.
+bool IsChasedController(int controller)
+{
+    if (controller == 6 || controller == 38 || (controller >= 96 && controller <= 101)) {
+        return false;
+    }
+    return controller < 120;
+}
+
+int Transposed(int note, int channel, int transposition)
+{
+    return channel == MidiStream::kDrumChannel ? note : note + transposition;
+}
+
+} // namespace
+
+MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
+    : song_(song)
+    , mutes_(mutes)
+{
+    std::size_t total = 0;
+    for (const auto& [id, track] : song.GetVoiceData()) {
+        total += track->GetEvents().size();
+    }
+    const VoiceTrack* click = song.GetClickTrack();
+    if (click) {
+        total += click->GetEvents().size();
+    }
+    events_.reserve(total);
+    auto add = [this](const VoiceTrack& track) {
+        for (const MidiEvent& e : track.GetEvents()) {
+            events_.push_back(StreamEvent { e.tick, track.GetTrackId(), e.status, e.data1, e.data2 });
+        }
+    };
+    for (const auto& [id, track] : song.GetVoiceData()) {
+        add(*track);
+    }
+    if (click) {
+        add(*click);
+    }
+    // Tracks in id order, each in its own order: a stable sort by tick keeps both.
+    std::stable_sort(events_.begin(), events_.end(),
+        [](const StreamEvent& a, const StreamEvent& b) { return a.tick < b.tick; });
+    mutesVersionSeen_ = mutes_.GetVersion();
+}
+
+void MidiStream::EnqueueInitialEvents(unsigned int toTick, signed char transposition, MidiBuffer& buffer)
+{
+    std::lock_guard lock(mutex_);
+    ReleaseAllLocked(buffer);
+    ChaseLocked(buffer, false);
+    needsRelease_ = needsChase_ = needsProgramChase_ = false;
+    PrepareLocked(buffer);
+    EnqueueUpToLocked(toTick, transposition, buffer);
+}
+
+void MidiStream::EnqueueEvents(
+    unsigned int toTick, signed char transposition, MidiBuffer& buffer, bool transpositionChanged)
+{
+    std::lock_guard lock(mutex_);
+    if (transpositionChanged) {
+        ReleaseAllLocked(buffer);
+    }
+    PrepareLocked(buffer);
+    EnqueueUpToLocked(toTick, transposition, buffer);
+}
+
+void MidiStream::EnqueueEventsWithPersistence(
+    unsigned int toTick, signed char first, signed char second, MidiBuffer& buffer, bool jumped)
+{
+    std::lock_guard lock(mutex_);
+    if (jumped) {
+        needsRelease_ = true;
+        needsChase_ = true;
+    } else if (first != second) {
+        needsRelease_ = true;
+    }
+    PrepareLocked(buffer);
+    EnqueueUpToLocked(toTick, first, buffer);
+}
+
+void MidiStream::EnqueueAttacca(unsigned int toTick, signed char transposition, MidiBuffer& buffer)
+{
+    std::lock_guard lock(mutex_);
+    ReleaseAllLocked(buffer);
+    ChaseLocked(buffer, false);
+    needsRelease_ = needsChase_ = needsProgramChase_ = false;
+    PrepareLocked(buffer);
+    EnqueueUpToLocked(toTick, transposition, buffer);
+}
+
+void MidiStream::AllNotesOff(signed char /*transposition*/, MidiBuffer& buffer)
+{
+    // Each note goes off with the pitch it went out with, whatever the key now is.
+    std::lock_guard lock(mutex_);
+    ReleaseAllLocked(buffer);
+}
+
+void MidiStream::Seek(unsigned int tick)
+{
+    std::lock_guard lock(mutex_);
+    auto it = std::lower_bound(events_.begin(), events_.end(), tick,
+        [](const StreamEvent& e, unsigned int t) { return e.tick < t; });
+    readIndex_ = static_cast<std::size_t>(it - events_.begin());
+    positionTick_ = tick;
+    needsRelease_ = true;
+    needsChase_ = true;
+}
+
+unsigned int MidiStream::GetTickIndex() const
+{
+    std::lock_guard lock(mutex_);
+    return positionTick_;
+}
+
+void MidiStream::FollowMidiProgramChanges()
+{
+    std::lock_guard lock(mutex_);
+    userPrograms_.clear();
+    needsProgramChase_ = true;
+}
+
+void MidiStream::SetUserProgramChange(unsigned short trackId, unsigned char program)
+{
+    std::lock_guard lock(mutex_);
+    userPrograms_[trackId] = static_cast<unsigned char>(program & 0x7F);
+}
+
+void MidiStream::SetUserProgramChanges(const std::map<unsigned short, unsigned char>& programs)
+{
+    std::lock_guard lock(mutex_);
+    const bool dropped = std::any_of(userPrograms_.begin(), userPrograms_.end(),
+        [&](const auto& entry) { return programs.find(entry.first) == programs.end(); });
+    userPrograms_.clear();
+    for (const auto& [id, program] : programs) {
+        userPrograms_[id] = static_cast<unsigned char>(program & 0x7F);
+    }
+    if (dropped) {
+        // A track that follows the song again gets the song's program back.
+        needsProgramChase_ = true;
+    }
+}
+
+void MidiStream::SendAllNotesOffForMutedTracks()
+{
+    std::lock_guard lock(mutex_);
+    releaseMuted_ = true;
+}
+
+std::map<unsigned short, std::string> MidiStream::GetTrackNamesByTrackId() const
+{
+    std::map<unsigned short, std::string> names;
+    for (const auto& [id, track] : song_.GetVoiceData()) {
+        names.emplace(id, track->GetTrackName());
+    }
+    return names;
+}
+
+void MidiStream::PrepareLocked(MidiBuffer& buffer)
+{
+    if (needsRelease_) {
+        ReleaseAllLocked(buffer);
+        needsRelease_ = false;
+    }
+    if (needsChase_) {
+        ChaseLocked(buffer, false);
+        needsChase_ = false;
+        needsProgramChase_ = false;
+    } else if (needsProgramChase_) {
+        ChaseLocked(buffer, true);
+        needsProgramChase_ = false;
+    }
+    const std::uint64_t version = mutes_.GetVersion();
+    if (releaseMuted_ || version != mutesVersionSeen_) {
+        mutesVersionSeen_ = version;
+        releaseMuted_ = false;
+        ReleaseMutedLocked(buffer);
+    }
+}
+
+void MidiStream::EnqueueUpToLocked(unsigned int toTick, int transposition, MidiBuffer& buffer)
+{
+    while (readIndex_ < events_.size() && events_[readIndex_].tick < toTick) {
+        HandleEventLocked(events_[readIndex_], transposition, buffer);
+        ++readIndex_;
+    }
+    positionTick_ = std::max(positionTick_, toTick);
+}
+
+void MidiStream::HandleEventLocked(const StreamEvent& e, int transposition, MidiBuffer& buffer)
+{
+    const std::uint8_t kind = e.status & 0xF0;
+    const int channel = e.status & 0x0F;
+    const bool noteOn = kind == kNoteOn && e.data2 != 0;
+    const bool noteOff = kind == kNoteOff || (kind == kNoteOn && e.data2 == 0);
+
+    if (noteOn) {
+        if (mutes_.IsMuted(e.trackId)) {
+            return;
+        }
+        const int out = Transposed(e.data1, channel, transposition);
+        if (out < 0 || out > 127) {
+            return; // out of the keyboard: not played, so never to be released
+        }
+        Sounding& slot = sounding_[channel][e.data1];
+        if (slot.outNote >= 0) {
+            // The same key again before its release: release the old one first.
+            buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+                static_cast<std::uint8_t>(slot.outNote), 0);
+            --soundingCount_;
+        }
+        slot.outNote = static_cast<std::int16_t>(out);
+        slot.trackId = e.trackId;
+        ++soundingCount_;
+        buffer.AddMessage(e.tick, e.trackId, e.status, static_cast<std::uint8_t>(out), e.data2);
+        return;
+    }
+    if (noteOff) {
+        Sounding& slot = sounding_[channel][e.data1];
+        if (slot.outNote < 0) {
+            return; // never sounded (muted, out of range) or already released
+        }
+        buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+            static_cast<std::uint8_t>(slot.outNote), e.data2);
+        slot.outNote = -1;
+        --soundingCount_;
+        return;
+    }
+    if (kind == kPolyPressure) {
+        const Sounding& slot = sounding_[channel][e.data1];
+        if (slot.outNote >= 0) {
+            buffer.AddMessage(e.tick, e.trackId, e.status, static_cast<std::uint8_t>(slot.outNote), e.data2);
+        }
+        return;
+    }
+    if (kind == kProgramChange) {
+        buffer.AddMessage(
+            e.tick, e.trackId, e.status, static_cast<std::uint8_t>(ProgramForLocked(e.trackId, e.data1)), 0);
+        return;
+    }
+    buffer.AddMessage(e.tick, e.trackId, e.status, e.data1, e.data2);
+}
+
+void MidiStream::ReleaseAllLocked(MidiBuffer& buffer)
+{
+    if (soundingCount_ == 0) {
+        return;
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        for (Sounding& slot : sounding_[channel]) {
+            if (slot.outNote >= 0) {
+                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+                    static_cast<std::uint8_t>(slot.outNote), 0, BufferEvent::kRelease);
+                slot.outNote = -1;
+            }
+        }
+    }
+    soundingCount_ = 0;
+}
+
+void MidiStream::ReleaseMutedLocked(MidiBuffer& buffer)
+{
+    if (soundingCount_ == 0) {
+        return;
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        for (Sounding& slot : sounding_[channel]) {
+            if (slot.outNote >= 0 && mutes_.IsMuted(slot.trackId)) {
+                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+                    static_cast<std::uint8_t>(slot.outNote), 0, BufferEvent::kRelease);
+                slot.outNote = -1;
+                --soundingCount_;
+            }
+        }
+    }
+}
+
+int MidiStream::ProgramForLocked(unsigned short trackId, int songProgram) const
+{
+    auto it = userPrograms_.find(trackId);
+    return it == userPrograms_.end() ? songProgram : it->second;
+}
+
+void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
+{
+    for (ChannelState& state : chase_) {
+        state.program = -1;
+        std::fill(std::begin(state.cc), std::end(state.cc), static_cast<std::int16_t>(-1));
+        state.pitchBend = -1;
+        state.pressure = -1;
+        state.trackId = 0;
+        state.used = false;
+    }
+    for (std::size_t i = 0; i < readIndex_; ++i) {
+        const StreamEvent& e = events_[i];
+        ChannelState& state = chase_[e.status & 0x0F];
+        switch (e.status & 0xF0) {
+        case kControlChange:
+            state.cc[e.data1 & 0x7F] = e.data2;
+            break;
+        case kProgramChange:
+            state.program = e.data1;
+            break;
+        case kPitchBend:
+            state.pitchBend = (e.data2 << 7) | e.data1;
+            break;
+        case kChannelPressure:
+            state.pressure = e.data1;
+            break;
+        default:
+            break;
+        }
+        state.trackId = e.trackId;
+        state.used = true;
+    }
+    // Tracks with a program of the user's get it even where the song has none yet.
+    for (const auto& [trackId, program] : userPrograms_) {
+        const VoiceTrack* track = song_.GetVoiceData().get(trackId);
+        if (track) {
+            ChannelState& state = chase_[track->GetMidiChannel() & 0x0F];
+            if (!state.used) {
+                state.trackId = trackId;
+                state.used = true;
+            }
+        }
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        const ChannelState& state = chase_[channel];
+        if (!state.used) {
+            continue;
+        }
+        const auto cc = static_cast<std::uint8_t>(kControlChange | channel);
+        if (!programsOnly) {
+            if (state.cc[0] >= 0) {
+                buffer.AddImmediate(
+                    state.trackId, cc, 0, static_cast<std::uint8_t>(state.cc[0]), BufferEvent::kControl);
+            }
+            if (state.cc[32] >= 0) {
+                buffer.AddImmediate(
+                    state.trackId, cc, 32, static_cast<std::uint8_t>(state.cc[32]), BufferEvent::kControl);
+            }
+        }
+        const int program = ProgramForLocked(state.trackId, state.program);
+        if (program >= 0) {
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kProgramChange | channel),
+                static_cast<std::uint8_t>(program), 0, BufferEvent::kControl);
+        }
+        if (programsOnly) {
+            continue;
+        }
+        for (int controller = 1; controller < 128; ++controller) {
+            if (controller == 32 || !IsChasedController(controller) || state.cc[controller] < 0) {
+                continue;
+            }
+            buffer.AddImmediate(state.trackId, cc, static_cast<std::uint8_t>(controller),
+                static_cast<std::uint8_t>(state.cc[controller]), BufferEvent::kControl);
+        }
+        if (state.pitchBend >= 0 && state.pitchBend != 8192) {
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kPitchBend | channel),
+                static_cast<std::uint8_t>(state.pitchBend & 0x7F),
+                static_cast<std::uint8_t>(state.pitchBend >> 7), BufferEvent::kControl);
+        }
+        if (state.pressure >= 0) {
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kChannelPressure | channel),
+                static_cast<std::uint8_t>(state.pressure), 0, BufferEvent::kControl);
+        }
+    }
+}
+
+} // namespace mivo_midi

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace mivo_midi::detail {
+
+// A request from another thread to the output thread.
+struct OutputCommand {
+    enum Type : std::uint8_t {
+        AllNotesOff,
+        TrackNotesOff,
+        TrackVolume,
+        TrackPan,
+        TrackProgram,
+        ClearTrackPrograms,
+        Reset,
+        Reverb,
+    };
+    Type type = AllNotesOff;
+    std::uint16_t trackId = 0;
+    std::uint8_t value = 0;
+};
+
+} // namespace mivo_midi::detail

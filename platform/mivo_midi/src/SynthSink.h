@@ -1,0 +1,52 @@
+#pragma once
+
+#include <mivo_midi/MidiOutputOptions.h>
+#include <mivo_midi/MidiSink.h>
+
+#include "FluidSynthEngine.h"
+#include "SpscRing.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
+
+namespace mivo_midi::detail {
+
+// The built-in synthesizer playing to an audio device. FluidSynth's own audio
+// driver renders; the output thread hands messages over through a lock-free ring
+// that the audio callback drains before each period, so the synthesizer is only
+// ever driven from the audio thread and Send never waits.
+class SynthSink final : public MidiSink {
+public:
+    // Null, with the reason in `whyNot`, when there is no audio device, driver or
+    // SoundFont to play with.
+    static std::unique_ptr<SynthSink> Create(const MidiOutputOptions& options, std::string& whyNot);
+    ~SynthSink() override;
+
+    void Send(const SinkMessage& message) override;
+    void SetGlobalReverb(bool on) override;
+    std::string GetManufacturer() const override { return "FluidSynth"; }
+    std::string GetSubType() const override { return "General MIDI (" + driverName_ + ")"; }
+
+    // True when some audio driver has a device to play to on this machine.
+    static bool AudioDeviceAvailable(const std::string& driver);
+
+private:
+    struct Message {
+        std::uint8_t bytes[3];
+        std::uint8_t size;
+    };
+    static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+
+    SynthSink() = default;
+
+    std::unique_ptr<FluidSynthEngine> engine_;
+    fluid_audio_driver_t* driver_ = nullptr;
+    std::string driverName_;
+    SpscRing<Message, 8192> messages_;
+    std::atomic<int> reverb_ { -1 };
+};
+
+} // namespace mivo_midi::detail
