@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace mivo::qt {
+
+// The message and prompt windows take their type as text; the program speaks of
+// 0 error, 1 warning and 2 information. Any other number shows as information.
+QString DialogTypeText(int type);
+
+} // namespace mivo::qt

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <string>
+
+class QQmlEngine;
+
+namespace mivo::qt {
+
+// A prompt of the widget module (title, text, optional text field, up to three
+// buttons), shown at once. OK hands the field's content to `onAccepted`; the
+// other answers (the window's `cancelled()` and `negated()`) are for the user to
+// connect on the window itself.
+//
+// The window is not owned: whoever keeps the controller deletes the window
+// (GetQmlObject) when done with it. Title, text and answer are plain text.
+//
+// GUI thread only.
+class InputDialogController : public QObject {
+    Q_OBJECT
+public:
+    InputDialogController(const std::string& text, const std::string& title, int type, QObject* parent,
+        QQmlEngine* engine, std::function<void(std::string)> onAccepted);
+
+    // Null when the window could not be created.
+    QObject* GetQmlObject() const;
+    // Sets any property of the window; does nothing without a window.
+    void SetProperty(const QString& name, const QVariant& value);
+
+public slots:
+    void accepted();
+
+private:
+    // Guarded: the user deletes the window when it likes.
+    QPointer<QObject> window;
+    std::function<void(std::string)> onAccepted;
+};
+
+} // namespace mivo::qt
