@@ -1,0 +1,66 @@
+#pragma once
+
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <notify/CallbackDispatcher.h>
+
+#include "mivo_midi_app_core/mivo_midi_app_core_export.h"
+
+// Base of the per-show track mixer: the lock, the settings file of the show
+// folder and the song-loaded hook.
+//
+// The show folder is taken from `directories` when the mixer is created and
+// kept: a mixer that outlives its show must never write into the next show.
+//
+// Subclasses register their bus callbacks (AddCallback_) as the last step of
+// their constructor and call RemoveCallbacks_ as the first step of their
+// destructor, so no callback ever reaches a half-built or half-destroyed mixer.
+class MIVO_MIDI_APP_CORE_EXPORT Mixer {
+public:
+    static constexpr const char* kFileName = "mixersettings";
+    static constexpr const char* kSetAsideSuffix = ".bad";
+    static constexpr const char* kTemporarySuffix = ".tmp";
+
+    Mixer();
+    virtual ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    virtual void ResetToDefaultSettings() = 0;
+
+    // Throws MixerIoError (MixerInvalidFileError for content that is not ours).
+    void LoadFromFile();
+    // Writes the whole file to a temporary file beside it and renames it into
+    // place, so a failed save leaves the previous file as it was. Throws
+    // MixerIoError, or std::length_error (before anything is written) for a
+    // text too long for the file.
+    void SaveToFile();
+
+    const std::string& GetShowFolder() const { return showFolder_; }
+
+protected:
+    virtual void LoadFromStream(std::istream& in) = 0;
+    virtual void WriteToStream(std::ostream& out) = 0;
+    virtual void OnSongLoaded() = 0;
+
+    std::string GetMixerFileName() const;
+
+    // LoadFromFile; on failure a file that is there (and so unreadable or not
+    // ours) is moved aside with the suffix ".bad" and one line goes to standard
+    // error. Returns whether the file was loaded.
+    bool LoadFromFileOrSetAside_();
+
+    // Bus callbacks are registered for this object and all removed together.
+    void RegisterSongLoadedCallback_();
+    void AddCallback_(std::string_view name, notify::CallbackDispatcher::Callback callback);
+    void RemoveCallbacks_();
+
+    mutable std::recursive_mutex mutex_;
+
+private:
+    const std::string showFolder_;
+};

@@ -1,0 +1,292 @@
+#include "mivo_midi_app_core/BellwynMixer.h"
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+#include "MixerStreamFormat.h"
+#include "mivo_midi_app_core/MixerInvalidFileError.h"
+
+namespace {
+
+constexpr const char* kFileMagic = "BellwynMixerSettings";
+
+} // namespace
+
+BellwynMixer::BellwynMixer(ActiveSongNumber& activeSongNumber, const mivo_midi::ShowData& showData)
+    : activeSongNumber(activeSongNumber)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!LoadFromFileOrSetAside_() || !ShowDataMatchesMixerData(showData)) {
+            RebuildFromShowData(showData);
+        }
+    }
+    // Only a complete mixer may be reached from the bus.
+    RegisterSongLoadedCallback_();
+    AddCallback_(notify::names::currentProgramIds, [this](void* payload) {
+        if (payload != nullptr) {
+            OnReportCurrentProgramIds(*static_cast<const ProgramMap*>(payload));
+        }
+    });
+}
+
+BellwynMixer::~BellwynMixer()
+{
+    // No callback may start once the teardown has begun.
+    RemoveCallbacks_();
+    try {
+        SaveToFile();
+    } catch (const std::exception& error) {
+        std::cerr << "mixersettings: the mixer settings were not saved: " << error.what() << '\n';
+    }
+}
+
+void BellwynMixer::RebuildFromShowData(const mivo_midi::ShowData& showData)
+{
+    std::lock_guard lock(mutex_);
+    songMixers.clear();
+    for (const auto& [songNumber, song] : showData.GetSongs()) {
+        songMixers.insert_or_assign(songNumber, SongMixer(songNumber, song->GetVoiceData()));
+    }
+}
+
+bool BellwynMixer::ShowDataMatchesMixerData(const mivo_midi::ShowData& showData) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [songNumber, song] : showData.GetSongs()) {
+        const auto found = songMixers.find(songNumber);
+        if (found == songMixers.end()) {
+            return false;
+        }
+        const SongMixer& songMixer = found->second;
+        for (const auto& [trackId, track] : song->GetVoiceData()) {
+            if (!songMixer.GetHasTrackId(trackId)) {
+                return false;
+            }
+            const BellwynTrackSettings& settings = songMixer.GetTrackSettings(trackId);
+            if (settings.GetTrackName() != track->GetTrackName()
+                || settings.GetDefaultProgramId() != track->GetDefaultProgramChange()) {
+                return false;
+            }
+        }
+    }
+    for (const auto& [songNumber, songMixer] : songMixers) {
+        const mivo_midi::SongData* song = showData.FindSong(songNumber);
+        if (song == nullptr) {
+            return false;
+        }
+        for (const auto& [trackId, settings] : songMixer.GetTrackSettingsByTrackId()) {
+            if (!song->GetVoiceData().contains(trackId)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+SongMixer& BellwynMixer::GetActiveSongMixer()
+{
+    auto found = songMixers.find(activeSongNumber.Get());
+    if (found == songMixers.end()) {
+        throw std::out_of_range("invalid map<K, T> key");
+    }
+    return found->second;
+}
+
+const SongMixer& BellwynMixer::GetActiveSongMixer() const
+{
+    return const_cast<BellwynMixer*>(this)->GetActiveSongMixer();
+}
+
+std::uint8_t BellwynMixer::GetTrackVolume(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetVolume();
+}
+
+std::uint8_t BellwynMixer::GetTrackPan(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetPan();
+}
+
+std::uint8_t BellwynMixer::GetTrackProgramId(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    const BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+    if (settings.GetHasProgramId()) {
+        return settings.GetProgramId();
+    }
+    const auto reported = currentProgramIds.find(trackId);
+    if (reported != currentProgramIds.end()) {
+        return reported->second;
+    }
+    return settings.GetDefaultProgramId();
+}
+
+bool BellwynMixer::GetTrackHasProgramId(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetHasProgramId();
+}
+
+// Names, default programs and vocal-ness never change after construction; the
+// lock only guards against a LoadFromFile called from outside.
+std::uint8_t BellwynMixer::GetTrackDefaultProgramId(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetDefaultProgramId();
+}
+
+bool BellwynMixer::GetTrackIsMuted(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetIsMuted();
+}
+
+bool BellwynMixer::GetTrackIsSoloed(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetIsSoloed();
+}
+
+bool BellwynMixer::GetTrackIsMutedByOtherSolo(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetIsMutedByOtherSolo();
+}
+
+bool BellwynMixer::GetTrackIsVocalTrack(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackSettings(trackId).GetIsVocalTrack();
+}
+
+std::string BellwynMixer::GetTrackName(unsigned short trackId) const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackName(trackId);
+}
+
+std::map<unsigned short, std::string> BellwynMixer::GetTrackNamesByTrackId() const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetTrackNamesByTrackId();
+}
+
+bool BellwynMixer::GetVocalTracksAreMuted() const
+{
+    std::lock_guard lock(mutex_);
+    return GetActiveSongMixer().GetVocalTracksAreMuted();
+}
+
+void BellwynMixer::SetTrackVolume(unsigned short trackId, std::uint8_t volume)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetVolume(volume);
+}
+
+void BellwynMixer::SetTrackPan(unsigned short trackId, std::uint8_t pan)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetPan(pan);
+}
+
+void BellwynMixer::SetTrackProgramId(unsigned short trackId, std::uint8_t programId)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetProgramId(programId);
+}
+
+void BellwynMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetIsMuted(muted);
+}
+
+void BellwynMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetIsMutedByOtherSolo(muted);
+}
+
+void BellwynMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().GetTrackSettings(trackId).SetIsSoloed(soloed);
+}
+
+void BellwynMixer::SetVocalTracksAreMuted(bool muted)
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().SetVocalTracksAreMuted(muted);
+}
+
+void BellwynMixer::ToggleVocalTracksAreMuted()
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().ToggleVocalTracksAreMuted();
+}
+
+void BellwynMixer::ResetToDefaultSettings()
+{
+    std::lock_guard lock(mutex_);
+    GetActiveSongMixer().ResetToDefaultSettings();
+}
+
+void BellwynMixer::OnSongLoaded()
+{
+    std::lock_guard lock(mutex_);
+    currentProgramIds.clear();
+}
+
+void BellwynMixer::OnReportCurrentProgramIds(const ProgramMap& reported)
+{
+    std::lock_guard lock(mutex_);
+    const auto active = songMixers.find(activeSongNumber.Get());
+    if (active == songMixers.end()) {
+        return;
+    }
+    for (const auto& [trackId, program] : reported) {
+        if (active->second.GetHasTrackId(trackId)) {
+            currentProgramIds[trackId] = program;
+        }
+    }
+}
+
+void BellwynMixer::TestSerialization()
+{
+    for (auto& [songNumber, songMixer] : songMixers) {
+        songMixer.TestSerialization();
+    }
+}
+
+void BellwynMixer::LoadFromStream(std::istream& in)
+{
+    using namespace mixer_stream;
+    std::lock_guard lock(mutex_);
+    if (ReadShortString(in) != kFileMagic) {
+        throw MixerInvalidFileError("Not a valid mixer settings file.");
+    }
+    songMixers.clear();
+    const std::uint16_t songCount = ReadU16(in);
+    for (std::uint16_t i = 0; i < songCount; ++i) {
+        SongMixer songMixer(in);
+        std::string songNumber = songMixer.GetSongNumber();
+        if (!songMixers.emplace(std::move(songNumber), std::move(songMixer)).second) {
+            throw MixerInvalidFileError("Found two SongMixers with the same songNumber");
+        }
+    }
+}
+
+void BellwynMixer::WriteToStream(std::ostream& out)
+{
+    using namespace mixer_stream;
+    std::lock_guard lock(mutex_);
+    WriteShortString(out, kFileMagic);
+    WriteU16(out, static_cast<std::uint16_t>(songMixers.size()));
+    for (auto& [songNumber, songMixer] : songMixers) {
+        songMixer.WriteToStream(out);
+    }
+}

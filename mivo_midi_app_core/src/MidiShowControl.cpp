@@ -1,0 +1,638 @@
+#include <mivo_midi_app_core/MidiShowControl.h>
+
+#include <gui/GuiUpdate.h>
+
+#include <notify/CallbackDispatcher.h>
+#include <notify/GuiDispatcher.h>
+#include <notify/Names.h>
+
+#include <algorithm>
+#include <shared_mutex>
+#include <stdexcept>
+
+namespace {
+
+// Jumps (and splits and rescans) one clock advance may take before it gives up
+// and moves on plainly: edits that jump to each other for ever must not hang
+// the output thread.
+constexpr int kMaxAdvanceSteps = 256;
+
+using UniqueLock = std::unique_lock<std::recursive_mutex>;
+
+} // namespace
+
+MidiShowControl::MidiShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData,
+    UserControls& userControls, MidiClock& clock, std::function<bool()> loadNextSongAttacca,
+    std::function<bool()> seekToCaesuraStop, std::function<void()> hitCaesura)
+    : ShowControl(activeSongNumber, showData),
+      clock(clock),
+      userControls(userControls),
+      loadNextSongAttacca(std::move(loadNextSongAttacca)),
+      seekToCaesuraStop(std::move(seekToCaesuraStop)),
+      hitCaesura(std::move(hitCaesura))
+{
+    notify::callbackDispatcher.AddCallback(this, notify::names::hit_caesura, [this](void*) { ProcessHitCaesura(); });
+    notify::callbackDispatcher.AddCallback(
+        this, notify::names::statusPulse, [this](void*) { ProcessConductorPulse(); });
+}
+
+MidiShowControl::~MidiShowControl()
+{
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+}
+
+// --- Clock queries ---
+
+unsigned int MidiShowControl::GetTicksPerClock()
+{
+    // A show of fewer than 24 ticks per quarter still advances.
+    return std::max(1u, static_cast<unsigned int>(showData.GetTicksPerQuarterNote()) / 24u);
+}
+
+HowToPlay& MidiShowControl::GetHowToPlay()
+{
+    return GetHowToPlayWithMidiClock();
+}
+
+unsigned int MidiShowControl::GetStartTickIndex()
+{
+    std::lock_guard lock(showControlLock);
+    return GetHowToPlay().RoundDownToNearestClock(ShowControl::GetStartTickIndex());
+}
+
+unsigned int MidiShowControl::GetEndTickIndex()
+{
+    std::lock_guard lock(showControlLock);
+    return GetHowToPlay().RoundDownToNearestClock(ShowControl::GetEndTickIndex());
+}
+
+unsigned int MidiShowControl::GetCaesuraTickIndexAlignedWithClock(unsigned int tick)
+{
+    return GetHowToPlay().RoundDownToNearestClock(tick);
+}
+
+int MidiShowControl::GetClockNumber()
+{
+    std::lock_guard lock(showControlLock);
+    return GetHowToPlay().GetClockNumber();
+}
+
+int MidiShowControl::GetClockNumberAtTickIndex(unsigned int tick)
+{
+    std::lock_guard lock(showControlLock);
+    return GetHowToPlay().GetClockNumberAtTickIndex(tick);
+}
+
+double MidiShowControl::GetClockTime()
+{
+    std::lock_guard lock(showControlLock);
+    return GetHowToPlay().GetClockTime();
+}
+
+// --- Song loading ---
+
+void MidiShowControl::LoadSong()
+{
+    ShowControl::LoadSong();
+    {
+        UniqueLock lock(showControlLock, std::defer_lock);
+        std::shared_lock songLock(activeSongNumber.mutex, std::defer_lock);
+        std::lock(lock, songLock);
+        currentMidiStream = &GetMidiStreamCollection().GetMidiStream(activeSongNumber.songNumber);
+        ticksPerClock = GetTicksPerClock();
+    }
+    SeekForLoadSong(GetStartTickIndex());
+    const unsigned int tick = GetTickIndex();
+    clock.SetTickIndex(tick, GetClockNumberAtTickIndex(tick), GetTicksPerClock(), GetHowToPlay().GetClocksPerClick(),
+        GetHowToPlay().GetClockTime(), 0);
+}
+
+bool MidiShowControl::SeekForLoadSong(unsigned int tick)
+{
+    return ShowControl::Seek(tick);
+}
+
+void MidiShowControl::NotifyNewChangeLog()
+{
+    ShowControl::NotifyNewChangeLog();
+    Seek(GetStartTickIndex());
+}
+
+void MidiShowControl::FinishLoadingSongLog_()
+{
+    ShowControl::FinishLoadingSongLog_();
+    if (const mivo_midi::SongData* song = GetSongData()) {
+        HowToPlay& howToPlay = GetHowToPlay();
+        howToPlay.LoadSong(*song);
+        howToPlay.SetTempoScaleRegions(GetTempoScaleRegions());
+        howToPlay.SetTranspositionRegions(GetTranspositionRegions());
+    }
+    clock.SetTicksPerClock(GetTicksPerClock());
+}
+
+bool MidiShowControl::FullReset()
+{
+    const bool result = ShowControl::FullReset();
+    std::lock_guard lock(showControlLock);
+    ticksPerClock = GetTicksPerClock();
+    lastBufferTick = 0;
+    lastBufferValid_ = false;
+    caesuraBufferTick.store(0);
+    pickupCountdown = 0;
+    expectsPickupBeat = false;
+    conductorMode = false;
+    conductorModeIdle = false;
+    hitCaesuraInAutoPilot = false;
+    return result;
+}
+
+void MidiShowControl::PositionChanged_(unsigned int tick)
+{
+    MidiStream* stream = nullptr;
+    {
+        std::lock_guard lock(showControlLock);
+        stream = currentMidiStream;
+        lastBufferValid_ = false;
+    }
+    if (stream) {
+        stream->Seek(tick);
+    }
+    GetHowToPlay().SeekToTickIndex(tick);
+}
+
+// --- Stream access ---
+
+MidiStream& MidiShowControl::GetCurrentMidiStream()
+{
+    std::lock_guard lock(showControlLock);
+    if (!currentMidiStream) {
+        throw std::logic_error("no song is loaded");
+    }
+    return *currentMidiStream;
+}
+
+std::map<unsigned short, std::string> MidiShowControl::GetTrackNamesByTrackId()
+{
+    std::lock_guard lock(showControlLock);
+    return GetCurrentMidiStream().GetTrackNamesByTrackId();
+}
+
+void MidiShowControl::FollowMidiProgramChanges()
+{
+    std::lock_guard lock(showControlLock);
+    GetCurrentMidiStream().FollowMidiProgramChanges();
+}
+
+void MidiShowControl::SetUserProgramChange(unsigned short trackId, unsigned char program)
+{
+    std::lock_guard lock(showControlLock);
+    GetCurrentMidiStream().SetUserProgramChange(trackId, program);
+}
+
+void MidiShowControl::SetUserProgramChanges(const std::map<unsigned short, unsigned char>& programs)
+{
+    std::lock_guard lock(showControlLock);
+    GetCurrentMidiStream().SetUserProgramChanges(programs);
+}
+
+void MidiShowControl::SendAllNotesOffForMutedTracks()
+{
+    std::lock_guard lock(showControlLock);
+    GetCurrentMidiStream().SendAllNotesOffForMutedTracks();
+}
+
+void MidiShowControl::SetTrackIsMuted(unsigned short trackId, bool muted)
+{
+    MidiStreamCollection& streams = GetMidiStreamCollection();
+    if (muted) {
+        streams.MuteTrack(trackId);
+    } else {
+        streams.UnmuteTrack(trackId);
+    }
+}
+
+void MidiShowControl::SetMutedTracks(const std::map<unsigned short, bool>& muted)
+{
+    GetMidiStreamCollection().SetMutedTracks(muted);
+}
+
+void MidiShowControl::SetHighSpeed()
+{
+    std::lock_guard lock(showControlLock);
+    GetHowToPlay().SetHighSpeed();
+}
+
+// --- Clock advance and buffer fill ---
+
+bool MidiShowControl::AdvanceClock(unsigned int ticks)
+{
+    // A loop rather than the recursion of a jump, a rescan or a split, bounded
+    // so that no set of edits can keep the output thread here.
+    for (int step = 0; step < kMaxAdvanceSteps; ++step) {
+        ProcessLoopEventsAtCurrentTickIndex();
+        UniqueLock lock(showControlLock);
+        const unsigned int end = GetEndTickIndex();
+        if (currentTickIndex >= end) {
+            currentTickIndex = GetHowToPlay().GetNextClockTickIndex(end).second;
+            return false;
+        }
+        const unsigned int stepTicks = ticks != 0 ? ticks : ticksPerClock;
+        unsigned int target = currentTickIndex + stepTicks;
+        if (loopEvents.GetSize() > 0) {
+            LoopEvent& event = loopEvents.GetFirstLoopEvent();
+            if (event.tick != currentTickIndex && event.tick < target) {
+                bool processed = false;
+                if (event.type == 'M') {
+                    processed = true;
+                } else {
+                    const auto next = GetHowToPlay().GetNextClockTickIndex(event.tick);
+                    if (next.first) {
+                        currentTickIndex = GetHowToPlay().GetNextClockTickIndex(currentTickIndex).second;
+                        processed = true;
+                    } else {
+                        event.tick = next.second; // onto the clock grid
+                    }
+                }
+                if (processed) {
+                    lock.unlock();
+                    DoExpireFermata();
+                    ProcessLoopEventsAtCurrentTickIndex();
+                    lock.lock();
+                    if (positionMoved) {
+                        positionMoved = false;
+                        target = currentTickIndex + stepTicks;
+                    }
+                }
+            }
+        }
+        const unsigned int from = currentTickIndex;
+        const unsigned int generation = positionGeneration;
+        lock.unlock();
+        FindNextControlEventOnAdvance(from, target);
+        lock.lock();
+        if (generation != positionGeneration) {
+            // A seek or load moved the position meanwhile: it stands.
+            return true;
+        }
+        const ControlEventScan scan = controlEventScan;
+        if (scan.caesura) {
+            const unsigned int at = currentTickIndex;
+            lock.unlock();
+            const unsigned int aligned = ProcessCaesura(at);
+            lock.lock();
+            currentTickIndex = aligned;
+            return true;
+        }
+        if (scan.jump) {
+            FindNextControlEventOnSeek(scan.eventTick, false);
+            kit::LockReference<UniqueLock> held(lock);
+            SetJump(scan.eventTick, held, false);
+            if (caesuraPending) {
+                const unsigned int at = currentTickIndex;
+                lock.unlock();
+                const unsigned int aligned = ProcessCaesura(at);
+                lock.lock();
+                currentTickIndex = aligned;
+                return true;
+            }
+            continue; // the same request from the jump target
+        }
+        if (scan.redo) {
+            continue;
+        }
+        if (scan.split) {
+            currentTickIndex = scan.eventTick;
+            GetHowToPlay().UpdateToTickIndex(currentTickIndex);
+            ticks = target - scan.eventTick; // the rest of the step after the event
+            continue;
+        }
+        // A position off the clock grid (a seek) never steps past the song's end.
+        currentTickIndex = std::min(target, std::max(end, from));
+        GetHowToPlay().UpdateToTickIndex(currentTickIndex);
+        return true;
+    }
+    std::lock_guard lock(showControlLock);
+    currentTickIndex += ticks != 0 ? ticks : ticksPerClock;
+    GetHowToPlay().UpdateToTickIndex(currentTickIndex);
+    return currentTickIndex < GetEndTickIndex() + ticksPerClock;
+}
+
+void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
+{
+    if (ShouldStopForCaesura()) {
+        return;
+    }
+    UniqueLock lock(showControlLock);
+    unsigned int start = currentTickIndex;
+    bool enteredAttacca = false;
+    lock.unlock();
+    if (!AdvanceClock(0)) {
+        lock.lock();
+        if (!attacca) {
+            buffer.SetIsLastBuffer(true);
+            buffer.SetHasData(true);
+            return;
+        }
+        MidiStream* stream = currentMidiStream;
+        const int transposition = GetHowToPlay().GetTranspositionValue();
+        lock.unlock();
+        if (stream) {
+            stream->AllNotesOff(static_cast<signed char>(transposition), buffer);
+        }
+        if (!loadNextSongAttacca()) {
+            buffer.SetIsLastBuffer(true);
+            buffer.SetHasData(true);
+            return;
+        }
+        start = GetTickIndex();
+        AdvanceClock(0);
+        enteredAttacca = true;
+    }
+    lock.lock();
+    if (caesuraPending) {
+        // The output stops after the buffer before the caesura; right after a
+        // seek there is none, so it stops after this one.
+        caesuraBufferTick.store(lastBufferValid_ ? lastBufferTick : start);
+        lock.unlock();
+        if (!AdvanceClock(0)) {
+            buffer.SetIsLastBuffer(true);
+            buffer.SetHasData(true);
+            return;
+        }
+        lock.lock();
+    }
+    const bool jumped = GetJump();
+    ClearJump();
+    const auto [first, second] = GetHowToPlay().GetTranspositionPair();
+    const unsigned int upTo = currentTickIndex;
+    MidiStream* stream = currentMidiStream;
+    lock.unlock();
+    if (stream) {
+        const auto t1 = static_cast<signed char>(first);
+        const auto t2 = static_cast<signed char>(second);
+        if (enteredAttacca) {
+            stream->EnqueueAttacca(upTo, t1, buffer);
+        } else if (buffer.GetIsFirstBuffer()) {
+            stream->EnqueueInitialEvents(upTo, t2, buffer);
+        } else if (userControls.GetTranspositionChanged()) {
+            stream->EnqueueEvents(upTo, t1, buffer, true);
+        } else if (first == second && !jumped) {
+            stream->EnqueueEvents(upTo, t1, buffer, false);
+        } else {
+            stream->EnqueueEventsWithPersistence(upTo, t1, t2, buffer, jumped);
+        }
+    }
+    if (jumped) {
+        start = GetLastJumpTargetTickIndex();
+    }
+    lock.lock();
+    buffer.SetTickIndex(start);
+    lastBufferTick = start;
+    lastBufferValid_ = true;
+    buffer.SetClockNumber(GetHowToPlay().GetClockNumberAtTickIndex(start));
+    buffer.SetClocksPerClick(GetHowToPlay().GetClocksPerClickAtTickIndex(start));
+    const auto [seconds, nextSeconds] = GetTimeCodeSecondsPair(start);
+    buffer.SetTimeCodeSeconds(seconds);
+    buffer.SetNextTimeCodeSeconds(nextSeconds);
+    const bool triggerOsc = oscEnabled;
+    lock.unlock();
+    DoExtraBufferSettings_(buffer);
+    // Only a buffer that moved forward has cues: `upTo - 1` would wrap below `start`.
+    if (triggerOsc && upTo > start) {
+        TriggerOsc_(start, upTo - 1, 0);
+    }
+    buffer.SetHasData(true);
+}
+
+void MidiShowControl::DoExtraBufferSettings_(MidiBuffer&) {}
+
+// --- Conductor mode ---
+
+bool MidiShowControl::GetConductorMode()
+{
+    std::lock_guard lock(showControlLock);
+    return conductorMode;
+}
+
+bool MidiShowControl::GetConductorModeIdle()
+{
+    std::lock_guard lock(showControlLock);
+    return conductorModeIdle;
+}
+
+bool MidiShowControl::IsWaitingForConductor()
+{
+    std::lock_guard lock(showControlLock);
+    return conductorMode && conductorModeIdle;
+}
+
+void MidiShowControl::SetConductorMode(bool on)
+{
+    {
+        std::lock_guard lock(showControlLock);
+        conductorMode = on;
+    }
+    if (!on) {
+        notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+    }
+}
+
+void MidiShowControl::SetConductorModeIdle(bool idle)
+{
+    std::lock_guard lock(showControlLock);
+    conductorModeIdle = idle;
+}
+
+void MidiShowControl::SendExpectsPickupBeat(int value)
+{
+    {
+        std::lock_guard lock(showControlLock);
+        expectsPickupBeat = true;
+        pickupCountdown = 0;
+    }
+    notify::guiDispatcher.SendStatusFlowControl("PickupBeat", value);
+}
+
+void MidiShowControl::ClearExpectsPickupBeat()
+{
+    {
+        std::lock_guard lock(showControlLock);
+        expectsPickupBeat = false;
+        pickupCountdown = 0;
+    }
+    notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+}
+
+bool MidiShowControl::GetExpectsPickupBeat()
+{
+    std::lock_guard lock(showControlLock);
+    return expectsPickupBeat;
+}
+
+void MidiShowControl::ArmPlayback()
+{
+    int clocksPerClick = 0;
+    double clockTime = 0.0;
+    unsigned int tick = 0;
+    int number = 0;
+    {
+        std::lock_guard lock(showControlLock);
+        SetConductorMode(true);
+        SetConductorModeIdle(true);
+        clocksPerClick = GetHowToPlay().GetLastSeekClocksPerClick();
+        clockTime = GetHowToPlay().GetLastSeekClockTime();
+        tick = GetLastSeekTickIndex();
+        number = GetClockNumberAtTickIndex(tick);
+    }
+    clock.ArmPlayback(GetTicksPerClock(), clocksPerClick, clockTime, tick, number);
+}
+
+void MidiShowControl::ProcessConductorPulse()
+{
+    bool cleared = false;
+    {
+        std::lock_guard lock(showControlLock);
+        if (expectsPickupBeat && --pickupCountdown < 0) {
+            expectsPickupBeat = false;
+            pickupCountdown = 0;
+            cleared = true;
+        }
+    }
+    if (cleared) {
+        notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+    }
+}
+
+// --- Caesuras ---
+
+bool MidiShowControl::ShouldStopForCaesura()
+{
+    std::lock_guard lock(showControlLock);
+    return !GetConductorMode() && ShowControl::HasPendingCaesura();
+}
+
+bool MidiShowControl::CheckCaesura(unsigned int tick)
+{
+    return ShouldStopForCaesura() && tick == caesuraBufferTick.load();
+}
+
+unsigned int MidiShowControl::ProcessCaesura(unsigned int tick)
+{
+    unsigned int aligned = 0;
+    double clockTime = 0.0;
+    int clocksPerClick = 0;
+    {
+        std::lock_guard lock(showControlLock);
+        aligned = GetCaesuraTickIndexAlignedWithClock(tick);
+        GetHowToPlayWithMidiClock().GetCaesuraResumeParams(tick, &clockTime, &clocksPerClick);
+    }
+    clock.SetCaesura(aligned, clockTime, clocksPerClick);
+    return aligned;
+}
+
+void MidiShowControl::OnCaesuraStop()
+{
+    {
+        std::lock_guard lock(showControlLock);
+        caesuraTickIndex = GetCaesuraTickIndexAlignedWithClock(caesuraTickIndex);
+    }
+    ShowControl::OnCaesuraStop();
+}
+
+unsigned int MidiShowControl::GetFirstCaesuraStackTickIndex()
+{
+    std::lock_guard lock(showControlLock);
+    // GetCaesuraCountdown throws std::logic_error on an empty stack.
+    return GetCaesuraTickIndexAlignedWithClock(GetCaesuraCountdown().GetTickIndex());
+}
+
+void MidiShowControl::ProcessHitCaesura()
+{
+    unsigned int tick = 0;
+    {
+        std::lock_guard lock(showControlLock);
+        if (!conductorMode) {
+            hitCaesuraInAutoPilot = true;
+            return;
+        }
+        tick = caesuraTickIndex;
+    }
+    // Called without the show-control lock: the player's binding may reach the
+    // output, whose thread takes this lock while it fills buffers.
+    SendExpectsPickupBeat(0);
+    gui::GetGuiUpdate().SendGuiUpdateWithoutCaesura(tick);
+    hitCaesura();
+}
+
+bool MidiShowControl::GetHitCaesuraInAutoPilot()
+{
+    std::lock_guard lock(showControlLock);
+    const bool hit = hitCaesuraInAutoPilot;
+    hitCaesuraInAutoPilot = false;
+    return hit;
+}
+
+void MidiShowControl::ReceivedSeekFromUser()
+{
+    std::lock_guard lock(showControlLock);
+    hitCaesuraInAutoPilot = false;
+}
+
+// --- Seek and jumps ---
+
+bool MidiShowControl::Seek(unsigned int tick)
+{
+    bool jumpArmed = false;
+    if (GetConductorMode() && HasCaesuraAtTickIndex(tick) && clock.GetPlaybackIsArmed()) {
+        clock.DisarmPlayback();
+        jumpArmed = true;
+    }
+    if (ShowControl::Seek(tick)) {
+        return true;
+    }
+    if (HasPendingCaesura()) {
+        const bool conductor = GetConductorMode();
+        if (!conductor) {
+            if (!seekToCaesuraStop()) {
+                OnCaesuraStop();
+            }
+        } else {
+            hitCaesura();
+        }
+        if (!jumpArmed) {
+            gui::GetGuiUpdate().UpdateOnce();
+        }
+        if (!conductor) {
+            std::lock_guard lock(showControlLock);
+            hitCaesuraInAutoPilot = true;
+        }
+    }
+    if (jumpArmed) {
+        notify::callbackDispatcher.Notify(notify::names::jumpToCaesura, nullptr);
+        {
+            std::lock_guard lock(showControlLock);
+            jumpToCaesura = false;
+        }
+        SendExpectsPickupBeat(0);
+        gui::GetGuiUpdate().SendGuiUpdateWithoutCaesura(GetLastSeekTickIndex());
+    }
+    return false;
+}
+
+void MidiShowControl::SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump)
+{
+    ShowControl::SetJump(tick, lock, userJump);
+    tick = currentTickIndex;
+    GetCurrentMidiStream().Seek(tick);
+    HowToPlay& howToPlay = GetHowToPlay();
+    howToPlay.UpdateToTickIndex(tick);
+    howToPlay.UpdateClockTime();
+    howToPlay.UpdateClocksPerClick();
+    const int clocksPerClick = howToPlay.GetClocksPerClick();
+    const double clockTime = howToPlay.GetClockTime();
+    const int number = howToPlay.GetClockNumberAtTickIndex(tick);
+    const unsigned int preJump = GetPreJumpTickIndex();
+    lock.unlock();
+    clock.SetTickIndex(tick, number, GetTicksPerClock(), clocksPerClick, clockTime, preJump);
+    lock.lock();
+}

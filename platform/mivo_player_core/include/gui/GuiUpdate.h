@@ -1,0 +1,99 @@
+#pragma once
+
+#include <kit/Types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class Player;
+
+namespace gui {
+
+// Pushes the player's position to the user interface: playhead tick, bar and
+// beat, key, tempo, meter, transposition, tempo scale, marker passed, page
+// number and song title, each only when it changed. The ticks come from a tick
+// source (the player's output queues the ticks it has played); a timer calls
+// Refresh about 30 times a second while it runs.
+class GuiUpdate {
+public:
+    // (tick) -> true when `tick` is a position to show.
+    using TickSource = std::function<bool(unsigned int*)>;
+    static constexpr int kRefreshesPerSecond = 30;
+
+    GuiUpdate(Player& player, TickSource tickSource);
+    virtual ~GuiUpdate();
+    GuiUpdate(const GuiUpdate&) = delete;
+    GuiUpdate& operator=(const GuiUpdate&) = delete;
+
+    // Drops the queued ticks and shows `tick`.
+    virtual void ResetAndSeekToTickIndex(unsigned int tick);
+    // Drops the queued ticks; everything is sent again on the next refresh.
+    virtual void Reset();
+    virtual void Seek(unsigned int tick);
+
+    // Shows the current position once (outside the timer).
+    void UpdateOnce();
+    // The tick the GUI shows.
+    unsigned int GetTickIndex();
+    // Queues a played tick (output thread).
+    void SendGuiUpdateWithTickIndex(unsigned int tick);
+    // Shows `tick` now without the caesura's label being cleared.
+    void SendGuiUpdateWithoutCaesura(unsigned int tick);
+    // True while the next refresh should show the last position rather than ask
+    // the output (set by UpdateOnce and seeks, cleared by the refresh).
+    bool UseCurrentPosition();
+
+    // One refresh: takes the next tick from the source and sends what changed.
+    void Refresh();
+    // The refresh timer (a thread of the engine; not started by the player).
+    void StartTimer();
+    void StopTimer();
+
+    // --- Read by the player's tick source (under guiUpdateMutex) ---
+    std::mutex guiUpdateMutex;
+    std::deque<UInt32> pendingTicks; // oldest first
+    unsigned int lastTick = 0;
+
+protected:
+    // Sends every item for `tick` that differs from what was sent last.
+    void SendPosition(unsigned int tick, bool force);
+
+    Player* player_;
+
+private:
+    friend GuiUpdate& GetGuiUpdate();
+    GuiUpdate(); // the inert stand-in used while no player is installed
+
+    TickSource tickSource_;
+    std::atomic<bool> useCurrentPosition_{true};
+    std::mutex sendMutex_; // one refresh at a time; guards the sent values
+    bool haveSent_ = false;
+    unsigned int sentTick_ = 0;
+    std::string sentBarBeat_, sentKey_, sentTempo_, sentMeter_, sentTempoScale_, sentTitle_;
+    int sentTransposition_ = 0;
+    int sentPage_ = 0;
+    bool sentMarkerValid_ = false;
+    unsigned int sentMarker_ = 0;
+
+    std::mutex timerMutex_;
+    std::condition_variable timerWake_;
+    bool timerQuit_ = false;
+    std::thread timer_;
+};
+
+// The process-wide GUI position source (owned here once installed). Without an
+// installed one an inert instance answers, which sends nothing.
+GuiUpdate& GetGuiUpdate();
+void SetGuiUpdate(std::unique_ptr<GuiUpdate> update);
+
+// "BBBBbb": the bar label in the first four characters, the beat in the last two.
+std::string FormatBarBeat(const std::string& barLabel, int beat);
+
+} // namespace gui

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <mivo_player_core/ActiveSongNumber.h>
+#include <mivo_player_core/ControlEventScan.h>
+#include <mivo_player_core/CountdownCaesura.h>
+#include <mivo_player_core/FlowRegion.h>
+#include <mivo_player_core/LoopEventList.h>
+
+#include <CL/Osc.h>
+#include <kit/Lock.h>
+#include <mivo_midi/PlayRegion.h>
+#include <mivo_midi/ShowData.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CL {
+class SongLog;
+}
+namespace mivo {
+class PlayerOscCallback;
+}
+
+// The show position of a player and what the loaded song's changelog makes of
+// it: where the song starts and ends, which regions are cut, vamped, repeated or
+// skipped, where it stops for a caesura, which markers and OSC cues it passes.
+// A subclass moves the position clock by clock for its output (MidiShowControl)
+// and asks the scan here where the next control event lies.
+//
+// Musical meaning of the edits (ticks aligned down to the MIDI-clock grid):
+// - cut [s, e): reaching s, playback goes on at e;
+// - repeat [s, e) count N (N <= 0 means 2): reaching e, playback goes back to s
+//   until the region has played N times in all;
+// - vamp [s, e) count N: as a repeat, N = 0 loops until FlowControlExit; an exit
+//   lets the pass that plays finish, then playback goes on past e;
+// - skip [s, e): plays normally; FlowControlExit inside it goes to e at once;
+// - caesura at c: playback stops at c and resumes from c.
+// Edits for the sibling product only do not act here.
+//
+// Threads: the output thread (through the subclass's buffer fill), the GUI
+// thread (loads, seeks, exits) and the event bus. `showControlLock` guards
+// every member; public operations take it themselves (it is recursive). It is
+// never held while notifications are sent, the OSC callback runs, or the
+// subclass's PositionChanged_ hook runs.
+class ShowControl {
+public:
+    ShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData);
+    virtual ~ShowControl();
+    ShowControl(const ShowControl&) = delete;
+    ShowControl& operator=(const ShowControl&) = delete;
+
+    // Back to the start of the loaded song with no flow, caesura or jump state.
+    virtual bool FullReset();
+    virtual bool GetConductorMode();
+    virtual unsigned int GetEndTickIndex();
+    virtual unsigned int GetStartTickIndex();
+    // Loads the active song and its edits from the active changelog (none when no
+    // changelog is active) and goes to the song's start.
+    virtual void LoadSong();
+    // The active changelog changed: the loaded song's edits are read again.
+    virtual void NotifyNewChangeLog();
+    // The output stopped at the pending caesura: the position becomes the
+    // caesura's tick, from which playback resumes.
+    virtual void OnCaesuraStop();
+    // The GUI position source restarts at the show position.
+    virtual void ResetGuiUpdate();
+    // Moves the position (clamped to the song) and forgets the flow state.
+    // Returns false when a caesura lies at the new position (it is then pending
+    // and the jump-to-caesura flag is set), true otherwise.
+    virtual bool Seek(unsigned int tick);
+    // Level factor of the song at a tick (no volume edits exist: 1).
+    virtual double VolumeAtTick(const std::string& trackName, unsigned int tick);
+    virtual double VolumeAtTick(unsigned int tick);
+    virtual void ReceivedSeekFromUser();
+
+    // Forgets a pending or passed caesura before a user seek to `tick`.
+    void ResetCaesuraState(unsigned int tick);
+    double ConvertTickIndexToSeconds(unsigned int tick);
+    unsigned int GetTickIndex();
+    // The marker before the position, else the song's start.
+    unsigned int GetSeekLeft();
+    // The marker after the position; throws mivo_ext::NoNextMarker when none.
+    unsigned int GetSeekRight();
+    bool HasPendingCaesura();
+    unsigned int GetCaesuraTickIndex();
+    bool HasCaesuraAtTickIndex(unsigned int tick);
+    unsigned int GetLastSeekTickIndex();
+    unsigned int GetPreJumpTickIndex();
+    unsigned int GetLastJumpTargetTickIndex();
+    bool GetJump();
+    void ClearJump();
+    bool GetFermataCanceledCaesura();
+    bool GetJumpToCaesura();
+    bool IsAttacca();
+    unsigned int GetMinStartTickIndex();
+    // "Exit": leaves the skip the position is in at once, or ends the vamp it is
+    // in after the pass that plays. Anywhere else it does nothing.
+    void FlowControlExit();
+    // Where OSC cues go when playback passes them (null: nowhere).
+    void SetOscCallback(std::shared_ptr<mivo::PlayerOscCallback> callback);
+    // Song seconds at `tick` and one MIDI clock later.
+    std::pair<double, double> GetTimeCodeSecondsPair(unsigned int tick);
+    // The flow-control status last sent ("" when none).
+    std::pair<std::string, int> GetFlowControlStatus();
+
+    // The loaded song (null before the first load). Songs never change once read.
+    const mivo_midi::SongData* GetSongData();
+    mivo_midi::ShowData& GetShowData() { return showData; }
+    ActiveSongNumber& GetActiveSongNumber() { return activeSongNumber; }
+    // Edits of the loaded song that change how it sounds.
+    std::vector<mivo_midi::TempoScaleRegion> GetTempoScaleRegions();
+    std::vector<mivo_midi::TranspositionRegion> GetTranspositionRegions();
+    // Tick of the last marker at or before `tick`, if any.
+    bool GetMarkerAtOrBefore(unsigned int tick, unsigned int* markerTick);
+
+protected:
+    virtual void ResetControlVariables();
+    // The newest entry of the caesura countdown stack; std::logic_error when empty.
+    virtual const CountdownCaesura& GetCaesuraCountdown();
+    virtual unsigned int GetFirstCaesuraStackTickIndex();
+    virtual void FinishLoadingSongLog_();
+    virtual unsigned int GetCaesuraTickIndexAlignedWithClock(unsigned int tick);
+    virtual void LoadStartAndEndTickIndices();
+    // Takes a jump the scan found: the position becomes `tick`. `lock` holds
+    // showControlLock; it is held again on return.
+    virtual void SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump);
+    // The position was set from outside the clock advance (seek, caesura stop):
+    // a subclass moves what follows the position. Called without the lock.
+    virtual void PositionChanged_(unsigned int tick);
+
+    // Pops the loop events the position has reached and sends the flow-control
+    // status (label and vamp on/off) when it changed. Takes the lock itself.
+    void ProcessLoopEventsAtCurrentTickIndex();
+    // A skip the position has left is done with (its exit request is dropped).
+    void DoExpireFermata();
+    // Looks for the next control event in [from, to) and leaves the result in
+    // controlEventScan (flow state such as loop passes is updated as the found
+    // event is taken). Takes the lock itself.
+    void FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
+    // (a caesura lies at tick, tick).
+    std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
+    // Hands the OSC cues in [from, to] to the OSC callback.
+    void TriggerOsc_(unsigned int from, unsigned int to, int delayMs);
+    // The show's ticks per quarter note / 24, at least 1.
+    unsigned int ShowTicksPerClock() const;
+
+    // --- State read and written by subclasses (under showControlLock) ---
+    std::recursive_mutex showControlLock;
+    ActiveSongNumber& activeSongNumber;
+    mivo_midi::ShowData& showData;
+    unsigned int currentTickIndex = 0;
+    bool attacca = false;
+    LoopEventList loopEvents;
+    bool positionMoved = false;
+    ControlEventScan controlEventScan;
+    bool oscEnabled = false;
+    // The pending caesura (valid while caesuraPending).
+    unsigned int caesuraTickIndex = 0;
+    bool caesuraPending = false;
+    std::vector<CountdownCaesura> caesuraCountdown; // newest last
+    bool jumpToCaesura = false;
+    // Changes whenever the position is set from outside the clock advance (load,
+    // seek, caesura stop, reset), so that an advance that released the lock can
+    // tell that its result no longer applies.
+    unsigned int positionGeneration = 0;
+
+private:
+    struct Plan;
+    void ReadSongLog_(const std::string& songNumber, const mivo_midi::SongData& song);
+    void BuildPlanLocked(const CL::SongLog* songLog);
+    void RebuildLoopEventsLocked(unsigned int from);
+    void ResetLoopsLocked();
+    void ResetLoopsFromLocked(const FlowRegion& jumping);
+    unsigned int AlignDown(unsigned int tick) const;
+    bool CaesuraSuppressedLocked(unsigned int tick) const;
+    std::pair<std::string, int> ComputeStatusLocked() const;
+    void SendStatusIfChanged();
+
+    std::unique_ptr<Plan> plan_;
+    const mivo_midi::SongData* song_ = nullptr;
+    unsigned int startTick_ = 0;
+    unsigned int endTick_ = 0;
+    unsigned int lastSeekTick_ = 0;
+    unsigned int preJumpTick_ = 0;
+    unsigned int lastJumpTarget_ = 0;
+    bool jump_ = false;
+    bool fermataCanceledCaesura_ = false;
+    bool skipExitRequested_ = false;
+    // The tick the last plain advance started from, so that a loop turns only
+    // when playback arrives at its end from inside.
+    unsigned int previousAdvanceTick_ = 0;
+    bool previousAdvanceValid_ = false;
+    // A caesura playback has resumed from (it does not stop again until the
+    // position leaves it).
+    unsigned int resumedCaesura_ = 0;
+    bool resumedCaesuraValid_ = false;
+    bool stoppedAtCaesura_ = false;
+    std::shared_ptr<mivo::PlayerOscCallback> oscCallback_;
+    // Guards the status last sent (sent outside showControlLock).
+    std::mutex statusMutex_;
+    std::string sentLabel_;
+    int sentValue_ = 0;
+    bool sentVamping_ = false;
+};

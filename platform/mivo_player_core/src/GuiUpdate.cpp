@@ -1,0 +1,278 @@
+#include <gui/GuiUpdate.h>
+
+#include <mivo_player_core/Player.h>
+#include <mivo_player_core/ShowControl.h>
+
+#include <Keys/Keys.h>
+#include <notify/GuiDispatcher.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace gui {
+
+namespace {
+
+std::mutex installedMutex;
+std::unique_ptr<GuiUpdate> installed;
+
+} // namespace
+
+std::string FormatBarBeat(const std::string& barLabel, int beat)
+{
+    std::string bar = barLabel.substr(0, 4);
+    bar.resize(4, ' ');
+    char beatText[8];
+    std::snprintf(beatText, sizeof beatText, "%2d", std::clamp(beat, 0, 99));
+    return bar + beatText;
+}
+
+GuiUpdate::GuiUpdate(Player& player, TickSource tickSource)
+    : player_(&player), tickSource_(std::move(tickSource))
+{
+}
+
+GuiUpdate::GuiUpdate() : player_(nullptr) {}
+
+GuiUpdate::~GuiUpdate()
+{
+    StopTimer();
+}
+
+void GuiUpdate::ResetAndSeekToTickIndex(unsigned int tick)
+{
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        pendingTicks.clear();
+        lastTick = tick;
+    }
+    useCurrentPosition_.store(true);
+}
+
+void GuiUpdate::Reset()
+{
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        pendingTicks.clear();
+    }
+    std::lock_guard lock(sendMutex_);
+    haveSent_ = false;
+}
+
+void GuiUpdate::Seek(unsigned int tick)
+{
+    ResetAndSeekToTickIndex(tick);
+}
+
+void GuiUpdate::UpdateOnce()
+{
+    if (!player_) {
+        return;
+    }
+    const unsigned int tick = player_->GetShowControl().GetTickIndex();
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        lastTick = tick;
+    }
+    SendPosition(tick, false);
+}
+
+unsigned int GuiUpdate::GetTickIndex()
+{
+    std::lock_guard lock(guiUpdateMutex);
+    return lastTick;
+}
+
+void GuiUpdate::SendGuiUpdateWithTickIndex(unsigned int tick)
+{
+    std::lock_guard lock(guiUpdateMutex);
+    pendingTicks.push_back(tick);
+}
+
+void GuiUpdate::SendGuiUpdateWithoutCaesura(unsigned int tick)
+{
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        pendingTicks.clear();
+        lastTick = tick;
+    }
+    SendPosition(tick, false);
+}
+
+bool GuiUpdate::UseCurrentPosition()
+{
+    return useCurrentPosition_.load();
+}
+
+void GuiUpdate::Refresh()
+{
+    if (!player_) {
+        return;
+    }
+    unsigned int tick = 0;
+    bool show = false;
+    if (tickSource_) {
+        show = tickSource_(&tick);
+    } else {
+        std::lock_guard lock(guiUpdateMutex);
+        if (!pendingTicks.empty()) {
+            tick = pendingTicks.front();
+            pendingTicks.pop_front();
+            show = true;
+        }
+    }
+    useCurrentPosition_.store(false);
+    if (!show) {
+        return;
+    }
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        lastTick = tick;
+    }
+    SendPosition(tick, false);
+}
+
+void GuiUpdate::SendPosition(unsigned int tick, bool force)
+{
+    if (!player_) {
+        return;
+    }
+    ShowControl& show = player_->GetShowControl();
+    const mivo_midi::SongData* song = show.GetSongData();
+    std::lock_guard lock(sendMutex_);
+    const bool all = force || !haveSent_;
+    haveSent_ = true;
+    if (all || tick != sentTick_) {
+        sentTick_ = tick;
+        notify::guiDispatcher.SendPlayhead(tick);
+    }
+    if (!song) {
+        return;
+    }
+    const TL::BarsBeats beat = song->GetBarBeatAt(tick);
+    const std::string barBeat = FormatBarBeat(beat.bar_number(), beat.beat);
+    if (all || barBeat != sentBarBeat_) {
+        sentBarBeat_ = barBeat;
+        notify::guiDispatcher.SendBarBeat(barBeat);
+    }
+    const TL::Timeline& timeline = song->GetTimeline();
+    const TL::Key key = timeline.KeyAt(tick);
+    const std::string keyName = Keys::keyNameFromSig(key.sharpsFlats, key.minor);
+    if (all || keyName != sentKey_) {
+        sentKey_ = keyName;
+        notify::guiDispatcher.SendKey(keyName);
+    }
+    const std::string tempo = std::to_string(static_cast<int>(std::lround(timeline.TempoAt(tick).bpm())));
+    if (all || tempo != sentTempo_) {
+        sentTempo_ = tempo;
+        notify::guiDispatcher.SendTempo(tempo);
+    }
+    const TL::Meter& meter = timeline.MeterAt(tick);
+    const std::string meterText = std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator);
+    if (all || meterText != sentMeter_) {
+        sentMeter_ = meterText;
+        notify::guiDispatcher.SendMeter(meterText);
+    }
+    int transposition = player_->GetUserControls().GetTransposition();
+    for (const auto& region : show.GetTranspositionRegions()) {
+        if (region.Contains(tick)) {
+            transposition += region.value;
+        }
+    }
+    if (all || transposition != sentTransposition_) {
+        sentTransposition_ = transposition;
+        notify::guiDispatcher.SendTransposition(transposition);
+    }
+    double scale = player_->GetUserControls().GetTempoScale();
+    for (const auto& region : show.GetTempoScaleRegions()) {
+        if (region.Contains(tick)) {
+            scale *= region.value;
+        }
+    }
+    char scaleText[16];
+    std::snprintf(scaleText, sizeof scaleText, "%.2f", scale);
+    if (all || scaleText != sentTempoScale_) {
+        sentTempoScale_ = scaleText;
+        notify::guiDispatcher.SendTempoScale(sentTempoScale_);
+    }
+    unsigned int marker = 0;
+    const bool haveMarker = show.GetMarkerAtOrBefore(tick, &marker);
+    if (haveMarker && (all || !sentMarkerValid_ || marker != sentMarker_)) {
+        notify::guiDispatcher.SendMarker(marker);
+    }
+    sentMarkerValid_ = haveMarker;
+    sentMarker_ = marker;
+    int page = 0;
+    for (const auto& p : song->GetScorePages()) {
+        if (p.tick <= tick) {
+            page = static_cast<int>(p.page);
+        }
+    }
+    if (page > 0 && (all || page != sentPage_)) {
+        notify::guiDispatcher.SendPageNum(page);
+    }
+    sentPage_ = page;
+    if (all || song->GetTitle() != sentTitle_) {
+        sentTitle_ = song->GetTitle();
+        notify::guiDispatcher.SendSongTitle(sentTitle_);
+    }
+}
+
+void GuiUpdate::StartTimer()
+{
+    std::lock_guard lock(timerMutex_);
+    if (timer_.joinable()) {
+        return;
+    }
+    timerQuit_ = false;
+    timer_ = std::thread([this] {
+        std::unique_lock lock(timerMutex_);
+        while (!timerQuit_) {
+            timerWake_.wait_for(lock, std::chrono::milliseconds(1000 / kRefreshesPerSecond));
+            if (timerQuit_) {
+                break;
+            }
+            lock.unlock();
+            Refresh();
+            lock.lock();
+        }
+    });
+}
+
+void GuiUpdate::StopTimer()
+{
+    std::thread timer;
+    {
+        std::lock_guard lock(timerMutex_);
+        timerQuit_ = true;
+        timer = std::move(timer_);
+    }
+    timerWake_.notify_all();
+    if (timer.joinable()) {
+        timer.join();
+    }
+}
+
+GuiUpdate& GetGuiUpdate()
+{
+    std::lock_guard lock(installedMutex);
+    if (installed) {
+        return *installed;
+    }
+    static GuiUpdate inert;
+    return inert;
+}
+
+void SetGuiUpdate(std::unique_ptr<GuiUpdate> update)
+{
+    std::unique_ptr<GuiUpdate> old;
+    {
+        std::lock_guard lock(installedMutex);
+        old = std::move(installed);
+        installed = std::move(update);
+    }
+    // Destroyed outside the lock: its timer may be asking for the position.
+}
+
+} // namespace gui

@@ -1,0 +1,87 @@
+#include "ShowControlRig.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace show_control_test;
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    std::function<ChangeLogBuilder()> edits;
+    int exitAtBuffer; // FlowControlExit before this buffer is filled (-1: never)
+    const char* sounding; // note ticks in the order they sound
+    std::vector<std::string> gui; // flow-control and vamp messages, in order
+};
+
+// Buffer i of a plain run starts at tick 20 * i (one MIDI clock each).
+const std::vector<EditCase> kEditCases = {
+    {"no edits", [] { return ChangeLogBuilder(); }, -1, "0..7440", {}},
+    {"cut", [] { return ChangeLogBuilder().Cut(960, 1920); }, -1, "0..720,1920..7440", {}},
+    {"cut off the clock grid is aligned down", [] { return ChangeLogBuilder().Cut(965, 1925); }, -1,
+        "0..720,1920..7440", {}},
+    {"repeat twice", [] { return ChangeLogBuilder().Repeat(960, 1920, 2); }, -1, "0..1680,960..7440",
+        {"flow:REPEAT:1", "flow:REPEAT:2", "flow::0"}},
+    {"repeat three times", [] { return ChangeLogBuilder().Repeat(960, 1920, 3); }, -1,
+        "0..1680,960..1680,960..7440", {"flow:REPEAT:1", "flow:REPEAT:2", "flow:REPEAT:3", "flow::0"}},
+    {"repeat without a count plays twice", [] { return ChangeLogBuilder().Repeat(960, 1920, 0); }, -1,
+        "0..1680,960..7440", {"flow:REPEAT:1", "flow:REPEAT:2", "flow::0"}},
+    {"cut inside a repeat", [] { return ChangeLogBuilder().Repeat(960, 2880, 2).Cut(1440, 1920); }, -1,
+        "0..1200,1920..2640,960..1200,1920..7440", {"flow:REPEAT:1", "flow:REPEAT:2", "flow::0"}},
+    {"repeat inside a repeat", [] { return ChangeLogBuilder().Repeat(960, 2880, 2).Repeat(1440, 1920, 2); }, -1,
+        "0..1680,1440..2640,960..1680,1440..7440",
+        // The label shows the pass of the innermost repeat; equal labels are not sent again.
+        {"flow:REPEAT:1", "flow:REPEAT:2", "flow:REPEAT:1", "flow:REPEAT:2", "flow:REPEAT:1", "flow:REPEAT:2",
+            "flow::0"}},
+    {"vamp with a count", [] { return ChangeLogBuilder().Vamp(960, 1920, 2); }, -1, "0..1680,960..7440",
+        {"vampOn", "flow:VAMP:1", "flow:VAMP:2", "flow::0", "vampOff"}},
+    // The second pass starts with buffer 96; buffer 110 plays tick 1240.
+    {"vamp exited on its second pass", [] { return ChangeLogBuilder().Vamp(960, 1920, 0); }, 110,
+        "0..1680,960..7440", {"vampOn", "flow:VAMP:1", "flow:VAMP:2", "flow::0", "vampOff"}},
+    {"vamp exited on its first pass ends after it", [] { return ChangeLogBuilder().Vamp(960, 1920, 0); }, 60,
+        "0..7440", {"vampOn", "flow:VAMP:1", "flow::0", "vampOff"}},
+    {"skip plays through without an exit", [] { return ChangeLogBuilder().Skip(960, 1920); }, -1, "0..7440",
+        {"flow:SKIP:0", "flow::0"}},
+    // Buffer 60 starts at tick 1200, inside the skip.
+    {"skip exit goes to its end at once", [] { return ChangeLogBuilder().Skip(960, 1920); }, 60,
+        "0..960,1920..7440", {"flow:SKIP:0", "flow::0"}},
+    {"exit outside any region does nothing", [] { return ChangeLogBuilder().Skip(960, 1920); }, 10, "0..7440",
+        {"flow:SKIP:0", "flow::0"}},
+    {"edits of the sibling product do not act",
+        [] { return ChangeLogBuilder().Cut(960, 1920).SiblingOnly().Repeat(2880, 3840, 2).SiblingOnly(); }, -1,
+        "0..7440", {}},
+    {"cut at the song's start", [] { return ChangeLogBuilder().Cut(0, 960); }, -1, "960..7440", {}},
+    {"cut to the song's end", [] { return ChangeLogBuilder().Cut(6720, 7680); }, -1, "0..6480", {}},
+};
+
+class EditPlayback : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditPlayback, SoundsTheExpectedTicksAndTellsTheGui)
+{
+    const EditCase& c = GetParam();
+    ShowControlRig rig(c.edits().Build());
+    rig.Load("1");
+    GuiLog gui;
+    const auto sounding = rig.Play(2000, [&](int i, ShowControlRig& r) {
+        if (i == c.exitAtBuffer) {
+            r.control->FlowControlExit();
+        }
+    });
+    EXPECT_EQ(sounding, Ticks(c.sounding));
+    EXPECT_EQ(gui.Take(), c.gui);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditPlayback, ::testing::ValuesIn(kEditCases),
+    [](const ::testing::TestParamInfo<EditCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p) {
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        }
+        return name;
+    });
+
+} // namespace

@@ -1,0 +1,390 @@
+#include "MixerTestShow.h"
+
+#include <mivo_midi_app_core/BellwynMixer.h>
+#include <mivo_midi_app_core/MixerInvalidFileError.h>
+#include <mivo_midi_app_core/MixerIoError.h>
+
+#include <mivo_midi/ShowDataReader.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <typeinfo>
+
+using namespace mixer_test;
+
+namespace {
+
+class MixerFileTest : public ShowFolderTest {
+protected:
+    // Builds a mixer for the show with song "1" as the active song, and
+    // destroys it, which writes the file.
+    void CreateAndDestroy(const mivo_midi::ShowData& show)
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, show);
+    }
+};
+
+std::string ToHex(const std::string& text)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 0xF];
+    }
+    return hex;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+const mivo_midi::ShowData& PianoShow()
+{
+    static const mivo_midi::ShowData show = MakeShow({ { "1", { { 3, "Piano", -1 } } } });
+    return show;
+}
+
+TEST_F(MixerFileTest, WorkedExampleLoadsAndIsWrittenBackIdentical)
+{
+    const std::string example = FromHex("14" + ToHex("BellwynMixerSettings") + "0100" // one song
+        + "10" + ToHex("BellwynSongMixer") + "0131" + "01" + "0100" // song "1", vocal switch on, one track
+        + "0300" + "05" + ToHex("Piano") + "5A" + "40" + "FFFF" + "00" + "00" + "00" + "00");
+    ASSERT_EQ(example.size(), 61U);
+    WriteFile(example);
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, PianoShow());
+        EXPECT_EQ(mixer.GetTrackName(3), "Piano");
+        EXPECT_FALSE(mixer.GetTrackHasProgramId(3));
+        EXPECT_FALSE(mixer.GetTrackIsVocalTrack(3));
+        EXPECT_TRUE(mixer.GetVocalTracksAreMuted());
+        std::remove(FilePath().c_str());
+    }
+    EXPECT_EQ(ReadFile(), example);
+}
+
+TEST_F(MixerFileTest, EmptyMixerIs23Bytes)
+{
+    CreateAndDestroy(MakeShow({}));
+    const std::string bytes = ReadFile();
+    EXPECT_EQ(bytes.size(), 23U);
+    EXPECT_EQ(bytes, Bytes().FileHeader(0).str());
+}
+
+TEST_F(MixerFileTest, SongsAreWrittenInByteOrderAndTracksInIdOrder)
+{
+    const auto show = MakeShow({
+        { "2", { { 1, "Alto", 52 } } },
+        { "10", { { 4, "Bass", 33 }, { 0, "Drums", 0 } } },
+        { "1", { { 0, "Piano/Conductor", 1 } } },
+    });
+    CreateAndDestroy(show);
+    const std::string expected = Bytes()
+                                     .FileHeader(3)
+                                     .Section("1", 1, 1)
+                                     .DefaultTrack(0, "Piano/Conductor", 1, false)
+                                     .Section("10", 1, 2)
+                                     .DefaultTrack(0, "Drums", 0, false)
+                                     .DefaultTrack(4, "Bass", 33, false)
+                                     .Section("2", 1, 1)
+                                     .DefaultTrack(1, "Alto", 52, true);
+    EXPECT_EQ(ReadFile(), expected);
+}
+
+TEST_F(MixerFileTest, SectionsInAnyOrderLoadAndTrailingBytesAreIgnored)
+{
+    const auto show = MakeShow({ { "1", { { 0, "Alto", 0 } } }, { "2", { { 0, "Alto", 0 } } } });
+    const Bytes song1 = Bytes().Section("1", 0, 1).Track(0, "Alto", 11, 12, 13, 0, 0, 0, 0);
+    const Bytes song2 = Bytes().Section("2", 1, 1).Track(0, "Alto", 21, 22, -1, 0, 1, 0, 0);
+    WriteFile(Bytes().FileHeader(2).Raw(song2).Raw(song1).Raw("trailing garbage"));
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, show);
+        EXPECT_EQ(mixer.GetTrackVolume(0), 11);
+        EXPECT_EQ(mixer.GetTrackProgramId(0), 13);
+    }
+    EXPECT_EQ(ReadFile(), Bytes().FileHeader(2).Raw(song1).Raw(song2).str());
+}
+
+TEST_F(MixerFileTest, UnusualFlagBytesAndProgramsRoundTrip)
+{
+    const auto show = MakeShow({ { "1", { { 0, "Alto", 5 }, { 1, "Bass", 0 }, { 2, "Tenor", 0 } } } });
+    const std::string stored = Bytes()
+                                   .FileHeader(1)
+                                   .Section("1", 2, 3)
+                                   .Track(0, "Alto", 0, 127, 255, 5, 7, 0x80, 0xFF)
+                                   .Track(1, "Bass", 255, 0, 0, 0, 0, 1, 0)
+                                   .Track(2, "Tenor", 90, 64, -1, 0, 0, 0, 2);
+    WriteFile(stored);
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, show);
+        EXPECT_TRUE(mixer.GetVocalTracksAreMuted());
+        EXPECT_TRUE(mixer.GetTrackIsMuted(0));
+        EXPECT_TRUE(mixer.GetTrackIsSoloed(0));
+        EXPECT_TRUE(mixer.GetTrackIsMutedByOtherSolo(0));
+        EXPECT_EQ(mixer.GetTrackProgramId(0), 255);
+        EXPECT_EQ(mixer.GetTrackProgramId(1), 0);
+        EXPECT_FALSE(mixer.GetTrackHasProgramId(2));
+        EXPECT_NO_THROW(mixer.TestSerialization());
+    }
+    EXPECT_EQ(ReadFile(), stored);
+}
+
+TEST_F(MixerFileTest, ProgramSetThroughTheMixerIsWrittenAndRead)
+{
+    const auto show = MakeShow({ { "1", { { 0, "Alto", 5 } } } });
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, show);
+        mixer.SetTrackProgramId(0, 200);
+        mixer.SetTrackIsMuted(0, false);
+    }
+    EXPECT_EQ(
+        ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).Track(0, "Alto", 90, 64, 200, 5, 0, 0, 0).str());
+}
+
+struct DamagedFile {
+    const char* name;
+    std::optional<std::string> bytes; // none: no file at all
+    bool invalidContent; // MixerInvalidFileError rather than MixerIoError
+    const char* message;
+};
+
+std::vector<DamagedFile> DamagedFiles()
+{
+    const std::string valid = Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false);
+    const char* readFailed = "Error occurred while reading mixer settings from file.";
+    return {
+        { "missing", std::nullopt, false, "Unable to read from mixer settings file." },
+        { "empty", std::string(), false, readFailed },
+        { "ends inside magic", valid.substr(0, 10), false, readFailed },
+        { "ends inside song count", valid.substr(0, 22), false, readFailed },
+        { "ends inside section", valid.substr(0, 30), false, readFailed },
+        { "ends inside track record", valid.substr(0, valid.size() - 1), false, readFailed },
+        { "more songs declared than present", Bytes().FileHeader(2).Raw(valid.substr(23)), false,
+            readFailed },
+        { "magic with another length", Bytes().Str("BellwynMixerSettingsX").U16(0), true,
+            "Not a valid mixer settings file." },
+        { "other file", std::string(300, 'A'), true, "Not a valid mixer settings file." },
+        { "bad section magic", Bytes().FileHeader(1).Str("BellwynSongMixeR").Str("1").U8(1).U16(0), true,
+            "Found invalid SongMixer section." },
+        { "two sections for one song", Bytes().FileHeader(2).Section("1", 1, 0).Section("1", 1, 0), true,
+            "Found two SongMixers with the same songNumber" },
+        { "two tracks with one id",
+            Bytes()
+                .FileHeader(1)
+                .Section("1", 1, 2)
+                .DefaultTrack(3, "Piano", 0, false)
+                .DefaultTrack(3, "Bass", 0, false),
+            true, "Found two tracks with the same trackId" },
+    };
+}
+
+TEST_F(MixerFileTest, DamagedFilesThrowTheExactErrorAndMessage)
+{
+    ActiveSongNumber active("1");
+    BellwynMixer mixer(active, PianoShow());
+    for (const DamagedFile& damaged : DamagedFiles()) {
+        SCOPED_TRACE(damaged.name);
+        std::filesystem::remove(FilePath());
+        if (damaged.bytes) {
+            WriteFile(*damaged.bytes);
+        }
+        try {
+            mixer.LoadFromFile();
+            ADD_FAILURE() << "no exception";
+        } catch (const MixerIoError& error) {
+            EXPECT_EQ(typeid(error) == typeid(MixerInvalidFileError), damaged.invalidContent);
+            EXPECT_EQ(typeid(error) == typeid(MixerIoError), !damaged.invalidContent);
+            EXPECT_STREQ(error.what(), damaged.message);
+        }
+    }
+}
+
+TEST_F(MixerFileTest, MixerErrorsAreCaughtAsTheKitIoError)
+{
+    EXPECT_THROW(throw MixerInvalidFileError("x"), kit::IoError);
+    EXPECT_THROW(throw MixerIoError("x"), std::runtime_error);
+}
+
+TEST_F(MixerFileTest, DamagedFileIsKeptAsideAndReplacedByDefaults)
+{
+    for (const DamagedFile& damaged : DamagedFiles()) {
+        if (!damaged.bytes) {
+            continue;
+        }
+        SCOPED_TRACE(damaged.name);
+        std::filesystem::remove(FilePath("mixersettings.bad"));
+        WriteFile(*damaged.bytes);
+        testing::internal::CaptureStderr();
+        CreateAndDestroy(PianoShow());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(ReadFile("mixersettings.bad"), *damaged.bytes);
+        EXPECT_EQ(
+            ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
+    }
+}
+
+TEST_F(MixerFileTest, MissingFileStartsWithDefaultsAndNothingIsSetAside)
+{
+    testing::internal::CaptureStderr();
+    CreateAndDestroy(PianoShow());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(Exists("mixersettings.bad"));
+    EXPECT_TRUE(Exists("mixersettings"));
+}
+
+TEST_F(MixerFileTest, NamesUpTo255BytesRoundTripLongerOnesFailBeforeTouchingTheFile)
+{
+    const std::string longest(255, 'x');
+    const auto fits = MakeShow({ { "1", { { 0, longest, 0 } } } });
+    CreateAndDestroy(fits);
+    const std::string saved = ReadFile();
+    EXPECT_EQ(saved, Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(0, longest, 0, true).str());
+    CreateAndDestroy(fits); // the saved file matches and is read back
+    EXPECT_EQ(ReadFile(), saved);
+
+    const auto tooLong = MakeShow({ { "1", { { 0, std::string(256, 'y'), 0 } } } });
+    ActiveSongNumber active("1");
+    auto mixer = std::make_unique<BellwynMixer>(active, tooLong);
+    try {
+        mixer->SaveToFile();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::length_error& error) {
+        EXPECT_STREQ(error.what(), "String length is limited to 256 characters");
+    }
+    EXPECT_FALSE(Exists("mixersettings.bad")); // the old file was valid
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(mixer.reset());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("String length"), std::string::npos);
+    EXPECT_EQ(ReadFile(), saved);
+    EXPECT_FALSE(Exists("mixersettings.tmp"));
+}
+
+TEST_F(MixerFileTest, SaveThatCannotCompleteLeavesTheOldFileReadable)
+{
+    CreateAndDestroy(PianoShow());
+    const std::string saved = ReadFile();
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(FilePath("mixersettings.tmp"));
+    ActiveSongNumber active("1");
+    BellwynMixer mixer(active, PianoShow());
+    mixer.SetTrackVolume(3, 1);
+    try {
+        mixer.SaveToFile();
+        ADD_FAILURE() << "no exception";
+    } catch (const MixerIoError& error) {
+        EXPECT_STREQ(error.what(), "Unable to write to mixer settings file.");
+    }
+    EXPECT_EQ(ReadFile(), saved);
+    EXPECT_NO_THROW(mixer.LoadFromFile());
+    std::filesystem::remove(FilePath("mixersettings.tmp"));
+}
+
+// Writes part of a file, then its stream fails.
+class FailingMixer : public Mixer {
+public:
+    void ResetToDefaultSettings() override { }
+
+protected:
+    void LoadFromStream(std::istream&) override { }
+    void WriteToStream(std::ostream& out) override
+    {
+        out << "BellwynMix";
+        throw std::ios_base::failure("disk full");
+    }
+    void OnSongLoaded() override { }
+};
+
+TEST_F(MixerFileTest, WriteFailingHalfWayLeavesTheOldFileAndNoTemporary)
+{
+    CreateAndDestroy(PianoShow());
+    const std::string saved = ReadFile();
+    FailingMixer mixer;
+    try {
+        mixer.SaveToFile();
+        ADD_FAILURE() << "no exception";
+    } catch (const MixerIoError& error) {
+        EXPECT_STREQ(error.what(), "Error occurred while writing mixer settings to file.");
+    }
+    EXPECT_EQ(ReadFile(), saved);
+    EXPECT_FALSE(Exists("mixersettings.tmp"));
+}
+
+TEST_F(MixerFileTest, LeftoverTemporaryOrLinkInItsPlaceIsReplacedNotFollowed)
+{
+    const auto target = folder_ / "elsewhere";
+    WriteFile("keep me", "elsewhere");
+    std::filesystem::create_symlink(target, FilePath("mixersettings.tmp"));
+    CreateAndDestroy(PianoShow());
+    EXPECT_EQ(ReadFile("elsewhere"), "keep me");
+    EXPECT_EQ(ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
+    EXPECT_FALSE(Exists("mixersettings.tmp"));
+}
+
+TEST_F(MixerFileTest, FileGoesToTheShowFolderOfCreation)
+{
+    const auto otherFolder = folder_ / "other_show";
+    std::filesystem::create_directory(otherFolder);
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, PianoShow());
+        directories.SetShowDirectory(otherFolder.string());
+    }
+    EXPECT_TRUE(Exists("mixersettings"));
+    EXPECT_FALSE(std::filesystem::exists(otherFolder / "mixersettings"));
+}
+
+TEST_F(MixerFileTest, NoShowFolderMeansNoFile)
+{
+    directories.SetShowDirectory("");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    testing::internal::CaptureStderr();
+    CreateAndDestroy(PianoShow());
+    testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(cwd);
+    EXPECT_FALSE(Exists("mixersettings"));
+}
+
+TEST_F(MixerFileTest, SelfTestsPassOnTheDemoShow)
+{
+    if (std::string(MIVO_DEMO_SHOW_DIR).empty()) {
+        GTEST_SKIP() << "no demo show in this build";
+    }
+    const auto show = mivo_midi::ShowDataReader::Read(MIVO_DEMO_SHOW_DIR);
+    ASSERT_FALSE(show.GetSongs().empty());
+    const std::string first = show.GetSongs().begin()->first;
+    {
+        ActiveSongNumber active(first);
+        BellwynMixer mixer(active, show);
+        EXPECT_NO_THROW(mixer.TestSerialization());
+        ASSERT_FALSE(mixer.GetTrackNamesByTrackId().empty());
+        mixer.SetTrackVolume(mixer.GetTrackNamesByTrackId().begin()->first, 17);
+    }
+    const std::string saved = ReadFile();
+    {
+        ActiveSongNumber active(first);
+        BellwynMixer mixer(active, show);
+        EXPECT_EQ(mixer.GetTrackVolume(mixer.GetTrackNamesByTrackId().begin()->first), 17);
+        EXPECT_NO_THROW(mixer.TestSerialization());
+    }
+    EXPECT_EQ(ReadFile(), saved);
+}
+
+} // namespace

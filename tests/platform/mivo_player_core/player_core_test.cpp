@@ -1,0 +1,187 @@
+#include "SongFixture.h"
+
+#include <gui/GuiUpdate.h>
+#include <mivo_player_core/LoopEventList.h>
+#include <mivo_player_core/Player.h>
+#include <mivo_player_core/ShowControl.h>
+
+#include <CL/ChangeLog.h>
+#include <kit/Exceptions.h>
+#include <mivo_ext/ActiveChangeLog.h>
+#include <notify/EventObserver.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+mivo_midi::ShowData TwoBarShow()
+{
+    std::vector<mivo_midi::SongData> songs;
+    mivo_midi::SongInfo info;
+    songs.push_back(mivo_midi::test::SongBuilder("1").Tempo(0, 120).Meter(0, 4, 4, 24).EndTick(3840).Build());
+    return mivo_midi::test::MakeShow(std::move(songs));
+}
+
+class ProbedShowControl : public ShowControl {
+public:
+    using ShowControl::ShowControl;
+    using ShowControl::GetFirstCaesuraStackTickIndex;
+};
+
+class TestPlayer : public Player {
+public:
+    TestPlayer(ActiveSongNumber& song, mivo_midi::ShowData& show) : Player("test"), control(song, show) {}
+    ShowControl& GetShowControl() override { return control; }
+    void Seek(unsigned int tick) override { control.Seek(tick); }
+    void ResetPlayer() override {}
+    void Play() override { SetPlayerState(Playing); }
+    ShowControl control;
+};
+
+// Every GUI message as "kind:value:text".
+class Messages {
+public:
+    Messages()
+    {
+        observer_.SetCallbackFunc(
+            [this](int id, int value, const char* text, void*) {
+                std::lock_guard lock(mutex_);
+                list_.push_back(std::to_string(id) + ":" + std::to_string(value) + ":" + (text ? text : ""));
+            },
+            nullptr);
+        observer_.RegisterPlayhead(13);
+        observer_.RegisterBarBeat(10);
+        observer_.RegisterTempo(6);
+        observer_.RegisterMeter(7);
+        observer_.RegisterKey(5);
+        observer_.RegisterSongTitle(14);
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(list_, {});
+    }
+
+private:
+    notify::EventObserver observer_;
+    std::mutex mutex_;
+    std::vector<std::string> list_;
+};
+
+TEST(GuiUpdateTest, BarBeatTextHasTheBarInFourCharactersAndTheBeatInTwo)
+{
+    struct Row {
+        const char* bar;
+        int beat;
+        const char* text;
+    };
+    for (const Row& row : {Row{"1", 1, "1    1"}, Row{"12", 3, "12   3"}, Row{"123A", 12, "123A12"},
+             Row{"12345", 2, "1234 2"}, Row{"", 0, "     0"}}) {
+        EXPECT_EQ(gui::FormatBarBeat(row.bar, row.beat), row.text) << row.bar;
+    }
+}
+
+TEST(GuiUpdateTest, SendsWhatChangedAndNothingWhenNothingChanged)
+{
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song("1");
+    TestPlayer player(song, show);
+    player.control.LoadSong();
+    gui::GuiUpdate update(player, {});
+    Messages messages;
+
+    update.SendGuiUpdateWithTickIndex(0);
+    update.Refresh();
+    const auto first = messages.Take();
+    EXPECT_EQ(first.front(), "13:0:") << "the playhead first";
+    EXPECT_NE(std::find(first.begin(), first.end(), "10:0:1    1"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "6:0:120"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "7:0:4/4"), first.end());
+
+    update.Refresh(); // nothing queued
+    update.SendGuiUpdateWithTickIndex(0);
+    update.Refresh(); // the same tick again
+    EXPECT_TRUE(messages.Take().empty());
+
+    update.SendGuiUpdateWithTickIndex(480);
+    update.SendGuiUpdateWithTickIndex(2000);
+    update.Refresh();
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"13:480:", "10:0:1    2"})) << "oldest first";
+    EXPECT_EQ(update.GetTickIndex(), 480u);
+    update.Refresh();
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"13:2000:", "10:0:2    1"}));
+}
+
+TEST(ShowControlBase, SeekIsClampedToTheSongAndCaesurasBecomePending)
+{
+    CL::ChangeLog changelog;
+    changelog.GetOrAddSongLog("1").Add(std::make_unique<CL::Caesura>(970, "c", 0));
+    mivo_ext::SetActiveChangeLog(std::make_shared<CL::ChangeLog>(changelog));
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song("1");
+    ProbedShowControl control(song, show);
+    control.LoadSong();
+    EXPECT_THROW(control.GetFirstCaesuraStackTickIndex(), std::logic_error);
+
+    EXPECT_TRUE(control.Seek(100000));
+    EXPECT_EQ(control.GetTickIndex(), 3840u);
+    EXPECT_FALSE(control.Seek(975)) << "975 lies in the clock of the caesura at 970 (aligned: 960)";
+    EXPECT_TRUE(control.HasPendingCaesura());
+    EXPECT_TRUE(control.GetJumpToCaesura());
+    EXPECT_EQ(control.GetCaesuraTickIndex(), 960u);
+    control.OnCaesuraStop();
+    EXPECT_FALSE(control.HasPendingCaesura());
+    EXPECT_EQ(control.GetTickIndex(), 960u);
+    mivo_ext::SetActiveChangeLog(nullptr);
+}
+
+TEST(ShowControlBase, WithoutAChangeLogTheSongPlaysUnedited)
+{
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song("1");
+    ShowControl control(song, show);
+    control.LoadSong();
+    EXPECT_FALSE(control.IsAttacca());
+    EXPECT_EQ(control.GetEndTickIndex(), 3840u);
+    EXPECT_DOUBLE_EQ(control.ConvertTickIndexToSeconds(960), 1.0);
+    song.Set("9");
+    EXPECT_THROW(control.LoadSong(), kit::RuntimeError);
+}
+
+TEST(LoopEventListTest, KeepsTickOrderAndInsertionOrderOnTies)
+{
+    LoopEventList list;
+    list.Add({960, 'A'});
+    list.Add({480, 'M'});
+    list.Add({960, '@'});
+    ASSERT_EQ(list.GetSize(), 3u);
+    EXPECT_EQ(list.GetFirstLoopEvent().tick, 480u);
+    list.PopFirst();
+    EXPECT_EQ(list.GetFirstLoopEvent().type, 'A');
+    list.PopFirst();
+    EXPECT_EQ(list.GetFirstLoopEvent().type, '@');
+}
+
+TEST(PlayerBase, OutputInterfaceAnswersFromTheShowControl)
+{
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song("1");
+    TestPlayer player(song, show);
+    player.control.LoadSong();
+    EXPECT_FALSE(player.HasPendingCaesura());
+    EXPECT_FALSE(player.CurrentSongIsAttacca());
+    EXPECT_FALSE(player.GetJump());
+    player.SeekToNextMeasure();
+    EXPECT_EQ(player.control.GetTickIndex(), 1920u);
+    player.SeekToPreviousMeasure();
+    EXPECT_EQ(player.control.GetTickIndex(), 0u);
+    player.SetVolume(2.0, mivo_audio::VolumeType::Click);
+    EXPECT_DOUBLE_EQ(player.GetVolume(mivo_audio::VolumeType::Click), 1.0);
+    player.Continue();
+    EXPECT_TRUE(player.IsPlaying());
+}
+
+} // namespace
