@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <atomic>
+#include "QmlWarningCounter.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -20,19 +21,6 @@
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 
 namespace {
-
-std::atomic<int> g_warnings { 0 };
-QtMessageHandler g_previousHandler = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const QByteArray category(context.category ? context.category : "");
-    const bool fromQml = category == "qml" || category == "js" || message.contains(QLatin1String(".qml"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        ++g_warnings;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 struct Sample {
     const char* type;
@@ -67,7 +55,7 @@ bool hasColour(const QImage& image, const QColor& colour)
 
 int main(int argc, char** argv)
 {
-    g_previousHandler = qInstallMessageHandler(countWarnings);
+    mivo::test::InstallQmlWarningCounter();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);
 
@@ -128,9 +116,9 @@ int main(int argc, char** argv)
             if (!picture.save(grabPath))
                 std::fprintf(stderr, "picture: could not write %s\n", qPrintable(grabPath));
         }
-        if (g_warnings > 0)
-            std::fprintf(stderr, "picture: %d warning(s)\n", g_warnings.load());
-        result = coloured && g_warnings == 0 ? 0 : 1;
+        if (mivo::test::QmlWarningCount() > 0)
+            std::fprintf(stderr, "picture: %d warning(s)\n", mivo::test::QmlWarningCount());
+        result = coloured && mivo::test::QmlWarningCount() == 0 ? 0 : 1;
         app.quit();
     });
     app.exec();

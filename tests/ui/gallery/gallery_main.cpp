@@ -10,27 +10,13 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <atomic>
+#include "QmlWarningCounter.h"
+
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 
 namespace {
-
-std::atomic<int> g_warnings { 0 };
-QtMessageHandler g_previousHandler = nullptr;
-
-// Counts the warnings of the documents (binding loops, type and reference
-// errors, failed loads), which all name their document.
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const QByteArray category(context.category ? context.category : "");
-    const bool fromQml = category == "qml" || category == "js" || message.contains(QLatin1String(".qml"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        ++g_warnings;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // A drawn window has more than its background colour in it.
 bool looksDrawn(const QImage& image)
@@ -49,7 +35,7 @@ bool looksDrawn(const QImage& image)
 
 int main(int argc, char** argv)
 {
-    g_previousHandler = qInstallMessageHandler(countWarnings);
+    mivo::test::InstallQmlWarningCounter();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);
 
@@ -83,9 +69,9 @@ int main(int argc, char** argv)
         const bool drawn = looksDrawn(image);
         if (!drawn)
             std::fprintf(stderr, "gallery: the window looks empty\n");
-        if (g_warnings > 0)
-            std::fprintf(stderr, "gallery: %d warning(s)\n", g_warnings.load());
-        result = drawn && g_warnings == 0 ? 0 : 1;
+        if (mivo::test::QmlWarningCount() > 0)
+            std::fprintf(stderr, "gallery: %d warning(s)\n", mivo::test::QmlWarningCount());
+        result = drawn && mivo::test::QmlWarningCount() == 0 ? 0 : 1;
         app.quit();
     });
     app.exec();
