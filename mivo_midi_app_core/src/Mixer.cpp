@@ -109,6 +109,7 @@ void Mixer::SaveToFile()
     } catch (const std::ios_base::failure&) {
         throw MixerIoError(kWriteFailed);
     }
+    std::lock_guard<std::mutex> lock(saveMutex_);
     ReplaceFile(GetMixerFileName(), buffer.str());
 }
 

@@ -36,9 +36,9 @@ TEST_F(MixerConcurrencyTest, SettersBusMessagesAndSavesInterleave)
             }
         });
         std::thread saver([&] {
-            while (!stop) {
+            do { // at least once, however fast the GUI loop ends
                 mixer.SaveToFile();
-            }
+            } while (!stop);
         });
         for (int i = 0; i < 2000; ++i) {
             active.Set(i % 2 == 0 ? "1" : "2");

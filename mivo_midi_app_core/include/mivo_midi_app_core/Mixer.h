@@ -63,4 +63,7 @@ protected:
 
 private:
     const std::string showFolder_;
+    // Saves come from the GUI thread and from bus callbacks on player threads;
+    // they share one temporary file name, so two at once must not interleave.
+    std::mutex saveMutex_;
 };

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <mivo_midi_app_core/MidiShowControl.h>
+#include <mivo_midi_app_core/TempoDifference.h>
+#include <mivo_midi_app_core/mivo_midi_app_core_export.h>
+
+#include <mivo_player_core/Player.h>
+
+#include <mivo_midi/MidiClock.h>
+#include <mivo_midi/MidiOutput.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace gui {
+class MidiAppGuiUpdate;
+}
+
+// The transport of the MIDI side of a player: turns play, pause, stop, seeks,
+// song changes and mixer changes into the calls on the show control, the MIDI
+// output and the clock, and tells the GUI what happened. It owns the MIDI output
+// (and with it the output thread) and installs the process-wide GUI position
+// source; a subclass supplies the clock and the show control.
+//
+// Threads: the GUI thread (transport), the output thread (the five output
+// callbacks, attacca and caesura stops), the engine's GUI update timer (the tick
+// source) and senders of jumpToCaesura. Lock order: playerLock, then the
+// output's lock or the show control's, then briefly the active song number,
+// the GUI update's mutex or the tempo difference.
+//
+// Life: a subclass that owns the show control must call Shutdown() first in its
+// destructor, so that the output thread is stopped and joined before the show
+// control it fills from goes. Shutdown may be called any number of times; after
+// it every transport call and the GUI tick source do nothing.
+class MIVO_MIDI_APP_CORE_EXPORT MidiPlayer : public Player {
+public:
+    ~MidiPlayer() override;
+
+    virtual void EnsureGuiIsCurrent();
+    // Not available for MIDI playback: throw kit::NotImplementedError.
+    virtual double GetElapsedSeconds();
+    virtual double GetTotalDurationSeconds();
+    // True while the output is armed or playing.
+    virtual bool GetOutputShouldRun() const;
+    virtual void LoadSong(const std::string& songNumber);
+    // True when the show has no next song (the position then goes to tick 0).
+    virtual bool NextSong();
+    virtual void Pause(bool unused = false);
+    virtual void PreviousSong();
+    void Seek(unsigned int tick) override;
+    virtual void SeekLeft();
+    virtual void SeekRight();
+    void SeekToPreviousMeasure() override;
+    void SeekToNextMeasure() override;
+    virtual void SetTempoScale(double scale);
+    virtual void SetTransposition(int semitones);
+    virtual void PrepareForExit();
+    virtual void Shutdown();
+    virtual void Stop();
+    virtual void StopAndReset();
+    void Continue() override;
+    virtual void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
+    // An empty callback stands for "report nothing".
+    virtual void SetFullFrameTimeCodeCallback(std::function<void(double)> callback);
+
+    // mivo_audio::PlayerOutputInterface.
+    void ResetPlayer() override;
+    void Play() override;
+
+    virtual MidiShowControl& GetMidiShowControl() = 0;
+    virtual MidiClock& GetMidiClock() = 0;
+
+    // Track mix (the mixer).
+    void SetTrackVolume(unsigned short trackId, unsigned char volume);
+    void SetTrackPan(unsigned short trackId, unsigned char pan);
+    void SetTrackProgramId(unsigned short trackId, unsigned char program);
+    void SetTrackIsMuted(unsigned short trackId, bool muted);
+    void SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes);
+    void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
+    void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
+    void SetMutedTracks(const std::map<unsigned short, bool>& muted);
+
+    void AllNotesOff();
+    void IncreaseTempo();
+    void DecreaseTempo();
+    bool GetHasConductBeat();
+    void SetHasConductBeat(bool hasConductBeat);
+    bool GetConductorMode();
+    bool GetConductorModeIdle();
+    void SetConductorMode(bool on);
+    void SetConductorModeIdle(bool idle);
+    bool IsWaitingForConductor();
+    void SetHighSpeed();
+    // Throws kit::RuntimeError after Shutdown.
+    mivo_midi::MidiOutput& GetMidiOutput();
+    std::vector<std::string> GetTrackManuAndSubType(unsigned short trackId);
+    bool IsShutDown() const { return shutDown_.load(); }
+
+protected:
+    explicit MidiPlayer(const std::string& name);
+
+    // Builds the output over GetMidiClock() with the five callbacks (replacing
+    // any previous one) and initializes it for `outputKind`.
+    void CreateMidiOutput(unsigned char outputKind);
+    // The output CreateMidiOutput builds (a subclass may build another kind).
+    virtual std::unique_ptr<mivo_midi::MidiOutput> MakeMidiOutput_(unsigned char outputKind,
+        mivo_midi::MidiOutput::FillBufferCallback fillBuffer, mivo_midi::MidiOutput::GuiTickCallback guiTick,
+        mivo_midi::MidiOutput::OutputStoppedCallback outputStopped,
+        mivo_midi::MidiOutput::ConductorIdleOffCallback conductorIdleOff,
+        mivo_midi::MidiOutput::CheckCaesuraCallback checkCaesura, MidiClock& clock,
+        std::recursive_mutex* lock);
+
+    void ArmPlayback();
+    void FillBuffers();
+    virtual void DoSeek_(unsigned int tick);
+    void ResetPlayerNoFillBuffers() override;
+    // The output stopped by itself (output thread, playerLock held by it).
+    virtual void NotifyOutputHasStopped();
+    bool DoLoadSongAndGetIsFinished_(const std::string& songNumber);
+    std::string GetNextSong();
+    std::string GetPreviousSong();
+    // Attacca: the output runs on into the next song (output thread). False at
+    // the end of the show.
+    bool LoadNextSongAttacca();
+    // A caesura stop asked for by the show control: true when it stopped playing.
+    bool SeekToCaesuraStop();
+    bool GetPlaybackIsArmed() const { return GetOutputShouldRun(); }
+
+    std::unique_ptr<mivo_midi::MidiOutput> midiOutput;
+    bool hasConductBeat = false;
+    TempoDifference tempoDifference;
+    std::recursive_mutex playerLock;
+    std::function<void(double)> fullFrameTimeCodeCallback;
+
+private:
+    friend class gui::MidiAppGuiUpdate;
+
+    void ProcessJumpToCaesura();
+    // Stops without telling the GUI; true when the state changed.
+    bool DoStop_();
+    void ReSeekToGuiTick_();
+    void WaitForPriming_(std::unique_lock<std::recursive_mutex>& outputLock);
+    void WaitForPriming_();
+    // Shows the tick the output starts from (stopped, paused or waiting for the beat).
+    void ShowOutputPositionOnGui_();
+    void UninstallGuiUpdate_();
+
+    std::atomic<bool> shutDown_ { false };
+    // The tick source holds it shared while it reads the output; Shutdown takes
+    // it to mark the player shut down.
+    std::shared_mutex tickSourceMutex_;
+};

@@ -1,0 +1,711 @@
+#include <mivo_midi_app_core/MidiPlayer.h>
+
+#include <mivo_midi_app_core/MidiAppGuiUpdate.h>
+
+#include <gui/GuiUpdate.h>
+#include <kit/Exceptions.h>
+#include <kit/Sleep.h>
+#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_ext/NoNextMarker.h>
+#include <mivo_ext/ShowEnds.h>
+#include <mivo_ext/SongOrder.h>
+#include <mivo_midi/MidiOutputWin32.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/GuiDispatcher.h>
+#include <notify/Names.h>
+
+MidiPlayer::MidiPlayer(const std::string& name)
+    : Player(name)
+    , fullFrameTimeCodeCallback([](double) {})
+{
+    SetGuiUpdate(std::make_unique<gui::MidiAppGuiUpdate>(*this));
+    notify::callbackDispatcher.AddCallback(
+        this, notify::names::jumpToCaesura, [this](void*) { ProcessJumpToCaesura(); });
+}
+
+MidiPlayer::~MidiPlayer()
+{
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+    MidiPlayer::Shutdown();
+}
+
+// ---------------------------------------------------------------- output
+
+void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
+{
+    std::lock_guard lock(playerLock);
+    // One output at a time is built over the clock: the old one goes first.
+    midiOutput.reset();
+    midiOutput = MakeMidiOutput_(
+        outputKind, [this](MidiBuffer& buffer) { GetMidiShowControl().FillMidiBuffer(buffer); },
+        [this](unsigned int tick) { GetGuiUpdate().SendGuiUpdateWithTickIndex(tick); },
+        [this] { NotifyOutputHasStopped(); }, [this] { GetMidiShowControl().SetConductorModeIdle(false); },
+        [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, GetMidiClock(),
+        &playerLock);
+    midiOutput->Initialize(outputKind);
+}
+
+std::unique_ptr<mivo_midi::MidiOutput> MidiPlayer::MakeMidiOutput_(unsigned char outputKind,
+    mivo_midi::MidiOutput::FillBufferCallback fillBuffer, mivo_midi::MidiOutput::GuiTickCallback guiTick,
+    mivo_midi::MidiOutput::OutputStoppedCallback outputStopped,
+    mivo_midi::MidiOutput::ConductorIdleOffCallback conductorIdleOff,
+    mivo_midi::MidiOutput::CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* lock)
+{
+    return std::make_unique<mivo_midi::MidiOutputWin32>(outputKind, std::move(fillBuffer), std::move(guiTick),
+        std::move(outputStopped), std::move(conductorIdleOff), std::move(checkCaesura), clock, lock);
+}
+
+mivo_midi::MidiOutput& MidiPlayer::GetMidiOutput()
+{
+    if (!midiOutput) {
+        throw kit::RuntimeError("the MIDI output has been shut down");
+    }
+    return *midiOutput;
+}
+
+bool MidiPlayer::GetOutputShouldRun() const
+{
+    return midiOutput && midiOutput->PlaybackIsActive();
+}
+
+void MidiPlayer::WaitForPriming_(std::unique_lock<std::recursive_mutex>& lock)
+{
+    // The output thread fills the primed buffers under the output lock.
+    while (midiOutput->GetPrimeBuffersInProgress()) {
+        lock.unlock();
+        kit::Sleep(1);
+        lock.lock();
+    }
+}
+
+void MidiPlayer::WaitForPriming_()
+{
+    // A priming still under way moves the show control on from wherever it is
+    // put: it has to finish before the position is set anew.
+    if (midiOutput && !midiOutput->PlaybackIsActive()) {
+        std::unique_lock lock(midiOutput->outputLock);
+        WaitForPriming_(lock);
+    }
+}
+
+void MidiPlayer::ArmPlayback()
+{
+    std::unique_lock lock(midiOutput->outputLock);
+    if (midiOutput->PlaybackIsActive()) {
+        return;
+    }
+    WaitForPriming_(lock);
+    GetMidiShowControl().ArmPlayback();
+    midiOutput->ArmPlayback();
+}
+
+void MidiPlayer::FillBuffers()
+{
+    std::unique_lock lock(midiOutput->outputLock);
+    if (!midiOutput->PlaybackIsActive()) {
+        midiOutput->Seek(GetShowControl().GetTickIndex());
+        midiOutput->PrimeBuffers(lock);
+    }
+}
+
+// ---------------------------------------------------------------- transport
+
+void MidiPlayer::Play()
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    if (GetPlayerState() != Playing) {
+        SetPlayerState(Playing);
+        ArmPlayback();
+        if (hasConductBeat && !GetMidiShowControl().GetHitCaesuraInAutoPilot()) {
+            GetMidiShowControl().SendExpectsPickupBeat(0);
+            ShowOutputPositionOnGui_();
+        } else {
+            GetMidiShowControl().SetConductorMode(false);
+            GetMidiShowControl().SetConductorModeIdle(false);
+            GetMidiClock().ContinuousMode();
+        }
+    }
+    notify::guiDispatcher.SendPlaybackStarted();
+}
+
+void MidiPlayer::Continue()
+{
+    std::lock_guard lock(playerLock);
+    Player::Continue();
+}
+
+void MidiPlayer::Pause(bool)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown() || GetPlayerState() != Playing) {
+        return;
+    }
+    SetPlayerState(Paused);
+    midiOutput->DisarmPlayback();
+    GetMidiShowControl().ClearExpectsPickupBeat();
+    GetShowControl().Seek(GetGuiUpdate().GetTickIndex());
+    midiOutput->AllNotesOff();
+    midiOutput->DisarmPlayback();
+    FillBuffers();
+    notify::guiDispatcher.SendPlaybackPaused();
+}
+
+bool MidiPlayer::DoStop_()
+{
+    if (IsShutDown() || GetPlayerState() == Stopped) {
+        return false;
+    }
+    SetPlayerState(Stopped);
+    if (GetOutputShouldRun()) {
+        midiOutput->DisarmPlayback();
+        if (!keepPositionOnStop.exchange(false)) {
+            GetShowControl().Seek(GetGuiUpdate().GetTickIndex());
+        }
+        midiOutput->AllNotesOff();
+    }
+    return true;
+}
+
+void MidiPlayer::Stop()
+{
+    std::lock_guard lock(playerLock);
+    if (DoStop_()) {
+        // The main window leaves its playing state on this message only.
+        notify::guiDispatcher.SendPlaybackStopped();
+    }
+}
+
+void MidiPlayer::StopAndReset()
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown() || GetPlayerState() == Stopped) {
+        return;
+    }
+    SetPlayerState(Stopped);
+    if (GetOutputShouldRun()) {
+        midiOutput->DisarmPlayback();
+        midiOutput->AllNotesOff();
+    }
+    ResetPlayer();
+}
+
+void MidiPlayer::PrepareForExit()
+{
+    std::lock_guard lock(playerLock);
+    SetPlayerState(Stopped);
+    if (midiOutput) {
+        midiOutput->PrepareForExit();
+    }
+}
+
+void MidiPlayer::UninstallGuiUpdate_()
+{
+    // Another player may have installed its own since; that one stays.
+    auto* installed = dynamic_cast<gui::MidiAppGuiUpdate*>(&gui::GetGuiUpdate());
+    if (installed && &installed->GetPlayer() == this) {
+        // Its destruction joins the refresh timer, which may be asking us for a tick.
+        SetGuiUpdate(nullptr);
+    }
+}
+
+void MidiPlayer::Shutdown()
+{
+    std::lock_guard lock(playerLock);
+    {
+        std::unique_lock tickSource(tickSourceMutex_);
+        shutDown_.store(true);
+    }
+    std::unique_ptr<mivo_midi::MidiOutput> output;
+    {
+        std::lock_guard base(playerMutex);
+        output = std::move(midiOutput);
+    }
+    // Joins the output thread (it gives up waiting for playerLock once told to
+    // quit) before the GUI update it queues ticks into goes.
+    output.reset();
+    UninstallGuiUpdate_();
+    SetPlayerState(Stopped);
+}
+
+// ---------------------------------------------------------------- seeks
+
+void MidiPlayer::Seek(unsigned int tick)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    GetShowControl().ResetCaesuraState(tick);
+    GetShowControl().ReceivedSeekFromUser();
+    DoSeek_(tick);
+}
+
+void MidiPlayer::DoSeek_(unsigned int tick)
+{
+    WaitForPriming_();
+    GetShowControl().Seek(tick);
+    if (GetPlayerState() != Playing) {
+        GetShowControl().ResetGuiUpdate();
+        FillBuffers();
+        fullFrameTimeCodeCallback(GetShowControl().ConvertTickIndexToSeconds(tick));
+    } else if (GetMidiShowControl().GetConductorMode()) {
+        midiOutput->DisarmPlayback();
+        GetShowControl().ResetGuiUpdate();
+        FillBuffers();
+        ArmPlayback();
+        GetMidiShowControl().SendExpectsPickupBeat(0);
+        fullFrameTimeCodeCallback(GetShowControl().ConvertTickIndexToSeconds(tick));
+    }
+    midiOutput->AllNotesOff();
+    EnsureGuiIsCurrent();
+}
+
+void MidiPlayer::SeekLeft()
+{
+    if (IsShutDown()) {
+        return;
+    }
+    Seek(GetShowControl().GetSeekLeft());
+}
+
+void MidiPlayer::SeekRight()
+{
+    if (IsShutDown()) {
+        return;
+    }
+    unsigned int tick = 0;
+    try {
+        tick = GetShowControl().GetSeekRight();
+    } catch (const mivo_ext::NoNextMarker&) {
+        return;
+    }
+    Seek(tick);
+}
+
+void MidiPlayer::SeekToNextMeasure()
+{
+    std::lock_guard lock(playerLock);
+    if (!IsShutDown()) {
+        Player::SeekToNextMeasure();
+    }
+}
+
+void MidiPlayer::SeekToPreviousMeasure()
+{
+    std::lock_guard lock(playerLock);
+    if (!IsShutDown()) {
+        Player::SeekToPreviousMeasure();
+    }
+}
+
+void MidiPlayer::ReSeekToGuiTick_()
+{
+    Seek(GetGuiUpdate().GetTickIndex());
+}
+
+void MidiPlayer::ProcessJumpToCaesura()
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    midiOutput->DisarmPlayback();
+    GetShowControl().ResetGuiUpdate();
+    FillBuffers();
+    ArmPlayback();
+}
+
+// ---------------------------------------------------------------- songs
+
+bool MidiPlayer::DoLoadSongAndGetIsFinished_(const std::string& songNumber)
+{
+    SetActiveSongNumber(songNumber);
+    GetShowControl().LoadSong();
+    if (GetPlayerState() != Playing) {
+        // Whoever hears songLoaded asks the GUI position: it must be the new song's.
+        GetGuiUpdate().ResetAndSeekToTickIndex(GetShowControl().GetTickIndex());
+    }
+    // Equals releases the reader lock before anyone is told.
+    if (activeSongNumber.Equals(songNumber)) {
+        notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
+        notify::guiDispatcher.SendSongLoaded(songNumber);
+    }
+    return true;
+}
+
+std::string MidiPlayer::GetNextSong()
+{
+    const std::string current = activeSongNumber.Get();
+    mivo_ext::ActiveChangeLogShared changelog;
+    return mivo_ext::get_song_after(changelog.Get(), current);
+}
+
+std::string MidiPlayer::GetPreviousSong()
+{
+    const std::string current = activeSongNumber.Get();
+    mivo_ext::ActiveChangeLogShared changelog;
+    return mivo_ext::get_song_before(changelog.Get(), current);
+}
+
+void MidiPlayer::LoadSong(const std::string& songNumber)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    Stop();
+    WaitForPriming_();
+    DoLoadSongAndGetIsFinished_(songNumber);
+    ResetPlayer();
+}
+
+bool MidiPlayer::NextSong()
+{
+    {
+        std::lock_guard lock(playerLock);
+        if (IsShutDown()) {
+            return false;
+        }
+        DoStop_();
+        notify::guiDispatcher.SendPlaybackStopped();
+    }
+    std::unique_lock lock(playerLock, std::defer_lock);
+    std::unique_lock base(playerMutex, std::defer_lock);
+    std::lock(lock, base);
+    if (IsShutDown()) {
+        return false;
+    }
+    std::string next;
+    try {
+        next = GetNextSong();
+    } catch (const mivo_ext::EndOfShow&) {
+        base.unlock();
+        Seek(0);
+        return true;
+    }
+    base.unlock();
+    WaitForPriming_();
+    DoLoadSongAndGetIsFinished_(next);
+    ResetPlayer();
+    return false;
+}
+
+void MidiPlayer::PreviousSong()
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    DoStop_();
+    notify::guiDispatcher.SendPlaybackStopped();
+    const unsigned int start = GetShowControl().GetStartTickIndex();
+    const unsigned int shown = GetGuiUpdate().GetTickIndex();
+    // A press well into the song goes back to its start; near the start, to the song before.
+    if (shown > start + 1920u) {
+        Seek(start);
+        return;
+    }
+    std::string previous;
+    try {
+        previous = GetPreviousSong();
+    } catch (const mivo_ext::StartOfShow&) {
+        Seek(start);
+        return;
+    }
+    WaitForPriming_();
+    DoLoadSongAndGetIsFinished_(previous);
+    ResetPlayer();
+}
+
+bool MidiPlayer::LoadNextSongAttacca()
+{
+    if (IsShutDown()) {
+        return false;
+    }
+    std::string next;
+    try {
+        next = GetNextSong();
+    } catch (const mivo_ext::EndOfShow&) {
+        return false;
+    }
+    return DoLoadSongAndGetIsFinished_(next);
+}
+
+bool MidiPlayer::SeekToCaesuraStop()
+{
+    if (IsShutDown() || GetPlayerState() != Playing) {
+        return false;
+    }
+    midiOutput->DisarmPlayback();
+    NotifyOutputHasStopped();
+    return true;
+}
+
+void MidiPlayer::NotifyOutputHasStopped()
+{
+    if (IsShutDown()) {
+        return;
+    }
+    if (GetMidiShowControl().HasPendingCaesura()) {
+        GetShowControl().OnCaesuraStop();
+        SetPlayerState(Paused);
+        GetGuiUpdate().UpdateOnce();
+        notify::guiDispatcher.SendCaesura(GetShowControl().GetCaesuraTickIndex());
+        notify::guiDispatcher.SendPlaybackPaused();
+        midiOutput->AllNotesOff();
+        FillBuffers();
+    } else {
+        SetPlayerState(Stopped);
+        notify::callbackDispatcher.Notify(notify::names::stopped_at_end_of_song, nullptr);
+        notify::guiDispatcher.SendPlaybackStopped();
+    }
+}
+
+// ---------------------------------------------------------------- resets
+
+void MidiPlayer::ResetPlayerNoFillBuffers()
+{
+    Player::ResetPlayerNoFillBuffers();
+    midiOutput->ResetMidiOutput();
+}
+
+void MidiPlayer::ResetPlayer()
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    WaitForPriming_();
+    ResetPlayerNoFillBuffers();
+    FillBuffers();
+    EnsureGuiIsCurrent();
+}
+
+void MidiPlayer::EnsureGuiIsCurrent()
+{
+    if (IsShutDown()) {
+        return;
+    }
+    // While the output plays, the GUI follows the ticks it reports instead.
+    if (!IsPlaying() || GetMidiShowControl().IsWaitingForConductor()) {
+        ShowOutputPositionOnGui_();
+    }
+}
+
+void MidiPlayer::ShowOutputPositionOnGui_()
+{
+    // Not the show control's tick: once the output has primed its first buffers,
+    // that one stands ahead of the position the output will start from.
+    GetGuiUpdate().SendGuiUpdateWithoutCaesura(midiOutput->GetTickIndex());
+}
+
+double MidiPlayer::GetElapsedSeconds()
+{
+    throw kit::NotImplementedError("GetElapsedSeconds is not implemented");
+}
+
+double MidiPlayer::GetTotalDurationSeconds()
+{
+    throw kit::NotImplementedError("GetTotalDurationSeconds is not implemented");
+}
+
+// ---------------------------------------------------------------- tempo, timecode
+
+void MidiPlayer::SetTempoScale(double scale)
+{
+    std::lock_guard lock(playerLock);
+    userControls.SetTempoScale(scale);
+    if (IsShutDown()) {
+        return;
+    }
+    if (IsPlaying()) {
+        GetMidiClock().SetClockTime(GetMidiShowControl().GetClockTime(), 0);
+    } else {
+        ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::SetTransposition(int semitones)
+{
+    std::lock_guard lock(playerLock);
+    userControls.SetTransposition(semitones);
+    if (!IsShutDown() && !IsPlaying()) {
+        ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::IncreaseTempo()
+{
+    std::lock_guard lock(playerLock);
+    (void)userControls.IncreaseTempo();
+    EnsureGuiIsCurrent();
+}
+
+void MidiPlayer::DecreaseTempo()
+{
+    std::lock_guard lock(playerLock);
+    (void)userControls.DecreaseTempo();
+    EnsureGuiIsCurrent();
+}
+
+void MidiPlayer::SetTimeCodeCallback(std::function<void(double, double, double)> callback)
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->SetTimeCodeCallback(std::move(callback));
+    }
+}
+
+void MidiPlayer::SetFullFrameTimeCodeCallback(std::function<void(double)> callback)
+{
+    std::lock_guard lock(playerLock);
+    fullFrameTimeCodeCallback = callback ? std::move(callback) : [](double) {};
+}
+
+// ---------------------------------------------------------------- mix
+
+void MidiPlayer::SetTrackVolume(unsigned short trackId, unsigned char volume)
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->SetTrackVolume(trackId, volume);
+    }
+}
+
+void MidiPlayer::SetTrackPan(unsigned short trackId, unsigned char pan)
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->SetTrackPan(trackId, pan);
+    }
+}
+
+void MidiPlayer::SetTrackProgramId(unsigned short trackId, unsigned char program)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    midiOutput->SetTrackProgramId(trackId, program);
+    GetMidiShowControl().SetUserProgramChange(trackId, program);
+    if (!IsPlaying()) {
+        ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::SetTrackIsMuted(unsigned short trackId, bool muted)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    GetMidiShowControl().SetTrackIsMuted(trackId, muted);
+    if (muted) {
+        midiOutput->SendAllNotesOff(trackId);
+        if (IsPlaying()) {
+            GetMidiShowControl().SendAllNotesOffForMutedTracks();
+        }
+    }
+    if (!IsPlaying()) {
+        ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes)
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->SetAllTracksVolume(volumes);
+    }
+}
+
+void MidiPlayer::SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans)
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->SetAllTracksPan(pans);
+    }
+}
+
+void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    GetMidiShowControl().SetUserProgramChanges(programs);
+    midiOutput->SetAllTracksProgramId(programs);
+}
+
+void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
+{
+    std::lock_guard lock(playerLock);
+    if (IsShutDown()) {
+        return;
+    }
+    GetMidiShowControl().SetMutedTracks(muted);
+    if (!IsPlaying()) {
+        ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::AllNotesOff()
+{
+    std::lock_guard lock(playerLock);
+    if (midiOutput) {
+        midiOutput->AllNotesOff();
+    }
+}
+
+std::vector<std::string> MidiPlayer::GetTrackManuAndSubType(unsigned short trackId)
+{
+    std::lock_guard lock(playerLock);
+    return midiOutput ? midiOutput->GetTrackManuAndSubType(trackId) : std::vector<std::string> {};
+}
+
+// ---------------------------------------------------------------- conductor
+
+bool MidiPlayer::GetHasConductBeat()
+{
+    std::lock_guard lock(playerLock);
+    return hasConductBeat;
+}
+
+void MidiPlayer::SetHasConductBeat(bool value)
+{
+    std::lock_guard lock(playerLock);
+    hasConductBeat = value;
+}
+
+bool MidiPlayer::GetConductorMode()
+{
+    return GetMidiShowControl().GetConductorMode();
+}
+
+bool MidiPlayer::GetConductorModeIdle()
+{
+    return GetMidiShowControl().GetConductorModeIdle();
+}
+
+void MidiPlayer::SetConductorMode(bool on)
+{
+    GetMidiShowControl().SetConductorMode(on);
+}
+
+void MidiPlayer::SetConductorModeIdle(bool idle)
+{
+    GetMidiShowControl().SetConductorModeIdle(idle);
+}
+
+bool MidiPlayer::IsWaitingForConductor()
+{
+    return GetMidiShowControl().IsWaitingForConductor();
+}
+
+void MidiPlayer::SetHighSpeed()
+{
+    GetMidiShowControl().SetHighSpeed();
+}

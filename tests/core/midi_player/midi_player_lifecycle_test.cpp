@@ -1,0 +1,161 @@
+#include "PlayerRig.h"
+
+#include <Watchdog.h>
+
+#include <gui/GuiUpdate.h>
+#include <kit/Exceptions.h>
+#include <mivo_midi_app_core/MidiAppGuiUpdate.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace midi_player_test;
+using show_control_test::ChangeLogBuilder;
+using Mode = mivo_midi::ManualTimeSource::Mode;
+
+namespace {
+
+gui::MidiAppGuiUpdate* InstalledFor(MidiPlayer& player)
+{
+    auto* installed = dynamic_cast<gui::MidiAppGuiUpdate*>(&gui::GetGuiUpdate());
+    return installed && &installed->GetPlayer() == &player ? installed : nullptr;
+}
+
+// The program shuts a player down twice at a show reload; whatever comes after
+// must not touch the freed output or clock.
+TEST(MidiPlayerLifecycle, AfterShutdownCallsDoNothing)
+{
+    PlayerRig rig;
+    TestPlayer& p = *rig.player;
+    p.LoadSong("1");
+    p.Play();
+    rig.Settle();
+    ASSERT_NE(InstalledFor(p), nullptr);
+    p.Shutdown();
+    p.Shutdown();
+    EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
+    EXPECT_EQ(InstalledFor(p), nullptr);
+    EXPECT_THROW(p.GetMidiOutput(), kit::RuntimeError);
+    EXPECT_THROW(p.GetMidiClock(), kit::RuntimeError);
+    TransportLog log;
+    EXPECT_NO_THROW({
+        p.Play();
+        p.Seek(960);
+        p.SeekLeft();
+        p.SeekRight();
+        p.Pause();
+        p.Stop();
+        p.StopAndReset();
+        p.LoadSong("2");
+        EXPECT_FALSE(p.NextSong());
+        p.PreviousSong();
+        p.SetTempoScale(0.8);
+        p.SetTransposition(1);
+        p.SetTrackIsMuted(1, true);
+        p.SetTrackVolume(1, 10);
+        p.ResetPlayer();
+        p.PrepareForExit();
+        p.EnsureGuiIsCurrent();
+    });
+    EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
+    EXPECT_EQ(p.GetActiveSongNumber().Get(), "1");
+    EXPECT_TRUE(log.Take().empty());
+    gui::GetGuiUpdate().Refresh(); // the stand-in: nothing
+}
+
+// Destroying or shutting down a player in the middle of playback (the output
+// running on through songs by attacca, the GUI timer asking for ticks) stops
+// the output thread before anything it uses goes.
+TEST(MidiPlayerLifecycle, DestroyAndShutdownWhilePlaying)
+{
+    mivo::test::RunWithWatchdog(
+        [] {
+            for (int round = 0; round < 6; ++round) {
+                ChangeLogBuilder edits;
+                edits.Attacca("1", 1).Attacca("2", 1).Caesura(4800, "3");
+                PlayerRig rig(edits.Build(), 3, Mode::AutoAdvance);
+                TestPlayer& p = *rig.player;
+                p.LoadSong("1");
+                p.GetGuiUpdate().StartTimer();
+                p.Play();
+                std::this_thread::sleep_for(std::chrono::milliseconds(round));
+                if (round % 2 == 0) {
+                    p.Shutdown();
+                }
+                rig.player.reset();
+            }
+        },
+        std::chrono::seconds(120));
+}
+
+TEST(MidiPlayerLifecycle, ANewPlayerKeepsItsGuiUpdateWhenTheOldOneGoes)
+{
+    PlayerRig rig;
+    auto time = std::make_shared<mivo_midi::ManualTimeSource>();
+    auto next = std::make_unique<TestPlayer>(rig.show, time);
+    rig.player->Shutdown();
+    rig.player.reset();
+    EXPECT_NE(InstalledFor(*next), nullptr);
+    next.reset();
+}
+
+TEST(MidiPlayerPlayback, TheEndOfASongStopsAndSaysSo)
+{
+    mivo::test::RunWithWatchdog([] {
+        PlayerRig rig({}, 2, Mode::AutoAdvance);
+        TransportLog log;
+        TestPlayer& p = *rig.player;
+        p.LoadSong("1");
+        log.Take();
+        p.Play();
+        ASSERT_TRUE(log.WaitFor("stopped"));
+        EXPECT_EQ(
+            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "atEnd", "stopped" }));
+        EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
+        EXPECT_EQ(p.GetActiveSongNumber().Get(), "1");
+    });
+}
+
+TEST(MidiPlayerPlayback, AttaccaRunsIntoTheNextSong)
+{
+    mivo::test::RunWithWatchdog([] {
+        ChangeLogBuilder edits;
+        edits.Attacca("1", 1);
+        PlayerRig rig(edits.Build(), 2, Mode::AutoAdvance);
+        TransportLog log;
+        TestPlayer& p = *rig.player;
+        p.LoadSong("1");
+        log.Take();
+        p.Play();
+        ASSERT_TRUE(log.WaitFor("stopped"));
+        EXPECT_EQ(log.Take(),
+            (std::vector<std::string> { "ClearPickupBeat", "started", "song:2", "atEnd", "stopped" }));
+        EXPECT_EQ(p.GetActiveSongNumber().Get(), "2");
+    });
+}
+
+TEST(MidiPlayerPlayback, ACaesuraPausesAndPlayGoesOnFromIt)
+{
+    mivo::test::RunWithWatchdog([] {
+        ChangeLogBuilder edits;
+        edits.Caesura(960);
+        PlayerRig rig(edits.Build(), 1, Mode::AutoAdvance);
+        TransportLog log;
+        TestPlayer& p = *rig.player;
+        p.LoadSong("1");
+        log.Take();
+        p.Play();
+        ASSERT_TRUE(log.WaitFor("paused"));
+        EXPECT_EQ(
+            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "caesura:960", "paused" }));
+        EXPECT_EQ(p.GetPlayerState(), Player::Paused);
+        EXPECT_EQ(p.GetGuiUpdate().GetTickIndex(), 960u);
+        p.Play();
+        ASSERT_TRUE(log.WaitFor("stopped"));
+        EXPECT_EQ(
+            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "atEnd", "stopped" }));
+    });
+}
+
+} // namespace
