@@ -883,10 +883,16 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 {
     const std::uint64_t arms = armGeneration_.load();
     // The player's own transport may hold its lock and wait for this thread (a
-    // disarm): never wait for the lock, and give up when the player has moved on.
+    // disarm, or the priming before it arms again): never wait for the lock, serve
+    // what the lock holder waits for meanwhile, and give up when the player has
+    // moved on.
     while (!quit_.load()) {
         if (armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration) {
             return;
+        }
+        if (primeRequested_.load() != primeHandled_.load()) {
+            DoPrime();
+            continue;
         }
         if (!playerLock_ || playerLock_->try_lock()) {
             try {

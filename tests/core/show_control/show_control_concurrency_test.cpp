@@ -24,9 +24,7 @@ TEST(ShowControlConcurrency, SeeksAndLoadsWhileTheOutputFills)
             ChangeLogBuilder edits;
             edits.Attacca("1", 1).Repeat(960, 1920, 3).Cut(2880, 3840).Vamp(4800, 5760, 0).Caesura(6720);
             edits.Skip(960, 2880, "2").Caesura(1000, "2").Repeat(3840, 4800, 2, "2");
-            // A short thread wait: a prime requested while the output thread waits to
-            // report a stop of its own is only handled after it.
-            OutputRig out(edits.Build(), 2, mivo_midi::ManualTimeSource::Mode::AutoAdvance, 50);
+            OutputRig out(edits.Build(), 2);
             out.rig.Load("1");
             std::mt19937 random(7);
             std::atomic<bool> done{false};
@@ -40,8 +38,6 @@ TEST(ShowControlConcurrency, SeeksAndLoadsWhileTheOutputFills)
             });
             for (int i = 0; i < 300; ++i) {
                 if (!out.output->PlaybackIsActive()) {
-                    // Let the output report its own stop first (it needs the player lock).
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     std::lock_guard playerLock(out.playerLock);
                     out.Play();
                 }

@@ -440,6 +440,61 @@ TEST(MidiOutputTest, TheStoppedCallbackWaitsForThePlayerLockAndIsDroppedWhenTheP
     });
 }
 
+// The player's transport holds its lock while it primes and arms again; the
+// output, stopped by itself and waiting for that lock to report the stop, must
+// fill meanwhile instead of leaving the player to wait out the thread wait.
+TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReportItsStop)
+{
+    mivo::test::RunWithWatchdog(
+        [] {
+            const ShowData show = TempoChangeShow();
+            for (bool armAgain : { false, true }) {
+                SCOPED_TRACE(armAgain ? "armed again" : "primed only");
+                auto config = Stepped(ManualTimeSource::Mode::Manual);
+                config.options.threadWaitMilliseconds = 10000; // a stall would show as the timeout's message
+                EngineRig rig(show, "1", config);
+                auto& time = Manual(rig);
+                rig.Play(0);
+                {
+                    std::lock_guard playerLock(rig.playerLock);
+                    // To the end of the song; the thread then waits for the lock, so it never looks idle.
+                    time.AdvanceBy(SecondsToDuration(10.0), 200ms);
+                    for (int i = 0; i < 5000 && rig.output->PlaybackIsActive(); ++i) {
+                        std::this_thread::sleep_for(1ms);
+                    }
+                    ASSERT_FALSE(rig.output->PlaybackIsActive());
+                    EXPECT_EQ(rig.StopCount(), 0) << "the stop waits for the player lock";
+
+                    testing::internal::CaptureStderr();
+                    rig.Prime(960);
+                    const std::string errors = testing::internal::GetCapturedStderr();
+                    EXPECT_EQ(errors.find("priming"), std::string::npos) << errors;
+                    EXPECT_GT(rig.feeder->GetTickIndex(), 960u) << "the buffers were filled from the seek";
+                    EXPECT_EQ(rig.output->GetTickIndex(), 960u);
+                    if (armAgain) {
+                        rig.Arm(true);
+                    }
+                }
+                if (!armAgain) {
+                    // The player did not move on: its stop still reaches it.
+                    EXPECT_TRUE(rig.WaitForStop());
+                    continue;
+                }
+                const auto playedBefore = rig.Recorded().size();
+                ASSERT_TRUE(time.AdvanceBySeconds(10.0));
+                ASSERT_TRUE(rig.WaitForStop()) << "the second run ends by itself and reports it";
+                const auto recorded = rig.Recorded();
+                std::vector<RecordedEvent> replayed(recorded.begin() + static_cast<long>(playedBefore), recorded.end());
+                const auto firstOn = std::find_if(
+                    replayed.begin(), replayed.end(), [](const RecordedEvent& e) { return e.IsNoteOn(); });
+                ASSERT_NE(firstOn, replayed.end());
+                EXPECT_EQ(firstOn->data1, 38) << "the second run starts at the primed position";
+                EXPECT_EQ(rig.StopCount(), 1) << "the first stop was dropped: the player moved on";
+            }
+        },
+        std::chrono::seconds(60));
+}
+
 TEST(MidiOutputTest, TempoIsReportedOnTheBus)
 {
     mivo::test::RunWithWatchdog([] {

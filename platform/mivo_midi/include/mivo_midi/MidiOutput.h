@@ -60,7 +60,8 @@ public:
 
     // `playerLock` is the player's recursive mutex: the output thread takes it
     // (without waiting on it: it tries and gives way) around the stopped callback,
-    // so that a stop by itself never races the player's own transport. May be null.
+    // so that a stop by itself never races the player's own transport. While it
+    // tries, it still primes for the lock holder. May be null.
     MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
         OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
         CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock);
