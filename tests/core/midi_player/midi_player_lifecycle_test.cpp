@@ -8,13 +8,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace midi_player_test;
 using show_control_test::ChangeLogBuilder;
 using Mode = mivo_midi::ManualTimeSource::Mode;
 
 namespace {
+
+// "ClearPickupBeat" and "started" come from the thread that calls Play; what the
+// output thread reports can overtake "started" when the stepped clock runs ahead
+// on a loaded machine, so only the order within each thread is fixed.
+void ExpectPlayThenOutput(const std::vector<std::string>& got, const std::vector<std::string>& fromOutput)
+{
+    std::vector<std::string> play;
+    std::vector<std::string> output;
+    for (const std::string& message : got) {
+        (message == "ClearPickupBeat" || message == "started" ? play : output).push_back(message);
+    }
+    EXPECT_EQ(play, (std::vector<std::string> { "ClearPickupBeat", "started" }));
+    EXPECT_EQ(output, fromOutput);
+}
+
 
 gui::MidiAppGuiUpdate* InstalledFor(MidiPlayer& player)
 {
@@ -110,8 +127,7 @@ TEST(MidiPlayerPlayback, TheEndOfASongStopsAndSaysSo)
         log.Take();
         p.Play();
         ASSERT_TRUE(log.WaitFor("stopped"));
-        EXPECT_EQ(
-            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "atEnd", "stopped" }));
+        ExpectPlayThenOutput(log.Take(), { "atEnd", "stopped" });
         EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
         EXPECT_EQ(p.GetActiveSongNumber().Get(), "1");
     });
@@ -129,8 +145,7 @@ TEST(MidiPlayerPlayback, AttaccaRunsIntoTheNextSong)
         log.Take();
         p.Play();
         ASSERT_TRUE(log.WaitFor("stopped"));
-        EXPECT_EQ(log.Take(),
-            (std::vector<std::string> { "ClearPickupBeat", "started", "song:2", "atEnd", "stopped" }));
+        ExpectPlayThenOutput(log.Take(), { "song:2", "atEnd", "stopped" });
         EXPECT_EQ(p.GetActiveSongNumber().Get(), "2");
     });
 }
@@ -147,14 +162,12 @@ TEST(MidiPlayerPlayback, ACaesuraPausesAndPlayGoesOnFromIt)
         log.Take();
         p.Play();
         ASSERT_TRUE(log.WaitFor("paused"));
-        EXPECT_EQ(
-            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "caesura:960", "paused" }));
+        ExpectPlayThenOutput(log.Take(), { "caesura:960", "paused" });
         EXPECT_EQ(p.GetPlayerState(), Player::Paused);
         EXPECT_EQ(p.GetGuiUpdate().GetTickIndex(), 960u);
         p.Play();
         ASSERT_TRUE(log.WaitFor("stopped"));
-        EXPECT_EQ(
-            log.Take(), (std::vector<std::string> { "ClearPickupBeat", "started", "atEnd", "stopped" }));
+        ExpectPlayThenOutput(log.Take(), { "atEnd", "stopped" });
     });
 }
 
