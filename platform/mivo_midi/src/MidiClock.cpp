@@ -20,6 +20,24 @@ std::mutex& ClockLinkMutex()
 
 } // namespace detail
 
+namespace {
+
+// A jump and an arming both take the rate of the position they go to; values of
+// 0 mean "keep what the clock has".
+void ApplyClockRate(ClockState& s, unsigned int ticksPerClock, int clocksPerClick, double clockTime)
+{
+    s.ticksPerClock = ticksPerClock == 0 ? 1 : ticksPerClock;
+    if (clocksPerClick > 0) {
+        s.clocksPerClick = clocksPerClick;
+    }
+    if (clockTime > 0.0) {
+        s.clockTime = clockTime;
+        s.jumpClockTime = clockTime;
+    }
+}
+
+} // namespace
+
 MidiClock::MidiClock(std::shared_ptr<TimeSource> timeSource)
     : timeSource_(std::move(timeSource))
 {
@@ -72,14 +90,7 @@ void MidiClock::SetTickIndex(unsigned int tick, int clockNumber, unsigned int ti
     Modify([&](ClockState& s) {
         s.tickIndex = tick;
         s.clockNumber = clockNumber;
-        s.ticksPerClock = ticksPerClock == 0 ? 1 : ticksPerClock;
-        if (clocksPerClick > 0) {
-            s.clocksPerClick = clocksPerClick;
-        }
-        if (clockTime > 0.0) {
-            s.clockTime = clockTime;
-            s.jumpClockTime = clockTime;
-        }
+        ApplyClockRate(s, ticksPerClock, clocksPerClick, clockTime);
         s.preJumpTick = preJumpTick;
         ++s.jumpGeneration;
     });
@@ -106,14 +117,7 @@ void MidiClock::ArmPlayback(
         ++s.armGeneration;
         s.beatCountAtArming = s.beatCount;
         s.continuous = false;
-        s.ticksPerClock = ticksPerClock == 0 ? 1 : ticksPerClock;
-        if (clocksPerClick > 0) {
-            s.clocksPerClick = clocksPerClick;
-        }
-        if (clockTime > 0.0) {
-            s.clockTime = clockTime;
-            s.jumpClockTime = clockTime;
-        }
+        ApplyClockRate(s, ticksPerClock, clocksPerClick, clockTime);
         s.tickIndex = tick;
         s.clockNumber = clockNumber;
     });

@@ -1,3 +1,4 @@
+#include <mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include <mivo_midi/ManualTimeSource.h>
@@ -26,10 +27,6 @@ using TimePoint = TimeSource::TimePoint;
 
 namespace {
 
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kControlChange = 0xB0;
-constexpr std::uint8_t kProgramChange = 0xC0;
 constexpr std::uint8_t kVolume = 7;
 constexpr std::uint8_t kPan = 10;
 constexpr std::uint8_t kSustain = 64;
@@ -495,7 +492,7 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         if (track) {
             track->volume = command.value;
             if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(kControlChange | track->channel), kVolume, command.value,
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kVolume, command.value,
                     command.trackId, now);
             }
         }
@@ -504,7 +501,7 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         if (track) {
             track->pan = command.value;
             if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(kControlChange | track->channel), kPan, command.value,
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kPan, command.value,
                     command.trackId, now);
             }
         }
@@ -513,7 +510,7 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         if (track) {
             track->program = command.value;
             if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(kProgramChange | track->channel), command.value, 0,
+                Emit(static_cast<std::uint8_t>(MidiEvent::kProgramChange | track->channel), command.value, 0,
                     command.trackId, now);
             }
         }
@@ -528,7 +525,7 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         SilenceAll(now);
         for (int channel = 0; channel < 16; ++channel) {
             if (used & (1u << channel)) {
-                Emit(static_cast<std::uint8_t>(kControlChange | channel), kResetControllers, 0, 0, now);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kResetControllers, 0, 0, now);
             }
         }
         break;
@@ -553,18 +550,18 @@ void MidiOutput::Emit(
     message.bytes[0] = status;
     message.bytes[1] = static_cast<std::uint8_t>(data1 & 0x7F);
     message.bytes[2] = static_cast<std::uint8_t>(data2 & 0x7F);
-    message.size = static_cast<std::uint8_t>((kind == kProgramChange || kind == 0xD0) ? 2 : 3);
+    message.size = static_cast<std::uint8_t>((kind == MidiEvent::kProgramChange || kind == 0xD0) ? 2 : 3);
     message.trackId = trackId;
     message.scheduled = scheduled;
-    if (kind == kNoteOn && data2 != 0) {
+    if (kind == MidiEvent::kNoteOn && data2 != 0) {
         s.sounding[channel][data1 & 0x7F] = static_cast<std::uint32_t>(trackId) + 1;
-    } else if (kind == kNoteOff || kind == kNoteOn) {
+    } else if (kind == MidiEvent::kNoteOff || kind == MidiEvent::kNoteOn) {
         s.sounding[channel][data1 & 0x7F] = 0;
     }
     s.usedChannels = static_cast<std::uint16_t>(s.usedChannels | (1u << channel));
     message.actual = timeSource_->Now();
     sink_->Send(message);
-    if (kind == kProgramChange && notifier_) {
+    if (kind == MidiEvent::kProgramChange && notifier_) {
         StatusNotifier::Status report;
         report.kind = StatusNotifier::Status::Program;
         report.trackId = trackId;
@@ -576,7 +573,7 @@ void MidiOutput::Emit(
 void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 {
     const TrackState& track = state_->tracks[trackId];
-    const auto cc = static_cast<std::uint8_t>(kControlChange | track.channel);
+    const auto cc = static_cast<std::uint8_t>(MidiEvent::kControlChange | track.channel);
     if (track.volume >= 0) {
         Emit(cc, kVolume, static_cast<std::uint8_t>(track.volume), trackId, when);
     }
@@ -584,7 +581,7 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
         Emit(cc, kPan, static_cast<std::uint8_t>(track.pan), trackId, when);
     }
     if (track.program >= 0) {
-        Emit(static_cast<std::uint8_t>(kProgramChange | track.channel),
+        Emit(static_cast<std::uint8_t>(MidiEvent::kProgramChange | track.channel),
             static_cast<std::uint8_t>(track.program), 0, trackId, when);
     }
 }
@@ -602,11 +599,11 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
             ApplyTrackSettings(event.trackId, scheduled);
         }
         // The mixer's values stand in for the song's own on that track.
-        if (kind == kControlChange && data1 == kVolume && track.volume >= 0) {
+        if (kind == MidiEvent::kControlChange && data1 == kVolume && track.volume >= 0) {
             data2 = static_cast<std::uint8_t>(track.volume);
-        } else if (kind == kControlChange && data1 == kPan && track.pan >= 0) {
+        } else if (kind == MidiEvent::kControlChange && data1 == kPan && track.pan >= 0) {
             data2 = static_cast<std::uint8_t>(track.pan);
-        } else if (kind == kProgramChange && track.program >= 0) {
+        } else if (kind == MidiEvent::kProgramChange && track.program >= 0) {
             data1 = static_cast<std::uint8_t>(track.program);
         }
     }
@@ -619,7 +616,7 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
-                Emit(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
                     trackId, when);
             }
         }
@@ -633,7 +630,7 @@ void MidiOutput::SilenceAll(TimePoint when)
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];
             if (owner != 0) {
-                Emit(static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
                     static_cast<unsigned short>(owner - 1), when);
             }
         }
@@ -641,8 +638,8 @@ void MidiOutput::SilenceAll(TimePoint when)
     const std::uint16_t used = s.usedChannels;
     for (int channel = 0; channel < 16; ++channel) {
         if (used & (1u << channel)) {
-            Emit(static_cast<std::uint8_t>(kControlChange | channel), kSustain, 0, 0, when);
-            Emit(static_cast<std::uint8_t>(kControlChange | channel), kAllNotesOff, 0, 0, when);
+            Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kSustain, 0, 0, when);
+            Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kAllNotesOff, 0, 0, when);
         }
     }
     s.usedChannels = 0;

@@ -1,17 +1,10 @@
+#include <mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiStream.h>
 
 #include <algorithm>
 
 namespace mivo_midi {
 namespace {
-
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kPolyPressure = 0xA0;
-constexpr std::uint8_t kControlChange = 0xB0;
-constexpr std::uint8_t kProgramChange = 0xC0;
-constexpr std::uint8_t kChannelPressure = 0xD0;
-constexpr std::uint8_t kPitchBend = 0xE0;
 
 // Controllers that are not state to restore after a jump: the data entry of
 // (N)RPNs only makes sense in its sequence, and the channel mode messages act once.
@@ -207,8 +200,8 @@ void MidiStream::HandleEventLocked(const StreamEvent& e, int transposition, Midi
 {
     const std::uint8_t kind = e.status & 0xF0;
     const int channel = e.status & 0x0F;
-    const bool noteOn = kind == kNoteOn && e.data2 != 0;
-    const bool noteOff = kind == kNoteOff || (kind == kNoteOn && e.data2 == 0);
+    const bool noteOn = kind == MidiEvent::kNoteOn && e.data2 != 0;
+    const bool noteOff = kind == MidiEvent::kNoteOff || (kind == MidiEvent::kNoteOn && e.data2 == 0);
 
     if (noteOn) {
         if (mutes_.IsMuted(e.trackId)) {
@@ -221,7 +214,7 @@ void MidiStream::HandleEventLocked(const StreamEvent& e, int transposition, Midi
         Sounding& slot = sounding_[channel][e.data1];
         if (slot.outNote >= 0) {
             // The same key again before its release: release the old one first.
-            buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+            buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
                 static_cast<std::uint8_t>(slot.outNote), 0);
             --soundingCount_;
         }
@@ -236,20 +229,20 @@ void MidiStream::HandleEventLocked(const StreamEvent& e, int transposition, Midi
         if (slot.outNote < 0) {
             return; // never sounded (muted, out of range) or already released
         }
-        buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+        buffer.AddMessage(e.tick, slot.trackId, static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
             static_cast<std::uint8_t>(slot.outNote), e.data2);
         slot.outNote = -1;
         --soundingCount_;
         return;
     }
-    if (kind == kPolyPressure) {
+    if (kind == MidiEvent::kPolyPressure) {
         const Sounding& slot = sounding_[channel][e.data1];
         if (slot.outNote >= 0) {
             buffer.AddMessage(e.tick, e.trackId, e.status, static_cast<std::uint8_t>(slot.outNote), e.data2);
         }
         return;
     }
-    if (kind == kProgramChange) {
+    if (kind == MidiEvent::kProgramChange) {
         buffer.AddMessage(
             e.tick, e.trackId, e.status, static_cast<std::uint8_t>(ProgramForLocked(e.trackId, e.data1)), 0);
         return;
@@ -265,7 +258,7 @@ void MidiStream::ReleaseAllLocked(MidiBuffer& buffer)
     for (int channel = 0; channel < 16; ++channel) {
         for (Sounding& slot : sounding_[channel]) {
             if (slot.outNote >= 0) {
-                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
                     static_cast<std::uint8_t>(slot.outNote), 0, BufferEvent::kRelease);
                 slot.outNote = -1;
             }
@@ -282,7 +275,7 @@ void MidiStream::ReleaseMutedLocked(MidiBuffer& buffer)
     for (int channel = 0; channel < 16; ++channel) {
         for (Sounding& slot : sounding_[channel]) {
             if (slot.outNote >= 0 && mutes_.IsMuted(slot.trackId)) {
-                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(kNoteOff | channel),
+                buffer.AddImmediate(slot.trackId, static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
                     static_cast<std::uint8_t>(slot.outNote), 0, BufferEvent::kRelease);
                 slot.outNote = -1;
                 --soundingCount_;
@@ -311,16 +304,16 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
         const StreamEvent& e = events_[i];
         ChannelState& state = chase_[e.status & 0x0F];
         switch (e.status & 0xF0) {
-        case kControlChange:
+        case MidiEvent::kControlChange:
             state.cc[e.data1 & 0x7F] = e.data2;
             break;
-        case kProgramChange:
+        case MidiEvent::kProgramChange:
             state.program = e.data1;
             break;
-        case kPitchBend:
+        case MidiEvent::kPitchBend:
             state.pitchBend = (e.data2 << 7) | e.data1;
             break;
-        case kChannelPressure:
+        case MidiEvent::kChannelPressure:
             state.pressure = e.data1;
             break;
         default:
@@ -345,7 +338,7 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
         if (!state.used) {
             continue;
         }
-        const auto cc = static_cast<std::uint8_t>(kControlChange | channel);
+        const auto cc = static_cast<std::uint8_t>(MidiEvent::kControlChange | channel);
         if (!programsOnly) {
             if (state.cc[0] >= 0) {
                 buffer.AddImmediate(
@@ -358,7 +351,7 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
         }
         const int program = ProgramForLocked(state.trackId, state.program);
         if (program >= 0) {
-            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kProgramChange | channel),
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(MidiEvent::kProgramChange | channel),
                 static_cast<std::uint8_t>(program), 0, BufferEvent::kControl);
         }
         if (programsOnly) {
@@ -372,12 +365,12 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
                 static_cast<std::uint8_t>(state.cc[controller]), BufferEvent::kControl);
         }
         if (state.pitchBend >= 0 && state.pitchBend != 8192) {
-            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kPitchBend | channel),
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(MidiEvent::kPitchBend | channel),
                 static_cast<std::uint8_t>(state.pitchBend & 0x7F),
                 static_cast<std::uint8_t>(state.pitchBend >> 7), BufferEvent::kControl);
         }
         if (state.pressure >= 0) {
-            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(kChannelPressure | channel),
+            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(MidiEvent::kChannelPressure | channel),
                 static_cast<std::uint8_t>(state.pressure), 0, BufferEvent::kControl);
         }
     }
