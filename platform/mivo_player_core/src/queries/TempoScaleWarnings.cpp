@@ -1,0 +1,77 @@
+#include <mivo_player_core/queries/TempoScaleWarnings.h>
+
+#include "PositionText.h"
+
+#include <CL/ChangeLog.h>
+#include <mivo_midi/ShowData.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace mivo_ext::queries {
+namespace {
+
+// The changelog editor's range of tempo-scale factors.
+constexpr double kLowestScale = 0.25;
+constexpr double kHighestScale = 4.0;
+
+std::string PercentText(double factor)
+{
+    const double percent = factor * 100.0;
+    if (!std::isfinite(percent)) {
+        return "an unreadable amount";
+    }
+    char text[32];
+    if (std::fabs(percent) < 1e9) {
+        std::snprintf(text, sizeof text, "%ld%%", std::lround(percent));
+    } else {
+        std::snprintf(text, sizeof text, "%g%%", percent);
+    }
+    return text;
+}
+
+std::string Problem(const cmn::MivoEvent& scale, const mivo_midi::SongData& song)
+{
+    const double factor = scale.float_value();
+    const std::string amount = "the tempo scale of " + PercentText(factor);
+    if (!std::isfinite(factor) || factor <= 0.0) {
+        return amount + " cannot be played; the region keeps its own tempo.";
+    }
+    if (scale.end() <= scale.start()) {
+        return amount + " ends at or before its start and has no effect.";
+    }
+    if (scale.start() >= song.GetEndTick()) {
+        return amount + " lies past the end of the song and has no effect.";
+    }
+    if (factor < kLowestScale || factor > kHighestScale) {
+        return amount + " lies outside the 25% to 400% that edits allow; it is played as it is.";
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> FindTempoScaleWarnings(
+    const CL::ChangeLog& changelog, const mivo_midi::ShowData& show)
+{
+    std::vector<std::string> warnings;
+    for (const auto& [number, log] : changelog.GetSongLogs()) {
+        const mivo_midi::SongData* song = show.FindSong(number);
+        if (!song) {
+            continue;
+        }
+        for (const CL::TempoScale* scale : log.GetTempoScales()) {
+            if (!scale->AppliesToThisProduct()) {
+                continue;
+            }
+            const std::string problem = Problem(*scale, *song);
+            if (!problem.empty()) {
+                warnings.push_back(
+                    detail::RegionText(number, song, scale->start(), scale->end()) + ": " + problem);
+            }
+        }
+    }
+    return warnings;
+}
+
+} // namespace mivo_ext::queries
