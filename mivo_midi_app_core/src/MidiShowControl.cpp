@@ -133,16 +133,21 @@ void MidiShowControl::FinishLoadingSongLog_()
 bool MidiShowControl::FullReset()
 {
     const bool result = ShowControl::FullReset();
-    std::lock_guard lock(showControlLock);
-    ticksPerClock = GetTicksPerClock();
-    lastBufferTick = 0;
-    lastBufferValid_ = false;
-    caesuraBufferTick.store(0);
-    pickupCountdown = 0;
-    expectsPickupBeat = false;
-    conductorMode = false;
-    conductorModeIdle = false;
-    hitCaesuraInAutoPilot = false;
+    {
+        std::lock_guard lock(showControlLock);
+        ticksPerClock = GetTicksPerClock();
+        lastBufferTick = 0;
+        lastBufferValid_ = false;
+        caesuraBufferTick.store(0);
+        pickupCountdown = 0;
+        expectsPickupBeat = false;
+        conductorMode = false;
+        conductorModeIdle = false;
+        hitCaesuraInAutoPilot = false;
+    }
+    // Buffers filled before the reset have moved the stream on: it starts again
+    // where the position now is, or those events would never play.
+    PositionChanged_(GetTickIndex());
     return result;
 }
 
@@ -389,6 +394,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     buffer.SetTickIndex(start);
     lastBufferTick = start;
     lastBufferValid_ = true;
+    lastBufferEnd_ = upTo;
     buffer.SetClockNumber(GetHowToPlay().GetClockNumberAtTickIndex(start));
     buffer.SetClocksPerClick(GetHowToPlay().GetClocksPerClickAtTickIndex(start));
     const auto [seconds, nextSeconds] = GetTimeCodeSecondsPair(start);
@@ -405,6 +411,12 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
 }
 
 void MidiShowControl::DoExtraBufferSettings_(MidiBuffer&) {}
+
+unsigned int MidiShowControl::GetLastBufferEndTickIndex()
+{
+    std::lock_guard lock(showControlLock);
+    return lastBufferEnd_;
+}
 
 // --- Conductor mode ---
 

@@ -101,6 +101,9 @@ protected:
     // Moves the position one clock (ticks == 0) or `ticks`; false at the song's end.
     bool AdvanceClock(unsigned int ticks);
     unsigned int ProcessCaesura(unsigned int tick);
+    // Where the events of the buffer filled last end (its start is the buffer's
+    // tick): what DoExtraBufferSettings_ adds belongs to that span.
+    unsigned int GetLastBufferEndTickIndex();
 
     virtual MidiStreamCollection& GetMidiStreamCollection() = 0;
     virtual HowToPlayWithMidiClock& GetHowToPlayWithMidiClock() = 0;
@@ -135,4 +138,5 @@ private:
 
     // A buffer has been filled since the last seek (lastBufferTick is its start).
     bool lastBufferValid_ = false;
+    unsigned int lastBufferEnd_ = 0;
 };

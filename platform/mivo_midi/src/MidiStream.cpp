@@ -31,10 +31,8 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
     for (const auto& [id, track] : song.GetVoiceData()) {
         total += track->GetEvents().size();
     }
-    const VoiceTrack* click = song.GetClickTrack();
-    if (click) {
-        total += click->GetEvents().size();
-    }
+    // The click track is not played from here: the show control makes the click
+    // on the beat grid (ClickTrack), where the click regions and level apply.
     events_.reserve(total);
     auto add = [this](const VoiceTrack& track) {
         for (const MidiEvent& e : track.GetEvents()) {
@@ -43,9 +41,6 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
     };
     for (const auto& [id, track] : song.GetVoiceData()) {
         add(*track);
-    }
-    if (click) {
-        add(*click);
     }
     // Tracks in id order, each in its own order: a stable sort by tick keeps both.
     std::stable_sort(events_.begin(), events_.end(),

@@ -4,6 +4,7 @@
 #include <mivo_player_core/ShowControl.h>
 
 #include <Keys/Keys.h>
+#include <mivo_midi/SteadyTimeSource.h>
 #include <notify/GuiDispatcher.h>
 
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace {
 
 std::mutex installedMutex;
 std::unique_ptr<GuiUpdate> installed;
+// One installation at a time, so that the replaced update's timer is gone
+// before the new one's starts.
+std::mutex installingMutex;
+std::mutex timerTimeMutex;
+std::shared_ptr<mivo_midi::TimeSource> timerTime;
 
 } // namespace
 
@@ -105,32 +111,68 @@ bool GuiUpdate::UseCurrentPosition()
     return useCurrentPosition_.load();
 }
 
+bool GuiUpdate::NextTick_(unsigned int* tick)
+{
+    if (tickSource_) {
+        return tickSource_(tick);
+    }
+    std::lock_guard lock(guiUpdateMutex);
+    if (pendingTicks.empty()) {
+        return false;
+    }
+    *tick = pendingTicks.front();
+    pendingTicks.pop_front();
+    return true;
+}
+
+void GuiUpdate::ShowTick_(unsigned int tick)
+{
+    {
+        std::lock_guard lock(guiUpdateMutex);
+        lastTick = tick;
+    }
+    SendPosition(tick, false);
+}
+
 void GuiUpdate::Refresh()
 {
     if (!player_) {
         return;
     }
     unsigned int tick = 0;
-    bool show = false;
-    if (tickSource_) {
-        show = tickSource_(&tick);
-    } else {
-        std::lock_guard lock(guiUpdateMutex);
-        if (!pendingTicks.empty()) {
-            tick = pendingTicks.front();
-            pendingTicks.pop_front();
-            show = true;
-        }
-    }
+    const bool show = NextTick_(&tick);
     useCurrentPosition_.store(false);
-    if (!show) {
+    if (show) {
+        ShowTick_(tick);
+    }
+}
+
+void GuiUpdate::RefreshToNewest_()
+{
+    if (!player_) {
         return;
     }
-    {
-        std::lock_guard lock(guiUpdateMutex);
-        lastTick = tick;
+    unsigned int tick = 0;
+    const bool show = NextTick_(&tick);
+    useCurrentPosition_.store(false);
+    // The output queues a tick per MIDI clock, faster than the timer refreshes:
+    // taking one per refresh would leave the GUI further behind every second.
+    while (show) {
+        {
+            std::lock_guard lock(guiUpdateMutex);
+            if (pendingTicks.empty()) {
+                break;
+            }
+        }
+        unsigned int newer = 0;
+        if (!NextTick_(&newer)) {
+            break;
+        }
+        tick = newer;
     }
-    SendPosition(tick, false);
+    if (show) {
+        ShowTick_(tick);
+    }
 }
 
 void GuiUpdate::SendPosition(unsigned int tick, bool force)
@@ -219,36 +261,58 @@ void GuiUpdate::SendPosition(unsigned int tick, bool force)
     }
 }
 
-void GuiUpdate::StartTimer()
+void GuiUpdate::StartTimer(std::shared_ptr<mivo_midi::TimeSource> time)
 {
     std::lock_guard lock(timerMutex_);
     if (timer_.joinable()) {
         return;
     }
-    timerQuit_ = false;
-    timer_ = std::thread([this] {
-        std::unique_lock lock(timerMutex_);
-        while (!timerQuit_) {
-            timerWake_.wait_for(lock, std::chrono::milliseconds(1000 / kRefreshesPerSecond));
-            if (timerQuit_) {
-                break;
-            }
-            lock.unlock();
-            Refresh();
-            lock.lock();
+    if (!time) {
+        std::lock_guard timeLock(timerTimeMutex);
+        time = timerTime;
+    }
+    if (!time) {
+        time = std::make_shared<mivo_midi::SteadyTimeSource>();
+    }
+    timerTime_ = time;
+    timerQuit_.store(false);
+    timer_ = std::thread([this, time] { RunTimer_(*time); });
+}
+
+void GuiUpdate::RunTimer_(mivo_midi::TimeSource& time)
+{
+    const auto period = mivo_midi::SecondsToDuration(1.0 / kRefreshesPerSecond);
+    auto next = time.Now() + period;
+    for (;;) {
+        time.WaitUntil(next);
+        if (timerQuit_.load()) {
+            return;
         }
-    });
+        const auto now = time.Now();
+        if (now < next) {
+            continue; // woken before the time
+        }
+        RefreshToNewest_();
+        next += period;
+        if (next <= now) {
+            next = now + period; // after a stall, no burst of refreshes
+        }
+    }
 }
 
 void GuiUpdate::StopTimer()
 {
     std::thread timer;
+    std::shared_ptr<mivo_midi::TimeSource> time;
     {
         std::lock_guard lock(timerMutex_);
-        timerQuit_ = true;
+        timerQuit_.store(true);
         timer = std::move(timer_);
+        time = std::move(timerTime_);
     }
-    timerWake_.notify_all();
+    if (time) {
+        time->Wake();
+    }
     if (timer.joinable()) {
         timer.join();
     }
@@ -266,6 +330,8 @@ GuiUpdate& GetGuiUpdate()
 
 void SetGuiUpdate(std::unique_ptr<GuiUpdate> update)
 {
+    std::lock_guard installing(installingMutex);
+    GuiUpdate* fresh = update.get();
     std::unique_ptr<GuiUpdate> old;
     {
         std::lock_guard lock(installedMutex);
@@ -273,6 +339,16 @@ void SetGuiUpdate(std::unique_ptr<GuiUpdate> update)
         installed = std::move(update);
     }
     // Destroyed outside the lock: its timer may be asking for the position.
+    old.reset();
+    if (fresh) {
+        fresh->StartTimer();
+    }
+}
+
+void SetTimerTimeSource(std::shared_ptr<mivo_midi::TimeSource> time)
+{
+    std::lock_guard lock(timerTimeMutex);
+    timerTime = std::move(time);
 }
 
 } // namespace gui

@@ -23,6 +23,7 @@ struct ShowControl::Plan {
     std::vector<CL::Osc> oscs;          // by tick
     std::vector<mivo_midi::TempoScaleRegion> tempoScales;
     std::vector<mivo_midi::TranspositionRegion> transpositions;
+    std::vector<mivo_midi::ClickRegion> clicks;
 };
 
 ShowControl::ShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData)
@@ -199,6 +200,11 @@ void ShowControl::BuildPlanLocked(const CL::SongLog* songLog)
         for (const auto* e : songLog->GetTranspositions()) {
             if (e->AppliesToThisProduct()) {
                 plan->transpositions.push_back({e->start(), e->end(), e->int_value()});
+            }
+        }
+        for (const auto* e : songLog->GetClicks()) {
+            if (e->AppliesToThisProduct()) {
+                plan->clicks.push_back({e->start(), e->end(), e->int_value()});
             }
         }
     }
@@ -473,6 +479,12 @@ std::vector<mivo_midi::TranspositionRegion> ShowControl::GetTranspositionRegions
 {
     std::lock_guard lock(showControlLock);
     return plan_->transpositions;
+}
+
+std::vector<mivo_midi::ClickRegion> ShowControl::GetClickRegions()
+{
+    std::lock_guard lock(showControlLock);
+    return plan_->clicks;
 }
 
 void ShowControl::ResetControlVariables()

@@ -1,5 +1,6 @@
 #include "PlayerRig.h"
 
+#include <gui/GuiUpdate.h>
 #include <mivo_ext/ActiveChangeLog.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
@@ -132,6 +133,7 @@ bool TransportLog::WaitFor(const std::string& entry, std::chrono::milliseconds l
 
 PlayerRig::PlayerRig(const CL::ChangeLog& changelog, int songs, mivo_midi::ManualTimeSource::Mode mode)
     : time(std::make_shared<mivo_midi::ManualTimeSource>(mode))
+    , guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
     , show(show_control_test::MakeShow(songs))
 {
     auto active = std::make_shared<CL::ChangeLog>(changelog);
@@ -145,12 +147,14 @@ PlayerRig::PlayerRig(const CL::ChangeLog& changelog, int songs, mivo_midi::Manua
     // is only served after that report: keep such a wait short.
     options.threadWaitMilliseconds = 200;
     mivo_midi::MidiOutputOptions::SetDefaults(options);
+    gui::SetTimerTimeSource(guiTime);
     player = std::make_unique<TestPlayer>(show, time);
 }
 
 PlayerRig::~PlayerRig()
 {
     player.reset();
+    gui::SetTimerTimeSource(nullptr);
     mivo_ext::SetActiveChangeLog(nullptr);
 }
 

@@ -89,6 +89,8 @@ public:
     void Settle();
 
     std::shared_ptr<mivo_midi::ManualTimeSource> time;
+    // The GUI update timer's time: it refreshes only when a test steps it.
+    std::shared_ptr<mivo_midi::ManualTimeSource> guiTime;
     mivo_midi::ShowData show;
     std::unique_ptr<TestPlayer> player;
 };

@@ -21,7 +21,8 @@ namespace mivo_midi {
 // with the pitch it was started with, so a jump, seek, mute or change of
 // transposition never leaves a note hanging. Transposition never applies to the
 // drum channel (channel 10). After a seek or jump the programs and controllers
-// leading up to the new position are sent again before its notes.
+// leading up to the new position are sent again before its notes. The song's
+// click track is not played: the show control makes the click (ClickTrack).
 //
 // Thread safety: every operation takes the stream's own lock (the fill runs on
 // the output thread while the GUI thread seeks, mutes or changes programs).

@@ -3,7 +3,7 @@
 namespace mivo_midi {
 
 // A tick range [start, end) of a song in which the changelog changes how it is
-// played: a tempo scale or a transposition.
+// played: a tempo scale, a transposition or the click's resolution.
 template <typename Value> struct PlayRegion {
     unsigned int start = 0;
     unsigned int end = 0;
@@ -14,5 +14,6 @@ template <typename Value> struct PlayRegion {
 
 using TempoScaleRegion = PlayRegion<double>;
 using TranspositionRegion = PlayRegion<int>;
+using ClickRegion = PlayRegion<int>; // clicks per beat (see ClickTrack)
 
 } // namespace mivo_midi

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <kit/Types.h>
+#include <mivo_midi/TimeSource.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,8 +19,14 @@ namespace gui {
 // Pushes the player's position to the user interface: playhead tick, bar and
 // beat, key, tempo, meter, transposition, tempo scale, marker passed, page
 // number and song title, each only when it changed. The ticks come from a tick
-// source (the player's output queues the ticks it has played); a timer calls
-// Refresh about 30 times a second while it runs.
+// source (the player's output queues the ticks it has played).
+//
+// The engine's GUI update timer: the installed update (SetGuiUpdate) refreshes
+// about 30 times a second on a thread of its own, on the time source that
+// SetTimerTimeSource names (real time unless a test steps it), from the moment
+// it is installed until it is removed or replaced; removal joins the thread.
+// Each timer refresh shows the newest of the ticks queued since the last one,
+// since the output plays ticks faster than the GUI is refreshed.
 class GuiUpdate {
 public:
     // (tick) -> true when `tick` is a position to show.
@@ -52,8 +58,10 @@ public:
 
     // One refresh: takes the next tick from the source and sends what changed.
     void Refresh();
-    // The refresh timer (a thread of the engine; not started by the player).
-    void StartTimer();
+    // The refresh timer (a thread of the engine; SetGuiUpdate starts it). With no
+    // time source given it runs on the one SetTimerTimeSource names, else on real
+    // time. Starting a running timer does nothing; stopping joins its thread.
+    void StartTimer(std::shared_ptr<mivo_midi::TimeSource> time = nullptr);
     void StopTimer();
 
     // --- Read by the player's tick source (under guiUpdateMutex) ---
@@ -71,8 +79,17 @@ private:
     friend GuiUpdate& GetGuiUpdate();
     GuiUpdate(); // the inert stand-in used while no player is installed
 
+    // The next tick to show from the source (or the queue); false when none.
+    bool NextTick_(unsigned int* tick);
+    // A timer refresh: the newest queued tick, the ones before it passed over.
+    void RefreshToNewest_();
+    void ShowTick_(unsigned int tick);
+    void RunTimer_(mivo_midi::TimeSource& time);
+
     TickSource tickSource_;
-    std::atomic<bool> useCurrentPosition_{true};
+    // Nothing to show until a position is set: the timer starts while the player
+    // that installs this update is still being built.
+    std::atomic<bool> useCurrentPosition_{false};
     std::mutex sendMutex_; // one refresh at a time; guards the sent values
     bool haveSent_ = false;
     unsigned int sentTick_ = 0;
@@ -82,16 +99,22 @@ private:
     bool sentMarkerValid_ = false;
     unsigned int sentMarker_ = 0;
 
-    std::mutex timerMutex_;
-    std::condition_variable timerWake_;
-    bool timerQuit_ = false;
+    std::mutex timerMutex_; // guards timer_ and timerTime_
+    std::atomic<bool> timerQuit_{false};
+    std::shared_ptr<mivo_midi::TimeSource> timerTime_;
     std::thread timer_;
 };
 
 // The process-wide GUI position source (owned here once installed). Without an
 // installed one an inert instance answers, which sends nothing.
 GuiUpdate& GetGuiUpdate();
+// Installs `update` (null: none) and starts its timer; the update it replaces is
+// destroyed first, its timer joined.
 void SetGuiUpdate(std::unique_ptr<GuiUpdate> update);
+// The time source of the timers started from now on; null (the default) puts
+// each timer on real time. One timer at a time waits on a stepped source, which
+// holds as long as only installed updates have timers.
+void SetTimerTimeSource(std::shared_ptr<mivo_midi::TimeSource> time);
 
 // "BBBBbb": the bar label in the first four characters, the beat in the last two.
 std::string FormatBarBeat(const std::string& barLabel, int beat);

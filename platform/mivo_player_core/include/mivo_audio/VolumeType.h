@@ -2,10 +2,11 @@
 
 namespace mivo_audio {
 
-// Which level a player's volume call sets or reads.
+// Which level a player's volume call sets or reads. The program sets the
+// output level from its settings as volume type 1, so Master keeps that number.
 enum class VolumeType : int {
-    Master = 0, // the whole output
-    Click = 1,  // the click (metronome) only
+    Master = 1, // the whole output
+    Click = 2,  // the click (metronome) only
 };
 
 } // namespace mivo_audio
