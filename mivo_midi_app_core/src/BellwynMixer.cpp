@@ -3,8 +3,14 @@
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <mivo_audio/VolumeType.h>
+#include <notify/GuiDispatcher.h>
 
 #include "MixerStreamFormat.h"
+#include "mivo_midi_app_core/MidiPlayer.h"
 #include "mivo_midi_app_core/MixerInvalidFileError.h"
 
 namespace {
@@ -13,8 +19,10 @@ constexpr const char* kFileMagic = "BellwynMixerSettings";
 
 } // namespace
 
-BellwynMixer::BellwynMixer(ActiveSongNumber& activeSongNumber, const mivo_midi::ShowData& showData)
+BellwynMixer::BellwynMixer(
+    ActiveSongNumber& activeSongNumber, const mivo_midi::ShowData& showData, MidiPlayer& midiPlayer)
     : activeSongNumber(activeSongNumber)
+    , midiPlayer(midiPlayer)
 {
     {
         std::lock_guard lock(mutex_);
@@ -29,6 +37,11 @@ BellwynMixer::BellwynMixer(ActiveSongNumber& activeSongNumber, const mivo_midi::
             OnReportCurrentProgramIds(*static_cast<const ProgramMap*>(payload));
         }
     });
+}
+
+BellwynMixer::BellwynMixer(MidiPlayer& midiPlayer)
+    : BellwynMixer(midiPlayer.GetActiveSongNumber(), midiPlayer.GetShowControl().GetShowData(), midiPlayer)
+{
 }
 
 BellwynMixer::~BellwynMixer()
@@ -85,13 +98,19 @@ bool BellwynMixer::ShowDataMatchesMixerData(const mivo_midi::ShowData& showData)
     return true;
 }
 
-SongMixer& BellwynMixer::GetActiveSongMixer()
+SongMixer* BellwynMixer::FindActiveSongMixer()
 {
     auto found = songMixers.find(activeSongNumber.Get());
-    if (found == songMixers.end()) {
+    return found == songMixers.end() ? nullptr : &found->second;
+}
+
+SongMixer& BellwynMixer::GetActiveSongMixer()
+{
+    SongMixer* active = FindActiveSongMixer();
+    if (active == nullptr) {
         throw std::out_of_range("invalid map<K, T> key");
     }
-    return found->second;
+    return *active;
 }
 
 const SongMixer& BellwynMixer::GetActiveSongMixer() const
@@ -183,32 +202,68 @@ bool BellwynMixer::GetVocalTracksAreMuted() const
 
 void BellwynMixer::SetTrackVolume(unsigned short trackId, std::uint8_t volume)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().GetTrackSettings(trackId).SetVolume(volume);
+    bool silent = false;
+    {
+        std::lock_guard lock(mutex_);
+        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+        settings.SetVolume(volume);
+        silent = settings.GetIsMutedByMuteOrSolo();
+    }
+    if (!silent) {
+        midiPlayer.SetTrackVolume(trackId, volume);
+    }
 }
 
 void BellwynMixer::SetTrackPan(unsigned short trackId, std::uint8_t pan)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().GetTrackSettings(trackId).SetPan(pan);
+    bool silent = false;
+    {
+        std::lock_guard lock(mutex_);
+        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+        settings.SetPan(pan);
+        silent = settings.GetIsMutedByMuteOrSolo();
+    }
+    if (!silent) {
+        midiPlayer.SetTrackPan(trackId, pan);
+    }
 }
 
 void BellwynMixer::SetTrackProgramId(unsigned short trackId, std::uint8_t programId)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().GetTrackSettings(trackId).SetProgramId(programId);
+    bool silent = false;
+    {
+        std::lock_guard lock(mutex_);
+        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+        settings.SetProgramId(programId);
+        silent = settings.GetIsMutedByMuteOrSolo();
+    }
+    if (!silent) {
+        midiPlayer.SetTrackProgramId(trackId, programId);
+    }
 }
 
 void BellwynMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().GetTrackSettings(trackId).SetIsMuted(muted);
+    BellwynTrackSettings copy;
+    {
+        std::lock_guard lock(mutex_);
+        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+        settings.SetIsMuted(muted);
+        copy = settings;
+    }
+    SendTrackDataToPlayer_(copy);
 }
 
 void BellwynMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().GetTrackSettings(trackId).SetIsMutedByOtherSolo(muted);
+    BellwynTrackSettings copy;
+    {
+        std::lock_guard lock(mutex_);
+        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
+        settings.SetIsMutedByOtherSolo(muted);
+        copy = settings;
+    }
+    SendTrackDataToPlayer_(copy);
 }
 
 void BellwynMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
@@ -219,39 +274,132 @@ void BellwynMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
 
 void BellwynMixer::SetVocalTracksAreMuted(bool muted)
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().SetVocalTracksAreMuted(muted);
+    {
+        std::lock_guard lock(mutex_);
+        GetActiveSongMixer().SetVocalTracksAreMuted(muted);
+    }
+    SendMixerDataToPlayer_();
 }
 
 void BellwynMixer::ToggleVocalTracksAreMuted()
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().ToggleVocalTracksAreMuted();
+    {
+        std::lock_guard lock(mutex_);
+        GetActiveSongMixer().ToggleVocalTracksAreMuted();
+    }
+    SendMixerDataToPlayer_();
 }
 
 void BellwynMixer::ResetToDefaultSettings()
 {
-    std::lock_guard lock(mutex_);
-    GetActiveSongMixer().ResetToDefaultSettings();
+    {
+        std::lock_guard lock(mutex_);
+        GetActiveSongMixer().ResetToDefaultSettings();
+    }
+    SendMixerDataToPlayer_();
+}
+
+void BellwynMixer::SetClickVolume(std::uint8_t volume)
+{
+    midiPlayer.SetVolume(static_cast<double>(volume) / 127.0, mivo_audio::VolumeType::Click);
+}
+
+void BellwynMixer::SendTrackDataToPlayer_(const BellwynTrackSettings& settings)
+{
+    const unsigned short trackId = settings.GetTrackId();
+    const bool silent = settings.GetIsMutedByMuteOrSolo();
+    midiPlayer.SetTrackIsMuted(trackId, silent);
+    if (silent) {
+        return;
+    }
+    midiPlayer.SetTrackVolume(trackId, settings.GetVolume());
+    midiPlayer.SetTrackPan(trackId, settings.GetPan());
+    if (settings.GetHasProgramId()) {
+        midiPlayer.SetTrackProgramId(trackId, settings.GetProgramId());
+    }
+}
+
+void BellwynMixer::SendMixerDataToPlayer_()
+{
+    SongMixer::TrackSettingsMap tracks;
+    {
+        std::lock_guard lock(mutex_);
+        tracks = GetActiveSongMixer().GetTrackSettingsByTrackId();
+    }
+    ProgramMap volumes;
+    ProgramMap pans;
+    ProgramMap programs;
+    std::map<unsigned short, bool> muted;
+    for (const auto& [trackId, settings] : tracks) {
+        const bool silent = settings.GetIsMutedByMuteOrSolo();
+        muted.emplace(trackId, silent);
+        if (silent) {
+            continue;
+        }
+        volumes.emplace(trackId, settings.GetVolume());
+        pans.emplace(trackId, settings.GetPan());
+        if (settings.GetHasProgramId()) {
+            programs.emplace(trackId, settings.GetProgramId());
+        }
+    }
+    midiPlayer.SetAllTracksVolume(volumes);
+    midiPlayer.SetAllTracksPan(pans);
+    midiPlayer.SetAllTracksProgramId(programs);
+    midiPlayer.SetMutedTracks(muted);
 }
 
 void BellwynMixer::OnSongLoaded()
 {
-    std::lock_guard lock(mutex_);
-    currentProgramIds.clear();
+    {
+        std::lock_guard lock(mutex_);
+        currentProgramIds.clear();
+        if (FindActiveSongMixer() == nullptr) {
+            return;
+        }
+    }
+    SendMixerDataToPlayer_();
 }
 
 void BellwynMixer::OnReportCurrentProgramIds(const ProgramMap& reported)
 {
-    std::lock_guard lock(mutex_);
-    const auto active = songMixers.find(activeSongNumber.Get());
-    if (active == songMixers.end()) {
-        return;
-    }
-    for (const auto& [trackId, program] : reported) {
-        if (active->second.GetHasTrackId(trackId)) {
+    // Collected under the lock, told after it: the GUI's callback is not ours
+    // to run while we hold it.
+    std::vector<std::pair<unsigned short, unsigned char>> toGui;
+    {
+        std::lock_guard lock(mutex_);
+        const SongMixer* active = FindActiveSongMixer();
+        if (active == nullptr) {
+            return;
+        }
+        for (const auto& [trackId, program] : reported) {
+            if (!active->GetHasTrackId(trackId)) {
+                continue;
+            }
+            if (!active->GetTrackSettings(trackId).GetHasProgramId()) {
+                toGui.emplace_back(trackId, program);
+            }
             currentProgramIds[trackId] = program;
         }
+    }
+    for (const auto& [trackId, program] : toGui) {
+        notify::guiDispatcher.SendProgramChange(trackId, program);
+    }
+}
+
+void BellwynMixer::NotifyGuiProgramIds()
+{
+    std::vector<std::pair<unsigned short, unsigned char>> toGui;
+    {
+        std::lock_guard lock(mutex_);
+        const SongMixer& active = GetActiveSongMixer();
+        for (const auto& [trackId, program] : currentProgramIds) {
+            if (active.GetHasTrackId(trackId)) {
+                toGui.emplace_back(trackId, program);
+            }
+        }
+    }
+    for (const auto& [trackId, program] : toGui) {
+        notify::guiDispatcher.SendProgramChange(trackId, program);
     }
 }
 

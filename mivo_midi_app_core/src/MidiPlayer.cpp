@@ -14,6 +14,17 @@
 #include <notify/GuiDispatcher.h>
 #include <notify/Names.h>
 
+namespace {
+
+// Set on the output thread while it moves into the next song by itself
+// (attacca). The song-loaded message then reaches the mixer on this thread,
+// and the mixer sends that song's mix back at once: those calls must not wait
+// for playerLock, which a stop or a shutdown may hold while it waits for this
+// very thread.
+thread_local bool onAttaccaSongLoad = false;
+
+} // namespace
+
 MidiPlayer::MidiPlayer(const std::string& name)
     : Player(name)
     , fullFrameTimeCodeCallback([](double) {})
@@ -431,6 +442,10 @@ bool MidiPlayer::LoadNextSongAttacca()
     } catch (const mivo_ext::EndOfShow&) {
         return false;
     }
+    struct AttaccaSongLoad {
+        AttaccaSongLoad() { onAttaccaSongLoad = true; }
+        ~AttaccaSongLoad() { onAttaccaSongLoad = false; }
+    } attaccaSongLoad;
     return DoLoadSongAndGetIsFinished_(next);
 }
 
@@ -567,87 +582,104 @@ void MidiPlayer::SetFullFrameTimeCodeCallback(std::function<void(double)> callba
 
 // ---------------------------------------------------------------- mix
 
+MidiPlayer::TrackMix_ MidiPlayer::EnterTrackMix_()
+{
+    TrackMix_ mix { std::unique_lock(playerLock, std::defer_lock) };
+    if (onAttaccaSongLoad) {
+        // The output cannot go while its own thread is in here; the base's
+        // mutex keeps Shutdown from taking it away while it is read. The output
+        // plays on into the new song: nothing to re-seek.
+        std::lock_guard base(playerMutex);
+        mix.output = IsShutDown() ? nullptr : midiOutput.get();
+        return mix;
+    }
+    mix.lock.lock();
+    mix.output = IsShutDown() ? nullptr : midiOutput.get();
+    mix.mayReSeek = mix.output != nullptr && !IsPlaying();
+    return mix;
+}
+
 void MidiPlayer::SetTrackVolume(unsigned short trackId, unsigned char volume)
 {
-    std::lock_guard lock(playerLock);
-    if (midiOutput) {
-        midiOutput->SetTrackVolume(trackId, volume);
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetTrackVolume(trackId, volume);
     }
 }
 
 void MidiPlayer::SetTrackPan(unsigned short trackId, unsigned char pan)
 {
-    std::lock_guard lock(playerLock);
-    if (midiOutput) {
-        midiOutput->SetTrackPan(trackId, pan);
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetTrackPan(trackId, pan);
     }
 }
 
 void MidiPlayer::SetTrackProgramId(unsigned short trackId, unsigned char program)
 {
-    std::lock_guard lock(playerLock);
-    if (IsShutDown()) {
+    const TrackMix_ mix = EnterTrackMix_();
+    if (!mix.output) {
         return;
     }
-    midiOutput->SetTrackProgramId(trackId, program);
+    mix.output->SetTrackProgramId(trackId, program);
     GetMidiShowControl().SetUserProgramChange(trackId, program);
-    if (!IsPlaying()) {
+    if (mix.mayReSeek) {
         ReSeekToGuiTick_();
     }
 }
 
 void MidiPlayer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    std::lock_guard lock(playerLock);
-    if (IsShutDown()) {
+    const TrackMix_ mix = EnterTrackMix_();
+    if (!mix.output) {
         return;
     }
     GetMidiShowControl().SetTrackIsMuted(trackId, muted);
     if (muted) {
-        midiOutput->SendAllNotesOff(trackId);
+        mix.output->SendAllNotesOff(trackId);
         if (IsPlaying()) {
             GetMidiShowControl().SendAllNotesOffForMutedTracks();
         }
     }
-    if (!IsPlaying()) {
+    if (mix.mayReSeek) {
         ReSeekToGuiTick_();
     }
 }
 
 void MidiPlayer::SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes)
 {
-    std::lock_guard lock(playerLock);
-    if (midiOutput) {
-        midiOutput->SetAllTracksVolume(volumes);
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetAllTracksVolume(volumes);
     }
 }
 
 void MidiPlayer::SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans)
 {
-    std::lock_guard lock(playerLock);
-    if (midiOutput) {
-        midiOutput->SetAllTracksPan(pans);
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetAllTracksPan(pans);
     }
 }
 
 void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
-    std::lock_guard lock(playerLock);
-    if (IsShutDown()) {
+    const TrackMix_ mix = EnterTrackMix_();
+    if (!mix.output) {
         return;
     }
     GetMidiShowControl().SetUserProgramChanges(programs);
-    midiOutput->SetAllTracksProgramId(programs);
+    mix.output->SetAllTracksProgramId(programs);
 }
 
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
 {
-    std::lock_guard lock(playerLock);
-    if (IsShutDown()) {
+    const TrackMix_ mix = EnterTrackMix_();
+    if (!mix.output) {
         return;
     }
     GetMidiShowControl().SetMutedTracks(muted);
-    if (!IsPlaying()) {
+    if (mix.mayReSeek) {
         ReSeekToGuiTick_();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MixerPlayerRig.h"
+
 #include <mivo_core/Directories.h>
 #include <mivo_midi/ShowData.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +138,17 @@ protected:
 
     bool Exists(const std::string& name) const { return std::filesystem::exists(FilePath(name)); }
 
+    // Something for the mixer to send to; made on first use.
+    MidiPlayer& Player()
+    {
+        if (!player_) {
+            player_ = IdlePlayer();
+        }
+        return player_->Player();
+    }
+
     std::filesystem::path folder_;
+    std::unique_ptr<PlayerForShow> player_;
 };
 
 } // namespace mixer_test

@@ -27,7 +27,7 @@ protected:
     void CreateAndDestroy(const mivo_midi::ShowData& show)
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(MixerFileTest, WorkedExampleLoadsAndIsWrittenBackIdentical)
     WriteFile(example);
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, PianoShow());
+        BellwynMixer mixer(active, PianoShow(), Player());
         EXPECT_EQ(mixer.GetTrackName(3), "Piano");
         EXPECT_FALSE(mixer.GetTrackHasProgramId(3));
         EXPECT_FALSE(mixer.GetTrackIsVocalTrack(3));
@@ -112,7 +112,7 @@ TEST_F(MixerFileTest, SectionsInAnyOrderLoadAndTrailingBytesAreIgnored)
     WriteFile(Bytes().FileHeader(2).Raw(song2).Raw(song1).Raw("trailing garbage"));
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
         EXPECT_EQ(mixer.GetTrackVolume(0), 11);
         EXPECT_EQ(mixer.GetTrackProgramId(0), 13);
     }
@@ -131,7 +131,7 @@ TEST_F(MixerFileTest, UnusualFlagBytesAndProgramsRoundTrip)
     WriteFile(stored);
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
         EXPECT_TRUE(mixer.GetVocalTracksAreMuted());
         EXPECT_TRUE(mixer.GetTrackIsMuted(0));
         EXPECT_TRUE(mixer.GetTrackIsSoloed(0));
@@ -149,7 +149,7 @@ TEST_F(MixerFileTest, ProgramSetThroughTheMixerIsWrittenAndRead)
     const auto show = MakeShow({ { "1", { { 0, "Alto", 5 } } } });
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
         mixer.SetTrackProgramId(0, 200);
         mixer.SetTrackIsMuted(0, false);
     }
@@ -197,7 +197,7 @@ std::vector<DamagedFile> DamagedFiles()
 TEST_F(MixerFileTest, DamagedFilesThrowTheExactErrorAndMessage)
 {
     ActiveSongNumber active("1");
-    BellwynMixer mixer(active, PianoShow());
+    BellwynMixer mixer(active, PianoShow(), Player());
     for (const DamagedFile& damaged : DamagedFiles()) {
         SCOPED_TRACE(damaged.name);
         std::filesystem::remove(FilePath());
@@ -261,7 +261,7 @@ TEST_F(MixerFileTest, NamesUpTo255BytesRoundTripLongerOnesFailBeforeTouchingTheF
 
     const auto tooLong = MakeShow({ { "1", { { 0, std::string(256, 'y'), 0 } } } });
     ActiveSongNumber active("1");
-    auto mixer = std::make_unique<BellwynMixer>(active, tooLong);
+    auto mixer = std::make_unique<BellwynMixer>(active, tooLong, Player());
     try {
         mixer->SaveToFile();
         ADD_FAILURE() << "no exception";
@@ -283,7 +283,7 @@ TEST_F(MixerFileTest, SaveThatCannotCompleteLeavesTheOldFileReadable)
     // A folder where the temporary file would go makes the write fail.
     std::filesystem::create_directory(FilePath("mixersettings.tmp"));
     ActiveSongNumber active("1");
-    BellwynMixer mixer(active, PianoShow());
+    BellwynMixer mixer(active, PianoShow(), Player());
     mixer.SetTrackVolume(3, 1);
     try {
         mixer.SaveToFile();
@@ -343,7 +343,7 @@ TEST_F(MixerFileTest, FileGoesToTheShowFolderOfCreation)
     std::filesystem::create_directory(otherFolder);
     {
         ActiveSongNumber active("1");
-        BellwynMixer mixer(active, PianoShow());
+        BellwynMixer mixer(active, PianoShow(), Player());
         directories.SetShowDirectory(otherFolder.string());
     }
     EXPECT_TRUE(Exists("mixersettings"));
@@ -372,7 +372,7 @@ TEST_F(MixerFileTest, SelfTestsPassOnTheDemoShow)
     const std::string first = show.GetSongs().begin()->first;
     {
         ActiveSongNumber active(first);
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
         EXPECT_NO_THROW(mixer.TestSerialization());
         ASSERT_FALSE(mixer.GetTrackNamesByTrackId().empty());
         mixer.SetTrackVolume(mixer.GetTrackNamesByTrackId().begin()->first, 17);
@@ -380,7 +380,7 @@ TEST_F(MixerFileTest, SelfTestsPassOnTheDemoShow)
     const std::string saved = ReadFile();
     {
         ActiveSongNumber active(first);
-        BellwynMixer mixer(active, show);
+        BellwynMixer mixer(active, show, Player());
         EXPECT_EQ(mixer.GetTrackVolume(mixer.GetTrackNamesByTrackId().begin()->first), 17);
         EXPECT_NO_THROW(mixer.TestSerialization());
     }

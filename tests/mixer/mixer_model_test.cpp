@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<BellwynMixer> Create(const std::vector<SongSpec>& songs)
     {
         show_ = std::make_unique<mivo_midi::ShowData>(MakeShow(songs));
-        return std::make_unique<BellwynMixer>(active_, *show_);
+        return std::make_unique<BellwynMixer>(active_, *show_, Player());
     }
 
     ActiveSongNumber active_ { "1" };

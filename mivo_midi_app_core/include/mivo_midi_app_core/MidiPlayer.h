@@ -151,6 +151,16 @@ private:
     void ShowOutputPositionOnGui_();
     void UninstallGuiUpdate_();
 
+    // The output a track-mix call sends to (null after Shutdown), with the lock
+    // that keeps it there.
+    struct TrackMix_ {
+        std::unique_lock<std::recursive_mutex> lock;
+        mivo_midi::MidiOutput* output = nullptr;
+        // Stopped or paused: the next buffers are built again with the change.
+        bool mayReSeek = false;
+    };
+    TrackMix_ EnterTrackMix_();
+
     std::atomic<bool> shutDown_ { false };
     // The tick source holds it shared while it reads the output; Shutdown takes
     // it to mark the player shut down.

@@ -50,6 +50,7 @@ public:
     void RegisterStatusTargetTempo(int id);
     void RegisterStatusActualTempo(int id);
     void RegisterStatusTempoDifference(int id);
+    void RegisterProgramChange(int id);
 
     void Register(GuiEventKind kind, int id);
     void Unregister(GuiEventKind kind);

@@ -35,6 +35,7 @@ enum class GuiEventKind : int {
     StatusTargetTempo,
     StatusActualTempo,
     StatusTempoDifference,
+    ProgramChange, // value: see PackProgramChange
     Count
 };
 
@@ -75,6 +76,22 @@ public:
     void SendStatusTargetTempo(int bpm);
     void SendStatusActualTempo(int bpm);
     void SendStatusTempoDifference(int percent);
+    // A program now sounds on a track (the mixer's report).
+    void SendProgramChange(unsigned short trackId, unsigned char program);
+
+    // The value of a ProgramChange message: the track id and the program in one int.
+    static constexpr int PackProgramChange(unsigned short trackId, unsigned char program)
+    {
+        return (static_cast<int>(trackId) << 8) | program;
+    }
+    static constexpr unsigned short ProgramChangeTrackId(int value)
+    {
+        return static_cast<unsigned short>((value >> 8) & 0xFFFF);
+    }
+    static constexpr unsigned char ProgramChangeProgram(int value)
+    {
+        return static_cast<unsigned char>(value & 0xFF);
+    }
 
     void Send(GuiEventKind kind, int value, const char* text);
 

@@ -75,5 +75,6 @@ void EventObserver::RegisterCaesura(int id) { Register(GuiEventKind::Caesura, id
 void EventObserver::RegisterStatusTargetTempo(int id) { Register(GuiEventKind::StatusTargetTempo, id); }
 void EventObserver::RegisterStatusActualTempo(int id) { Register(GuiEventKind::StatusActualTempo, id); }
 void EventObserver::RegisterStatusTempoDifference(int id) { Register(GuiEventKind::StatusTempoDifference, id); }
+void EventObserver::RegisterProgramChange(int id) { Register(GuiEventKind::ProgramChange, id); }
 
 } // namespace notify

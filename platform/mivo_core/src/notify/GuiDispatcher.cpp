@@ -55,5 +55,9 @@ void GuiDispatcher::SendStatusTempoDifference(int percent)
 {
     Send(GuiEventKind::StatusTempoDifference, percent, nullptr);
 }
+void GuiDispatcher::SendProgramChange(unsigned short trackId, unsigned char program)
+{
+    Send(GuiEventKind::ProgramChange, PackProgramChange(trackId, program), nullptr);
+}
 
 } // namespace notify
