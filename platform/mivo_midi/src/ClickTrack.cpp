@@ -2,9 +2,10 @@
 
 #include <mivo_midi/MidiEvent.h>
 
+#include <TL/ClickResolution.h>
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace mivo_midi {
@@ -29,12 +30,20 @@ void ClickTrack::Load(const SongData* song, std::vector<ClickRegion> regions)
             }
         }
     }
-    std::stable_sort(regions.begin(), regions.end(),
-        [](const ClickRegion& a, const ClickRegion& b) { return a.start < b.start; });
+    std::vector<TL::ClickSpan> spans;
+    if (track) {
+        spans.reserve(regions.size());
+        for (const ClickRegion& region : regions) {
+            if (const auto span = TL::MakeClickSpan(region.start, region.end, region.value,
+                    song->GetTimeline(), song->GetTicksPerQuarterNote())) {
+                spans.push_back(*span);
+            }
+        }
+    }
     {
         std::lock_guard lock(mutex_);
         song_ = track ? song : nullptr;
-        regions_.swap(regions); // the old regions are freed outside the lock
+        spans_.swap(spans); // the old spans are freed outside the lock
         trackId_ = track ? track->GetTrackId() : 0;
         accent_ = accent.value_or(plain.value_or(kDefaultAccent));
         plain_ = plain.value_or(accent.value_or(kDefaultPlain));
@@ -58,30 +67,6 @@ ClickTrack::Voice ClickTrack::GetPlain() const
 {
     std::lock_guard lock(mutex_);
     return plain_;
-}
-
-std::pair<int, std::uint64_t> ClickTrack::ResolutionAtLocked(unsigned int tick) const
-{
-    int clicks = 1;
-    std::uint64_t stop = std::numeric_limits<std::uint64_t>::max();
-    // Sorted by start: the last region holding the tick is the one that starts last.
-    for (const ClickRegion& region : regions_) {
-        if (region.Contains(tick)) {
-            clicks = region.value;
-            stop = region.end;
-        }
-    }
-    return { clicks, stop };
-}
-
-std::uint32_t ClickTrack::BeatLengthLocked(std::size_t beat) const
-{
-    const auto& beats = song_->GetBarsBeats();
-    if (beat + 1 < beats.size()) {
-        return std::max<std::uint32_t>(1, beats[beat + 1].tick - beats[beat].tick);
-    }
-    const TL::Meter& meter = song_->GetTimeline().MeterAt(beats[beat].tick);
-    return std::max<std::uint32_t>(1, meter.BeatTicks(song_->GetTicksPerQuarterNote()));
 }
 
 void ClickTrack::ReleaseLocked(std::uint32_t tick, MidiBuffer& buffer)
@@ -126,31 +111,37 @@ void ClickTrack::Enqueue(unsigned int from, unsigned int to, double level, MidiB
     if (!song_ || to <= from) {
         return;
     }
-    const auto& beats = song_->GetBarsBeats();
-    auto it = std::upper_bound(
-        beats.begin(), beats.end(), from, [](unsigned int t, const TL::BarsBeats& b) { return t < b.tick; });
-    if (it != beats.begin()) {
-        --it; // the beat `from` lies in may still have subdivisions to come
+    const auto& grid = song_->GetBarsBeats();
+    if (grid.empty()) {
+        return;
     }
+    auto it = std::upper_bound(
+        grid.begin(), grid.end(), from, [](unsigned int t, const TL::BarsBeats& b) { return t < b.tick; });
+    std::size_t index = it == grid.begin() ? 0 : static_cast<std::size_t>(it - grid.begin()) - 1;
+    while (index < grid.size() && grid[index].tick < to) {
+        const TL::GridBar bar = TL::BarAround(
+            grid, index, song_->GetTimeline(), song_->GetTicksPerQuarterNote(), song_->GetEndTick());
+        EnqueueBarLocked(bar, from, to, level, buffer);
+        index = bar.last;
+    }
+}
+
+void ClickTrack::EnqueueBarLocked(
+    const TL::GridBar& bar, unsigned int from, unsigned int to, double level, MidiBuffer& buffer)
+{
+    const std::uint16_t tpq = song_->GetTicksPerQuarterNote();
+    const std::uint32_t outside = TL::DefaultClickTicks(song_->GetTimeline().MeterAt(bar.begin), tpq);
     // Short enough to end before the next click, long enough for any synthesizer.
-    const std::uint32_t longest = std::max(1u, song_->GetTicksPerQuarterNote() / 16u);
-    for (; it != beats.end() && it->tick < to; ++it) {
-        const std::uint32_t beatLength = BeatLengthLocked(static_cast<std::size_t>(it - beats.begin()));
-        auto [clicks, stop] = ResolutionAtLocked(it->tick);
-        const int most = static_cast<int>(std::min<std::uint32_t>(kMaxClicksPerBeat, beatLength));
-        clicks = std::clamp(clicks, 1, most);
-        const std::uint32_t length = std::max(1u, std::min(longest, beatLength / clicks / 2));
-        for (int k = 0; k < clicks; ++k) {
-            const std::uint64_t tick = it->tick + static_cast<std::uint64_t>(k) * beatLength / clicks;
-            if (tick >= to || (k > 0 && tick >= stop)) {
-                break;
-            }
-            if (tick < from) {
-                continue;
-            }
-            const Voice voice = (k == 0 && it->IsDownbeat()) ? accent_ : plain_;
-            SoundLocked(static_cast<std::uint32_t>(tick), voice, length, to, level, buffer);
-        }
+    const std::uint32_t longest = std::max(1u, tpq / 16u);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(bar.end), to);
+    auto click = TL::NextClickTick(bar, spans_, outside, std::max<std::int64_t>(from, bar.begin));
+    while (click && *click < end) {
+        const auto next = TL::NextClickTick(bar, spans_, outside, *click + 1);
+        const std::int64_t gap = (next ? *next : static_cast<std::int64_t>(bar.end)) - *click;
+        const auto length = static_cast<std::uint32_t>(std::clamp<std::int64_t>(gap / 2, 1, longest));
+        const Voice voice = *click == bar.line ? accent_ : plain_;
+        SoundLocked(static_cast<std::uint32_t>(*click), voice, length, to, level, buffer);
+        click = next;
     }
 }
 

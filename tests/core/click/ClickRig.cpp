@@ -56,24 +56,20 @@ ClickPlayer::~ClickPlayer()
     Shutdown();
 }
 
-mivo_midi::SongData MakeSong(int numerator, int denominator, int bars, bool withClickTrack)
+mivo_midi::SongData MakeSong(
+    int numerator, int denominator, int bars, bool withClickTrack, int clocksPerClick)
 {
-    const unsigned int beat = 1920u / static_cast<unsigned int>(denominator);
-    const unsigned int bar = beat * static_cast<unsigned int>(numerator);
+    const unsigned int bar
+        = 1920u / static_cast<unsigned int>(denominator) * static_cast<unsigned int>(numerator);
     mivo_midi::test::TrackBuilder piano(1, "Piano", 0);
     piano.Program(0, 0).Note(0, 240, kAnchorNote);
     mivo_midi::test::SongBuilder song("1");
     song.Tempo(0, 120)
-        .Meter(0, numerator, denominator)
+        .Meter(0, numerator, denominator, clocksPerClick)
         .Track(piano)
         .EndTick(bar * static_cast<unsigned int>(bars));
     if (withClickTrack) {
-        mivo_midi::test::TrackBuilder click(2, "Click", 9);
-        for (unsigned int tick = 0; tick < bar * static_cast<unsigned int>(bars); tick += beat) {
-            const bool downbeat = tick % bar == 0;
-            click.Note(tick, 30, downbeat ? 76 : 77, downbeat ? 110 : 80);
-        }
-        song.Track(click);
+        song.Track(mivo_midi::test::ClickTrackOnTheBeats(2, numerator, denominator, bars));
     }
     return song.Build();
 }

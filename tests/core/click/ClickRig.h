@@ -54,10 +54,12 @@ struct Heard {
 };
 
 // Song "1" at 120 quarters a minute, 480 ticks a quarter, `bars` bars of one
-// meter: a piano note on the first tick (where playback time is measured from)
-// and, unless `withClickTrack` is false, a click track whose downbeat note is
-// 76 at 110 and whose other beats are 77 at 80.
-mivo_midi::SongData MakeSong(int numerator, int denominator, int bars, bool withClickTrack = true);
+// meter whose file asks for a click every `clocksPerClick` MIDI clocks: a piano
+// note on the first tick (where playback time is measured from) and, unless
+// `withClickTrack` is false, a click track whose downbeat note is 76 at 110 and
+// whose other beats are 77 at 80.
+mivo_midi::SongData MakeSong(
+    int numerator, int denominator, int bars, bool withClickTrack = true, int clocksPerClick = 24);
 
 // The show of that one song with its changelog, and a player over it whose
 // clock runs as fast as the machine plays.

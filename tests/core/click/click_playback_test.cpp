@@ -35,22 +35,25 @@ std::string Play(mivo_midi::SongData song, const CL::ChangeLog& edits = {})
 
 } // namespace
 
-// Two bars of each meter: a click on every beat of the meter, the downbeat
-// accented, and nothing of the click track's own notes on top.
-TEST(ClickPlayback, ClicksOnTheBeatsOfTheMeterWithTheDownbeatAccented)
+// Two bars of each meter: without a click region the click the file's time
+// signature asks for, the downbeat accented, and nothing of the click track's
+// own notes on top.
+TEST(ClickPlayback, WithoutARegionTheTimeSignaturesOwnClickSounds)
 {
     struct Row {
         int numerator;
         int denominator;
+        int clocksPerClick;
         const char* heard;
     };
     for (const Row& row : {
-             Row { 4, 4, "0A 480 960 1440 1920A 2400 2880 3360" },
-             Row { 3, 4, "0A 480 960 1440A 1920 2400" },
-             Row { 6, 8, "0A 240 480 720 960 1200 1440A 1680 1920 2160 2400 2640" },
+             Row { 4, 4, 24, "0A 480 960 1440 1920A 2400 2880 3360" },
+             Row { 3, 4, 24, "0A 480 960 1440A 1920 2400" },
+             Row { 6, 8, 36, "0A 720 1440A 2160" },
+             Row { 6, 8, 12, "0A 240 480 720 960 1200 1440A 1680 1920 2160 2400 2640" },
          }) {
-        EXPECT_EQ(Play(MakeSong(row.numerator, row.denominator, 2)), row.heard)
-            << row.numerator << "/" << row.denominator;
+        EXPECT_EQ(Play(MakeSong(row.numerator, row.denominator, 2, true, row.clocksPerClick)), row.heard)
+            << row.numerator << "/" << row.denominator << " every " << row.clocksPerClick << " clocks";
     }
 }
 
@@ -59,7 +62,7 @@ TEST(ClickPlayback, ASongWithoutAClickTrackHasNoClick)
     EXPECT_EQ(Play(MakeSong(4, 4, 2, false)), "");
 }
 
-// A click region divides the beats that start inside it, and only those.
+// A click region clicks every note of its value from the bar line, inside it only.
 TEST(ClickPlayback, AClickRegionChangesTheResolutionInsideItOnly)
 {
     struct Row {
@@ -67,25 +70,26 @@ TEST(ClickPlayback, AClickRegionChangesTheResolutionInsideItOnly)
         int denominator;
         unsigned int start;
         unsigned int end;
-        int clicksPerBeat;
+        int noteValue;
         const char* heard;
     };
     for (const Row& row : {
-             // Eighths, then triplets, on the first two beats of bar 2.
-             Row { 4, 4, 1920, 2880, 2, "0A 480 960 1440 1920A 2160 2400 2640 2880 3360" },
-             Row { 4, 4, 1920, 2880, 3, "0A 480 960 1440 1920A 2080 2240 2400 2560 2720 2880 3360" },
-             // A region ending inside a beat stops that beat's subdivisions there.
-             Row { 4, 4, 480, 1200, 4, "0A 480 600 720 840 960 1080 1440 1920A 2400 2880 3360" },
-             // No choice offered (0): the beat.
+             // Eighths on the first two beats of bar 2.
+             Row { 4, 4, 1920, 2880, 8, "0A 480 960 1440 1920A 2160 2400 2640 2880 3360" },
+             // A region ending inside a beat: the quarters go on from the bar line.
+             Row { 4, 4, 480, 1200, 16, "0A 480 600 720 840 960 1080 1440 1920A 2400 2880 3360" },
+             Row { 6, 8, 1440, 2880, 6, "0A 240 480 720 960 1200 1440A 2160" },
+             Row { 3, 4, 0, 2880, 3, "0A 1440A" },
+             // No choice offered (0): the song's own click.
              Row { 4, 4, 0, 3840, 0, "0A 480 960 1440 1920A 2400 2880 3360" },
-             // 6/8 counts in eighths: two clicks a beat are sixteenths.
-             Row { 6, 8, 1440, 2880, 2,
-                 "0A 240 480 720 960 1200 1440A 1560 1680 1800 1920 2040 2160 2280 2400 2520 2640 2760" },
          }) {
         const CL::ChangeLog edits
-            = Edit(std::make_unique<CL::Click>(row.start, row.end, "c1", row.clicksPerBeat));
-        EXPECT_EQ(Play(MakeSong(row.numerator, row.denominator, 2), edits), row.heard)
-            << row.start << "-" << row.end << " x" << row.clicksPerBeat;
+            = Edit(std::make_unique<CL::Click>(row.start, row.end, "c1", row.noteValue));
+        // The files click on the lower number's beat (24 MIDI clocks a quarter).
+        const int clocksPerClick = 96 / row.denominator;
+        EXPECT_EQ(Play(MakeSong(row.numerator, row.denominator, 2, true, clocksPerClick), edits), row.heard)
+            << row.numerator << "/" << row.denominator << " " << row.start << "-" << row.end << " value "
+            << row.noteValue;
     }
 }
 

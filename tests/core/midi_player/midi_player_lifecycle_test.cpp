@@ -177,3 +177,45 @@ TEST(MidiPlayerPlayback, ACaesuraPausesAndPlayGoesOnFromIt)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> PitchesHeard(TestPlayer& p)
+{
+    std::vector<int> pitches;
+    for (const auto& e : p.GetMidiOutput().GetRecorder()->GetEvents()) {
+        if (e.IsNoteOn()) {
+            pitches.push_back(e.data1);
+        }
+    }
+    return pitches;
+}
+
+} // namespace
+
+// A reset moves the stream back with the position: playing again from the
+// start must sound the song's first notes, not the notes after where the
+// earlier buffers had left the stream.
+TEST(MidiPlayerPlayback, PlayAfterStopAndResetStartsWithTheFirstNotes)
+{
+    mivo::test::RunWithWatchdog([] {
+        PlayerRig rig;
+        TestPlayer& p = *rig.player;
+        p.LoadSong("1");
+        p.Play();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(rig.time->AdvanceBySeconds(0.5));
+        }
+        rig.Settle();
+        p.StopAndReset();
+        rig.Settle();
+        p.GetMidiOutput().GetRecorder()->Clear();
+        p.Play();
+        ASSERT_TRUE(rig.time->AdvanceBySeconds(0.5));
+        rig.Settle();
+        const std::vector<int> heard = PitchesHeard(p);
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_EQ(heard[0], show_control_test::kFirstPitch);
+        EXPECT_EQ(heard[1], show_control_test::kFirstPitch + 1);
+    });
+}

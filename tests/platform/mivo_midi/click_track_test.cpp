@@ -4,22 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace mivo_midi;
 
 namespace {
-
-// Two bars of 4/4 at 480 ticks a quarter with a click track (76 on the downbeat).
-SongData TwoBars()
-{
-    test::TrackBuilder click(3, "Click", 9);
-    for (unsigned int tick = 0; tick < 3840; tick += 480) {
-        click.Note(tick, 30, tick % 1920 == 0 ? 76 : 77, tick % 1920 == 0 ? 110 : 80);
-    }
-    return test::SongBuilder("1").Tempo(0, 120).Meter(0, 4, 4).Track(click).EndTick(3840).Build();
-}
 
 // "on76@0 off76@30": the buffer's click messages in sending order.
 std::string Messages(MidiBuffer& buffer)
@@ -35,18 +26,35 @@ std::string Messages(MidiBuffer& buffer)
     return text;
 }
 
-// The ticks that click in [from, to).
-std::vector<unsigned int> ClickTicks(ClickTrack& click, unsigned int from, unsigned int to)
+// Two bars of a meter whose file asks for a click every `clocksPerClick` MIDI
+// clocks, with a click track on its beats (track 3; 76 at 110 on the downbeat).
+SongData TwoBarsOf(int numerator, int denominator, int clocksPerClick)
+{
+    return test::SongBuilder("1")
+        .Tempo(0, 120)
+        .Meter(0, numerator, denominator, clocksPerClick)
+        .Track(test::ClickTrackOnTheBeats(3, numerator, denominator, 2))
+        .EndTick(2 * 1920u / static_cast<unsigned int>(denominator) * static_cast<unsigned int>(numerator))
+        .Build();
+}
+
+SongData TwoBars()
+{
+    return TwoBarsOf(4, 4, 24);
+}
+
+// "0A 240 480": the ticks that click in [from, to), "A" marking the accent.
+std::string Clicks(ClickTrack& click, unsigned int from, unsigned int to)
 {
     MidiBuffer buffer(8192);
     click.Enqueue(from, to, 1.0, buffer);
-    std::vector<unsigned int> ticks;
+    std::string text;
     for (const BufferEvent& e : buffer.GetEvents()) {
         if (e.IsNoteOn()) {
-            ticks.push_back(e.tick);
+            text += (text.empty() ? "" : " ") + std::to_string(e.tick) + (e.data1 == 76 ? "A" : "");
         }
     }
-    return ticks;
+    return text;
 }
 
 } // namespace
@@ -75,26 +83,60 @@ TEST(ClickTrack, TheClickTrackGivesTheSoundAndTheChannelAndTrackOfTheClick)
     EXPECT_EQ(empty.GetEventCount(), 0u);
 }
 
-TEST(ClickTrack, RegionValuesAreClampedAndTheLaterRegionWins)
+// A region's value is a note value, clicked from each bar line; elsewhere the
+// song's own click. Two bars of each song.
+TEST(ClickTrack, ClicksEveryNoteOfTheRegionsValueAndTheSongsOwnClickElsewhere)
 {
-    const SongData song = TwoBars();
     struct Row {
+        const char* what;
+        int numerator, denominator, clocksPerClick;
         std::vector<ClickRegion> regions;
-        unsigned int from, to;
-        std::vector<unsigned int> ticks;
+        const char* clicks;
     };
     const std::vector<Row> rows {
-        { { { 0, 1920, -3 } }, 0, 1920, { 0, 480, 960, 1440 } },
-        { { { 0, 1920, 1000 } }, 0, 60, { 0, 15, 30, 45 } }, // 32 a beat at most
-        // Overlapping: eighths, then the later region's triplets.
-        { { { 960, 1920, 3 }, { 0, 1920, 2 } }, 0, 1920,
-            { 0, 240, 480, 720, 960, 1120, 1280, 1440, 1600, 1760 } },
+        { "4/4, eighths", 4, 4, 24, { { 0, 3840, 8 } },
+            "0A 240 480 720 960 1200 1440 1680 1920A 2160 2400 2640 2880 3120 3360 3600" },
+        { "6/8, dotted quarters", 6, 8, 12, { { 0, 2880, 6 } }, "0A 720 1440A 2160" },
+        { "3/4, dotted halves: once a bar", 3, 4, 24, { { 0, 2880, 3 } }, "0A 1440A" },
+        { "4/4, half notes", 4, 4, 24, { { 0, 3840, 2 } }, "0A 960 1920A 2880" },
+        { "4/4, the file's quarters", 4, 4, 24, {}, "0A 480 960 1440 1920A 2400 2880 3360" },
+        { "6/8, the file's dotted quarters", 6, 8, 36, {}, "0A 720 1440A 2160" },
+        { "6/8, the file's eighths", 6, 8, 12, {}, "0A 240 480 720 960 1200 1440A 1680 1920 2160 2400 2640" },
+        // A quarter does not suit 6/8, nor a file without a click: the eighths.
+        { "6/8, the file's quarters", 6, 8, 24, {},
+            "0A 240 480 720 960 1200 1440A 1680 1920 2160 2400 2640" },
+        { "6/8, no click in the file", 6, 8, 0, {},
+            "0A 240 480 720 960 1200 1440A 1680 1920 2160 2400 2640" },
+        { "4/4, the file's whole notes", 4, 4, 96, {}, "0A 1920A" },
+        { "no note value (0)", 4, 4, 24, { { 0, 3840, 0 } }, "0A 480 960 1440 1920A 2400 2880 3360" },
+        { "no note value (5)", 4, 4, 24, { { 0, 3840, 5 } }, "0A 480 960 1440 1920A 2400 2880 3360" },
+        // Past a region's end the song's own click goes on from the bar line.
+        { "ending inside a beat", 4, 4, 24, { { 0, 1200, 8 } },
+            "0A 240 480 720 960 1440 1920A 2400 2880 3360" },
+        { "starting between half notes", 4, 4, 24, { { 720, 3840, 2 } }, "0A 480 960 1920A 2880" },
+        { "the later start rules", 4, 4, 24, { { 960, 1920, 8 }, { 0, 3840, 2 } },
+            "0A 960 1200 1440 1680 1920A 2880" },
     };
     for (const Row& row : rows) {
+        const SongData song = TwoBarsOf(row.numerator, row.denominator, row.clocksPerClick);
         ClickTrack click;
         click.Load(&song, row.regions);
-        EXPECT_EQ(ClickTicks(click, row.from, row.to), row.ticks) << row.regions.front().value;
+        EXPECT_EQ(Clicks(click, 0, song.GetEndTick()), row.clicks) << row.what;
     }
+}
+
+// Spans cut anywhere give the same clicks as the whole.
+TEST(ClickTrack, SpansBetweenClicksAddUpToTheWhole)
+{
+    const SongData song = TwoBarsOf(6, 8, 12);
+    ClickTrack click;
+    click.Load(&song, { { 1440, 2880, 6 } });
+    std::string pieces;
+    for (unsigned int from = 0; from < song.GetEndTick(); from += 100) {
+        const std::string piece = Clicks(click, from, std::min(from + 100, song.GetEndTick()));
+        pieces += (pieces.empty() || piece.empty() ? "" : " ") + piece;
+    }
+    EXPECT_EQ(pieces, "0A 240 480 720 960 1200 1440A 2160");
 }
 
 // Jumps and seeks: the click that sounds when the played ticks stop following

@@ -20,8 +20,15 @@ mivo_midi::SongData MakeSong(const SongShape& shape)
     info.number = shape.number;
     info.title = "Song " + shape.number;
     info.barNaming.pickupBeats = shape.pickupBeats;
+    std::vector<mivo_midi::VoiceTrack> tracks;
+    if (shape.clickTrack) {
+        const int channel = mivo_midi::VoiceTrack::kDrumChannel;
+        tracks.emplace_back(1, "Click",
+            std::vector { mivo_midi::MidiEvent::NoteOn(0, channel, 76, 110),
+                mivo_midi::MidiEvent::NoteOff(30, channel, 76) });
+    }
     return mivo_midi::SongData(
-        info, shape.ticksPerQuarter, {}, TL::Timeline({}, {}, shape.meters), shape.endTick);
+        info, shape.ticksPerQuarter, std::move(tracks), TL::Timeline({}, {}, shape.meters), shape.endTick);
 }
 
 mivo_midi::ShowData MakeShow(const std::vector<SongShape>& songs)

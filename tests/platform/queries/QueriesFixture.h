@@ -21,9 +21,11 @@ struct SongShape {
     std::uint32_t endTick = 4 * 1920;
     int pickupBeats = 0;
     std::uint16_t ticksPerQuarter = 480;
+    bool clickTrack = false; // a "Click" track on channel 10, so that the song clicks
 };
 
-// A song without voices: only its time signatures, length and bar naming.
+// A song without voices: only its time signatures, length, bar naming and, when
+// asked for, a click track.
 mivo_midi::SongData MakeSong(const SongShape& shape);
 mivo_midi::ShowData MakeShow(const std::vector<SongShape>& songs);
 

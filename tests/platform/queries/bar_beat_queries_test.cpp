@@ -3,9 +3,14 @@
 #include <mivo_player_core/queries/BarBeatQueries.h>
 #include <mivo_player_core/queries/EditGrid.h>
 
+#include <CL/Click.h>
+#include <CL/Cut.h>
 #include <CL/SongLog.h>
+#include <TL/TimelineSequence.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace mivo_ext::queries;
 
@@ -64,6 +69,35 @@ TEST(BarBeat, AClickRegionNarrowsTheShift)
     EXPECT_EQ(GetAvailableShiftAfterBarBeat(song.GetBarsBeats(), song.GetEndTick(), 1920), 479u);
     EXPECT_EQ(GetBarBeatByTick(grid, 2100).tick, 2160u);
     EXPECT_EQ(GetBarBeatByTick(grid, 2100).beat, 2);
+}
+
+// A cut to the song's end: its end is a position of the edit grid, so a tool
+// opened on it shows the end and gives it back unchanged, with the click grid
+// (the cut tool) and without (the click tool, which asks for the position at or
+// before the tick).
+TEST(BarBeat, ARegionCanEndAtTheSongsEnd)
+{
+    const auto song = queries_test::MakeSong({}); // four bars of 4/4, ending at 7680
+    CL::SongLog log("1");
+    log.Add(std::make_unique<CL::Cut>(5760, 7680, "CUT4", 0));
+    log.Add(std::make_unique<CL::Click>(3840, 7680, "CLICK3", 8));
+    for (const bool useClickGrid : { true, false }) {
+        const auto grid = BuildEditGrid(song, &log, useClickGrid);
+        const TL::BarsBeats end = GetBarBeatByTick(grid, 7680);
+        EXPECT_EQ(end.tick, 7680u) << useClickGrid;
+        EXPECT_EQ(end.bar_number(), "4") << useClickGrid;
+        EXPECT_EQ(GetBarBeatLeftByTick(grid, 7680).tick, 7680u) << useClickGrid;
+        // The bar list finds the end under the last bar.
+        const TL::TimelineSequence<TL::BarsBeats> sequence(grid);
+        const TL::BarRecord last = sequence.GetBar(sequence.GetBarCount() - 1);
+        EXPECT_EQ(last.GetBeatTick(std::to_string(end.beat)), 7680u) << useClickGrid;
+        // No room past the end; the last beat's room still ends there.
+        EXPECT_EQ(GetAvailableShiftAfterBarBeat(grid, song.GetEndTick(), 7680), 0u) << useClickGrid;
+        EXPECT_EQ(GetAvailableShiftAfterBarBeat(grid, song.GetEndTick(), useClickGrid ? 7440 : 7200),
+            useClickGrid ? 239u : 479u);
+    }
+    // Near the end a tick goes to the end, as a click on the timeline does.
+    EXPECT_EQ(GetBarBeatByTick(BuildEditGrid(song, &log), 7600).tick, 7680u);
 }
 
 TEST(BarBeat, NoRoomBetweenNeighbouringTicksOrInAnEmptySong)

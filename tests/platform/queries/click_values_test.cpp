@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace mivo_ext::queries;
 using queries_test::MeterAt;
 using queries_test::SongShape;
@@ -59,20 +61,56 @@ INSTANTIATE_TEST_SUITE_P(Meters, ClickValues,
         ClickCase { "TooFineForTheTicks", Meters({ MeterAt(0, 4, 4) }, 12), 0, 48, { 4, 1, 2, 8, 16 } }),
     [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
-TEST(ClickResolution, LengthsAndNames)
+// A click edit's number is a note value: its length does not depend on the meter.
+TEST(ClickResolution, ANumberIsTheLengthOfANote)
 {
-    const TL::Meter fourFour = MeterAt(0, 4, 4);
-    const TL::Meter sixEight = MeterAt(0, 6, 8, 36);
-    EXPECT_EQ(ClickStepTicks(4, fourFour, 480), 480u);
-    EXPECT_EQ(ClickStepTicks(4, sixEight, 480), 480u); // a note value, whatever the meter
-    EXPECT_EQ(ClickStepTicks(6, sixEight, 480), 720u);
-    EXPECT_EQ(ClickStepTicks(7, fourFour, 480), 1680u);
-    EXPECT_EQ(ClickStepTicks(32, fourFour, 480), 60u);
-    EXPECT_EQ(ClickStepTicks(32, fourFour, 12), std::nullopt);
-    EXPECT_EQ(ClickStepTicks(5, fourFour, 480), std::nullopt);
-    EXPECT_EQ(ClickStepTicks(0, fourFour, 480), std::nullopt);
+    struct Row {
+        TL::Meter meter;
+        int noteValue;
+        std::optional<std::uint32_t> ticks;
+        std::uint16_t ticksPerQuarter = 480;
+    };
+    for (const Row& row : {
+             Row { MeterAt(0, 4, 4), 4, 480 },
+             Row { MeterAt(0, 4, 4), 8, 240 },
+             Row { MeterAt(0, 6, 8, 36), 6, 720 }, // dotted quarter
+             Row { MeterAt(0, 6, 8, 36), 4, 480 },
+             Row { MeterAt(0, 3, 4), 3, 1440 }, // dotted half: once a bar
+             Row { MeterAt(0, 4, 4), 7, 1680 }, // double-dotted half
+             Row { MeterAt(0, 4, 4), 32, 60 },
+             Row { MeterAt(0, 4, 4), 32, std::nullopt, 12 }, // no whole number of ticks
+             Row { MeterAt(0, 4, 4), 5, std::nullopt },
+             Row { MeterAt(0, 4, 4), 0, std::nullopt },
+         }) {
+        EXPECT_EQ(ClickStepTicks(row.noteValue, row.meter, row.ticksPerQuarter), row.ticks)
+            << row.meter.numerator << "/" << row.meter.denominator << " value " << row.noteValue;
+    }
     EXPECT_EQ(ClickNoteName(6), "dotted quarter note");
     EXPECT_EQ(ClickNoteName(5), "");
+}
+
+// Where no click region is, the song clicks as its time signature's MIDI clocks
+// per click ask, where that suits the meter, else on the lower number's beat.
+TEST(ClickResolution, TheDefaultClickIsTheTimeSignaturesOwn)
+{
+    struct Row {
+        TL::Meter meter;
+        std::uint32_t ticks;
+    };
+    for (const Row& row : {
+             Row { MeterAt(0, 4, 4, 24), 480 },
+             Row { MeterAt(0, 6, 8, 36), 720 },
+             Row { MeterAt(0, 6, 8, 12), 240 },
+             Row { MeterAt(0, 6, 8, 24), 240 }, // a quarter does not suit 6/8
+             Row { MeterAt(0, 3, 4, 72), 1440 }, // once a bar
+             Row { MeterAt(0, 4, 4, 36), 480 }, // a dotted quarter does not divide the bar
+             Row { MeterAt(0, 4, 4, 8), 480 }, // triplet eighths are no click resolution
+             Row { MeterAt(0, 4, 4, 0), 480 },
+             Row { MeterAt(0, 2, 2, 48), 960 },
+         }) {
+        EXPECT_EQ(TL::DefaultClickTicks(row.meter, 480), row.ticks)
+            << row.meter.numerator << "/" << row.meter.denominator << " every " << row.meter.clocksPerClick;
+    }
 }
 
 TEST(ClickValuesOnTheDemoShow, ThePickupSongOffersTheDottedHalfOnlyInItsThreeFourBars)

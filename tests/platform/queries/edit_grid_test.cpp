@@ -6,11 +6,14 @@
 #include <CL/SongLog.h>
 #include <TL/TimelineSequence.h>
 #include <kit/Path.h>
+#include <mivo_midi/ClickTrack.h>
 #include <mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace mivo_ext::queries;
 using queries_test::MeterAt;
@@ -54,16 +57,25 @@ std::vector<Position> BarPositions(const std::vector<TL::BarsBeats>& grid, const
     return positions;
 }
 
+// The song's own grid and the closing position at its end: four bars of 4/4
+// end at 7680, beat "5" of the last bar.
+std::vector<Position> SongGridClosed(const mivo_midi::SongData& song)
+{
+    std::vector<Position> positions = Positions(song.GetBarsBeats());
+    positions.push_back({ 7680, "4", 5 });
+    return positions;
+}
+
 TEST(EditGrid, WithoutClickEditsIsTheSongsOwnGrid)
 {
     const auto song = queries_test::MakeSong({});
     CL::SongLog log("1");
     log.Add(std::make_unique<CL::Cut>(1920, 3840, "CUT2", 0));
-    EXPECT_EQ(Positions(BuildEditGrid(song, nullptr)), Positions(song.GetBarsBeats()));
-    EXPECT_EQ(Positions(BuildEditGrid(song, &log)), Positions(song.GetBarsBeats()));
+    EXPECT_EQ(Positions(BuildEditGrid(song, nullptr)), SongGridClosed(song));
+    EXPECT_EQ(Positions(BuildEditGrid(song, &log)), SongGridClosed(song));
 
     log.Add(Click(1920, 3840, 8));
-    EXPECT_EQ(Positions(BuildEditGrid(song, &log, false)), Positions(song.GetBarsBeats()));
+    EXPECT_EQ(Positions(BuildEditGrid(song, &log, false)), SongGridClosed(song));
 }
 
 TEST(EditGrid, ClicksThatCannotActLeaveTheBeats)
@@ -74,7 +86,41 @@ TEST(EditGrid, ClicksThatCannotActLeaveTheBeats)
     log.Add(Click(1920, 3840, 5)); // no click resolution
     log.Add(Click(3840, 1920, 8)); // inverted
     log.Add(Click(5760, 5760, 8)); // no length
-    EXPECT_EQ(Positions(BuildEditGrid(song, &log)), Positions(song.GetBarsBeats()));
+    EXPECT_EQ(Positions(BuildEditGrid(song, &log)), SongGridClosed(song));
+}
+
+// A region can reach the song's end: the grid's last position is there, in the
+// last bar, whatever the click grid did to that bar.
+TEST(EditGrid, EndsWithAPositionAtTheSongsEnd)
+{
+    struct Row {
+        const char* what;
+        std::uint32_t endTick;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, int>> clicks;
+        bool useClickGrid;
+        std::vector<Position> lastTwo;
+    };
+    for (const Row& row : {
+             Row { "beats", 7680, {}, true, { { 7200, "4", 4 }, { 7680, "4", 5 } } },
+             Row { "eighths to the end", 7680, { { 5760, 7680, 8 } }, true,
+                 { { 7440, "4", 8 }, { 7680, "4", 9 } } },
+             Row { "the click tool's grid", 7680, { { 5760, 7680, 8 } }, false,
+                 { { 7200, "4", 4 }, { 7680, "4", 5 } } },
+             Row { "a song ending inside its last bar", 7000, {}, true,
+                 { { 6720, "4", 3 }, { 7000, "4", 4 } } },
+         }) {
+        SongShape shape;
+        shape.endTick = row.endTick;
+        const auto song = queries_test::MakeSong(shape);
+        CL::SongLog log("1");
+        for (const auto& [start, end, resolution] : row.clicks) {
+            log.Add(Click(start, end, resolution));
+        }
+        const auto grid = BuildEditGrid(song, &log, row.useClickGrid);
+        ExpectWellFormed(grid);
+        ASSERT_GE(grid.size(), 2u) << row.what;
+        EXPECT_EQ(Positions(std::vector<TL::BarsBeats>(grid.end() - 2, grid.end())), row.lastTwo) << row.what;
+    }
 }
 
 struct GridCase {
@@ -98,6 +144,48 @@ TEST_P(ClickGrid, PlacesPositionsOnTheClick)
     const auto grid = BuildEditGrid(song, &log);
     ExpectWellFormed(grid);
     EXPECT_EQ(BarPositions(grid, c.bar), c.expected);
+}
+
+// The audible click sounds on the grid's positions inside click regions (the
+// regions' own edges are positions whether or not a click falls on them).
+TEST_P(ClickGrid, TheClickSoundsOnThePositionsInsideRegions)
+{
+    const GridCase& c = GetParam();
+    SongShape shape = c.song;
+    shape.clickTrack = true;
+    const auto song = queries_test::MakeSong(shape);
+    CL::SongLog log("1");
+    std::vector<mivo_midi::ClickRegion> regions;
+    for (const auto& [start, end, resolution] : c.clicks) {
+        log.Add(Click(start, end, resolution));
+        regions.push_back({ start, end, resolution });
+    }
+    auto insideARegion = [&](std::uint32_t tick) {
+        const bool inside = std::any_of(
+            regions.begin(), regions.end(), [&](const auto& r) { return r.start <= tick && tick < r.end; });
+        const bool edge = std::any_of(
+            regions.begin(), regions.end(), [&](const auto& r) { return tick == r.start || tick == r.end; });
+        return inside && !edge;
+    };
+
+    std::vector<std::uint32_t> positions;
+    for (const TL::BarsBeats& p : BuildEditGrid(song, &log)) {
+        if (insideARegion(p.tick)) {
+            positions.push_back(p.tick);
+        }
+    }
+    mivo_midi::ClickTrack click;
+    click.Load(&song, regions);
+    mivo_midi::MidiBuffer buffer(8192);
+    click.Enqueue(0, song.GetEndTick(), 1.0, buffer);
+    std::vector<std::uint32_t> clicks;
+    for (const mivo_midi::BufferEvent& e : buffer.GetEvents()) {
+        if (e.IsNoteOn() && insideARegion(e.tick)) {
+            clicks.push_back(e.tick);
+        }
+    }
+    EXPECT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks, positions);
 }
 
 SongShape SixEight()
@@ -153,7 +241,9 @@ TEST(EditGrid, AClickTooFineForALongSongFallsBackToTheBeats)
     const auto song = queries_test::MakeSong(shape);
     CL::SongLog log("1");
     log.Add(Click(0, shape.endTick, 32));
-    EXPECT_EQ(BuildEditGrid(song, &log).size(), song.GetBarsBeats().size());
+    const auto grid = BuildEditGrid(song, &log);
+    EXPECT_EQ(grid.size(), song.GetBarsBeats().size() + 1);
+    EXPECT_EQ(grid.back().tick, shape.endTick);
 }
 
 TEST(EditGrid, TheDemoShowsEditsLeaveEverySongsGrid)
@@ -166,9 +256,12 @@ TEST(EditGrid, TheDemoShowsEditsLeaveEverySongsGrid)
     const CL::ChangeLog changelog(
         kit::path::Join(folder, "Lantern Street-1.0.logdata"), kit::path::Join(folder, "show.key"));
     for (const auto& [number, song] : show.GetSongs()) {
-        const auto grid = BuildEditGrid(*song, changelog.FindSongLog(number));
-        EXPECT_EQ(Positions(grid), Positions(song->GetBarsBeats())) << number;
+        auto grid = BuildEditGrid(*song, changelog.FindSongLog(number));
         ExpectWellFormed(grid);
+        ASSERT_FALSE(grid.empty()) << number;
+        EXPECT_EQ(grid.back().tick, song->GetEndTick()) << number;
+        grid.pop_back();
+        EXPECT_EQ(Positions(grid), Positions(song->GetBarsBeats())) << number;
     }
 }
 

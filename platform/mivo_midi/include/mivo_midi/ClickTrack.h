@@ -4,14 +4,16 @@
 #include <mivo_midi/PlayRegion.h>
 #include <mivo_midi/SongData.h>
 
+#include <TL/ClickGrid.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace mivo_midi {
 
-// The click (metronome) of the loaded song. It is made on the song's beat grid
-// rather than read from the song's click track, so that the click regions of the
+// The click (metronome) of the loaded song. It is made on the song's bars rather
+// than read from the song's click track, so that the click regions of the
 // changelog can change its resolution, and it is made for the ticks that are
 // actually played, so it follows every cut, vamp, repeat, skip and seek.
 //
@@ -20,16 +22,17 @@ namespace mivo_midi {
 //   gives the click its sound: its first note on a downbeat is the accent, its
 //   first note on any other beat the plain click (the General MIDI wood blocks
 //   where it has none). The track's own notes are not played.
-// - One click on every beat of the bar-and-beat grid, i.e. on the meter's beat
-//   (quarters in 4/4 and 3/4, eighths in 6/8), on channel 10; the downbeat of
-//   each bar is accented.
-// - A click region's value n is the number of evenly spaced clicks per beat for
-//   every beat that starts inside the region: 1 every beat, 2 halves of the beat
-//   (eighths in 4/4, sixteenths in 6/8), 3 triplets, 4 quarters of the beat, and
-//   so on up to kMaxClicksPerBeat. A value below 1 counts as 1 (the click tool
-//   sends 0 when it has nothing to offer). A beat's subdivisions stop at the end
-//   of its region; where regions overlap, the one that starts last counts.
-//   Outside every region the click is on the beat.
+// - A click region's value is a note value (TL/ClickResolution.h: 4 a quarter, 8
+//   an eighth, 6 a dotted quarter, 3 a dotted half): inside the region a click
+//   every such note, counted from each bar line, on exactly the ticks where the
+//   edit grid puts its positions (TL::NextClickTick). Where regions overlap, the
+//   one that starts last rules.
+// - Elsewhere the song's own click: the time signature's metronome click (its
+//   MIDI clocks per click) where that suits the time signature, else every beat
+//   of the lower number (TL::DefaultClickTicks). A region whose value is no note
+//   value (0 when the click tool had nothing to offer) changes nothing.
+// - The click on a bar line is accented (a pickup's first click is not), all
+//   others are plain; channel 10.
 // - The level (0 to 1, the mixer's click volume) scales each click's velocity;
 //   at level 0 no click sounds.
 //
@@ -40,7 +43,6 @@ namespace mivo_midi {
 class ClickTrack {
 public:
     static constexpr std::uint8_t kChannel = 9; // "channel 10"
-    static constexpr int kMaxClicksPerBeat = 32;
 
     struct Voice {
         std::uint8_t note = 0;
@@ -53,8 +55,8 @@ public:
     ClickTrack(const ClickTrack&) = delete;
     ClickTrack& operator=(const ClickTrack&) = delete;
 
-    // The song to click and its click regions (a null song: no click). The song
-    // must outlive its use here.
+    // The song to click and its click regions (values are note values; a null
+    // song: no click). The song must outlive its use here.
     void Load(const SongData* song, std::vector<ClickRegion> regions);
     // True when the loaded song clicks.
     bool HasClick() const;
@@ -74,16 +76,16 @@ private:
         unsigned short trackId = 0;
     };
 
-    // Clicks per beat for the beat at `tick`, and the tick its subdivisions stop at.
-    std::pair<int, std::uint64_t> ResolutionAtLocked(unsigned int tick) const;
-    std::uint32_t BeatLengthLocked(std::size_t beat) const;
+    // The clicks of one bar in [from, to).
+    void EnqueueBarLocked(
+        const TL::GridBar& bar, unsigned int from, unsigned int to, double level, MidiBuffer& buffer);
     void SoundLocked(std::uint32_t tick, Voice voice, std::uint32_t length, unsigned int to, double level,
         MidiBuffer& buffer);
     void ReleaseLocked(std::uint32_t tick, MidiBuffer& buffer);
 
     mutable std::mutex mutex_;
     const SongData* song_ = nullptr;
-    std::vector<ClickRegion> regions_;
+    std::vector<TL::ClickSpan> spans_;
     unsigned short trackId_ = 0;
     Voice accent_ = kDefaultAccent;
     Voice plain_ = kDefaultPlain;

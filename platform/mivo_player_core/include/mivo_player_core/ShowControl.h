@@ -38,7 +38,7 @@ class PlayerOscCallback;
 //   lets the pass that plays finish, then playback goes on past e;
 // - skip [s, e): plays normally; FlowControlExit inside it goes to e at once;
 // - caesura at c: playback stops at c and resumes from c;
-// - click [s, e) value n: n clicks per beat there (mivo_midi::ClickTrack).
+// - click [s, e) value n: a click every note of value n there (mivo_midi::ClickTrack).
 // Edits for the sibling product only do not act here.
 //
 // Threads: the output thread (through the subclass's buffer fill), the GUI
@@ -114,7 +114,7 @@ public:
     // Edits of the loaded song that change how it sounds.
     std::vector<mivo_midi::TempoScaleRegion> GetTempoScaleRegions();
     std::vector<mivo_midi::TranspositionRegion> GetTranspositionRegions();
-    // The click's resolution regions of the loaded song (clicks per beat).
+    // The click's resolution regions of the loaded song (note values).
     std::vector<mivo_midi::ClickRegion> GetClickRegions();
     // Tick of the last marker at or before `tick`, if any.
     bool GetMarkerAtOrBefore(unsigned int tick, unsigned int* markerTick);

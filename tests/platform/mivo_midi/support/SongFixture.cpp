@@ -103,6 +103,18 @@ ShowData MakeShow(std::vector<SongData> songs, std::uint16_t ticksPerQuarter)
     return ShowData(info, std::move(songs));
 }
 
+TrackBuilder ClickTrackOnTheBeats(unsigned short trackId, int numerator, int denominator, int bars)
+{
+    const auto beat = 1920u / static_cast<unsigned int>(denominator);
+    const auto bar = beat * static_cast<unsigned int>(numerator);
+    TrackBuilder click(trackId, "Click", VoiceTrack::kDrumChannel);
+    for (unsigned int tick = 0; tick < bar * static_cast<unsigned int>(bars); tick += beat) {
+        const bool downbeat = tick % bar == 0;
+        click.Note(tick, 30, downbeat ? 76 : 77, downbeat ? 110 : 80);
+    }
+    return click;
+}
+
 std::vector<ExpectedNote> NotesOf(const SongData& song)
 {
     std::vector<ExpectedNote> notes;

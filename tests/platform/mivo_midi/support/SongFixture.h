@@ -52,6 +52,11 @@ private:
 
 ShowData MakeShow(std::vector<SongData> songs, std::uint16_t ticksPerQuarter = 480);
 
+// A click track ("Click" on channel 10) with a note on every beat of `bars` bars
+// of one meter at 480 ticks a quarter: 76 at 110 on the downbeats, 77 at 80 on
+// the other beats.
+TrackBuilder ClickTrackOnTheBeats(unsigned short trackId, int numerator, int denominator, int bars);
+
 // A note as it should sound: channel, pitch, and on and off ticks.
 struct ExpectedNote {
     int channel;
