@@ -1,0 +1,20 @@
+#pragma once
+
+#include <mivo_midi/OutputKind.h>
+#include <mivo_midi/TimeSource.h>
+
+#include <functional>
+#include <memory>
+
+// How the product's player is put together. The program takes the defaults;
+// tests and tools choose the recorder and a stepped clock.
+struct BellwynPlayerOptions {
+    // One of mivo_midi::output_kind. Automatic: the built-in synthesizer, or the
+    // recorder where the machine has no audio device.
+    unsigned char outputKind = mivo_midi::output_kind::Automatic;
+    // The MIDI clock's time; null for real time.
+    std::shared_ptr<mivo_midi::TimeSource> timeSource;
+    // Opens MIDI input source n (true when opened); empty for the machine's MIDI
+    // input ports. Tests stand in for ports the machine does not have.
+    std::function<bool(int)> openMidiSource;
+};

@@ -1,0 +1,124 @@
+#include <mivo_player_core/Interface.h>
+
+#include <gui/GuiUpdate.h>
+#include <mivo_player_core/Player.h>
+#include <mivo_player_core/ShowControl.h>
+
+#include <CL/ChangeLogFileName.h>
+#include <CL/Editor.h>
+#include <kit/Exceptions.h>
+#include <kit/Path.h>
+
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Changelog names come from the changelog window and from server downloads:
+// only a plain file of the show folder is accepted.
+bool IsBareChangeLogName(const std::string& name)
+{
+    const std::string extension = ".logdata";
+    return name.size() > extension.size() && name.ends_with(extension) && name.front() != '.'
+        && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+std::uint16_t VersionPart(int value, const char* which)
+{
+    if (value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
+        throw std::out_of_range(std::string("A changelog's ") + which + " version must lie from 0 to 65535, not "
+                                + std::to_string(value) + ".");
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+CL::Editor* Interface::GetChangeLogEditor()
+{
+    return editor_.get();
+}
+
+void Interface::LoadNewChangeLog()
+{
+    GetShowControl().NotifyNewChangeLog();
+    if (!GetIsPlaying() && !IsShutDown()) {
+        // What was filled ahead for the next start was built from the old edits.
+        Seek(GetPlayer().GetGuiUpdate().GetTickIndex());
+    }
+    UpdateOnce();
+}
+
+std::string Interface::SaveChangelog(int major, int minor)
+{
+    const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
+    const std::string baseName
+        = changelogFileName_.empty() ? NewChangeLogBaseName_() : CL::ChangeLogBaseName(changelogFileName_);
+    std::string fileName = editor_->SaveAs(showFolder, baseName, version);
+    changelogFileName_ = fileName;
+    return fileName;
+}
+
+std::string Interface::NewChangeLogBaseName_() const
+{
+    // The show's name is outside text: keep it to one plain file-name part.
+    std::string name;
+    for (char c : showData.GetInfo().showName) {
+        const bool unsafe = c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        name.push_back(unsafe ? '_' : c);
+    }
+    const auto first = name.find_first_not_of(". ");
+    if (first == std::string::npos) {
+        return "Changelog";
+    }
+    return name.substr(first);
+}
+
+std::string Interface::GetChangelogFilename()
+{
+    return changelogFileName_;
+}
+
+void Interface::SetChangelogFilename(const std::string& fileName)
+{
+    if (!IsBareChangeLogName(fileName)) {
+        throw std::invalid_argument("\"" + fileName + "\" is not the name of a changelog file of the show.");
+    }
+    OpenChangeLog_(fileName);
+    if (transport_ && !IsShutDown()) {
+        LoadNewChangeLog();
+    }
+}
+
+std::string Interface::GetLogVersion()
+{
+    return editor_->GetVersion().GetAsString();
+}
+
+UInt8 Interface::GetAttacca(const std::string& songNumber)
+{
+    SongOrThrow(songNumber);
+    return editor_->GetAttacca(songNumber);
+}
+
+void Interface::SetAttacca(const std::string& songNumber, UInt8 state)
+{
+    SongOrThrow(songNumber);
+    editor_->SetAttacca(songNumber, state);
+    // Whether the loaded song runs on into the next is read with its edits.
+    if (transport_ && !IsShutDown() && songNumber == GetCurrentSongNumber()) {
+        GetShowControl().NotifyNewChangeLog();
+    }
+}
+
+const CL::SongLog& Interface::GetSongLog()
+{
+    const CL::SongLog* log = editor_->GetChangeLog().FindSongLog(GetCurrentSongNumber());
+    return log ? *log : emptySongLog_;
+}
+
+void Interface::UpdateOnce()
+{
+    GetPlayer().GetGuiUpdate().UpdateOnce();
+}

@@ -1,0 +1,199 @@
+// The handle's changelog: edits reach playback, saves reload, and changelog
+// files that cannot be used are refused with the right errors.
+
+#include "InterfaceTestShow.h"
+
+#include <CL/ChangeLogVersionError.h>
+#include <CL/Cut.h>
+#include <CL/Editor.h>
+#include <CL/EditorError.h>
+#include <kit/Exceptions.h>
+#include <kit/Path.h>
+#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_midi/ShowDataReader.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace interface_test;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(InterfaceChangeLog, ACutAddedThroughTheEditorIsHeardAfterTheReload)
+{
+    TempFolder temp;
+    const std::string folder = CopyDemoShow(temp);
+    if (folder.empty()) {
+        GTEST_SKIP() << "this build has no demo show";
+    }
+    const mivo_midi::ShowData show = mivo_midi::ShowDataReader::Read(folder);
+    auto player = MakePlayer(folder);
+    player->LoadSong("2A");
+    // The tracks the mixer lets sound (it mutes the vocal tracks at first).
+    std::set<unsigned short> voices;
+    for (unsigned short id : VoiceTrackIds(show, "2A")) {
+        if (!player->GetTrackIsMuted(id)) {
+            voices.insert(id);
+        }
+    }
+    ASSERT_FALSE(voices.empty());
+    const std::vector<int> before = PlaySongToEnd(*player, voices);
+    ASSERT_FALSE(before.empty());
+
+    // Bars 3 and 4 of 4/4 at 480 ticks per quarter.
+    const unsigned int cutStart = 2 * 1920;
+    const unsigned int cutEnd = 4 * 1920;
+    CL::Editor* editor = player->GetChangeLogEditor();
+    editor->SelectSongLogForEditing("2A");
+    editor->AddEvent(CL::Cut(cutStart, cutEnd, "", 0));
+    // Unheard until the player reads the edits again.
+    EXPECT_EQ(PlaySongToEnd(*player, voices).size(), before.size());
+
+    player->LoadNewChangeLog();
+    const std::vector<int> after = PlaySongToEnd(*player, voices);
+    const int cutNotes = NotesBetween(show, "2A", voices, cutStart, cutEnd);
+    ASSERT_GT(cutNotes, 0);
+    EXPECT_EQ(after.size(), before.size() - static_cast<std::size_t>(cutNotes));
+    player->Shutdown();
+}
+
+class SmallShow : public ::testing::Test {
+protected:
+    void SetUp() override { folder = WriteSmallShow(temp); }
+
+    TempFolder temp;
+    std::string folder;
+};
+
+TEST_F(SmallShow, WithoutAChangeLogStartsAnEmptyOneThatTheFirstSaveNames)
+{
+    auto player = MakePlayer(folder);
+    EXPECT_EQ(player->GetChangelogFilename(), "");
+    EXPECT_EQ(player->GetLogVersion(), "0.0");
+    player->GetChangeLogEditor()->SelectSongLogForEditing("1");
+    player->GetChangeLogEditor()->AddEvent(CL::Cut(1920, 3840, "CUT2", 0));
+
+    const std::string name = player->SaveChangelog(0, 1);
+    EXPECT_EQ(name, "Small Show-0.1.logdata");
+    EXPECT_EQ(player->GetChangelogFilename(), name);
+    EXPECT_EQ(player->GetLogVersion(), "0.1");
+    player.reset();
+
+    // The next player of the show opens the newest file, with the edit in it.
+    player = MakePlayer(folder);
+    EXPECT_EQ(player->GetChangelogFilename(), name);
+    const CL::SongLog& log = player->GetSongLog();
+    ASSERT_EQ(log.GetCuts().size(), 1u);
+    EXPECT_EQ(log.GetCuts().front()->EventId(), "CUT2");
+    EXPECT_EQ(player->SaveChangelog(0, 2), "Small Show-0.2.logdata");
+}
+
+TEST_F(SmallShow, OpensTheChangeLogOfTheHighestVersionByName)
+{
+    {
+        auto player = MakePlayer(folder);
+        player->SaveChangelog(2, 3);
+        player->GetChangeLogEditor()->SetAttacca("1", 1);
+        player->SaveChangelog(2, 10);
+        player->GetChangeLogEditor()->SetAttacca("1", 0);
+        player->SaveChangelog(1, 40);
+    }
+    auto player = MakePlayer(folder);
+    EXPECT_EQ(player->GetChangelogFilename(), "Small Show-2.10.logdata");
+    EXPECT_EQ(player->GetAttacca("1"), 1);
+}
+
+TEST_F(SmallShow, SwitchesToAnotherChangeLogOfTheShowByItsBareName)
+{
+    auto player = MakePlayer(folder);
+    player->GetChangeLogEditor()->SetAttacca("2", 1);
+    const std::string first = player->SaveChangelog(1, 0);
+    player->GetChangeLogEditor()->SetAttacca("2", 2);
+    player->SaveChangelog(1, 1);
+
+    player->SetChangelogFilename(first);
+    EXPECT_EQ(player->GetChangelogFilename(), first);
+    EXPECT_EQ(player->GetAttacca("2"), 1);
+
+    // Names from outside never reach beyond the show folder.
+    for (const std::string bad : {"../elsewhere-1.0.logdata", "/tmp/x-1.0.logdata", "sub/x-1.0.logdata",
+             ".hidden-1.0.logdata", "notes.txt", ".logdata", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(player->SetChangelogFilename(bad), std::invalid_argument);
+    }
+    EXPECT_THROW(player->SetChangelogFilename("missing-9.9.logdata"), kit::IoError);
+    EXPECT_EQ(player->GetChangelogFilename(), first);
+}
+
+TEST_F(SmallShow, UnreadableChangeLogIsRefusedAsSuch)
+{
+    std::string good;
+    {
+        auto player = MakePlayer(folder);
+        good = player->SaveChangelog(1, 0);
+    }
+    const std::string broken = "Small Show-2.0.logdata";
+    WriteText(kit::path::Join(folder, broken), "{\"dataVersion\": 1, \"version\": ");
+    EXPECT_THROW(MakePlayer(folder), CL::ChangeLogVersionError);
+
+    std::filesystem::rename(kit::path::Join(folder, broken), kit::path::Join(temp.Path(), broken));
+    auto player = MakePlayer(folder);
+    std::filesystem::rename(kit::path::Join(temp.Path(), broken), kit::path::Join(folder, broken));
+    EXPECT_THROW(player->SetChangelogFilename(broken), CL::ChangeLogVersionError);
+    EXPECT_EQ(player->GetChangelogFilename(), good) << "the changelog in use stays";
+}
+
+TEST_F(SmallShow, BadShowFoldersAreRefusedWithASentence)
+{
+    const std::string missing = kit::path::Join(temp.Path(), "no such show");
+    try {
+        MakePlayer(missing);
+        FAIL() << "a missing show folder was accepted";
+    } catch (const kit::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such show"), std::string::npos) << e.what();
+    }
+    WriteText(kit::path::Join(folder, "show.json"), "{\"formatVersion\": 1, \"songs\": [");
+    EXPECT_THROW(MakePlayer(folder), kit::IoError);
+    EXPECT_THROW(MakePlayer(""), kit::IoError);
+}
+
+TEST_F(SmallShow, ReadOnlyChangeLogPlaysButRefusesChanges)
+{
+    WriteText(kit::path::Join(folder, "Newer-3.0.logdata"),
+        "{\"dataVersion\": 99, \"version\": {\"major\": 3, \"minor\": 0}, \"songs\": []}");
+    auto player = MakePlayer(folder);
+    EXPECT_TRUE(player->GetChangeLogEditor()->ChangelogIsReadOnly());
+    EXPECT_THROW(player->SaveChangelog(3, 1), CL::EditorError);
+    EXPECT_THROW(player->SetAttacca("1", 1), CL::EditorError);
+    EXPECT_THROW(player->SaveChangelog(70000, 0), std::out_of_range);
+}
+
+TEST_F(SmallShow, OutputPathsAndDestinationsAreTheChangeLogs)
+{
+    auto player = MakePlayer(folder);
+    player->onAddOutputhPath(CL::OutputPath("left", "Stage left", ""));
+    EXPECT_EQ(player->GetOutputPathMap().count("left"), 1u);
+    player->onRemoveOutputhPath(CL::OutputPath("left", "Stage left", ""));
+    EXPECT_TRUE(player->GetOutputPathMap().empty());
+
+    player->GetChangeLogEditor()->UpdateNetworks({CL::NetworkPath("Desk", "NETWORK0", "127.0.0.1", 53000, false)});
+    EXPECT_EQ(player->GetNetwork("NETWORK0").Port, 53000);
+    EXPECT_THROW(player->GetNetwork("NETWORK1"), std::out_of_range);
+}
+
+TEST_F(SmallShow, DroppingThePlayerLeavesNoChangeLogActive)
+{
+    auto player = MakePlayer(folder);
+    EXPECT_NO_THROW(mivo_ext::ActiveChangeLogShared {});
+    player.reset();
+    EXPECT_THROW(mivo_ext::ActiveChangeLogShared {}, kit::RuntimeError);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// MIDI remote commands and the conduct beat, and the OSC cues of the product's
+// player, on a show of our own with MIDI sources stood in for.
+
+#include "InterfaceTestShow.h"
+
+#include <CL/Editor.h>
+#include <CL/Osc.h>
+#include <kit/Exceptions.h>
+#include <midi_commands/CommandIds.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace interface_test;
+using Mode = mivo_midi::ManualTimeSource::Mode;
+
+namespace {
+
+class MidiRemote : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = WriteSmallShow(temp);
+        // The clock never moves: a play waits at its start, for the beat or not.
+        player = MakePlayer(folder, nullptr, Mode::Manual);
+    }
+    void TearDown() override { player->Shutdown(); }
+
+    // The flow-control label the next Play sends: "PickupBeat" when playback waits
+    // for the conductor, "ClearPickupBeat" when it runs on its own.
+    std::string PlayAndTell()
+    {
+        player->Stop();
+        log.Take();
+        player->Play();
+        const std::vector<std::string> got = log.Take();
+        player->Stop();
+        return got.empty() ? "" : got.back();
+    }
+
+    TempFolder temp;
+    std::string folder;
+    std::unique_ptr<mivo::Bellwyn2Interface> player;
+    PlayerLog log;
+};
+
+TEST_F(MidiRemote, PlaybackWaitsForTheConductorOnlyWhereAConductBeatIsLearned)
+{
+    EXPECT_EQ(PlayAndTell(), "ClearPickupBeat") << "no source";
+
+    player->SetMidiSource(0);
+    EXPECT_EQ(PlayAndTell(), "ClearPickupBeat") << "nothing learned yet";
+
+    // Learned from the source itself.
+    player->LearnMidiCommand(midi_commands::ConductBeat);
+    EXPECT_TRUE(player->IsMidiCommandLearning(midi_commands::ConductBeat));
+    player->InjectMidiMessage({0x91, 60, 100});
+    EXPECT_FALSE(player->IsMidiCommandLearning(midi_commands::ConductBeat));
+    EXPECT_EQ(player->GetLearnedCommands().at(midi_commands::ConductBeat).note, 60);
+    EXPECT_EQ(PlayAndTell(), "PickupBeat");
+
+    // Another source has its own commands.
+    player->SetMidiSource(1);
+    EXPECT_EQ(player->GetConnectedSourceIndex(), 1);
+    EXPECT_TRUE(player->GetLearnedCommands().empty());
+    EXPECT_EQ(PlayAndTell(), "ClearPickupBeat");
+    player->SetMidiCommand(midi_commands::ConductBeat, 0xB0, 0, 64);
+    EXPECT_EQ(PlayAndTell(), "PickupBeat");
+
+    player->SetMidiSource(0);
+    EXPECT_EQ(PlayAndTell(), "PickupBeat") << "source 0 kept its beat";
+    player->SetMidiSource(-1);
+    EXPECT_FALSE(player->HasMidiSource());
+    EXPECT_EQ(PlayAndTell(), "ClearPickupBeat") << "nobody can give the beat";
+}
+
+TEST_F(MidiRemote, ASourceThatCannotBeOpenedLeavesNoneOpen)
+{
+    player->SetMidiSource(0);
+    player->SetMidiCommand(midi_commands::ConductBeat, 0x90, 0, 60);
+    EXPECT_THROW(player->SetMidiSource(7), kit::IoError);
+    EXPECT_FALSE(player->HasMidiSource());
+    EXPECT_EQ(player->GetConnectedSourceIndex(), 0xFF);
+    EXPECT_EQ(PlayAndTell(), "ClearPickupBeat");
+}
+
+TEST_F(MidiRemote, BoundMessagesDriveTheTransport)
+{
+    player->SetMidiSource(0);
+    player->SetMidiCommand(midi_commands::Play, 0x90, 0, 36);
+    player->SetMidiCommand(midi_commands::Stop, 0x90, 0, 37);
+    player->InjectMidiMessage({0x90, 36, 90});
+    EXPECT_TRUE(player->GetIsPlaying());
+    player->InjectMidiMessage({0x90, 37, 0}); // a release presses nothing
+    EXPECT_TRUE(player->GetIsPlaying());
+    player->InjectMidiMessage({0x90, 37, 90});
+    EXPECT_TRUE(player->IsStopped());
+    EXPECT_EQ(player->GetCommandNames().size(), 9u);
+    EXPECT_EQ(player->GetAllowedCommandStatuses(), (std::vector<int> {0x90, 0xB0, 0xC0}));
+}
+
+// Counts the cues handed over.
+class CueCounter : public mivo::PlayerOscCallback {
+public:
+    void ExecuteEvent(const CL::Osc&, unsigned int) override { ++executed; }
+    void EnqueueEvent(const CL::Osc&, unsigned int) override { ++executed; }
+    void SetPort(unsigned short p) override { port = p; }
+    std::atomic<int> executed {0};
+    std::atomic<int> port {0};
+};
+
+TEST(OscCues, GoToTheCallbackWhileOscProcessingIsOn)
+{
+    TempFolder temp;
+    const std::string folder = WriteSmallShow(temp);
+    auto cues = std::make_shared<CueCounter>();
+    auto player = MakePlayer(folder, cues);
+    EXPECT_TRUE(player->GetOscProcessing());
+    player->SetOscControlDefaultPort(55037);
+    EXPECT_EQ(cues->port, 55037);
+
+    CL::Editor* editor = player->GetChangeLogEditor();
+    editor->SelectSongLogForEditing("1");
+    editor->AddEvent(CL::Osc(960, "OSC1", CL::OscProperties("/cue/1/start", "")));
+    player->LoadNewChangeLog();
+    PlaySongToEnd(*player, {});
+    EXPECT_EQ(cues->executed, 1);
+
+    player->DoOscProcessing(false);
+    PlaySongToEnd(*player, {});
+    EXPECT_EQ(cues->executed, 1) << "none while off";
+    player->DoOscProcessing(true);
+    PlaySongToEnd(*player, {});
+    EXPECT_EQ(cues->executed, 2);
+    player->Shutdown();
+}
+
+} // namespace
