@@ -1,0 +1,244 @@
+// Runs mivo_show_player as a user would, on a copy of the demo show, rendering
+// offline to WAV so that a run takes a moment, not the length of the music.
+
+#include "ToolRun.h"
+#include "WavFile.h"
+
+#include <CL/ChangeLog.h>
+#include <cmn/MivoEvent.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tool_test::Lines;
+using tool_test::ReadWav;
+using tool_test::RunTool;
+using tool_test::ToolResult;
+
+class ShowPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mivo_show_player_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        // The player may write beside the show (mixer settings): never into the
+        // build's own demo show.
+        fs::copy(MIVO_DEMO_SHOW_DIR, Show(), fs::copy_options::recursive);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    static std::string Show() { return (root_ / "show").string(); }
+    static std::string Work() { return root_.string(); }
+    static std::string Wav(const std::string& name) { return (root_ / name).string(); }
+
+    static ToolResult Run(const std::vector<std::string>& arguments)
+    {
+        ToolResult result = RunTool(MIVO_SHOW_PLAYER, arguments, Work());
+        EXPECT_FALSE(result.timedOut) << "the player did not end; its output:\n" << result.out;
+        return result;
+    }
+
+    static bool HasLine(const ToolResult& result, const std::string& line)
+    {
+        const auto lines = Lines(result.out);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    static bool HasLineStarting(const ToolResult& result, const std::string& start)
+    {
+        for (const std::string& line : Lines(result.out)) {
+            if (line.rfind(start, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The last of the "Started", "Paused" and "Stopped" lines.
+    static std::string LastTransportLine(const ToolResult& result)
+    {
+        std::string last;
+        for (const std::string& line : Lines(result.out)) {
+            if (line == "Started" || line == "Paused" || line == "Stopped") {
+                last = line;
+            }
+        }
+        return last;
+    }
+
+    // The "SongLoaded n" lines, in order.
+    static std::vector<std::string> SongsLoaded(const ToolResult& result)
+    {
+        std::vector<std::string> songs;
+        for (const std::string& line : Lines(result.out)) {
+            if (line.rfind("SongLoaded ", 0) == 0) {
+                songs.push_back(line.substr(11));
+            }
+        }
+        return songs;
+    }
+
+    static fs::path root_;
+};
+
+fs::path ShowPlayerTest::root_;
+
+TEST_F(ShowPlayerTest, RendersOneSongToAWavFileThatSounds)
+{
+    const std::string wav = Wav("song1.wav");
+    const ToolResult result = Run({ Show(), "--song", "1", "--wav", wav });
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(HasLine(result, "SongLoaded 1"));
+    EXPECT_TRUE(HasLine(result, "BarBeat    1  1"));
+    EXPECT_TRUE(HasLineStarting(result, "Playhead "));
+    EXPECT_TRUE(HasLine(result, "Started"));
+    EXPECT_EQ(LastTransportLine(result), "Stopped");
+    // The caesura in song 1 stops the player; the run goes on by itself.
+    EXPECT_TRUE(HasLineStarting(result, "Caesura "));
+    // Song 1 is not attacca: the run ends with it.
+    EXPECT_EQ(SongsLoaded(result), std::vector<std::string> { "1" });
+
+    const tool_test::WavFile file = ReadWav(wav);
+    EXPECT_TRUE(file.headerComplete);
+    EXPECT_EQ(file.channels, 2);
+    ASSERT_FALSE(file.samples.empty());
+    const auto sounding
+        = std::count_if(file.samples.begin(), file.samples.end(), [](std::int16_t s) { return s != 0; });
+    EXPECT_GT(sounding, 0);
+}
+
+TEST_F(ShowPlayerTest, ForcedAttaccaRunsIntoTheNextSong)
+{
+    const ToolResult result = Run({ Show(), "--song", "1", "--attacca", "--wav", Wav("attacca.wav") });
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto songs = SongsLoaded(result);
+    ASSERT_GE(songs.size(), 2u);
+    EXPECT_EQ(songs[0], "1");
+    EXPECT_EQ(songs[1], "2");
+    // Forced attacca joins the songs: the run stops once, at the end of the show.
+    const auto lines = Lines(result.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Stopped"), 1);
+    EXPECT_EQ(songs.back(), "10");
+}
+
+TEST_F(ShowPlayerTest, WholeShowStartsEachSongThatIsNotRunInto)
+{
+    const ToolResult result = Run({ Show(), "--show", "--wav", Wav("show.wav") });
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // "2" is marked attacca in the demo show and runs into "2A"; the others stop.
+    EXPECT_EQ(SongsLoaded(result), (std::vector<std::string> { "1", "2", "2A", "10" }));
+    // Stops after "1", "2A" and "10": each reported once.
+    const auto lines = Lines(result.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Stopped"), 3);
+    EXPECT_EQ(LastTransportLine(result), "Stopped");
+}
+
+TEST_F(ShowPlayerTest, AnEndlessVampIsLeftSoTheRunEnds)
+{
+    // The demo show's vamp in song 1, made endless (a count of 0).
+    const fs::path show = fs::path(Work()) / "endless_vamp";
+    fs::copy(Show(), show, fs::copy_options::recursive);
+    const std::string logFile = (show / "Lantern Street-1.0.logdata").string();
+    CL::ChangeLog changelog(logFile, (show / "show.key").string());
+    cmn::MivoEvent* vamp = changelog.GetOrAddSongLog("1").FindEvent('@', "VAMP3");
+    ASSERT_NE(vamp, nullptr);
+    vamp->SetIntValue(0);
+    changelog.WriteToFile(logFile);
+
+    const ToolResult result = Run({ show.string(), "--song", "1", "--wav", Wav("vamp.wav") });
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(HasLine(result, "VampOn"));
+    EXPECT_TRUE(HasLine(result, "VampOff"));
+    EXPECT_EQ(LastTransportLine(result), "Stopped");
+}
+
+TEST_F(ShowPlayerTest, AShowThatDoesNotLoadFailsWithItsReason)
+{
+    const fs::path empty = fs::path(Work()) / "empty";
+    fs::create_directories(empty);
+    struct Case {
+        std::string folder;
+        std::string reason; // part of the one line on standard error
+    };
+    const std::vector<Case> cases {
+        { (fs::path(Work()) / "missing").string(), "does not exist" },
+        { empty.string(), "show.json" },
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = Run({ c.folder, "--song", "1", "--output", "recorder" });
+        EXPECT_EQ(result.exitCode, 1) << c.folder;
+        const auto errors = Lines(result.err);
+        ASSERT_EQ(errors.size(), 1u) << result.err;
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+}
+
+TEST_F(ShowPlayerTest, ASongTheShowDoesNotHaveFails)
+{
+    const ToolResult result = Run({ Show(), "--song", "99", "--output", "recorder" });
+
+    EXPECT_EQ(result.exitCode, 1);
+    const auto errors = Lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    EXPECT_NE(errors[0].find("99"), std::string::npos) << errors[0];
+}
+
+TEST_F(ShowPlayerTest, BadArgumentsExitWithTwo)
+{
+    const std::string show = Show();
+    const std::vector<std::vector<std::string>> cases {
+        {},
+        { show },
+        { show, "--song", "1", "--show" },
+        { show, "--song" },
+        { show, "--song", "1", "--output", "loud" },
+        { show, "--song", "1", "--output", "wav" },
+        { show, "--song", "1", "--output", "midi", "--wav", Wav("never.wav") },
+        { show, "--song", "1", "--port", "one" },
+        { show, "--song", "1", "--port", "0", "--output", "synth" },
+        { show, "--song", "1", "--loop" },
+        { show, show, "--song", "1" },
+    };
+    for (const auto& arguments : cases) {
+        const ToolResult result = Run(arguments);
+        std::string shown;
+        for (const auto& a : arguments) {
+            shown += " " + a;
+        }
+        EXPECT_EQ(result.exitCode, 2) << shown;
+        EXPECT_FALSE(result.err.empty()) << shown;
+        EXPECT_TRUE(result.out.empty()) << shown;
+    }
+    EXPECT_FALSE(fs::exists(Wav("never.wav")));
+}
+
+TEST_F(ShowPlayerTest, HelpDescribesTheArguments)
+{
+    const ToolResult result = Run({ "--help" });
+
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* word : { "--song", "--show", "--attacca", "--output", "--wav", "--port" }) {
+        EXPECT_NE(result.out.find(word), std::string::npos) << word;
+    }
+}
+
+} // namespace
