@@ -120,8 +120,12 @@ int main(int argc, char** argv)
         show.c_str());
 
     const double baseMb = ResidentMb();
-    // The first load also pays for the file cache and the libraries' first use.
+    // The first load also pays for the file cache, the libraries' first use and
+    // the first touch of its memory (as the program's start-up does): shown
+    // apart, not counted in the median.
+    const auto firstStart = Clock::now();
     Load(show.string(), data.string())->Shutdown();
+    const double firstLoad = Ms(Clock::now() - firstStart);
 
     std::vector<double> loads;
     std::shared_ptr<mivo::Bellwyn2Interface> player;
@@ -166,6 +170,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %7.1f ms %7.1f ms %7.0f ms  %s\n", "Load (construct the handle)", load.median,
         load.worst, kLoadGoalMs, Verdict(load.median, kLoadGoalMs));
     std::printf("%-34s %7.1f ms %7.1f ms\n", "  of which reading the show data", read.median, read.worst);
+    std::printf("%-34s %7.1f ms\n", "First load in the process", firstLoad);
     std::printf("%-34s %7.2f ms %7.2f ms %7.0f ms  %s\n", "LoadNewChangeLog after one edit", reload.median,
         reload.worst, kReloadGoalMs, Verdict(reload.median, kReloadGoalMs));
     std::printf("%-34s %7.1f MB %10s %7.0f MB  %s   (%.1f MB before loading)\n",

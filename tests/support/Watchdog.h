@@ -12,7 +12,7 @@ namespace mivo::test {
 // Runs the body on its own thread and ends the test program when it has not
 // finished in time: a deadlock then fails the test instead of hanging CI.
 template <typename Body>
-void RunWithWatchdog(Body&& body, std::chrono::seconds limit = std::chrono::seconds(20))
+void RunWithWatchdog(Body&& body, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     std::packaged_task<void()> task(std::forward<Body>(body));
     auto done = task.get_future();

@@ -39,12 +39,23 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
             events_.push_back(StreamEvent { e.tick, track.GetTrackId(), e.status, e.data1, e.data2 });
         }
     };
+    std::vector<std::size_t> runs { 0 }; // where each track's events begin, and the end
     for (const auto& [id, track] : song.GetVoiceData()) {
         add(*track);
+        runs.push_back(events_.size());
     }
-    // Tracks in id order, each in its own order: a stable sort by tick keeps both.
-    std::stable_sort(events_.begin(), events_.end(),
-        [](const StreamEvent& a, const StreamEvent& b) { return a.tick < b.tick; });
+    // Tracks in id order, each in tick order already: merging neighbours, the
+    // earlier first on a tick, gives what a stable sort by tick would, in a
+    // fraction of its time.
+    auto byTick = [](const StreamEvent& a, const StreamEvent& b) { return a.tick < b.tick; };
+    auto start = [&](std::size_t run) { return events_.begin() + static_cast<std::ptrdiff_t>(runs[run]); };
+    const std::size_t trackCount = runs.size() - 1;
+    for (std::size_t width = 1; width < trackCount; width *= 2) {
+        for (std::size_t i = 0; i + width < trackCount; i += 2 * width) {
+            std::inplace_merge(
+                start(i), start(i + width), start(std::min(i + 2 * width, trackCount)), byTick);
+        }
+    }
     mutesVersionSeen_ = mutes_.GetVersion();
 }
 

@@ -1,5 +1,7 @@
 #include "ShowControlRig.h"
 
+#include <CaseName.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -76,12 +78,6 @@ TEST_P(EditPlayback, SoundsTheExpectedTicksAndTellsTheGui)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditPlayback, ::testing::ValuesIn(kEditCases),
-    [](const ::testing::TestParamInfo<EditCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p) {
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        }
-        return name;
-    });
+    [](const ::testing::TestParamInfo<EditCase>& info) { return mivo::test::CaseName(info.param.name); });
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <kit/Exceptions.h>
 
+#include <CaseName.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -247,15 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedMidiFile,
         Malformed { "nine sharps", OneTrack({ 0x00, 0xFF, 0x59, 0x02, 9, 0 }), "impossible key signature" },
         Malformed { "odd mode", OneTrack({ 0x00, 0xFF, 0x59, 0x02, 0, 2 }), "impossible key signature" },
         Malformed { "ticks overflow", LongDeltas(17), "beyond the largest possible tick" }),
-    [](const auto& param) {
-        std::string name = param.param.what;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+    [](const auto& param) { return mivo::test::CaseName(param.param.what); });
 
 TEST(MidiFileReader, NeverCrashesOnCutOrScrambledFiles)
 {

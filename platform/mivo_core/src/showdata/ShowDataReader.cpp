@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace mivo_midi {
 namespace {
@@ -232,7 +233,7 @@ std::string ReadText(const std::string& path)
 SongData ReadSong(const std::string& showFolder, const ShowInfo& show, SongInfo info)
 {
     const std::string path = kit::path::Join(showFolder, ShowDataReader::kSongsFolder, info.midiFile);
-    const StandardMidiFile midi = MidiFileReader::ReadFile(path);
+    StandardMidiFile midi = MidiFileReader::ReadFile(path);
     if (midi.ticksPerQuarter != show.ticksPerQuarterNote) {
         throw kit::IoError("The MIDI file \"" + path + "\" counts " + std::to_string(midi.ticksPerQuarter)
             + " ticks per quarter note, but the show counts " + std::to_string(show.ticksPerQuarterNote)
@@ -253,11 +254,12 @@ SongData ReadSong(const std::string& showFolder, const ShowInfo& show, SongInfo 
     std::vector<VoiceTrack> tracks;
     tracks.reserve(midi.tracks.size());
     for (std::size_t i = 0; i < midi.tracks.size(); ++i) {
-        tracks.emplace_back(static_cast<unsigned short>(i), midi.tracks[i].name, midi.tracks[i].events);
+        tracks.emplace_back(
+            static_cast<unsigned short>(i), std::move(midi.tracks[i].name), std::move(midi.tracks[i].events));
     }
     try {
         return SongData(std::move(info), midi.ticksPerQuarter, std::move(tracks),
-            TL::Timeline(midi.keys, midi.tempos, midi.meters), endTick);
+            TL::Timeline(std::move(midi.keys), std::move(midi.tempos), std::move(midi.meters)), endTick);
     } catch (const std::invalid_argument& e) {
         throw kit::IoError(song + " cannot be divided into bars: " + e.what());
     }

@@ -1,22 +1,61 @@
 #include <mivo_midi/VoiceTrack.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace mivo_midi {
+namespace {
+
+// Note-offs first on a tick, so a note ending where the next one of the same
+// pitch starts is not cut short by a late off.
+bool PlaysBefore(const MidiEvent& a, const MidiEvent& b)
+{
+    if (a.tick != b.tick) {
+        return a.tick < b.tick;
+    }
+    return a.IsNoteOff() && !b.IsNoteOff();
+}
+
+bool IsNoteOff(const MidiEvent& e)
+{
+    return e.IsNoteOff();
+}
+
+// The order a stable sort by PlaysBefore gives, at little cost for the usual
+// case: a file's track is in tick order already, at most with a note-off after
+// another event on its tick, so only such ticks are reordered.
+void PutInPlayOrder(std::vector<MidiEvent>& events)
+{
+    auto unordered = std::is_sorted_until(events.begin(), events.end(), PlaysBefore);
+    if (unordered == events.end()) {
+        return;
+    }
+    if (!std::is_sorted(events.begin(), events.end(),
+            [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; })) {
+        std::stable_sort(events.begin(), events.end(), PlaysBefore);
+        return;
+    }
+    while (unordered != events.end()) {
+        const std::uint32_t tick = unordered->tick;
+        auto first = unordered;
+        while (first != events.begin() && std::prev(first)->tick == tick) {
+            --first;
+        }
+        auto last
+            = std::find_if(unordered, events.end(), [tick](const MidiEvent& e) { return e.tick != tick; });
+        std::stable_partition(first, last, IsNoteOff);
+        unordered = std::is_sorted_until(last, events.end(), PlaysBefore);
+    }
+}
+
+} // namespace
 
 VoiceTrack::VoiceTrack(unsigned short trackId, std::string name, std::vector<MidiEvent> events)
     : trackId_(trackId)
     , name_(std::move(name))
     , events_(std::move(events))
 {
-    // Note-offs first on a tick, so a note ending where the next one of the same
-    // pitch starts is not cut short by a late off.
-    std::stable_sort(events_.begin(), events_.end(), [](const MidiEvent& a, const MidiEvent& b) {
-        if (a.tick != b.tick) {
-            return a.tick < b.tick;
-        }
-        return a.IsNoteOff() && !b.IsNoteOff();
-    });
+    PutInPlayOrder(events_);
     if (!events_.empty()) {
         channel_ = events_.front().Channel();
     }
