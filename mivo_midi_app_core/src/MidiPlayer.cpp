@@ -53,7 +53,21 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
         [this] { NotifyOutputHasStopped(); }, [this] { GetMidiShowControl().SetConductorModeIdle(false); },
         [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, GetMidiClock(),
         &playerLock);
+    // Only records the fade: never waits, since it runs on the output thread.
+    midiOutput->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
     midiOutput->Initialize(outputKind);
+    // A new output is heard at the level the old one had.
+    midiOutput->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
+}
+
+bool MidiPlayer::ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId)
+{
+    // playerMutex keeps Shutdown from taking the output away meanwhile.
+    std::lock_guard base(playerMutex);
+    if (IsShutDown() || !midiOutput) {
+        return false;
+    }
+    return midiOutput->RampMasterGain(gain, seconds, fadeId);
 }
 
 std::unique_ptr<mivo_midi::MidiOutput> MidiPlayer::MakeMidiOutput_(unsigned char outputKind,
@@ -123,6 +137,9 @@ void MidiPlayer::FillBuffers()
 
 void MidiPlayer::Play()
 {
+    if (GetIsFaded()) {
+        CancelFade(); // playing again after a fade to silence is heard again
+    }
     std::lock_guard lock(playerLock);
     if (IsShutDown()) {
         return;
@@ -224,6 +241,8 @@ void MidiPlayer::UninstallGuiUpdate_()
 
 void MidiPlayer::Shutdown()
 {
+    // Before the transport's lock: a fade's completion that is running may need it.
+    StopFades_();
     std::lock_guard lock(playerLock);
     {
         std::unique_lock tickSource(tickSourceMutex_);

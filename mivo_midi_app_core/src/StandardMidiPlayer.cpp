@@ -38,6 +38,7 @@ MidiClock& StandardMidiPlayer::GetMidiClock()
 
 void StandardMidiPlayer::Shutdown()
 {
+    StopFades_(); // before the lock, which a running fade completion may need
     std::lock_guard lock(playerLock);
     // The output (and its thread) goes first, so nothing plays on a vanished clock.
     MidiPlayer::Shutdown();

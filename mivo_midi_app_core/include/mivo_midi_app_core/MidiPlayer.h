@@ -10,6 +10,7 @@
 #include <mivo_midi/MidiOutput.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,8 @@ protected:
     void FillBuffers();
     virtual void DoSeek_(unsigned int tick);
     void ResetPlayerNoFillBuffers() override;
+    // The master gain goes to the output, which ramps it buffer by buffer.
+    bool ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId) override;
     // The output stopped by itself (output thread, playerLock held by it).
     virtual void NotifyOutputHasStopped();
     bool DoLoadSongAndGetIsFinished_(const std::string& songNumber);

@@ -32,6 +32,15 @@ constexpr std::uint8_t kPan = 10;
 constexpr std::uint8_t kSustain = 64;
 constexpr std::uint8_t kResetControllers = 121;
 constexpr std::uint8_t kAllNotesOff = 123;
+// What a channel's volume is before anything set it.
+constexpr int kDefaultVolume = 100;
+// How often a ramping gain is looked at while no buffer wakes the thread.
+constexpr auto kGainStep = std::chrono::milliseconds(10);
+
+std::uint8_t ScaledVolume(int volume, double gain)
+{
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(volume * gain)), 0, 127));
+}
 
 std::int64_t SteadyNanoseconds()
 {
@@ -61,6 +70,20 @@ struct MidiOutput::ThreadState {
     bool havePlayed = false;
     double reportedTarget = -1.0;
     double reportedActual = -1.0;
+    // Master gain: each channel's volume before the gain (-1: never set, the
+    // instrument's default) and the value last sent (-1: none).
+    std::array<std::int16_t, 16> channelVolume = MakeUnset();
+    std::array<std::int16_t, 16> sentVolume = MakeUnset();
+    GainRamp gainRamp;
+    double gain = 1.0;
+    std::uint64_t reportedRampTag = 0;
+
+    static std::array<std::int16_t, 16> MakeUnset()
+    {
+        std::array<std::int16_t, 16> values {};
+        values.fill(-1);
+        return values;
+    }
 };
 
 MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
@@ -535,6 +558,9 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
             sink_->SetGlobalReverb(command.value != 0);
         }
         break;
+    case OutputCommand::MasterGain:
+        UpdateMasterGain(now);
+        break;
     }
 }
 
@@ -547,6 +573,19 @@ void MidiOutput::Emit(
     const std::uint8_t kind = status & 0xF0;
     const int channel = status & 0x0F;
     SinkMessage message;
+    if (kind == MidiEvent::kControlChange && (data1 & 0x7F) == kVolume) {
+        s.channelVolume[channel] = static_cast<std::int16_t>(data2 & 0x7F);
+        data2 = ScaledVolume(data2 & 0x7F, s.gain);
+        s.sentVolume[channel] = data2;
+    } else if (kind == MidiEvent::kNoteOn && data2 != 0) {
+        // A channel first heard under a lowered gain must not sound at its default.
+        const int base = s.channelVolume[channel] >= 0 ? s.channelVolume[channel] : kDefaultVolume;
+        const int sent = s.sentVolume[channel] >= 0 ? s.sentVolume[channel] : kDefaultVolume;
+        if (ScaledVolume(base, s.gain) != sent) {
+            Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
+                static_cast<std::uint8_t>(base), trackId, scheduled);
+        }
+    }
     message.bytes[0] = status;
     message.bytes[1] = static_cast<std::uint8_t>(data1 & 0x7F);
     message.bytes[2] = static_cast<std::uint8_t>(data2 & 0x7F);
@@ -645,6 +684,124 @@ void MidiOutput::SilenceAll(TimePoint when)
     s.usedChannels = 0;
 }
 
+// ---------------------------------------------------------------- master gain
+
+bool MidiOutput::RampMasterGain(double target, double seconds, std::uint64_t tag)
+{
+    target = target == target ? std::clamp(target, 0.0, 1.0) : 1.0;
+    seconds = seconds == seconds ? std::clamp(seconds, 0.0, 24.0 * 3600.0) : 0.0;
+    const bool running = threadRunning_.load();
+    if (!running) {
+        seconds = 0.0;
+        tag = 0;
+    }
+    {
+        std::lock_guard lock(gainMutex_);
+        const TimePoint now = timeSource_->Now();
+        GainRamp ramp;
+        ramp.from = GainAt(gainRamp_, now);
+        ramp.to = target;
+        ramp.start = now.time_since_epoch().count();
+        ramp.end = (now + SecondsToDuration(seconds)).time_since_epoch().count();
+        ramp.tag = tag;
+        gainRamp_ = ramp;
+        // Odd while it is written: the output thread keeps its last copy then.
+        gainSequence_.fetch_add(1);
+        rampFrom_.store(ramp.from);
+        rampTo_.store(ramp.to);
+        rampStart_.store(ramp.start);
+        rampEnd_.store(ramp.end);
+        rampTag_.store(ramp.tag);
+        gainSequence_.fetch_add(1);
+    }
+    Post({ OutputCommand::MasterGain, 0, 0 });
+    return running;
+}
+
+double MidiOutput::GetMasterGain() const
+{
+    std::lock_guard lock(gainMutex_);
+    return GainAt(gainRamp_, timeSource_->Now());
+}
+
+double MidiOutput::GainAt(const GainRamp& ramp, TimePoint now)
+{
+    const auto at = now.time_since_epoch().count();
+    if (at >= ramp.end) {
+        return ramp.to;
+    }
+    if (at <= ramp.start) {
+        return ramp.from;
+    }
+    const double done = static_cast<double>(at - ramp.start) / static_cast<double>(ramp.end - ramp.start);
+    return ramp.from + (ramp.to - ramp.from) * done;
+}
+
+bool MidiOutput::ReadGainRamp(GainRamp& ramp) const
+{
+    const std::uint64_t before = gainSequence_.load();
+    if (before % 2 != 0) {
+        return false;
+    }
+    GainRamp read;
+    read.from = rampFrom_.load();
+    read.to = rampTo_.load();
+    read.start = rampStart_.load();
+    read.end = rampEnd_.load();
+    read.tag = rampTag_.load();
+    if (gainSequence_.load() != before) {
+        return false;
+    }
+    ramp = read;
+    return true;
+}
+
+void MidiOutput::UpdateMasterGain(TimePoint now)
+{
+    ThreadState& s = *state_;
+    GainRamp ramp;
+    if (ReadGainRamp(ramp)) {
+        s.gainRamp = ramp;
+    }
+    const double gain = GainAt(s.gainRamp, now);
+    if (gain != s.gain) {
+        s.gain = gain;
+        for (int channel = 0; channel < 16; ++channel) {
+            if (s.channelVolume[channel] < 0 && s.sentVolume[channel] < 0 && !(s.usedChannels & (1u << channel))) {
+                continue; // never heard: its first note brings the volume along
+            }
+            const int base = s.channelVolume[channel] >= 0 ? s.channelVolume[channel] : kDefaultVolume;
+            const int sent = s.sentVolume[channel] >= 0 ? s.sentVolume[channel] : kDefaultVolume;
+            if (ScaledVolume(base, gain) != sent) {
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
+                    static_cast<std::uint8_t>(base), 0, now);
+            }
+        }
+    }
+    const GainRamp& current = s.gainRamp;
+    if (current.tag != 0 && current.tag != s.reportedRampTag && now.time_since_epoch().count() >= current.end) {
+        s.reportedRampTag = current.tag;
+        if (gainRampEnded_) {
+            try {
+                gainRampEnded_(current.tag);
+            } catch (const std::exception& e) {
+                detail::ReportError(std::string("handling the end of a gain ramp failed: ") + e.what());
+            }
+        }
+    }
+}
+
+TimePoint MidiOutput::CapByGainRamp(TimePoint until) const
+{
+    const GainRamp& ramp = state_->gainRamp;
+    const TimePoint end { TimeSource::Duration(ramp.end) };
+    const TimePoint now = timeSource_->Now();
+    if (now >= end) {
+        return until;
+    }
+    return std::min({ until, end, now + std::chrono::duration_cast<TimeSource::Duration>(kGainStep) });
+}
+
 // ---------------------------------------------------------------- buffers
 
 void MidiOutput::ClearRing()
@@ -728,13 +885,14 @@ void MidiOutput::ThreadMain()
         if (quit_.load()) {
             break;
         }
+        UpdateMasterGain(time.Now());
         if (!playing_.load()) {
             if (primeRequested_.load() != primeHandled_.load()) {
                 DoPrime();
                 continue;
             }
             if (!armed_.load()) {
-                time.WaitUntil(TimePoint::max());
+                time.WaitUntil(CapByGainRamp(TimePoint::max()));
                 continue;
             }
             StartPlaying();
@@ -752,12 +910,13 @@ void MidiOutput::ThreadMain()
         const auto pulse = s.scheduler.NextPulseTime();
         if (!pulse) {
             // A clock state that could not be read this instant is read again shortly.
-            time.WaitUntil(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100));
+            time.WaitUntil(
+                CapByGainRamp(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100)));
             continue;
         }
         const TimePoint now = time.Now();
         if (now < *pulse) {
-            SleepUntil(*pulse);
+            SleepUntil(CapByGainRamp(*pulse));
             continue;
         }
         if (ringCount_ == 0 && !FillOne()) {

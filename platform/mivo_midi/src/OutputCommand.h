@@ -15,6 +15,7 @@ struct OutputCommand {
         ClearTrackPrograms,
         Reset,
         Reverb,
+        MasterGain, // the ramp changed: apply it now
     };
     Type type = AllNotesOff;
     std::uint16_t trackId = 0;

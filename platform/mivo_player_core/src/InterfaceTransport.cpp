@@ -3,8 +3,6 @@
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 
-#include <kit/Exceptions.h>
-
 void Interface::Play()
 {
     GetPlayer().Play();
@@ -45,17 +43,20 @@ void Interface::PrevSong()
     Transport().PreviousSong();
 }
 
-void Interface::Fade(std::function<void()>, float)
+void Interface::Fade(std::function<void()> done, float seconds)
 {
-    throw kit::NotImplementedError("Fading out is not available in this product.");
+    GetPlayer().Fade(std::move(done), seconds);
 }
 
-void Interface::FadeTo(std::function<void()>, float, float)
+void Interface::FadeTo(std::function<void()> done, float seconds, float level)
 {
-    throw kit::NotImplementedError("Fading to a level is not available in this product.");
+    GetPlayer().FadeTo(std::move(done), seconds, level);
 }
 
-void Interface::CancelFade() {}
+void Interface::CancelFade()
+{
+    GetPlayer().CancelFade();
+}
 
 bool Interface::GetIsPlaying()
 {
@@ -69,7 +70,7 @@ bool Interface::GetIsPaused()
 
 bool Interface::GetIsFaded()
 {
-    return false;
+    return GetPlayer().GetIsFaded();
 }
 
 void Interface::SetTempoScale(double scale)

@@ -9,7 +9,10 @@
 
 Player::Player(const std::string& name) : name_(name) {}
 
-Player::~Player() = default;
+Player::~Player()
+{
+    StopFades_();
+}
 
 void Player::Continue()
 {
@@ -78,10 +81,20 @@ void Player::SetVolume(double level)
 void Player::SetVolume(double level, mivo_audio::VolumeType type)
 {
     level = std::clamp(level, 0.0, 1.0);
-    (type == mivo_audio::VolumeType::Click ? clickVolume_ : masterVolume_).store(level);
-    if (type == mivo_audio::VolumeType::Master) {
-        notify::guiDispatcher.SendStatusVolume(static_cast<int>(level * 1000.0 + 0.5));
+    if (type == mivo_audio::VolumeType::Click) {
+        clickVolume_.store(level);
+        return;
     }
+    {
+        std::lock_guard lock(fadeMutex_);
+        masterVolume_.store(level);
+        // A fade owns the gain until it is cancelled: a fade to silence stays
+        // silent, and the end of a fade to a level sets the volume anyway.
+        if (runningFadeId_ == 0 && !faded_.load()) {
+            ApplyMasterGain_(level, 0.0, 0);
+        }
+    }
+    notify::guiDispatcher.SendStatusVolume(static_cast<int>(level * 1000.0 + 0.5));
 }
 
 double Player::GetVolume()

@@ -132,6 +132,25 @@ public:
     // Puts the output to rest before the program ends: stops, silences.
     void PrepareForExit();
 
+    // The master gain (0-1). Every channel volume (controller 7) goes out as the
+    // track's or the song's own value times this gain, so the built-in synthesizer
+    // and an external instrument both follow it and a later mixer or song volume
+    // keeps it. Moves the gain from the value it has now to `target` over `seconds`
+    // of the clock's time source (at once for 0); the output thread applies it
+    // buffer by buffer. When a ramp with a `tag` other than 0 has reached its end,
+    // the ramp-ended callback gets the tag. False when the output has no thread:
+    // the target then holds at once and no end is reported.
+    bool RampMasterGain(double target, double seconds, std::uint64_t tag = 0);
+    void SetMasterGain(double gain) { RampMasterGain(gain, 0.0); }
+    // The gain the ramp gives at this instant.
+    double GetMasterGain() const;
+    // Before Initialize. Runs on the output thread (or, without one, on the caller
+    // of RampMasterGain): it must return at once and never wait for a lock.
+    void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback)
+    {
+        gainRampEnded_ = std::move(callback);
+    }
+
     // --- Beyond the player's needs: tests, benchmarks, tools ---
 
     const MidiOutputOptions& GetOptions() const { return options_; }
@@ -161,6 +180,14 @@ protected:
     void CreateRecorderOutput();
 
 private:
+    struct GainRamp {
+        double from = 1.0;
+        double to = 1.0;
+        TimeSource::Duration::rep start = 0;
+        TimeSource::Duration::rep end = 0;
+        std::uint64_t tag = 0;
+    };
+
     struct TrackState {
         std::uint8_t channel = 0xFF;
         std::int16_t volume = -1;
@@ -203,6 +230,13 @@ private:
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
     void SilenceAll(TimeSource::TimePoint when);
     void SilenceTrack(unsigned short trackId, TimeSource::TimePoint when);
+
+    static double GainAt(const GainRamp& ramp, TimeSource::TimePoint now);
+    bool ReadGainRamp(GainRamp& ramp) const;
+    void UpdateMasterGain(TimeSource::TimePoint now);
+    // `until`, or sooner while the gain ramps, so that a ramp moves on while
+    // nothing else wakes the thread.
+    TimeSource::TimePoint CapByGainRamp(TimeSource::TimePoint until) const;
 
     FillBufferCallback fillBuffer_;
     GuiTickCallback guiTick_;
@@ -247,6 +281,18 @@ private:
     std::atomic<std::uint64_t> primeHandled_ { 0 };
     mutable std::atomic<bool> primeInProgress_ { false };
     std::atomic<std::int64_t> primeRequestedAt_ { 0 }; // steady_clock nanoseconds
+
+    // The ramp of the master gain: writers serialise on gainMutex_ and publish it
+    // through the sequence counter, which the output thread reads without waiting.
+    mutable std::mutex gainMutex_;
+    GainRamp gainRamp_;
+    std::atomic<std::uint64_t> gainSequence_ { 0 };
+    std::atomic<double> rampFrom_ { 1.0 };
+    std::atomic<double> rampTo_ { 1.0 };
+    std::atomic<TimeSource::Duration::rep> rampStart_ { 0 };
+    std::atomic<TimeSource::Duration::rep> rampEnd_ { 0 };
+    std::atomic<std::uint64_t> rampTag_ { 0 };
+    std::function<void(std::uint64_t)> gainRampEnded_;
 
     std::atomic<unsigned int> soundingTick_ { 0 };
     std::atomic<int> guiDelay_ { 0 };

@@ -118,10 +118,12 @@ public:
     // True when the show had no next song (the position then goes to tick 0).
     bool NextSong();
     void PrevSong();
-    // Fades are not available in this product: kit::NotImplementedError.
+    // Fade: to silence over `seconds`, then faded. FadeTo: to `level` percent of
+    // full, which becomes the master volume. `done` runs when the fade has ended,
+    // on the player's fade thread (see Player::Fade).
     void Fade(std::function<void()> done, float seconds);
     void FadeTo(std::function<void()> done, float seconds, float level);
-    // There is never a fade to cancel.
+    // Back to the master volume; no longer faded.
     void CancelFade();
     bool GetIsPlaying();
     bool GetIsPaused();

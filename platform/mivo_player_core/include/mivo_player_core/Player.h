@@ -7,10 +7,13 @@
 #include <mivo_midi/UserControls.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
+#include <thread>
 
 class ShowControl;
 
@@ -53,6 +56,22 @@ public:
     virtual double GetVolume();
     virtual double GetVolume(mivo_audio::VolumeType type);
 
+    // Fades of what is heard (any thread). Fade: down to silence over `seconds`;
+    // at its end the player reports itself faded and `done` runs. FadeTo: to
+    // `level` percent of full over `seconds`; at its end that level becomes the
+    // master volume and `done` runs. `done` runs on the player's fade thread and
+    // under none of the player's or the output's locks, so it may call the
+    // transport; a fade replaced, cancelled or shut down before its end drops it.
+    virtual void Fade(std::function<void()> done, float seconds);
+    virtual void FadeTo(std::function<void()> done, float seconds, float level);
+    // Back to the master volume at once, no fade running, not faded.
+    virtual void CancelFade();
+    // From the end of a fade to silence until CancelFade (or Play).
+    bool GetIsFaded() const { return faded_.load(); }
+    // The engine's report that the gain ramp of fade `fadeId` has reached its
+    // end. Any thread; never waits.
+    void OnMasterGainRampEnded(std::uint64_t fadeId);
+
     void SetActiveSongNumber(const std::string& songNumber) { activeSongNumber.Set(songNumber); }
     ActiveSongNumber& GetActiveSongNumber() { return activeSongNumber; }
     mivo_midi::UserControls& GetUserControls() { return userControls; }
@@ -71,6 +90,16 @@ public:
 
 protected:
     virtual void ResetPlayerNoFillBuffers();
+    // Moves the engine's master gain to `gain` (0-1) over `seconds`; the engine
+    // reports the end through OnMasterGainRampEnded(fadeId) unless fadeId is 0.
+    // False when there is no engine to ramp (nothing is heard): the ramp then
+    // counts as ended at once. Runs under the fade mutex, which comes after the
+    // transport's lock: it may take playerMutex, never the transport's lock.
+    virtual bool ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId);
+    // No fade completes after this; returns once a completion that is running has
+    // ended (unless called from it). A completion may call the transport, so the
+    // caller must not hold the transport's lock.
+    void StopFades_();
 
     std::mutex playerMutex;
     ActiveSongNumber activeSongNumber;
@@ -83,4 +112,21 @@ private:
     std::atomic<PlayerState> state_{Stopped};
     std::atomic<double> masterVolume_{1.0};
     std::atomic<double> clickVolume_{1.0};
+
+    void StartFade_(std::function<void()> done, double seconds, double gain, bool toSilence);
+    void FadeThread_();
+
+    // Lock order: the transport's lock, fadeMutex_, playerMutex.
+    std::mutex fadeMutex_;
+    std::thread fadeThread_; // started by the first fade
+    std::counting_semaphore<> fadeWake_{0};
+    std::atomic<std::uint64_t> endedFadeId_{0};
+    std::atomic<bool> faded_{false};
+    // Under fadeMutex_.
+    std::uint64_t lastFadeId_ = 0;
+    std::uint64_t runningFadeId_ = 0; // 0: no fade running
+    bool fadeToSilence_ = false;
+    double fadeLevel_ = 1.0;
+    std::function<void()> fadeDone_;
+    bool fadesStopped_ = false;
 };
