@@ -31,7 +31,8 @@ MidiShowControl::MidiShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::
       seekToCaesuraStop(std::move(seekToCaesuraStop)),
       hitCaesura(std::move(hitCaesura))
 {
-    notify::callbackDispatcher.AddCallback(this, notify::names::hit_caesura, [this](void*) { ProcessHitCaesura(); });
+    notify::callbackDispatcher.AddCallback(this, notify::names::hit_caesura,
+        [this](void* armGeneration) { ProcessHitCaesura(static_cast<const std::uint64_t*>(armGeneration)); });
     notify::callbackDispatcher.AddCallback(
         this, notify::names::statusPulse, [this](void*) { ProcessConductorPulse(); });
 }
@@ -495,8 +496,10 @@ void MidiShowControl::ArmPlayback()
         clockTime = GetHowToPlay().GetLastSeekClockTime();
         tick = GetLastSeekTickIndex();
         number = GetClockNumberAtTickIndex(tick);
+        // Under the lock with the conductor mode: a hit-caesura report of the
+        // arming before must never meet the new mode with the old generation.
+        clock.ArmPlayback(GetTicksPerClock(), clocksPerClick, clockTime, tick, number);
     }
-    clock.ArmPlayback(GetTicksPerClock(), clocksPerClick, clockTime, tick, number);
 }
 
 void MidiShowControl::ProcessConductorPulse()
@@ -558,11 +561,16 @@ unsigned int MidiShowControl::GetFirstCaesuraStackTickIndex()
     return GetCaesuraTickIndexAlignedWithClock(GetCaesuraCountdown().GetTickIndex());
 }
 
-void MidiShowControl::ProcessHitCaesura()
+void MidiShowControl::ProcessHitCaesura(const std::uint64_t* armGeneration)
 {
     unsigned int tick = 0;
     {
         std::lock_guard lock(showControlLock);
+        // The report comes through the output's notifier thread and may arrive
+        // after the user has played on (a new arming): that caesura is behind us.
+        if (armGeneration && *armGeneration != clock.GetState().armGeneration) {
+            return;
+        }
         if (!conductorMode) {
             hitCaesuraInAutoPilot = true;
             return;

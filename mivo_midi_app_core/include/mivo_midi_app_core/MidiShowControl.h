@@ -11,6 +11,7 @@
 #include <mivo_midi/UserControls.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,7 +134,9 @@ protected:
 private:
     void FinishLoadingSongLog_() override;
     virtual void DoExtraBufferSettings_(MidiBuffer& buffer);
-    void ProcessHitCaesura();
+    // armGeneration: the clock's arm generation the output stopped or held under;
+    // none counts as the current one.
+    void ProcessHitCaesura(const std::uint64_t* armGeneration);
     void ProcessConductorPulse();
 
     // A buffer has been filled since the last seek (lastBufferTick is its start).

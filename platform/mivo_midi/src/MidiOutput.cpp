@@ -1030,6 +1030,7 @@ void MidiOutput::StopBySelf(bool atCaesura)
     if (atCaesura && notifier_) {
         StatusNotifier::Status status;
         status.kind = StatusNotifier::Status::HitCaesura;
+        status.armGeneration = s.seenClockArm;
         notifier_->Post(status);
     }
     CallStoppedCallback(disarms);
@@ -1082,6 +1083,7 @@ bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer)
     if (notifier_) {
         StatusNotifier::Status status;
         status.kind = StatusNotifier::Status::HitCaesura;
+        status.armGeneration = s.seenClockArm;
         notifier_->Post(status);
     }
     return true;

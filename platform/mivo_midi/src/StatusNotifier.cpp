@@ -91,9 +91,11 @@ void StatusNotifier::Deliver(const Status& status, std::map<unsigned short, unsi
         notify::callbackDispatcher.Notify(notify::names::reportActualTempo, &bpm);
         break;
     }
-    case Status::HitCaesura:
-        notify::callbackDispatcher.Notify(notify::names::hit_caesura, nullptr);
+    case Status::HitCaesura: {
+        std::uint64_t armGeneration = status.armGeneration;
+        notify::callbackDispatcher.Notify(notify::names::hit_caesura, &armGeneration);
         break;
+    }
     case Status::TimeCode: {
         std::function<void(double, double, double)> callback;
         {

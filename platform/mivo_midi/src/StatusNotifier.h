@@ -31,6 +31,9 @@ public:
         double a = 0.0;
         double b = 0.0;
         double c = 0.0;
+        // HitCaesura: the clock's arm generation the output was playing under,
+        // so a report that arrives after a new arming can be told apart.
+        std::uint64_t armGeneration = 0;
     };
 
     explicit StatusNotifier(MidiClock* clock);

@@ -6,8 +6,13 @@
 #include <kit/Exceptions.h>
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
 
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,13 +172,60 @@ TEST(MidiPlayerPlayback, ACaesuraPausesAndPlayGoesOnFromIt)
         EXPECT_EQ(p.GetGuiUpdate().GetTickIndex(), 960u);
         p.Play();
         ASSERT_TRUE(log.WaitFor("stopped"));
-        // The engine's hit-caesura report travels through its notifier thread and
-        // can arrive after the pause, so a late "PickupBeat" status may show up
-        // here (known; to be settled with the product player).
-        std::vector<std::string> resumed = log.Take();
-        std::erase(resumed, std::string("PickupBeat"));
-        ExpectPlayThenOutput(resumed, { "atEnd", "stopped" });
+        // However late the engine's report of the hit comes, it never asks for a
+        // pickup beat once playing has gone on.
+        ExpectPlayThenOutput(log.Take(), { "atEnd", "stopped" });
     });
+}
+
+// The engine reports a caesura hit through its notifier thread, so the report
+// may arrive after the user has played on. Here it is held back and delivered
+// by hand after the resume: the report of the arming before changes nothing,
+// one of the current arming still holds for the pickup beat (or, played on
+// without a conductor, marks the hit).
+TEST(MidiPlayerPlayback, AHitReportFromBeforeTheResumeChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool conductor;
+        bool late;
+    };
+    const Case cases[] = {
+        { "conductor, late", true, true },
+        { "conductor, current", true, false },
+        { "autopilot, late", false, true },
+        { "autopilot, current", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mivo::test::RunWithWatchdog([&c] {
+            ChangeLogBuilder edits;
+            edits.Caesura(960);
+            PlayerRig rig(edits.Build(), 1, Mode::AutoAdvance);
+            TransportLog log;
+            TestPlayer& p = *rig.player;
+            p.LoadSong("1");
+            p.Play();
+            ASSERT_TRUE(log.WaitFor("paused"));
+            const std::uint64_t held = p.GetMidiClock().GetState().armGeneration;
+            p.Play();
+            ASSERT_TRUE(log.WaitFor("stopped"));
+            MidiShowControl& control = p.GetMidiShowControl();
+            // Whatever the real report did before the resume is not what is asked here.
+            control.GetHitCaesuraInAutoPilot();
+            control.SetConductorMode(c.conductor);
+            log.Take();
+
+            std::uint64_t report = c.late ? held : p.GetMidiClock().GetState().armGeneration;
+            notify::callbackDispatcher.Notify(notify::names::hit_caesura, &report);
+
+            const std::vector<std::string> pickup = log.Take();
+            const bool asksForPickup = c.conductor && !c.late;
+            EXPECT_EQ(std::count(pickup.begin(), pickup.end(), std::string("PickupBeat")), asksForPickup ? 1 : 0);
+            EXPECT_EQ(control.GetExpectsPickupBeat(), asksForPickup);
+            EXPECT_EQ(control.GetHitCaesuraInAutoPilot(), !c.conductor && !c.late);
+        });
+    }
 }
 
 } // namespace

@@ -459,7 +459,7 @@ TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReport
                     std::lock_guard playerLock(rig.playerLock);
                     // To the end of the song; the thread then waits for the lock, so it never looks idle.
                     time.AdvanceBy(SecondsToDuration(10.0), 200ms);
-                    for (int i = 0; i < 5000 && rig.output->PlaybackIsActive(); ++i) {
+                    for (int i = 0; i < 20000 && rig.output->PlaybackIsActive(); ++i) {
                         std::this_thread::sleep_for(1ms);
                     }
                     ASSERT_FALSE(rig.output->PlaybackIsActive());

@@ -8,7 +8,7 @@ namespace notify::names {
 inline constexpr char songLoaded[] = "songLoaded";                         // none
 inline constexpr char stopped_at_end_of_song[] = "stopped_at_end_of_song"; // none
 inline constexpr char jumpToCaesura[] = "jumpToCaesura";                   // none
-inline constexpr char hit_caesura[] = "hit_caesura";                       // none
+inline constexpr char hit_caesura[] = "hit_caesura"; // std::uint64_t* (clock arm generation) or none
 inline constexpr char statusPulse[] = "statusPulse";                       // none
 inline constexpr char midiCommandLearned[] = "midiCommandLearned";         // midi_commands::LearnedCommand*
 inline constexpr char reportTargetTempo[] = "reportTargetTempo";           // double* (bpm)
