@@ -73,11 +73,11 @@ mivo_midi::ShowData MixShow()
             const char* name;
             int program;
         } tracks[] = { { 1, "Piano", 0 }, { 2, "Alto", 52 }, { 3, "Bass", 33 } };
-        for (const auto& spec : tracks) {
-            TrackBuilder track(spec.id, spec.name, spec.id - 1);
-            track.Program(0, spec.program);
+        for (const auto& voice : tracks) {
+            TrackBuilder track(voice.id, voice.name, voice.id - 1);
+            track.Program(0, voice.program);
             for (std::uint32_t tick = 0; tick < kEnd; tick += kEighth) {
-                track.Note(tick, kEighth / 2, 40 + 10 * spec.id);
+                track.Note(tick, kEighth / 2, 40 + 10 * voice.id);
             }
             song.Track(track);
         }
