@@ -3,7 +3,6 @@
 #include <SongFixture.h>
 
 #include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_midi/MidiOutputOptions.h>
 
 #include <gtest/gtest.h>
 
@@ -17,15 +16,7 @@ PlayerForShow::PlayerForShow(mivo_midi::ShowData showData, const CL::ChangeLog& 
     : time(std::make_shared<mivo_midi::ManualTimeSource>(mode))
     , show(std::move(showData))
 {
-    auto active = std::make_shared<CL::ChangeLog>(changelog);
-    for (const auto& number : show.GetSongNumbers()) {
-        active->SetShowSong(number, 0);
-    }
-    mivo_ext::SetActiveChangeLog(active);
-    mivo_midi::MidiOutputOptions options = mivo_midi::MidiOutputOptions::GetDefaults();
-    options.realTimePriority = false;
-    options.threadWaitMilliseconds = 200;
-    mivo_midi::MidiOutputOptions::SetDefaults(options);
+    midi_player_test::PrepareForTestPlayer(show, changelog);
     player = std::make_unique<midi_player_test::TestPlayer>(show, time);
 }
 

@@ -31,22 +31,12 @@ mivo_midi::ShowData ShowOf(mivo_midi::SongData song)
 
 } // namespace
 
-ClickShowControl::ClickShowControl(ActiveSongNumber& song, mivo_midi::ShowData& show, UserControls& controls,
-    MidiClock& clock, std::function<bool()> attacca, std::function<bool()> caesuraStop,
-    std::function<double()> clickLevel)
-    : MidiShowControlWithClick(
-        song, show, controls, clock, std::move(attacca), std::move(caesuraStop), [] {}, std::move(clickLevel))
-    , streams_(show)
-    , howToPlay_(controls, clock)
-{
-}
-
 ClickPlayer::ClickPlayer(mivo_midi::ShowData& show, std::shared_ptr<mivo_midi::TimeSource> time)
     : StandardMidiPlayer(mivo_midi::output_kind::Recorder, "click player", std::move(time))
 {
-    control = std::make_unique<ClickShowControl>(
+    control = std::make_unique<BellwynShowControl>(
         GetActiveSongNumber(), show, GetUserControls(), GetMidiClock(),
-        [this] { return LoadNextSongAttacca(); }, [this] { return SeekToCaesuraStop(); },
+        [this] { return LoadNextSongAttacca(); }, [this] { return SeekToCaesuraStop(); }, [] {},
         [this] { return GetVolume(mivo_audio::VolumeType::Click); });
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <mivo_midi_app_core/MidiShowControlWithClick.h>
+#include <mivo_bellwyn/BellwynShowControl.h>
 #include <mivo_midi_app_core/StandardMidiPlayer.h>
 
 #include <CL/ChangeLog.h>
 #include <mivo_midi/ManualTimeSource.h>
-#include <mivo_midi/MidiStreamCollection.h>
 
 #include <condition_variable>
 #include <memory>
@@ -15,23 +14,7 @@
 
 namespace click_test {
 
-// The concrete show control a product supplies, with the click.
-class ClickShowControl : public MidiShowControlWithClick {
-public:
-    ClickShowControl(ActiveSongNumber& song, mivo_midi::ShowData& show, UserControls& controls,
-        MidiClock& clock, std::function<bool()> attacca, std::function<bool()> caesuraStop,
-        std::function<double()> clickLevel);
-
-protected:
-    MidiStreamCollection& GetMidiStreamCollection() override { return streams_; }
-    HowToPlayWithMidiClock& GetHowToPlayWithMidiClock() override { return howToPlay_; }
-
-private:
-    MidiStreamCollection streams_;
-    HowToPlayWithMidiClock howToPlay_;
-};
-
-// A player over that show control, its click level the player's click volume,
+// A player over the product's show control, its click level the player's click volume,
 // recording what it plays on the time source given.
 class ClickPlayer : public StandardMidiPlayer {
 public:
@@ -41,7 +24,7 @@ public:
     ShowControl& GetShowControl() override { return *control; }
     MidiShowControl& GetMidiShowControl() override { return *control; }
 
-    std::unique_ptr<ClickShowControl> control;
+    std::unique_ptr<BellwynShowControl> control;
 };
 
 // One click as heard: where in the playback it came (ticks at the song's tempo

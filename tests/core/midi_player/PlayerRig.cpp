@@ -131,10 +131,7 @@ bool TransportLog::WaitFor(const std::string& entry, std::chrono::milliseconds l
     });
 }
 
-PlayerRig::PlayerRig(const CL::ChangeLog& changelog, int songs, mivo_midi::ManualTimeSource::Mode mode)
-    : time(std::make_shared<mivo_midi::ManualTimeSource>(mode))
-    , guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
-    , show(show_control_test::MakeShow(songs))
+void PrepareForTestPlayer(const mivo_midi::ShowData& show, const CL::ChangeLog& changelog)
 {
     auto active = std::make_shared<CL::ChangeLog>(changelog);
     for (const auto& number : show.GetSongNumbers()) {
@@ -147,6 +144,14 @@ PlayerRig::PlayerRig(const CL::ChangeLog& changelog, int songs, mivo_midi::Manua
     // is only served after that report: keep such a wait short.
     options.threadWaitMilliseconds = 200;
     mivo_midi::MidiOutputOptions::SetDefaults(options);
+}
+
+PlayerRig::PlayerRig(const CL::ChangeLog& changelog, int songs, mivo_midi::ManualTimeSource::Mode mode)
+    : time(std::make_shared<mivo_midi::ManualTimeSource>(mode))
+    , guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
+    , show(show_control_test::MakeShow(songs))
+{
+    PrepareForTestPlayer(show, changelog);
     gui::SetTimerTimeSource(guiTime);
     player = std::make_unique<TestPlayer>(show, time);
 }

@@ -77,6 +77,10 @@ private:
     std::vector<std::string> entries_;
 };
 
+// Makes `changelog` the active one with every song of `show` playing, and
+// output threads that run without real-time priority and wait briefly.
+void PrepareForTestPlayer(const mivo_midi::ShowData& show, const CL::ChangeLog& changelog);
+
 // A show of `songs` songs (see show_control_test::MakeShow) with its active
 // changelog, and a player over it on a stepped clock.
 class PlayerRig {
