@@ -1,7 +1,8 @@
 // Shows one of each widget of the module. Without arguments it renders the
 // window once and exits with 1 if anything was not drawn or any QML warning
 // came up; "--grab <file.png>" also saves what was drawn; "--show" keeps the
-// window open.
+// window open; "--page <url>" shows another page of the gallery's resources
+// than the widget page.
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -40,18 +41,21 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     QString grabPath;
+    QString page = QStringLiteral("qrc:/gallery/Gallery.qml");
     bool show = false;
     const QStringList arguments = app.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--grab") && i + 1 < arguments.size())
             grabPath = arguments[++i];
+        else if (arguments[i] == QLatin1String("--page") && i + 1 < arguments.size())
+            page = arguments[++i];
         else if (arguments[i] == QLatin1String("--show"))
             show = true;
     }
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
+    engine.load(QUrl(page));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
