@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mivo::osc {
+
+// Every OSC number is 4 bytes, most significant first.
+inline constexpr std::size_t kOscWordSize = 4;
+
+inline std::uint32_t ReadOscWord(const char* data)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16)
+        | (std::uint32_t { bytes[2] } << 8) | std::uint32_t { bytes[3] };
+}
+
+} // namespace mivo::osc

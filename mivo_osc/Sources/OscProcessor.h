@@ -1,0 +1,52 @@
+#pragma once
+
+#include "OscAddress.h"
+#include "OscMessage.h"
+#include "OscProcInterface.h"
+
+#include <memory>
+#include <string>
+
+namespace mivo::osc {
+
+// Maps every incoming message of our command set to one operation of its
+// handler, with the arguments turned into values and defaults. It knows nothing
+// of playback and keeps no state between messages.
+//
+// Called on the thread of the OSC server (the GUI thread).
+class OscProcessor {
+public:
+    // The handler may be empty; then every message is ignored.
+    explicit OscProcessor(std::unique_ptr<OscProcInterface> handler);
+    ~OscProcessor();
+
+    OscProcessor(const OscProcessor&) = delete;
+    OscProcessor& operator=(const OscProcessor&) = delete;
+
+    OscProcInterface* GetHandler() const { return handler_.get(); }
+
+    // Handles one message. Never throws: a bad address, a bad argument and an
+    // exception of the handler all go to the handler's OnError.
+    void Process(const OscMessage& message) noexcept;
+
+    // The branches of Process for event and sound-effect addresses.
+    void ProcessEvent(const OscAddress& address);
+    void ProcessSfx(const OscAddress& address);
+    void ProcessSfxWithParams(const OscAddress& address, const OscMessage::Params& params);
+
+    static constexpr const char* kErrorContext = "Unable to process OSC command";
+
+private:
+    void ProcessCommand(const OscAddress& address, const OscMessage::Params& params);
+
+    std::unique_ptr<OscProcInterface> handler_;
+};
+
+// 10 raised to (decibels / 20).
+double DbToGain(int decibels);
+
+// The OSC-safe form of a name, same length: bytes 0x80 and above and each of
+// # , * space / ? [ ] { } become "_", A to Z become lower case.
+std::string MakeOscSafeName(const std::string& name);
+
+} // namespace mivo::osc

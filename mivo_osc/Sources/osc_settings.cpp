@@ -1,0 +1,82 @@
+#include "osc_settings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <iostream>
+
+namespace mivo::osc {
+
+namespace {
+
+const QString kVersion = QStringLiteral("1.0");
+
+} // namespace
+
+OscSettings::OscSettings(bool enabled, int listenPort, const QString& listenAddress)
+    : oscEnabled(enabled)
+    , oscListenPort(listenPort)
+    , oscListenAddress(listenAddress)
+{
+}
+
+void OscSettings::Read(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Failed to open osc settings file.");
+        return;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (root.value(QStringLiteral("version")) != QJsonValue(kVersion)) {
+        return;
+    }
+    oscEnabled = root.value(QStringLiteral("oscEnabled")).toBool(false);
+    // 0 unless a whole number; a port outside 1-65535 is kept as read and refused by the server.
+    oscListenPort = root.value(QStringLiteral("oscListenPort")).toInt(0);
+    oscListenAddress = root.value(QStringLiteral("oscListenAddress")).toString();
+}
+
+void OscSettings::Write(const std::string& path) const
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("version"), kVersion);
+    root.insert(QStringLiteral("oscEnabled"), oscEnabled);
+    root.insert(QStringLiteral("oscListenPort"), oscListenPort);
+    root.insert(QStringLiteral("oscListenAddress"), oscListenAddress);
+
+    const QString filePath = QString::fromStdString(path);
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        std::cerr << "Failed to create path for saving osc settings." << std::endl;
+    }
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::cerr << "Failed to open osc settings file for writing." << std::endl;
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        std::cerr << "Failed to write osc settings file." << std::endl;
+    }
+}
+
+QHostAddress OscSettings::GetListenAddress() const
+{
+    if (oscListenAddress.trimmed().isEmpty()) {
+        return QHostAddress(QHostAddress::Any);
+    }
+    return QHostAddress(oscListenAddress.trimmed());
+}
+
+void OscSettings::RegisterMetaType()
+{
+    qRegisterMetaType<OscSettings>("osc::OscSettings");
+}
+
+} // namespace mivo::osc

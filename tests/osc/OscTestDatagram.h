@@ -1,0 +1,53 @@
+#pragma once
+
+// Builds OSC datagrams byte by byte, independently of the library's own
+// builder, so that parser and processor tests need no Qt.
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace osc_test {
+
+using Arg = std::variant<std::int32_t, float, std::string>;
+
+inline void AppendString(std::string& out, const std::string& text)
+{
+    out += text;
+    out.append(4 - text.size() % 4, '\0');
+}
+
+inline void AppendWord(std::string& out, std::uint32_t word)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((word >> shift) & 0xFF));
+    }
+}
+
+inline std::string Datagram(const std::string& address, const std::vector<Arg>& args = {})
+{
+    std::string out;
+    AppendString(out, address);
+    if (args.empty()) {
+        return out;
+    }
+    std::string tags = ",";
+    for (const Arg& arg : args) {
+        tags += arg.index() == 0 ? 'i' : arg.index() == 1 ? 'f' : 's';
+    }
+    AppendString(out, tags);
+    for (const Arg& arg : args) {
+        if (const auto* i = std::get_if<std::int32_t>(&arg)) {
+            AppendWord(out, static_cast<std::uint32_t>(*i));
+        } else if (const auto* f = std::get_if<float>(&arg)) {
+            AppendWord(out, std::bit_cast<std::uint32_t>(*f));
+        } else {
+            AppendString(out, std::get<std::string>(arg));
+        }
+    }
+    return out;
+}
+
+} // namespace osc_test
