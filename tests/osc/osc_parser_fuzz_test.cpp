@@ -28,7 +28,7 @@ const std::vector<std::string>& Seeds()
         Datagram("/mivo/sfx/4/fadeto", { std::string(""), std::string("abcd") }),
         Datagram("/mivo/show/my_show/volume", { -6.5F }),
         Datagram("#bundle"),
-        std::string("/a\0\0,ibfsx\0\0\0", 16),
+        std::string("/a\0\0,ibfsx\0\0\0\0\0\x01", 16),
     };
     return seeds;
 }
