@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 using mivo::osc::OscServer;
@@ -158,7 +160,13 @@ private slots:
         QVERIFY(port != 0);
         QUdpSocket other;
         QVERIFY(!other.bind(QHostAddress(QHostAddress::LocalHost), port, QUdpSocket::DontShareAddress));
+
+        std::ostringstream written;
+        std::streambuf* const console = std::cout.rdbuf(written.rdbuf());
         server.reset();
+        std::cout.rdbuf(console);
+
+        QCOMPARE(QString::fromStdString(written.str()), QStringLiteral("****Closing port %1\n").arg(port));
         QVERIFY(other.bind(QHostAddress(QHostAddress::LocalHost), port, QUdpSocket::DontShareAddress));
     }
 
