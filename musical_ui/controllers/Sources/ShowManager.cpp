@@ -1,0 +1,198 @@
+#include "ShowManager.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QString>
+#include <QUrl>
+
+#include <CL/Editor.h>
+#include <cmn/MivoEvent.h>
+#include <mivo_player_core/Interface.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace mivo {
+
+namespace {
+
+const char* const kNoticeUrl = "qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox.qml";
+
+} // namespace
+
+ShowManager::ShowManager(std::shared_ptr<Interface> player)
+{
+    SetPlayer(std::move(player));
+}
+
+ShowManager::~ShowManager()
+{
+    for (const QPointer<QQuickView>& view : notices) {
+        if (view) {
+            // Going now: the hide on destruction must not schedule a second deletion.
+            QObject::disconnect(view.data(), &QWindow::visibleChanged, nullptr, nullptr);
+            delete view.data();
+        }
+    }
+}
+
+void ShowManager::SetPlayer(std::shared_ptr<Interface> newPlayer)
+{
+    if (player) {
+        throw std::runtime_error("You must delete the previous player before instantiating a new one!");
+    }
+    player = std::move(newPlayer);
+    songs = player->GetSongNamesBySongNumber();
+    songList.clear();
+    for (const auto& [number, name] : songs) {
+        songList.emplace_back(number, name);
+    }
+    showDirectory = player->GetShowDirectory();
+    editor = player->GetChangeLogEditor();
+
+    ShowTempoScaleWarnings();
+    ShowModifiedClickEditNotice();
+    ShowInvertedLoopNotice();
+}
+
+void ShowManager::LoadChangelog(const std::string& changelogName)
+{
+    player->SetChangelogFilename(changelogName);
+    player->Pause(false);
+    editor = player->GetChangeLogEditor();
+
+    // Not the order of a show load: the changed click edits come first here.
+    ShowModifiedClickEditNotice();
+    ShowTempoScaleWarnings();
+    ShowInvertedLoopNotice();
+}
+
+CL::Editor* ShowManager::GetEditorForEditing()
+{
+    player->Pause(false);
+    return editor;
+}
+
+std::string ShowManager::GetCurrentSongNumber()
+{
+    return player->GetCurrentSongNumber();
+}
+
+std::string ShowManager::GetBarString(UInt32 tick)
+{
+    return player->GetBarString(tick);
+}
+
+std::vector<std::unique_ptr<cmn::MivoEvent>> ShowManager::GetChangeLogPanelEvents()
+{
+    return player->GetChangeLogPanelEvents();
+}
+
+std::string ShowManager::GetLogVersion()
+{
+    return player->GetLogVersion();
+}
+
+std::vector<std::pair<cmn::MivoEvent*, std::string>> ShowManager::GetMarkersWithBarStrings()
+{
+    std::vector<std::pair<cmn::MivoEvent*, std::string>> markers;
+    for (cmn::MivoEvent* marker : player->GetMarkers("")) {
+        markers.emplace_back(marker, player->GetBarString(marker->start()));
+    }
+    return markers;
+}
+
+UInt32 ShowManager::GetSongLength(const std::string& songNumber)
+{
+    return player->GetSongLength(songNumber);
+}
+
+UInt32 ShowManager::GetSongStartTickIndex(const std::string& songNumber)
+{
+    return player->GetSongStartTickIndex(songNumber);
+}
+
+void ShowManager::SelectSongLogForEditing(const std::string& songNumber)
+{
+    editor->SelectSongLogForEditing(songNumber);
+}
+
+void ShowManager::Shutdown()
+{
+    try {
+        player->Shutdown();
+    } catch (...) {
+        return;
+    }
+    player.reset();
+}
+
+void ShowManager::ShowTempoScaleWarnings()
+{
+    const std::string text = player->GetTempoScaleWarnings();
+    if (!text.empty()) {
+        ShowNotice(text);
+    }
+}
+
+void ShowManager::ShowModifiedClickEditNotice()
+{
+    const std::string text = player->GetModifiedClickEditLog();
+    if (!text.empty()) {
+        ShowNotice(text);
+    }
+}
+
+void ShowManager::ShowInvertedLoopNotice()
+{
+    if (player->GetInvertedLoopEventCount() <= 0) {
+        return;
+    }
+    ShowNotice(std::string("We have detected and automatically fixed some unusual")
+        + " change log edits. Please review the following changes to"
+        + " ensure that they work as you expect.\n\n" + player->GetInvertedLoopEventDescription());
+}
+
+std::vector<QQuickView*> ShowManager::GetOpenNotices() const
+{
+    std::vector<QQuickView*> open;
+    for (const QPointer<QQuickView>& view : notices) {
+        if (view) {
+            open.push_back(view.data());
+        }
+    }
+    return open;
+}
+
+void ShowManager::ShowNotice(const std::string& text)
+{
+    // Forget the windows that were closed and have gone since the last notice.
+    std::erase_if(notices, [](const QPointer<QQuickView>& view) { return view.isNull(); });
+
+    auto* view = new QQuickView();
+    // Qt 6.4 does not look for modules under the resource prefix by itself.
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->setSource(QUrl(QString::fromLatin1(kNoticeUrl)));
+    QQuickItem* root = view->rootObject();
+    if (root == nullptr) {
+        for (const QQmlError& error : view->errors()) {
+            std::cerr << error.toString().toLocal8Bit().constData() << '\n';
+        }
+        delete view;
+        return;
+    }
+    // MessageBox shows its text as plain text: changelog contents are no markup.
+    root->setProperty("text", QString::fromStdString(text));
+    // Closing the window only hides it; it is of no further use then.
+    QObject::connect(view, &QWindow::visibleChanged, view, [view](bool visible) {
+        if (!visible) {
+            view->deleteLater();
+        }
+    });
+    notices.emplace_back(view);
+    view->show();
+}
+
+} // namespace mivo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPointer>
+
+#include <kit/NumericStringCompare.h>
+#include <kit/Types.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Interface;
+class QQuickView;
+
+namespace CL {
+class Editor;
+}
+namespace cmn {
+class MivoEvent;
+}
+
+namespace mivo {
+
+// The loaded show as the windows see it: its player, its songs in song-number
+// order, its folder and the changelog editor. Every edit reaches the editor
+// through GetEditorForEditing, which pauses playback first, so nothing is edited
+// under a playing song.
+//
+// After a show or a changelog is loaded it shows, each in a window of its own,
+// what the player repaired or found on load. Those windows are kept here: a
+// closed one is deleted, and the ones still open go with the show manager.
+//
+// GUI thread only.
+class ShowManager {
+public:
+    explicit ShowManager(std::shared_ptr<Interface> player);
+    ~ShowManager();
+
+    ShowManager(const ShowManager&) = delete;
+    ShowManager& operator=(const ShowManager&) = delete;
+
+    // Takes the show's player; refuses (std::runtime_error, nothing changed) when
+    // one is held already.
+    void SetPlayer(std::shared_ptr<Interface> player);
+    // Plays another changelog file of the show (a bare file name).
+    void LoadChangelog(const std::string& changelogName);
+
+    // Pauses playback, then hands out the editor.
+    CL::Editor* GetEditorForEditing();
+    // Read-only use; playback goes on.
+    CL::Editor* GetEditor() const { return editor; }
+    std::shared_ptr<Interface> GetPlayer() const { return player; }
+
+    const std::map<std::string, std::string, kit::NumericStringCompare>& GetSongs() const { return songs; }
+    const std::vector<std::pair<std::string, std::string>>& GetSongList() const { return songList; }
+    const std::filesystem::path& GetShowDirectory() const { return showDirectory; }
+
+    std::string GetCurrentSongNumber();
+    std::string GetBarString(UInt32 tick);
+    std::vector<std::unique_ptr<cmn::MivoEvent>> GetChangeLogPanelEvents();
+    std::string GetLogVersion();
+    // The loaded song's markers in tick order, each with its bar text.
+    std::vector<std::pair<cmn::MivoEvent*, std::string>> GetMarkersWithBarStrings();
+    UInt32 GetSongLength(const std::string& songNumber);
+    UInt32 GetSongStartTickIndex(const std::string& songNumber);
+    void SelectSongLogForEditing(const std::string& songNumber);
+
+    // Shuts the player down and lets it go. A player that fails to shut down is
+    // kept, so its holder can still reach it.
+    void Shutdown();
+
+    // The load notices; each opens a window only when there is something to say.
+    void ShowTempoScaleWarnings();
+    void ShowModifiedClickEditNotice();
+    void ShowInvertedLoopNotice();
+
+    // The notice windows still open, oldest first.
+    std::vector<QQuickView*> GetOpenNotices() const;
+
+private:
+    void ShowNotice(const std::string& text);
+
+    std::shared_ptr<Interface> player;
+    std::map<std::string, std::string, kit::NumericStringCompare> songs;
+    std::vector<std::pair<std::string, std::string>> songList;
+    std::filesystem::path showDirectory;
+    CL::Editor* editor = nullptr;
+    // Guarded: a window deletes itself once its user closes it.
+    std::vector<QPointer<QQuickView>> notices;
+};
+
+} // namespace mivo
