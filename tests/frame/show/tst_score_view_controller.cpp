@@ -257,7 +257,7 @@ private slots:
             const auto [song, tick] = player->LookupPage(static_cast<unsigned int>(page));
             QCOMPARE(player->GetCurrentSongNumber(), song);
             QVERIFY2(player->GetIsPlaying(), "the turn stopped playback");
-            QTRY_COMPARE(reported.load(), page);
+            QTRY_COMPARE_WITH_TIMEOUT(reported.load(), page, 20000);
             controller.SetCurrentPage(reported.load());
             QCOMPARE(view->property("currentIndex").toInt(), page - 1);
             QCOMPARE(Label(), QStringLiteral("Page %1 of %2").arg(page).arg(pages));

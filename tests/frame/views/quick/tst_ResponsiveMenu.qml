@@ -170,6 +170,11 @@ Item {
             dialog.close()
         }
 
+        function test_iconFindsItsImage() {
+            const menu = makeMenu()
+            tryCompare(findChild(menu, "menuIcon"), "status", Image.Ready)
+        }
+
         function test_hoverLightensTheIcon() {
             const menu = makeMenu()
             const tint = findChild(menu, "iconTint")
