@@ -123,6 +123,24 @@ Item {
             verify(!button(view, "goToPageButton").visible)
         }
 
+        function test_zoomKeepsTheCentre() {
+            const view = makeView()
+            view.imageListModel = pages
+            const area = findChild(view, "pageArea")
+            const slider = findChild(view, "zoomSlider")
+            tryCompare(findChild(view, "leftPage").shownImage, "status", Image.Ready)
+            // At zoom 1 a single page never needs scrolling.
+            compare(area.contentWidth, area.width)
+            slider.value = 2
+            verify(area.contentWidth > area.width)
+            const centre = (area.contentX + area.width / 2) / area.contentWidth
+            slider.value = 3
+            verify(area.contentX > 0 && area.contentX < area.contentWidth - area.width)
+            fuzzyCompare((area.contentX + area.width / 2) / area.contentWidth, centre, 0.001)
+            slider.value = 1
+            compare(area.contentX, 0)
+        }
+
         function test_labelFollowsTheIndex() {
             const view = makeView()
             view.imageListModel = pages
