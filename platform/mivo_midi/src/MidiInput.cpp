@@ -1,6 +1,7 @@
 #include <mivo_midi/MidiInput.h>
 
 #include "Diagnostics.h"
+#include "RtMidiApis.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -23,17 +24,35 @@ MidiInput::~MidiInput()
 
 std::vector<MidiEndPoint> MidiInput::GetSources()
 {
+    // The ports of the first MIDI system that runs, as Open counts them.
     std::vector<MidiEndPoint> sources;
-    try {
-        RtMidiIn in(RtMidi::UNSPECIFIED, "Bellwyn2");
-        in.setErrorCallback(&OnRtMidiInError, nullptr);
-        const unsigned int count = in.getPortCount();
-        for (unsigned int i = 0; i < count; ++i) {
-            sources.emplace_back(static_cast<int>(i), in.getPortName(i));
-        }
-    } catch (const RtMidiError& error) {
+    bool anySystem = false;
+    std::string whyNot;
+    detail::TryEachMidiApi(
+        detail::CompiledMidiApis(),
+        [&](RtMidi::Api api, std::string& reason) {
+            RtMidiIn in(api, "Bellwyn2");
+            detail::RtMidiReports reports;
+            in.setErrorCallback(&detail::RtMidiReports::Collect, &reports);
+            const unsigned int count = in.getPortCount();
+            std::vector<std::string> names;
+            for (unsigned int i = 0; i < count && !reports.Any(); ++i) {
+                names.push_back(in.getPortName(i));
+            }
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            anySystem = true;
+            for (const std::string& name : names) {
+                sources.emplace_back(static_cast<int>(sources.size()), name);
+            }
+            return true;
+        },
+        whyNot);
+    if (!anySystem) {
         detail::ReportOnce(
-            "no-midi-in", "MIDI input is not available (" + error.getMessage() + "); no sources are listed");
+            "no-midi-in", "MIDI input is not available (" + whyNot + "); no sources are listed");
     }
     return sources;
 }
@@ -44,28 +63,53 @@ bool MidiInput::Open(int sourceIndex)
     if (sourceIndex < 0) {
         return false;
     }
-    try {
-        auto in = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, "Bellwyn2");
-        in->setErrorCallback(&OnRtMidiInError, nullptr);
-        if (static_cast<unsigned int>(sourceIndex) >= in->getPortCount()) {
+    std::unique_ptr<RtMidiIn> opened;
+    bool anySystem = false;
+    std::string openFailure;
+    std::string whyNot;
+    detail::TryEachMidiApi(
+        detail::CompiledMidiApis(),
+        [&](RtMidi::Api api, std::string& reason) {
+            auto in = std::make_unique<RtMidiIn>(api, "Bellwyn2");
+            detail::RtMidiReports reports;
+            in->setErrorCallback(&detail::RtMidiReports::Collect, &reports);
+            const unsigned int count = in->getPortCount();
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            anySystem = true;
+            if (static_cast<unsigned int>(sourceIndex) >= count) {
+                return true; // the system that lists the sources has no such one
+            }
+            // Timing clock and active sensing would wake us many times a second for nothing.
+            in->ignoreTypes(true, true, true);
+            in->setCallback(&MidiInput::OnRtMidiMessage, this);
+            in->openPort(static_cast<unsigned int>(sourceIndex), "Bellwyn2 Input");
+            if (reports.Any()) {
+                openFailure = reports.first;
+                return true;
+            }
+            in->setErrorCallback(&OnRtMidiInError, nullptr);
+            opened = std::move(in);
+            return true;
+        },
+        whyNot);
+    if (!opened) {
+        if (!anySystem) {
+            detail::ReportOnce("no-midi-in", "MIDI input is not available (" + whyNot + ")");
+        } else if (openFailure.empty()) {
             detail::ReportError("there is no MIDI source with index " + std::to_string(sourceIndex));
-            return false;
+        } else {
+            detail::ReportError(
+                "the MIDI source " + std::to_string(sourceIndex) + " cannot be opened (" + openFailure + ")");
         }
-        // Timing clock and active sensing would wake us many times a second for nothing.
-        in->ignoreTypes(true, true, true);
-        in->setCallback(&MidiInput::OnRtMidiMessage, this);
-        in->openPort(static_cast<unsigned int>(sourceIndex), "Bellwyn2 Input");
-        if (!in->isPortOpen()) {
-            return false;
-        }
-        std::lock_guard lock(mutex_);
-        in_ = std::move(in);
-        openIndex_ = sourceIndex;
-        return true;
-    } catch (const RtMidiError& error) {
-        detail::ReportOnce("no-midi-in", "MIDI input is not available (" + error.getMessage() + ")");
         return false;
     }
+    std::lock_guard lock(mutex_);
+    in_ = std::move(opened);
+    openIndex_ = sourceIndex;
+    return true;
 }
 
 void MidiInput::Close()

@@ -1,6 +1,7 @@
 #include "PortSink.h"
 
 #include "Diagnostics.h"
+#include "RtMidiApis.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -17,36 +18,59 @@ void OnRtMidiError(RtMidiError::Type /*type*/, const std::string& text, void* /*
 std::unique_ptr<PortSink> PortSink::Create(const MidiOutputOptions& options, std::string& whyNot)
 {
     std::unique_ptr<PortSink> sink(new PortSink());
-    try {
-        sink->out_ = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "Bellwyn2");
-        sink->out_->setErrorCallback(&OnRtMidiError, nullptr);
-        const unsigned int count = sink->out_->getPortCount();
-        int chosen = -1;
-        for (unsigned int i = 0; i < count && chosen < 0; ++i) {
-            const std::string name = sink->out_->getPortName(i);
-            if (options.midiPort.empty() || name.find(options.midiPort) != std::string::npos) {
-                chosen = static_cast<int>(i);
-                sink->portName_ = name;
+    bool portMissing = false;
+    const auto api = TryEachMidiApi(
+        CompiledMidiApis(),
+        [&](RtMidi::Api candidate, std::string& reason) {
+            auto out = std::make_unique<RtMidiOut>(candidate, "Bellwyn2");
+            RtMidiReports reports;
+            out->setErrorCallback(&RtMidiReports::Collect, &reports);
+            const unsigned int count = out->getPortCount();
+            if (reports.Any()) {
+                // The system is not running (JACK without a server): opening a port
+                // on it would fail, or worse.
+                reason = reports.first;
+                return false;
             }
-        }
-        if (chosen >= 0) {
-            sink->out_->openPort(static_cast<unsigned int>(chosen), "Bellwyn2 Output");
-        } else if (options.midiPort.empty()) {
-            sink->out_->openVirtualPort("Bellwyn2");
-            sink->portName_ = "Bellwyn2 (virtual port)";
-        } else {
-            whyNot = "there is no MIDI port named \"" + options.midiPort + "\"";
-            return nullptr;
-        }
-        if (!sink->out_->isPortOpen()) {
-            whyNot = "the MIDI port \"" + sink->portName_ + "\" could not be opened";
-            return nullptr;
-        }
-    } catch (const RtMidiError& error) {
-        whyNot = "the system has no MIDI: " + error.getMessage();
-        return nullptr;
+            int chosen = -1;
+            std::string name;
+            for (unsigned int i = 0; i < count && chosen < 0; ++i) {
+                name = out->getPortName(i);
+                if (options.midiPort.empty() || name.find(options.midiPort) != std::string::npos) {
+                    chosen = static_cast<int>(i);
+                }
+            }
+            if (chosen >= 0) {
+                out->openPort(static_cast<unsigned int>(chosen), "Bellwyn2 Output");
+            } else if (options.midiPort.empty()) {
+                out->openVirtualPort("Bellwyn2");
+                name = "Bellwyn2 (virtual port)";
+            } else {
+                portMissing = true;
+                return false;
+            }
+            // RtMidi's isPortOpen is false for a virtual port and for any JACK port:
+            // a failed open is seen by what it reported.
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            out->setErrorCallback(&OnRtMidiError, nullptr);
+            sink->out_ = std::move(out);
+            sink->portName_ = name;
+            return true;
+        },
+        whyNot);
+    if (api) {
+        whyNot.clear();
+        return sink;
     }
-    return sink;
+    if (portMissing) {
+        whyNot = "there is no MIDI port named \"" + options.midiPort + "\"";
+    } else {
+        whyNot = "the system has no MIDI (" + whyNot + ")";
+    }
+    return nullptr;
 }
 
 PortSink::~PortSink() = default;
@@ -59,15 +83,31 @@ void PortSink::Send(const SinkMessage& message)
 std::vector<std::string> PortSink::ListPorts()
 {
     std::vector<std::string> names;
-    try {
-        RtMidiOut out(RtMidi::UNSPECIFIED, "Bellwyn2");
-        out.setErrorCallback(&OnRtMidiError, nullptr);
-        for (unsigned int i = 0; i < out.getPortCount(); ++i) {
-            names.push_back(out.getPortName(i));
-        }
-    } catch (const RtMidiError& error) {
-        ReportOnce(
-            "no-midi-ports", "MIDI ports are not available (" + error.getMessage() + "); none are listed");
+    bool anySystem = false;
+    std::string whyNot;
+    TryEachMidiApi(
+        CompiledMidiApis(),
+        [&](RtMidi::Api api, std::string& reason) {
+            RtMidiOut out(api, "Bellwyn2");
+            RtMidiReports reports;
+            out.setErrorCallback(&RtMidiReports::Collect, &reports);
+            const unsigned int count = out.getPortCount();
+            std::vector<std::string> found;
+            for (unsigned int i = 0; i < count && !reports.Any(); ++i) {
+                found.push_back(out.getPortName(i));
+            }
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            // The first system that runs lists the ports, as it opens them.
+            anySystem = true;
+            names = std::move(found);
+            return true;
+        },
+        whyNot);
+    if (!anySystem) {
+        ReportOnce("no-midi-ports", "MIDI ports are not available (" + whyNot + "); none are listed");
     }
     return names;
 }
