@@ -130,6 +130,11 @@ int FluidSynthEngine::Process(int frames, int nfx, float* fx[], int nout, float*
     return fluid_synth_process(synth_, frames, nfx, fx, nout, out);
 }
 
+int FluidSynthEngine::ActiveVoices() const
+{
+    return fluid_synth_get_active_voice_count(synth_);
+}
+
 void FluidSynthEngine::SetReverb(bool on)
 {
     fluid_synth_reverb_on(synth_, -1, on ? 1 : 0);

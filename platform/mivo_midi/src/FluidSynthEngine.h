@@ -30,6 +30,8 @@ public:
     // Float channels as an audio driver asks for them.
     int Process(int frames, int nfx, float* fx[], int nout, float* out[]);
     void SetReverb(bool on);
+    // Voices still sounding, releases included.
+    int ActiveVoices() const;
 
     fluid_settings_t* Settings() { return settings_; }
     double SampleRate() const { return sampleRate_; }

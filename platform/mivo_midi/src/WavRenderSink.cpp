@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -69,7 +70,17 @@ void WavRenderSink::Finish()
     if (!origin_) {
         return;
     }
-    RenderFrames(static_cast<std::uint64_t>(std::llround(tailSeconds_ * engine_->SampleRate())));
+    // Long releases and the reverb ring on after the last note-off: the tail ends
+    // with the first block in which no voice is left and nothing is heard.
+    const auto cap = static_cast<std::uint64_t>(std::llround(tailSeconds_ * engine_->SampleRate()));
+    for (std::uint64_t rendered = 0; rendered < cap;) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(cap - rendered, kBlockFrames));
+        RenderFrames(static_cast<std::uint64_t>(n));
+        rendered += static_cast<std::uint64_t>(n);
+        if (engine_->ActiveVoices() == 0 && LastBlockIsSilent(n)) {
+            break;
+        }
+    }
     WriteHeader();
 }
 
@@ -108,6 +119,17 @@ void WavRenderSink::RenderFrames(std::uint64_t frames)
         framesWritten_ += static_cast<std::uint64_t>(n);
         frames -= static_cast<std::uint64_t>(n);
     }
+}
+
+bool WavRenderSink::LastBlockIsSilent(int frames) const
+{
+    // One step of the 16-bit output either way is below hearing (-90 dBFS).
+    for (int i = 0; i < frames * 2; ++i) {
+        if (block_[static_cast<std::size_t>(i)] > 1 || block_[static_cast<std::size_t>(i)] < -1) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void WavRenderSink::WriteHeader()

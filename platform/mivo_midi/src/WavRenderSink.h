@@ -25,7 +25,8 @@ public:
 
     void Send(const SinkMessage& message) override;
     void AdvanceTo(TimeSource::TimePoint time) override;
-    // Renders the tail and completes the file's header; later messages start a
+    // Renders the tail until the synthesizer is silent (at most the options' tail
+    // length) and completes the file's header; later messages start a
     // new stretch of the same file (the header is completed again at the next Finish).
     void Finish() override;
     void SetGlobalReverb(bool on) override;
@@ -36,12 +37,14 @@ private:
     WavRenderSink() = default;
     void RenderUntil(TimeSource::TimePoint time);
     void RenderFrames(std::uint64_t frames);
+    // Whether the last rendered block of `frames` frames rounds to silence.
+    bool LastBlockIsSilent(int frames) const;
     void WriteHeader();
 
     std::unique_ptr<FluidSynthEngine> engine_;
     std::FILE* file_ = nullptr;
     std::string path_;
-    double tailSeconds_ = 1.0;
+    double tailSeconds_ = 0.0;
     std::optional<TimeSource::TimePoint> origin_;
     std::uint64_t framesWritten_ = 0;
     std::vector<std::int16_t> block_;

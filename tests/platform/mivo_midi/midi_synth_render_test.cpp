@@ -111,6 +111,46 @@ void SynthRenderTest::RenderBothSongs()
     EXPECT_EQ(Rms(quiet.samples), 0.0);
 }
 
+// Tubular bells ring for seconds after their note-off: the render must not cut
+// them off at a fixed tail, and must still end once they have died away.
+void RenderALongRelease(const std::filesystem::path& dir)
+{
+    std::vector<SongData> songs;
+    songs.push_back(SongBuilder("1")
+                        .Track(TrackBuilder(1, "Bells", 0).Program(0, 14).Note(0, 480, 72, 120))
+                        .EndTick(960)
+                        .Build());
+    const ShowData show = MakeShow(std::move(songs));
+    EngineRig::Config config;
+    config.time = MakeManualTime(ManualTimeSource::Mode::AutoAdvance);
+    config.kind = output_kind::WavRender;
+    config.options.wavPath = (dir / "bells.wav").string();
+    config.options.realTimePriority = false;
+    const double cap = config.options.wavTailSeconds;
+    {
+        EngineRig rig(show, "1", config);
+        rig.Play(0);
+        ASSERT_TRUE(rig.WaitForStop());
+    }
+    const Wav wav = ReadWav(config.options.wavPath);
+    ASSERT_EQ(wav.channels, 2);
+    const double seconds = static_cast<double>(wav.samples.size()) / 2 / wav.rate;
+    // The song lasts one second; the bells ring well beyond a second more.
+    EXPECT_GT(seconds, 3.0);
+    EXPECT_LT(seconds, 1.0 + cap);
+    // It ends because the bells have died away, not in the middle of them.
+    ASSERT_GT(wav.samples.size(), 2048u);
+    const std::vector<std::int16_t> last(wav.samples.end() - 2048, wav.samples.end());
+    for (std::int16_t s : last) {
+        ASSERT_LE(std::abs(static_cast<int>(s)), 1) << "the render stops while the bells still sound";
+    }
+}
+
+TEST_F(SynthRenderTest, TheRenderGoesOnUntilTheInstrumentsHaveRungOut)
+{
+    mivo::test::RunWithWatchdog([this] { RenderALongRelease(dir_); });
+}
+
 void FallBack()
 {
     std::vector<SongData> songs;

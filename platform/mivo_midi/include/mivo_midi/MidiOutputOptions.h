@@ -24,10 +24,11 @@ struct MidiOutputOptions {
     // port, or a virtual port "Bellwyn2" where the system has none.
     std::string midiPort;
 
-    // Where the WAV render goes, and how much is rendered after the last message so
-    // the instruments can ring out.
+    // Where the WAV render goes. After the last message the render goes on until
+    // the instruments have rung out (no voice left and the output silent), but for
+    // no longer than `wavTailSeconds`; 0 ends it at the last message.
     std::string wavPath = "mivo_render.wav";
-    double wavTailSeconds = 1.0;
+    double wavTailSeconds = 60.0;
 
     std::size_t recorderCapacity = 1u << 18;
 
