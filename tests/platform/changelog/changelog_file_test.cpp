@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace changelog_test;
 
@@ -205,6 +211,67 @@ TEST(ChangeLogFile, AFailedSaveLeavesThePreviousFileIntact)
     // A save into a folder that does not exist fails the same way.
     EXPECT_THROW(editor.SaveAs(folder.File("no/such/folder"), "Show", { 1, 2 }), kit::IoError);
     EXPECT_EQ(editor.GetVersion(), cmn::MIVOVersion(1, 1));
+}
+
+// A save killed midway (kill -9, power cut) leaves its uniquely named temporary
+// file behind. The next save or load of that changelog removes such files: ours
+// only (this changelog's exact pattern) and never one a save is still writing.
+TEST(ChangeLogFile, KilledSavesTemporaryFilesGoAtTheNextSaveOrLoad)
+{
+    TempFolder folder;
+    CL::Editor editor;
+    editor.SelectSongLogForEditing("1");
+    editor.AddEvent(CL::Marker(0, "M0", "first"));
+    const std::string name = editor.SaveAs(folder.path().string(), "Show", { 1, 1 });
+    const std::string stale = "." + name + ".tmp-Ab3dE9";
+    const std::vector<std::string> kept {
+        "." + name + ".tmp-Ab3dE", // not mkstemp's six characters
+        "." + name + ".tmp-Ab3dE9x",
+        "." + name + ".tmp-Ab3d_9",
+        name + ".tmp-Ab3dE9", // not hidden
+        ".Other-1.1.logdata.tmp-Ab3dE9", // another changelog's
+        ".Show-1.10.logdata.tmp-Ab3dE9",
+    };
+    for (const std::string& file : kept) {
+        WriteText(folder.File(file), "keep");
+    }
+    // A symbolic link of our pattern is not a file we wrote: neither it nor its target goes.
+    WriteText(folder.File("target.txt"), "target");
+    std::filesystem::create_symlink(folder.File("target.txt"), folder.File("." + name + ".tmp-Link01"));
+    // A save in progress (another program on the same show) holds its file's lock.
+    const std::string writing = "." + name + ".tmp-Busy01";
+    WriteText(folder.File(writing), "half");
+    const int busy = ::open(folder.File(writing).c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(name);
+    expected.push_back("target.txt");
+    expected.push_back("." + name + ".tmp-Link01");
+    expected.push_back(writing);
+    std::sort(expected.begin(), expected.end());
+    auto names = [&] {
+        auto all = folder.Names();
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+
+    WriteText(folder.File(stale), std::string(4096, 'x'));
+    editor.AddEvent(CL::Marker(480, "M1", "second"));
+    editor.SaveAs(folder.path().string(), "Show", { 1, 1 });
+    EXPECT_EQ(names(), expected) << "the next save";
+
+    WriteText(folder.File(stale), std::string(4096, 'x'));
+    CL::ChangeLog loaded(folder.File(name), folder.File("show.key"));
+    EXPECT_EQ(names(), expected) << "the next load";
+    EXPECT_TRUE(loaded == editor.GetChangeLog());
+
+    // Once the other save has died, its file is stale too.
+    ::close(busy);
+    editor.SaveAs(folder.path().string(), "Show", { 1, 1 });
+    expected.erase(std::find(expected.begin(), expected.end(), writing));
+    EXPECT_EQ(names(), expected);
 }
 
 TEST(ChangeLogFile, FileNames)
