@@ -350,14 +350,30 @@ void BellwynMixer::SendMixerDataToPlayer_()
 
 void BellwynMixer::OnSongLoaded()
 {
+    // A song whose every track starts muted plays silent: a show made of ordinary
+    // MIDI files, whose track names are none of the non-vocal names, does. It is
+    // said once, as the song loads, so that the silence has a reason.
+    std::string silentSong;
     {
         std::lock_guard lock(mutex_);
         currentProgramIds.clear();
-        if (FindActiveSongMixer() == nullptr) {
+        const SongMixer* active = FindActiveSongMixer();
+        if (active == nullptr) {
             return;
+        }
+        const auto& tracks = active->GetTrackSettingsByTrackId();
+        bool allMuted = !tracks.empty();
+        for (const auto& entry : tracks) {
+            allMuted = allMuted && entry.second.GetIsMutedByMuteOrSolo();
+        }
+        if (allMuted) {
+            silentSong = active->GetSongNumber();
         }
     }
     SendMixerDataToPlayer_();
+    if (!silentSong.empty()) {
+        notify::guiDispatcher.SendAllTracksMuted(silentSong);
+    }
 }
 
 void BellwynMixer::OnReportCurrentProgramIds(const ProgramMap& reported)

@@ -3,6 +3,7 @@
 #include <mivo_midi_app_core/BellwynMixer.h>
 
 #include <notify/CallbackDispatcher.h>
+#include <notify/EventObserver.h>
 #include <notify/Names.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,38 @@ TEST_F(MixerModelTest, ProgramIsOwnThenReportedThenDefaultAndReportsEndWithTheSo
     notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
     mixer->ResetToDefaultSettings();
     EXPECT_EQ(mixer->GetTrackProgramId(1), 52);
+}
+
+// Ordinary MIDI files name their tracks "Flute", "Strings", ...: every one is a
+// vocal part and starts muted, so the song plays silent. The song load says so,
+// once; a song with any track that sounds says nothing.
+TEST_F(MixerModelTest, ASongWhoseEveryTrackStartsMutedSaysSoOnceWhenItLoads)
+{
+    std::vector<std::string> told;
+    notify::EventObserver observer;
+    observer.SetCallbackFunc(
+        [&](int, int, const char* text, void*) { told.push_back(text ? text : "<null>"); }, nullptr);
+    observer.RegisterAllTracksMuted(1);
+    auto mixer = Create({
+        { "1", { { 0, "Flute", 73 }, { 1, "Strings", 48 } } },
+        { "2", { { 0, "Drums", 0 }, { 3, "Tenor", 53 } } },
+    });
+    notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
+    EXPECT_EQ(told, std::vector<std::string> { "1" });
+
+    active_.Set("2");
+    notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
+    EXPECT_EQ(told, std::vector<std::string> { "1" });
+
+    // Unmuted by the user, the song sounds and nothing is said.
+    active_.Set("1");
+    mixer->SetTrackIsMuted(1, false);
+    notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
+    EXPECT_EQ(told, std::vector<std::string> { "1" });
+    // Muted again, the next load of the song says so again.
+    mixer->SetTrackIsMuted(1, true);
+    notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
+    EXPECT_EQ(told, (std::vector<std::string> { "1", "1" }));
 }
 
 TEST_F(MixerModelTest, BusCallbacksLiveExactlyAsLongAsTheMixer)

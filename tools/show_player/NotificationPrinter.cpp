@@ -1,6 +1,9 @@
 #include "NotificationPrinter.h"
 
+#include <mivo_midi_app_core/BellwynTrackSettings.h>
+
 #include <cstdio>
+#include <ostream>
 
 namespace mivo::show_player {
 namespace {
@@ -32,6 +35,7 @@ constexpr Kind kPrintedKinds[] = {
     Kind::StatusTargetTempo,
     Kind::StatusActualTempo,
     Kind::StatusTempoDifference,
+    Kind::AllTracksMuted,
 };
 
 // Song titles and flow labels come from the show's files: a control character
@@ -65,6 +69,19 @@ std::string BarBeatLine(const std::string& barBeat)
     char line[64];
     std::snprintf(line, sizeof line, "BarBeat %4s %2s", bar.c_str(), beat.c_str());
     return line;
+}
+
+// The names of the tracks that do not start muted, for the line that says why a
+// song is silent: "Bass", "Drum Kit", ... and "Piano/Conductor".
+std::string NonVocalNames()
+{
+    std::string names;
+    std::size_t left = nonVocalTrackNames.size();
+    for (const std::string& name : nonVocalTrackNames) {
+        --left;
+        names += (names.empty() ? "" : left == 0 ? " or " : ", ") + ("\"" + name + "\"");
+    }
+    return names;
 }
 
 std::string Unsigned(int value)
@@ -138,6 +155,9 @@ std::string NotificationPrinter::FormatLine(Kind kind, int value, const std::str
         return "ActualTempo " + std::to_string(value);
     case Kind::StatusTempoDifference:
         return "TempoDifference " + std::to_string(value);
+    case Kind::AllTracksMuted:
+        return "AllTracksMuted " + shown + " (every track of the song starts muted: a track not named "
+            + NonVocalNames() + " is a vocal part, muted until it is unmuted in the mixer)";
     default:
         return {};
     }
@@ -154,7 +174,8 @@ void NotificationPrinter::OnMessage(Kind kind, int value, const char* text)
         if (!(stopped && lastWasStopped_)) {
             const std::string line = FormatLine(kind, value, message);
             if (!line.empty()) {
-                out_ << line << '\n';
+                // A line at a time, also through a pipe: whoever reads it follows the show.
+                out_ << line << std::endl;
             }
         }
         if (transport) {

@@ -51,6 +51,7 @@ public:
     void RegisterStatusActualTempo(int id);
     void RegisterStatusTempoDifference(int id);
     void RegisterProgramChange(int id);
+    void RegisterAllTracksMuted(int id);
 
     void Register(GuiEventKind kind, int id);
     void Unregister(GuiEventKind kind);

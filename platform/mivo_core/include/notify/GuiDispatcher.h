@@ -36,6 +36,7 @@ enum class GuiEventKind : int {
     StatusActualTempo,
     StatusTempoDifference,
     ProgramChange, // value: see PackProgramChange
+    AllTracksMuted, // text: the song number
     Count
 };
 
@@ -78,6 +79,8 @@ public:
     void SendStatusTempoDifference(int percent);
     // A program now sounds on a track (the mixer's report).
     void SendProgramChange(unsigned short trackId, unsigned char program);
+    // Every track of the song just loaded starts muted: it would play silent.
+    void SendAllTracksMuted(const std::string& songNumber);
 
     // The value of a ProgramChange message: the track id and the program in one int.
     static constexpr int PackProgramChange(unsigned short trackId, unsigned char program)

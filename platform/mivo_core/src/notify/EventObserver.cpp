@@ -76,5 +76,6 @@ void EventObserver::RegisterStatusTargetTempo(int id) { Register(GuiEventKind::S
 void EventObserver::RegisterStatusActualTempo(int id) { Register(GuiEventKind::StatusActualTempo, id); }
 void EventObserver::RegisterStatusTempoDifference(int id) { Register(GuiEventKind::StatusTempoDifference, id); }
 void EventObserver::RegisterProgramChange(int id) { Register(GuiEventKind::ProgramChange, id); }
+void EventObserver::RegisterAllTracksMuted(int id) { Register(GuiEventKind::AllTracksMuted, id); }
 
 } // namespace notify

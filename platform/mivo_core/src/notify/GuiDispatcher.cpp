@@ -55,6 +55,10 @@ void GuiDispatcher::SendStatusTempoDifference(int percent)
 {
     Send(GuiEventKind::StatusTempoDifference, percent, nullptr);
 }
+void GuiDispatcher::SendAllTracksMuted(const std::string& songNumber)
+{
+    Send(GuiEventKind::AllTracksMuted, 0, songNumber.c_str());
+}
 void GuiDispatcher::SendProgramChange(unsigned short trackId, unsigned char program)
 {
     Send(GuiEventKind::ProgramChange, PackProgramChange(trackId, program), nullptr);
