@@ -37,7 +37,7 @@ TEST(InterfaceLifecycle, ShutdownTwiceThenEveryCallIsHarmless)
             player->Seek(960);
             player->NextSong();
             player->PrevSong();
-            player->InjectMidiMessage({0x90, 37, 90});
+            player->InjectMidiMessage({ 0x90, 37, 90 });
         });
         EXPECT_THROW(player->GetMidiOutput(), kit::RuntimeError);
         EXPECT_THROW(player->SetMidiSource(0), kit::RuntimeError);
@@ -52,7 +52,7 @@ TEST(InterfaceLifecycle, DroppedWhilePlaying)
     mivo::test::RunWithWatchdog([] {
         TempFolder temp;
         const std::string folder = WriteSmallShow(temp);
-        for (Mode mode : {Mode::AutoAdvance, Mode::Manual}) {
+        for (Mode mode : { Mode::AutoAdvance, Mode::Manual }) {
             auto player = MakePlayer(folder, nullptr, mode);
             player->Play();
             EXPECT_TRUE(player->GetIsPlaying() || player->IsStopped());
@@ -70,11 +70,11 @@ TEST(InterfaceLifecycle, RemoteCommandsWhileTheShowIsDropped)
         player->SetMidiSource(0);
         player->SetMidiCommand(midi_commands::Play, 0x90, 0, 36);
         player->SetMidiCommand(midi_commands::Stop, 0x90, 0, 37);
-        std::atomic<bool> stop {false};
-        std::atomic<int> sent {0};
+        std::atomic<bool> stop { false };
+        std::atomic<int> sent { 0 };
         std::thread remote([&] {
             for (int i = 0; !stop.load(); ++i) {
-                player->InjectMidiMessage({0x90, static_cast<unsigned char>(i % 2 ? 37 : 36), 90});
+                player->InjectMidiMessage({ 0x90, static_cast<unsigned char>(i % 2 ? 37 : 36), 90 });
                 ++sent;
             }
         });
@@ -82,8 +82,23 @@ TEST(InterfaceLifecycle, RemoteCommandsWhileTheShowIsDropped)
             std::this_thread::yield();
         }
         player->Shutdown();
+        // The remote goes on sending into the shut-down player for a while.
+        const int atShutdown = sent.load();
+        PlayerLog log;
+        while (sent.load() < atShutdown + 20) {
+            std::this_thread::yield();
+        }
         stop.store(true);
         remote.join();
+        // Shut down it stays: the source is closed, nothing plays, and the Play
+        // commands that came after reached no one.
+        EXPECT_TRUE(player->IsShutDown());
+        EXPECT_TRUE(player->IsStopped());
+        EXPECT_FALSE(player->GetIsPlaying());
+        EXPECT_FALSE(player->HasMidiSource());
+        player->InjectMidiMessage({ 0x90, 36, 90 });
+        EXPECT_TRUE(player->IsStopped());
+        EXPECT_TRUE(log.Take().empty());
         player.reset();
     });
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,6 @@ void ExpectPlayThenOutput(const std::vector<std::string>& got, const std::vector
     EXPECT_EQ(play, (std::vector<std::string> { "ClearPickupBeat", "started" }));
     EXPECT_EQ(output, fromOutput);
 }
-
 
 gui::MidiAppGuiUpdate* InstalledFor(MidiPlayer& player)
 {
@@ -93,6 +93,11 @@ TEST(MidiPlayerLifecycle, DestroyAndShutdownWhilePlaying)
 {
     mivo::test::RunWithWatchdog(
         [] {
+            std::map<std::string, std::size_t> busBefore;
+            for (const char* name : { notify::names::songLoaded, notify::names::stopped_at_end_of_song,
+                     notify::names::jumpToCaesura, notify::names::hit_caesura }) {
+                busBefore[name] = notify::callbackDispatcher.CallbackCount(name);
+            }
             for (int round = 0; round < 6; ++round) {
                 ChangeLogBuilder edits;
                 edits.Attacca("1", 1).Attacca("2", 1).Caesura(4800, "3");
@@ -104,8 +109,22 @@ TEST(MidiPlayerLifecycle, DestroyAndShutdownWhilePlaying)
                 std::this_thread::sleep_for(std::chrono::milliseconds(round));
                 if (round % 2 == 0) {
                     p.Shutdown();
+                    EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
+                    EXPECT_THROW(p.GetMidiOutput(), kit::RuntimeError);
+                    EXPECT_EQ(InstalledFor(p), nullptr);
                 }
                 rig.player.reset();
+                // Nothing of the player is left reachable: the GUI's position comes
+                // from the stand-in, the bus holds none of its callbacks, and no
+                // message reaches the GUI any more.
+                EXPECT_EQ(dynamic_cast<gui::MidiAppGuiUpdate*>(&gui::GetGuiUpdate()), nullptr);
+                for (const char* name : { notify::names::songLoaded, notify::names::stopped_at_end_of_song,
+                         notify::names::jumpToCaesura, notify::names::hit_caesura }) {
+                    EXPECT_EQ(notify::callbackDispatcher.CallbackCount(name), busBefore.at(name)) << name;
+                }
+                TransportLog after;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_TRUE(after.Take().empty());
             }
         },
         std::chrono::seconds(120));
@@ -221,7 +240,8 @@ TEST(MidiPlayerPlayback, AHitReportFromBeforeTheResumeChangesNothing)
 
             const std::vector<std::string> pickup = log.Take();
             const bool asksForPickup = c.conductor && !c.late;
-            EXPECT_EQ(std::count(pickup.begin(), pickup.end(), std::string("PickupBeat")), asksForPickup ? 1 : 0);
+            EXPECT_EQ(
+                std::count(pickup.begin(), pickup.end(), std::string("PickupBeat")), asksForPickup ? 1 : 0);
             EXPECT_EQ(control.GetExpectsPickupBeat(), asksForPickup);
             EXPECT_EQ(control.GetHitCaesuraInAutoPilot(), !c.conductor && !c.late);
         });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace mivo_midi;
@@ -106,6 +107,29 @@ TEST(MidiOutputLifetimeTest, TransportFromManyThreadsWhilePlayingKeepsTheOutputC
         stop.store(true);
         mixer.join();
         rig.output->DisarmPlayback();
+        EXPECT_TRUE(rig.output->WaitUntilIdle());
+        EXPECT_FALSE(rig.output->PlaybackIsActive());
+        // Through all of it, every note that went out was released in the end:
+        // by its note-off or by an all-notes-off on its channel.
+        RecorderSink& recorder = *rig.output->GetRecorder();
+        ASSERT_EQ(recorder.GetDropped(), 0u) << "the recorder overflowed";
+        std::set<std::pair<int, int>> sounding;
+        for (const RecordedEvent& e : recorder.GetEvents()) {
+            if (e.IsNoteOn()) {
+                sounding.insert({ e.Channel(), e.data1 });
+            } else if (e.IsNoteOff()) {
+                sounding.erase({ e.Channel(), e.data1 });
+            } else if (e.Kind() == 0xB0 && (e.data1 == 123 || e.data1 == 120)) {
+                std::erase_if(sounding, [&](const auto& note) { return note.first == e.Channel(); });
+            }
+        }
+        EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes left sounding";
+        // The output still plays after the storm: a last start is heard.
+        const std::size_t before = recorder.GetCount();
+        rig.Play(0);
+        std::this_thread::sleep_for(50ms);
+        rig.output->DisarmPlayback();
+        EXPECT_GT(recorder.GetCount(), before);
     });
 }
 
