@@ -2,6 +2,7 @@
 
 #include <gui/GuiUpdate.h>
 #include <kit/Exceptions.h>
+#include <mivo_midi/RecorderSink.h>
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
 #include <notify/CallbackDispatcher.h>
 #include <notify/Names.h>
@@ -77,6 +78,50 @@ Op Next(bool expected)
     return [expected](TestPlayer& p) { EXPECT_EQ(p.NextSong(), expected); };
 }
 
+// What the output sends over the next two seconds of its clock after a change
+// made while it plays: the note-ons only, with their scheduled times.
+std::vector<mivo_midi::RecordedEvent> HeardNext(TestPlayer& p)
+{
+    mivo_midi::RecorderSink& recorder = *p.GetMidiOutput().GetRecorder();
+    const std::size_t before = recorder.GetCount();
+    auto& time = static_cast<mivo_midi::ManualTimeSource&>(*p.GetMidiClock().GetTimeSource());
+    EXPECT_TRUE(time.AdvanceBySeconds(2.0));
+    p.GetMidiOutput().WaitUntilIdle();
+    std::vector<mivo_midi::RecordedEvent> heard;
+    const auto events = recorder.GetEvents();
+    for (std::size_t i = before; i < events.size(); ++i) {
+        if (events[i].IsNoteOn()) {
+            heard.push_back(events[i]);
+        }
+    }
+    return heard;
+}
+
+// Song 2's notes name their ticks (show_control_test::MakeShow): after a change
+// the song goes on from where it was, one eighth after the other, none skipped
+// or played twice, each `shift` semitones off its written pitch and
+// `eighthSeconds` after the one before.
+void ExpectGoesOnFromWhereItWas(TestPlayer& p, int shift, double eighthSeconds)
+{
+    using show_control_test::TickOfPitch;
+    const auto heard = HeardNext(p);
+    // Two seconds hold at least 2 / eighthSeconds eighths, less the one in play.
+    ASSERT_GE(heard.size(), static_cast<std::size_t>(2.0 / eighthSeconds) - 1);
+    const unsigned int first = TickOfPitch(heard.front().data1 - shift);
+    EXPECT_GE(first, 960u);
+    EXPECT_LE(first, 960u + 2 * show_control_test::kEighth) << "the song jumped at the change";
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const int written = heard[i].data1 - shift;
+        EXPECT_EQ(show_control_test::SongOfPitch(written), 2)
+            << "note " << i << " pitch " << int(heard[i].data1);
+        EXPECT_EQ(TickOfPitch(written), first + i * show_control_test::kEighth) << "note " << i;
+        if (i > 0) {
+            const double gap = mivo_midi::DurationToSeconds(heard[i].scheduled - heard[i - 1].scheduled);
+            EXPECT_NEAR(gap, eighthSeconds, 0.002) << "note " << i;
+        }
+    }
+}
+
 // The GUI follows the output while it plays in continuous mode.
 constexpr unsigned int kFollowsOutput = ~0u;
 constexpr State kStopped = State::Stopped;
@@ -131,6 +176,20 @@ const Case kCases[] = {
         [](TestPlayer& p) { EXPECT_EQ(p.GetShowControl().GetTickIndex(), 1920u); } },
     { "SeekWhileStopped", { "2", 960, kStopped }, [](TestPlayer& p) { p.Seek(1920); }, kStopped, {}, 0, 0,
         false, "2", 1920 },
+    // The running clock takes a new tempo scale or transposition at once: the
+    // output plays on from where it was, at the new speed or pitch.
+    { "TempoScaleWhilePlayingIsHeardFromWhereItWas", { "2", 960, kPlaying },
+        [](TestPlayer& p) { p.SetTempoScale(0.5); }, kPlaying, {}, 0, 0, true, "2", kFollowsOutput, 0, {},
+        [](TestPlayer& p) { ExpectGoesOnFromWhereItWas(p, 0, 0.5); } },
+    { "FasterTempoScaleWhilePlaying", { "2", 960, kPlaying }, [](TestPlayer& p) { p.SetTempoScale(2.0); },
+        kPlaying, {}, 0, 0, true, "2", kFollowsOutput, 0, {},
+        [](TestPlayer& p) { ExpectGoesOnFromWhereItWas(p, 0, 0.125); } },
+    { "TranspositionWhilePlayingIsHeardFromWhereItWas", { "2", 960, kPlaying },
+        [](TestPlayer& p) { p.SetTransposition(3); }, kPlaying, {}, 0, 0, true, "2", kFollowsOutput, 0, {},
+        [](TestPlayer& p) { ExpectGoesOnFromWhereItWas(p, 3, 0.25); } },
+    { "TranspositionDownWhilePlaying", { "2", 960, kPlaying }, [](TestPlayer& p) { p.SetTransposition(-5); },
+        kPlaying, {}, 0, 0, true, "2", kFollowsOutput, 0, {},
+        [](TestPlayer& p) { ExpectGoesOnFromWhereItWas(p, -5, 0.25); } },
 };
 
 class Transport : public ::testing::TestWithParam<Case> { };
