@@ -55,7 +55,9 @@ TabButton {
                 source: control.source
                 sourceSize.height: label.implicitHeight * 0.8 * control.iconScale
                 Layout.alignment: Qt.AlignVCenter
-                layer.enabled: true
+                // Qt's software renderer draws no shader effect: there the icon
+                // shows in its own colours rather than not at all.
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
                 layer.smooth: true
                 layer.effect: ColorOverlay {
                     color: tabIcon.overlayColor

@@ -27,7 +27,9 @@ TabButton {
             anchors.verticalCenter: parent.verticalCenter
             source: control.source
             sourceSize.height: 0.8 * label.implicitHeight
-            layer.enabled: !control.enabled
+            // Qt's software renderer draws no shader effect: there a disabled
+            // icon keeps its colours rather than vanishing.
+            layer.enabled: !control.enabled && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: ColorOverlay {
                 color: "gray"
             }

@@ -107,6 +107,37 @@ Item {
             compare(String(scoreTab.contentItem.color), "#696969")
         }
 
+        // Pixels of the item's own drawing that differ from the tab's background.
+        function drawnPixels(item) {
+            const shot = grabImage(item)
+            const background = Qt.color(theme.default_bg_color)
+            let drawn = 0
+            for (let x = 0; x < shot.width; ++x) {
+                for (let y = 0; y < shot.height; ++y) {
+                    const c = shot.pixel(x, y)
+                    if (Math.abs(c.r - background.r) + Math.abs(c.g - background.g)
+                            + Math.abs(c.b - background.b) > 0.1)
+                        ++drawn
+                }
+            }
+            return drawn
+        }
+
+        // The tests run on Qt's software renderer, which draws no shader effect
+        // (the tint): the icon must still be there, in its own colours.
+        function test_iconShowsWhereEffectsAreUnavailable() {
+            const icon = findChild(playlistTab, "icon")
+            compare(icon.GraphicsInfo.api, GraphicsInfo.Software)
+            tryCompare(icon, "status", Image.Ready)
+            verify(icon.visible)
+            verify(icon.width > 4 && icon.height > 4)
+            verify(drawnPixels(icon) > icon.width * icon.height / 20, "the icon draws nothing")
+            panelTabs.currentIndex = 1
+            playlistTab.enabled = false
+            wait(0)
+            verify(drawnPixels(icon) > icon.width * icon.height / 20, "a disabled icon draws nothing")
+        }
+
         function test_modeTabClickSelectsDespiteItsPointerArea() {
             verify(musicTab.isSelected)
             mouseClick(scoreTab)
