@@ -11,7 +11,7 @@ Item {
     property var rootWindow: parent
     property string version: "See Installation File for Version Info"
     property string versionIdentifier: ""
-    property string copyRight: qsTr("Copyright \u00A9 Quillmere. All rights reserved.")
+    property string copyRight: qsTr("Copyright \u00A9 2026 Quillmere. All rights reserved. The third-party software and data it is built with keep their own licences: see Acknowledgments.")
     property string linkUrl: "https://quillmere.example/license-agreement"
     property bool showAcknowledgments: true
     property alias logoSource: logo.source
