@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,50 @@ TEST_F(ShowPlayerTest, AnEndlessVampIsLeftSoTheRunEnds)
     EXPECT_TRUE(HasLine(result, "VampOn"));
     EXPECT_TRUE(HasLine(result, "VampOff"));
     EXPECT_EQ(LastTransportLine(result), "Stopped");
+}
+
+// Songs made of ordinary MIDI files name their tracks after instruments ("Flute",
+// "Oboe"): every track is then a vocal part, starts muted and the song plays
+// silent. The player says so once as the song loads.
+TEST_F(ShowPlayerTest, ASongWhoseEveryTrackStartsMutedSaysWhy)
+{
+    const fs::path show = fs::path(Work()) / "ordinary_names";
+    fs::copy(Show(), show, fs::copy_options::recursive);
+    // Same-length names keep the MIDI files' event lengths as they are.
+    const std::vector<std::pair<std::string, std::string>> renames { { "Piano/Conductor", "Flute/Conductor" },
+        { "Piano", "Flute" }, { "Drum Kit", "Timpanis" }, { "Drums", "Harps" }, { "Bass", "Oboe" },
+        { "Guitar", "Violin" } };
+    for (const auto& entry : fs::directory_iterator(show / "songs")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (const auto& [from, to] : renames) {
+            for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+                bytes.replace(at, from.size(), to);
+            }
+        }
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    auto notices = [](const ToolResult& result) {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines(result.out)) {
+            if (line.rfind("AllTracksMuted ", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+    const ToolResult silent = Run({ show.string(), "--song", "1", "--wav", Wav("silent.wav") });
+    ASSERT_EQ(silent.exitCode, 0) << silent.err;
+    const auto said = notices(silent);
+    ASSERT_EQ(said.size(), 1u) << silent.out;
+    EXPECT_EQ(said[0].rfind("AllTracksMuted 1 (every track of the song starts muted", 0), 0u) << said[0];
+
+    // The demo show's own names make instruments that sound: nothing to say.
+    const ToolResult sounding = Run({ Show(), "--song", "1", "--wav", Wav("sounding.wav") });
+    ASSERT_EQ(sounding.exitCode, 0) << sounding.err;
+    EXPECT_TRUE(notices(sounding).empty()) << sounding.out;
 }
 
 TEST_F(ShowPlayerTest, AShowThatDoesNotLoadFailsWithItsReason)
