@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <mivo/networking/ChangelogFullInfo.h>
+#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo/networking/ShowPackageInfo.h>
+
+#include "ChangelogListModel.h"
+#include "QmlController.h"
+
+namespace mivo::qt {
+
+// The "Event Log Manager" window: the show's changelog versions in the show
+// folder and at the web service, one of which the user picks to load. The main
+// controller loads the choice; this controller lists, prunes duplicate local
+// versions and downloads a server version into the show folder.
+//
+// GUI thread only; the web requests block it until they return.
+class ChangelogManagerController : public QmlController {
+    Q_OBJECT
+public:
+    ChangelogManagerController(QQmlEngine* engine,
+        std::shared_ptr<const mivo::networking::ShowPackageInfo> package, const QString& shortName,
+        QObject* parent);
+    ~ChangelogManagerController() override;
+
+    void Show();
+    void LoadLocalLogs();
+    void LoadServerLogs();
+    void RefreshLocalLogs();
+    // Keeps only the newest file of each version. Never removes the changelog
+    // in use (SetChangelogInUse) nor anything but regular "*.logdata" files.
+    void PruneLocalLogs();
+    // Downloads the server's version into the show folder; returns its file
+    // name, or an empty text when it could not be fetched whole (the reason
+    // goes to standard error).
+    std::string DownloadServerLog(const std::string& versionText);
+
+    // The file name (in the show folder) of the changelog the player uses.
+    void SetChangelogInUse(const std::string& fileName);
+    // For tests: a shorter wait for the web service.
+    void SetNetworkTimeout(std::chrono::milliseconds timeout);
+
+    ChangelogListModel* GetLocalModel() const { return localModel.get(); }
+    ChangelogListModel* GetServerModel() const { return serverModel.get(); }
+
+signals:
+    void ChangelogLocalSelected(int index);
+    void ChangelogServerSelected(int index);
+    void Closing();
+
+public slots:
+    void LoadSelectedLocal_(int index);
+    void LoadSelectedServer_(int index);
+    mivo::networking::ChangelogFullInfoList GetAvailableLogs_();
+
+private:
+    mivo::networking::ShowCredentials Credentials() const;
+
+    std::unique_ptr<ChangelogListModel> localModel;
+    std::unique_ptr<ChangelogListModel> serverModel;
+    std::shared_ptr<const mivo::networking::ShowPackageInfo> package;
+    std::filesystem::path showFolder;
+    std::filesystem::path keyFilePath;
+    std::unique_ptr<mivo::networking::NetworkApiInterface> api;
+    QString shortName;
+    std::string changelogInUse;
+    std::chrono::milliseconds timeout = mivo::networking::NetworkApiInterface::kDefaultTimeout;
+};
+
+} // namespace mivo::qt

@@ -1,0 +1,64 @@
+#include "LocalChangelogFiles.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace mivo::qt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kExtension = ".logdata";
+
+bool IsRegularChangelog(const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    const std::string name = entry.path().filename().string();
+    return entry.symlink_status(ec).type() == fs::file_type::regular && name.size() > kExtension.size()
+        && name.ends_with(kExtension);
+}
+
+} // namespace
+
+std::optional<cmn::MIVOVersion> LocalChangelogFiles::VersionOf(const std::string& fileName)
+{
+    if (fileName.size() <= kExtension.size() || !fileName.ends_with(kExtension)) {
+        return std::nullopt;
+    }
+    const std::string stem = fileName.substr(0, fileName.size() - kExtension.size());
+    const auto dash = stem.rfind('-');
+    if (dash == std::string::npos) {
+        return std::nullopt;
+    }
+    return cmn::MIVOVersion::Parse(std::string_view(stem).substr(dash + 1));
+}
+
+std::optional<std::string> LocalChangelogFiles::FindByVersion(
+    const std::string& showFolder, const cmn::MIVOVersion& version)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(showFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (IsRegularChangelog(entry) && VersionOf(name) == version) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string LocalChangelogFiles::FindLatest(const std::string& showFolder)
+{
+    std::string best;
+    std::optional<cmn::MIVOVersion> bestVersion;
+    for (const fs::directory_entry& entry : fs::directory_iterator(showFolder)) {
+        const std::string name = entry.path().filename().string();
+        const auto version = IsRegularChangelog(entry) ? VersionOf(name) : std::nullopt;
+        if (version && (!bestVersion || *bestVersion <= *version)) {
+            bestVersion = version;
+            best = name;
+        }
+    }
+    return best;
+}
+
+} // namespace mivo::qt

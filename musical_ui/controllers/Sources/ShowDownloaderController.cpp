@@ -1,0 +1,220 @@
+#include "ShowDownloaderController.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <iostream>
+
+#include <mivo_download/DownloadException.h>
+#include <mivo_download/PerformShowDownload.h>
+
+namespace mivo::qt {
+
+using mivo::networking::DownloadCallbacks;
+using mivo::networking::DownloadPlan;
+using mivo::networking::ShowAccount;
+using mivo::networking::ShowPackageInfo;
+
+namespace {
+
+constexpr std::chrono::milliseconds kProgressInterval { 100 };
+
+int Narrow(std::uint64_t value)
+{
+    return value > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(value);
+}
+
+int Narrow(std::int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<int>(value));
+}
+
+// Sets a property of the window on the GUI thread, from whichever thread asks.
+void SetWindowPropertyLater(QObject* window, const char* name, const QVariant& value)
+{
+    if (window == nullptr) {
+        return;
+    }
+    QPointer<QObject> guarded(window);
+    QMetaObject::invokeMethod(
+        window,
+        [guarded, name, value] {
+            if (guarded) {
+                guarded->setProperty(name, value);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId)
+    : QmlController(engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/ShowDownloader.qml")), parent, true, {})
+    , productId(productId)
+    , clock([] { return std::chrono::steady_clock::now(); })
+    , lastUpdateTime(clock())
+    , downloadFunction([](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
+                           const std::atomic<bool>* cancel, int product, std::unique_ptr<DownloadPlan> plan) {
+        return mivo_download::PerformShowDownload(
+            account, std::move(callbacks), cancel, {}, product, std::move(plan));
+    })
+{
+    qRegisterMetaType<ShowPackageInfo>();
+    QObject* window = GetQmlObject();
+    SetWindowPropertyLater(window, "visible", true);
+    if (window == nullptr) {
+        return;
+    }
+    connect(window, SIGNAL(cancel()), this, SLOT(Cancel_()));
+    connect(window, SIGNAL(downloadErrorAcknowledged()), this, SLOT(DownloadComplete_()));
+    connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()));
+    connect(this, SIGNAL(statusChanged(QString)), window, SIGNAL(statusChanged(QString)));
+    // Queued, never blocking: the destructor may be joining the worker on the GUI
+    // thread while the worker reports an error.
+    connect(
+        this, SIGNAL(downloadError(QString)), window, SIGNAL(downloadError(QString)), Qt::QueuedConnection);
+    connect(this, SIGNAL(totalProgressChanged(int, int)), window, SIGNAL(totalProgressChanged(int, int)));
+    connect(this, SIGNAL(progressChanged(int, int)), window, SIGNAL(progressChanged(int, int)));
+}
+
+ShowDownloaderController::~ShowDownloaderController()
+{
+    cancelFlag = true;
+    // Whoever disposes of the downloader has moved on: nothing the ending worker
+    // emits may reach anyone (a late DownloadCompleteSignal would open a second
+    // main window).
+    disconnect(this, nullptr, nullptr, nullptr);
+    JoinWorker();
+}
+
+void ShowDownloaderController::JoinWorker()
+{
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+void ShowDownloaderController::SetClock(Clock newClock)
+{
+    clock = std::move(newClock);
+    lastUpdateTime = clock();
+}
+
+void ShowDownloaderController::SetDownloadFunction(DownloadFunction function)
+{
+    downloadFunction = std::move(function);
+}
+
+void ShowDownloaderController::Download(const ShowAccount& account, std::unique_ptr<DownloadPlan> plan)
+{
+    // A finished thread is still joinable: replacing it unjoined would end the program.
+    JoinWorker();
+    cancelFlag = false;
+    completeEmitted = false;
+    packageInfo = account.package;
+    worker = std::thread(&ShowDownloaderController::Work, this, account, std::move(plan));
+}
+
+void ShowDownloaderController::Work(ShowAccount account, std::unique_ptr<DownloadPlan> plan)
+{
+    auto callbacks = std::make_shared<DownloadCallbacks>();
+    callbacks->status = [this](std::string text) { SetStatus(text); };
+    callbacks->progressStatus = [this](std::string text) { ReportStatus(text); };
+    callbacks->progress = [this](std::string fileName, std::uint64_t received, std::uint64_t total) {
+        ReportProgress(fileName, received, total);
+    };
+    callbacks->downloadSize = [this](std::int32_t size) { downloadSize = size; };
+    callbacks->error = [this](std::string message) { ReportError(message); };
+
+    try {
+        ShowPackageInfo result
+            = downloadFunction(account, callbacks, &cancelFlag, productId, std::move(plan));
+        if (!result.id.empty()) {
+            packageInfo = std::move(result);
+        } else {
+            Cancel_();
+        }
+        EmitComplete();
+    } catch (const mivo_download::DownloadCancelled&) {
+        // The user stopped it: go on with the files the show folder holds.
+        EmitComplete();
+    } catch (const mivo_download::DownloadException& e) {
+        ReportError(e.what());
+    } catch (const std::exception& e) {
+        std::cerr << "An error occured: " << e.what() << "\n";
+        ReportError(e.what());
+        SetStatus("Error!");
+    }
+}
+
+void ShowDownloaderController::EmitComplete()
+{
+    if (!completeEmitted.exchange(true)) {
+        emit DownloadCompleteSignal(packageInfo);
+    }
+}
+
+void ShowDownloaderController::HideWindow()
+{
+    SetWindowPropertyLater(GetQmlObject(), "visible", false);
+}
+
+void ShowDownloaderController::Cancel_()
+{
+    cancelFlag = true;
+    HideWindow();
+    emit Cancelled();
+}
+
+void ShowDownloaderController::DownloadComplete_()
+{
+    EmitComplete();
+}
+
+void ShowDownloaderController::SetStatus(const std::string& text)
+{
+    statusText = text;
+    emit statusChanged(QString::fromStdString(text));
+}
+
+void ShowDownloaderController::ReportError(const std::string& message)
+{
+    // The error window renders markup; the message may quote the web service.
+    emit downloadError(QString::fromStdString(message).toHtmlEscaped());
+    HideWindow();
+}
+
+void ShowDownloaderController::ReportStatus(const std::string& text)
+{
+    SetStatus(text);
+}
+
+void ShowDownloaderController::ReportProgress(
+    const std::string& fileName, std::uint64_t received, std::uint64_t total)
+{
+    if (total == 0) {
+        return;
+    }
+    const auto now = clock();
+    if (now < lastUpdateTime + kProgressInterval) {
+        return;
+    }
+    emit progressChanged(Narrow(received), Narrow(total));
+    if (downloadSize == 0) {
+        return;
+    }
+    // Signed: a file that starts over reports fewer bytes than before.
+    std::int64_t delta = static_cast<std::int64_t>(received);
+    const auto known = fileProgress.find(fileName);
+    if (known != fileProgress.end()) {
+        delta = static_cast<std::int64_t>(received) - static_cast<std::int64_t>(known->second.first);
+    }
+    fileProgress[fileName] = { received, total };
+    receivedTotal += delta;
+    emit totalProgressChanged(Narrow(receivedTotal), Narrow(downloadSize));
+    lastUpdateTime = now;
+}
+
+} // namespace mivo::qt

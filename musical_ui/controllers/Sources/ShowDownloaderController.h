@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <mivo/networking/DownloadCallbacks.h>
+#include <mivo/networking/DownloadPlan.h>
+#include <mivo/networking/IReportProgressCallback.h>
+#include <mivo/networking/ShowPackageInfo.h>
+
+#include "QmlController.h"
+
+Q_DECLARE_METATYPE(mivo::networking::ShowPackageInfo)
+
+namespace mivo::qt {
+
+// The start-up download of the show's missing or outdated files: shows the
+// progress window and runs the download on a worker thread of its own. Progress
+// reaches the window at most every 100 ms. The download ends in exactly one
+// `DownloadCompleteSignal` (on success, on a cancel once the worker has stopped,
+// or when the user acknowledges an error), on which the launcher opens the main
+// window with whatever files the show folder then holds.
+//
+// Lives on the GUI thread; the worker only emits signals and touches the
+// progress members, which nothing else uses while it runs.
+class ShowDownloaderController : public QmlController, public mivo::networking::IReportProgressCallback {
+    Q_OBJECT
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // How a download is run; the real one is mivo_download::PerformShowDownload.
+    using DownloadFunction = std::function<mivo::networking::ShowPackageInfo(
+        const mivo::networking::ShowAccount& account,
+        std::shared_ptr<mivo::networking::DownloadCallbacks> callbacks, const std::atomic<bool>* cancelFlag,
+        int productId, std::unique_ptr<mivo::networking::DownloadPlan> plan)>;
+
+    ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId);
+    // Cancels a running download and waits for its worker.
+    ~ShowDownloaderController() override;
+
+    // Starts the download on a new worker (after the previous one ended).
+    // Throws std::system_error when no thread can be started.
+    void Download(
+        const mivo::networking::ShowAccount& account, std::unique_ptr<mivo::networking::DownloadPlan> plan);
+
+    void SetStatus(const std::string& text);
+    void ReportError(const std::string& message);
+
+    void ReportStatus(const std::string& text) override;
+    void ReportProgress(const std::string& fileName, std::uint64_t received, std::uint64_t total) override;
+
+    // For tests: the clock of the progress limit, and what a download runs.
+    void SetClock(Clock clock);
+    void SetDownloadFunction(DownloadFunction function);
+    const std::string& GetStatus() const { return statusText; }
+
+signals:
+    void progressChanged(int bytesReceived, int total);
+    void totalProgressChanged(int bytesReceived, int total);
+    void downloadError(QString msg);
+    void downloadComplete();
+    void statusChanged(QString status);
+    void DownloadCompleteSignal(mivo::networking::ShowPackageInfo packageInfo);
+    void Closing();
+    void Cancelled();
+
+public slots:
+    void Cancel_();
+    void DownloadComplete_();
+
+private:
+    void Work(mivo::networking::ShowAccount account, std::unique_ptr<mivo::networking::DownloadPlan> plan);
+    void HideWindow();
+    void EmitComplete();
+    void JoinWorker();
+
+    std::string statusText;
+    std::thread worker;
+    std::atomic<bool> cancelFlag { false };
+    mivo::networking::ShowPackageInfo packageInfo;
+    int productId;
+    Clock clock;
+    std::chrono::steady_clock::time_point lastUpdateTime;
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> fileProgress;
+    std::int64_t receivedTotal = 0;
+    std::int64_t downloadSize = 0;
+    // At most one DownloadCompleteSignal per download.
+    std::atomic<bool> completeEmitted { false };
+    DownloadFunction downloadFunction;
+};
+
+} // namespace mivo::qt

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+import com.quillmere.mivo_ui
+
+// The "Event Log Manager": local and server changelog versions side by side;
+// one selection across both lists picks the version to load.
+Window {
+    id: root
+
+    property alias localModel: localList.model
+    property alias serverModel: serverList.model
+
+    signal loadSelectedLocal(int index)
+    signal loadSelectedServer(int index)
+
+    visible: false
+    width: 650
+    height: 400
+    minimumWidth: 500
+    minimumHeight: 300
+    flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+    modality: Qt.ApplicationModal
+    title: "Event Log Manager"
+    color: theme.default_bg_color
+
+    MivoTheme { id: theme }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 15
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 10
+
+            ChangelogList {
+                id: localList
+                objectName: "localList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                title: "Local Logs"
+                isLocal: true
+                onListHasFocus: serverList.index = -1
+            }
+            ChangelogList {
+                id: serverList
+                objectName: "serverList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                title: "Server Logs"
+                isLocal: false
+                onListHasFocus: localList.index = -1
+            }
+        }
+
+        FlatButton {
+            objectName: "loadSelectedButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Load Selected"
+            font.pixelSize: 14
+            enabled: localList.isSelected() || serverList.isSelected()
+            onClicked: {
+                if (localList.isSelected())
+                    root.loadSelectedLocal(localList.index)
+                else
+                    root.loadSelectedServer(serverList.index)
+            }
+        }
+    }
+}

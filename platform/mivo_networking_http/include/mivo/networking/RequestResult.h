@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace mivo::networking {
+
+// The outcome of one request to the web service: a result code (the constants of
+// NetworkApiInterface) and the service's own message for the user, which is
+// empty when the service said nothing (for example when it could not be
+// reached). The message is outside text: show it as plain text.
+class RequestResultBase {
+public:
+    RequestResultBase() = default;
+    RequestResultBase(int resultCode, std::string displayMessage)
+        : resultCode_(resultCode)
+        , displayMessage_(std::move(displayMessage))
+    {
+    }
+
+    int GetResultCode() const { return resultCode_; }
+    const std::string& GetDisplayMessage() const { return displayMessage_; }
+
+private:
+    int resultCode_ = 0;
+    std::string displayMessage_;
+};
+
+// A result that carries the answer's data when the request succeeded.
+template <typename T> class RequestResult : public RequestResultBase {
+public:
+    RequestResult() = default;
+    RequestResult(int resultCode, std::string displayMessage)
+        : RequestResultBase(resultCode, std::move(displayMessage))
+    {
+    }
+    RequestResult(int resultCode, T data)
+        : RequestResultBase(resultCode, {})
+        , data_(std::move(data))
+    {
+    }
+
+    bool HasData() const { return data_.has_value(); }
+    // Only when HasData.
+    const T& GetData() const { return *data_; }
+
+private:
+    std::optional<T> data_;
+};
+
+} // namespace mivo::networking

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <mivo/networking/ShowCredentials.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace mivo::networking {
+
+// Blocking HTTP requests to the web service's base address on the calling
+// thread's own network access manager. Adds the credentials as headers (never
+// to the URL), follows no redirect, keeps certificate checks on, allows plain
+// HTTP only to loopback.
+class HttpClient {
+public:
+    enum class Outcome { Answered, NoService, NetworkError, TimedOut, Cancelled, Refused };
+
+    struct Reply {
+        Outcome outcome = Outcome::NetworkError;
+        int status = 0; // HTTP status when answered
+        QByteArray body; // the answer's body (not for a streamed success)
+        QString error; // for diagnostics; never holds the token
+    };
+
+    // Receives the body of a successful answer piece by piece; false aborts.
+    using Sink = std::function<bool(const QByteArray& chunk)>;
+    using Progress = std::function<void(std::uint64_t received, std::uint64_t total)>;
+
+    explicit HttpClient(const std::string& baseAddress);
+    ~HttpClient();
+
+    void SetCredentials(const ShowCredentials& credentials, int productId);
+    void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    void SetCancelFlag(const std::atomic<bool>* cancelFlag) { cancelFlag_ = cancelFlag; }
+    const ShowCredentials& GetCredentials() const { return credentials_; }
+
+    // Empty when the base address is usable; else a sentence saying why not.
+    const std::string& GetBaseProblem() const { return baseProblem_; }
+
+    // `path` is relative to the base address, its segments already
+    // percent-encoded.
+    Reply Get(const QString& path);
+    Reply Post(const QString& path, const QByteArray& body,
+        const std::vector<std::pair<QByteArray, QByteArray>>& headers);
+    // GET of a link relative to the base address, streaming a successful body
+    // into the sink. A link that leads off the service's host is refused.
+    Reply Fetch(const QString& link, const Sink& sink, const Progress& progress);
+
+    // The path segment for a text, percent-encoded.
+    static QString Segment(const std::string& text);
+
+private:
+    QNetworkRequest MakeRequest(const QUrl& url) const;
+    Reply Run(QNetworkReply* reply, const Sink& sink, const Progress& progress);
+
+    QUrl base_;
+    std::string baseProblem_;
+    ShowCredentials credentials_;
+    int productId_ = 0;
+    std::chrono::milliseconds timeout_ { 30000 };
+    const std::atomic<bool>* cancelFlag_ = nullptr;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+} // namespace mivo::networking

@@ -1,0 +1,284 @@
+#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo/networking/ShowFileName.h>
+
+#include "HttpClient.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace mivo::networking {
+
+namespace {
+
+constexpr const char* kUnreadableAnswer = "The web service sent an answer this program cannot read.";
+
+// The service's message of an error answer: {"message": "..."}; empty when it
+// sent none.
+std::string ServiceMessage(const QByteArray& body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) {
+        return {};
+    }
+    return doc.object().value(QStringLiteral("message")).toString().toStdString();
+}
+
+int CodeOfStatus(int status)
+{
+    switch (status) {
+    case 400:
+        return NetworkApiInterface::API_BAD_REQUEST;
+    case 401:
+    case 403:
+        return NetworkApiInterface::API_UNAUTHORIZED;
+    case 404:
+        return NetworkApiInterface::API_NOT_FOUND;
+    default:
+        return NetworkApiInterface::API_SERVER_ERROR;
+    }
+}
+
+// The failure result of a reply that did not succeed, or nothing when it did.
+std::optional<RequestResultBase> Failure(const HttpClient::Reply& reply)
+{
+    switch (reply.outcome) {
+    case HttpClient::Outcome::NoService:
+        return RequestResultBase(NetworkApiInterface::API_NO_SERVICE, reply.error.toStdString());
+    case HttpClient::Outcome::Cancelled:
+        return RequestResultBase(NetworkApiInterface::API_CANCELLED, {});
+    case HttpClient::Outcome::Refused:
+        return RequestResultBase(NetworkApiInterface::API_BAD_ANSWER, reply.error.toStdString());
+    case HttpClient::Outcome::NetworkError:
+    case HttpClient::Outcome::TimedOut:
+        // The service said nothing: callers add their own words.
+        return RequestResultBase(NetworkApiInterface::API_NETWORK_ERROR, {});
+    case HttpClient::Outcome::Answered:
+        break;
+    }
+    if (reply.status >= 200 && reply.status < 300) {
+        return std::nullopt;
+    }
+    return RequestResultBase(CodeOfStatus(reply.status), ServiceMessage(reply.body));
+}
+
+template <typename T> RequestResult<T> FromFailure(const RequestResultBase& failure)
+{
+    return RequestResult<T>(failure.GetResultCode(), failure.GetDisplayMessage());
+}
+
+template <typename T> RequestResult<T> Unreadable()
+{
+    return RequestResult<T>(NetworkApiInterface::API_BAD_ANSWER, kUnreadableAnswer);
+}
+
+std::optional<QJsonObject> ObjectOf(const QByteArray& body)
+{
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+// A whole number in [0, max] or nothing.
+std::optional<std::uint64_t> Count(const QJsonValue& value, std::uint64_t max)
+{
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double d = value.toDouble();
+    // 2^53: beyond it a JSON number is no longer an exact count.
+    if (d < 0 || d > 9007199254740992.0 || d != static_cast<double>(static_cast<std::uint64_t>(d))) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::uint64_t>(d);
+    if (n > max) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+std::optional<ChangelogInfo> ReadChangelogInfo(const QJsonObject& o)
+{
+    const auto major = Count(o.value(QStringLiteral("major")), std::numeric_limits<std::uint16_t>::max());
+    const auto minor = Count(o.value(QStringLiteral("minor")), std::numeric_limits<std::uint16_t>::max());
+    const auto modified
+        = Count(o.value(QStringLiteral("modified")), std::numeric_limits<std::uint32_t>::max());
+    if (!major || !minor || !modified) {
+        return std::nullopt;
+    }
+    return ChangelogInfo { static_cast<std::uint16_t>(*major), static_cast<std::uint16_t>(*minor),
+        static_cast<std::uint32_t>(*modified) };
+}
+
+std::optional<FileInfo> ReadFileInfo(const QJsonObject& o)
+{
+    const QJsonValue name = o.value(QStringLiteral("name"));
+    const QJsonValue kind = o.value(QStringLiteral("kind"));
+    const auto size = Count(o.value(QStringLiteral("size")), std::numeric_limits<std::uint64_t>::max());
+    if (!name.isString() || !kind.isString() || !size) {
+        return std::nullopt;
+    }
+    FileInfo info;
+    info.name = name.toString().toStdString();
+    info.kind = kind.toString().toStdString();
+    info.version = o.value(QStringLiteral("version")).toString().toStdString();
+    info.size = *size;
+    info.sha256 = o.value(QStringLiteral("sha256")).toString().toLower().toStdString();
+    return info;
+}
+
+QString ShowPath(const std::string& showId, const char* rest)
+{
+    return QStringLiteral("shows/") + HttpClient::Segment(showId) + QLatin1String(rest);
+}
+
+QString VersionSegment(std::uint16_t major, std::uint16_t minor)
+{
+    return QString::number(major) + QLatin1Char('.') + QString::number(minor);
+}
+
+} // namespace
+
+NetworkApiInterface::NetworkApiInterface(const std::string& baseAddress)
+    : http_(std::make_unique<HttpClient>(baseAddress))
+{
+    http_->SetTimeout(kDefaultTimeout);
+}
+
+NetworkApiInterface::~NetworkApiInterface() = default;
+
+void NetworkApiInterface::SetCredentials(const ShowCredentials& credentials, int productId)
+{
+    http_->SetCredentials(credentials, productId);
+}
+
+void NetworkApiInterface::SetTimeout(std::chrono::milliseconds timeout)
+{
+    http_->SetTimeout(timeout);
+}
+
+void NetworkApiInterface::SetCancelFlag(const std::atomic<bool>* cancelFlag)
+{
+    http_->SetCancelFlag(cancelFlag);
+}
+
+RequestResult<FileInfoList> NetworkApiInterface::GetAllShowFiles()
+{
+    const HttpClient::Reply reply = http_->Get(ShowPath(http_->GetCredentials().showId, "/files"));
+    if (auto failure = Failure(reply)) {
+        return FromFailure<FileInfoList>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    if (!object || !object->value(QStringLiteral("files")).isArray()) {
+        return Unreadable<FileInfoList>();
+    }
+    FileInfoList files;
+    for (const QJsonValue& entry : object->value(QStringLiteral("files")).toArray()) {
+        const auto info = ReadFileInfo(entry.toObject());
+        if (!info) {
+            return Unreadable<FileInfoList>();
+        }
+        files.push_back(*info);
+    }
+    return RequestResult<FileInfoList>(API_SUCCESS, std::move(files));
+}
+
+RequestResult<ChangelogInfoList> NetworkApiInterface::GetAvailableLogs()
+{
+    const HttpClient::Reply reply = http_->Get(ShowPath(http_->GetCredentials().showId, "/logs"));
+    if (auto failure = Failure(reply)) {
+        return FromFailure<ChangelogInfoList>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    if (!object || !object->value(QStringLiteral("logs")).isArray()) {
+        return Unreadable<ChangelogInfoList>();
+    }
+    ChangelogInfoList logs;
+    for (const QJsonValue& entry : object->value(QStringLiteral("logs")).toArray()) {
+        const auto info = ReadChangelogInfo(entry.toObject());
+        if (!info) {
+            return Unreadable<ChangelogInfoList>();
+        }
+        logs.push_back(*info);
+    }
+    return RequestResult<ChangelogInfoList>(API_SUCCESS, std::move(logs));
+}
+
+RequestResult<ChangelogInfo> NetworkApiInterface::GetLatestLog()
+{
+    const HttpClient::Reply reply = http_->Get(ShowPath(http_->GetCredentials().showId, "/logs/latest"));
+    if (auto failure = Failure(reply)) {
+        return FromFailure<ChangelogInfo>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    const auto info = object ? ReadChangelogInfo(*object) : std::nullopt;
+    if (!info) {
+        return Unreadable<ChangelogInfo>();
+    }
+    return RequestResult<ChangelogInfo>(API_SUCCESS, *info);
+}
+
+RequestResult<ChangelogFullInfo> NetworkApiInterface::GetChangelogLinkByVersion(
+    std::uint16_t major, std::uint16_t minor)
+{
+    const QString path = ShowPath(http_->GetCredentials().showId, "/logs/") + VersionSegment(major, minor);
+    const HttpClient::Reply reply = http_->Get(path);
+    if (auto failure = Failure(reply)) {
+        return FromFailure<ChangelogFullInfo>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    const auto info = object ? ReadChangelogInfo(*object) : std::nullopt;
+    const auto size = object
+        ? Count(object->value(QStringLiteral("size")), std::numeric_limits<std::uint64_t>::max())
+        : std::nullopt;
+    if (!info || !size || !object->value(QStringLiteral("link")).isString()
+        || !object->value(QStringLiteral("name")).isString()) {
+        return Unreadable<ChangelogFullInfo>();
+    }
+    ChangelogFullInfo full;
+    full.major = info->major;
+    full.minor = info->minor;
+    full.modified = info->modified;
+    full.link = object->value(QStringLiteral("link")).toString().toStdString();
+    full.fileName = object->value(QStringLiteral("name")).toString().toStdString();
+    full.sha256 = object->value(QStringLiteral("sha256")).toString().toLower().toStdString();
+    full.size = *size;
+    return RequestResult<ChangelogFullInfo>(API_SUCCESS, std::move(full));
+}
+
+RequestResult<ChangelogInfo> NetworkApiInterface::UploadChangelog(
+    const std::string& showFolder, const std::string& fileName, std::uint16_t major, std::uint16_t minor)
+{
+    if (!ShowFileName::IsAcceptable(fileName, "LOG")) {
+        return RequestResult<ChangelogInfo>(API_BAD_REQUEST, "The changelog's file name is not acceptable.");
+    }
+    QFile file(QString::fromStdString((std::filesystem::path(showFolder) / fileName).string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return RequestResult<ChangelogInfo>(API_BAD_REQUEST, "The changelog file could not be read.");
+    }
+    const QByteArray content = file.readAll();
+    const QString path = ShowPath(http_->GetCredentials().showId, "/logs/") + VersionSegment(major, minor);
+    const HttpClient::Reply reply = http_->Post(path, content,
+        { { QByteArrayLiteral("X-Mivo-File-Name"),
+            QUrl::toPercentEncoding(QString::fromStdString(fileName)) } });
+    if (auto failure = Failure(reply)) {
+        return FromFailure<ChangelogInfo>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    const auto info = object ? ReadChangelogInfo(*object) : std::nullopt;
+    if (!info) {
+        return Unreadable<ChangelogInfo>();
+    }
+    return RequestResult<ChangelogInfo>(API_SUCCESS, *info);
+}
+
+} // namespace mivo::networking

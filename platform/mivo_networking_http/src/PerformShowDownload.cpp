@@ -1,0 +1,82 @@
+#include <mivo/networking/MIVODownloader.h>
+#include <mivo/networking/ShowFileName.h>
+#include <mivo_download/DownloadException.h>
+#include <mivo_download/PerformShowDownload.h>
+
+#include "HttpClient.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace mivo_download {
+
+using namespace mivo::networking;
+
+namespace {
+
+std::int32_t ClampedSize(std::uint64_t size)
+{
+    return size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+        ? std::numeric_limits<std::int32_t>::max()
+        : static_cast<std::int32_t>(size);
+}
+
+} // namespace
+
+ShowPackageInfo PerformShowDownload(const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
+    const std::atomic<bool>* cancelFlag, const std::string& targetFolder, int productId,
+    std::unique_ptr<DownloadPlan> plan)
+{
+    if (!callbacks) {
+        callbacks = std::make_shared<DownloadCallbacks>();
+    }
+    const std::string folder = targetFolder.empty() ? account.package.showFolder : targetFolder;
+    const DownloadPlan entries = plan ? *plan : DownloadPlan {};
+    auto cancelled = [&] { return cancelFlag != nullptr && cancelFlag->load(); };
+
+    std::uint64_t total = 0;
+    for (const DownloadPlanEntry& entry : entries) {
+        total += entry.file.size;
+    }
+    if (callbacks->downloadSize) {
+        callbacks->downloadSize(ClampedSize(total));
+    }
+    if (callbacks->status) {
+        callbacks->status("Downloading " + std::to_string(entries.size()) + " show files...");
+    }
+
+    MIVODownloader downloader(account.package.webServiceBase, account.credentials, productId);
+    downloader.SetCancelFlag(cancelFlag);
+    std::size_t number = 0;
+    for (const DownloadPlanEntry& entry : entries) {
+        ++number;
+        if (cancelled()) {
+            throw DownloadCancelled();
+        }
+        const auto path = ShowFileName::TargetPath(folder, entry.file.name, entry.kind);
+        if (!path) {
+            throw DownloadException("The web service named a show file that cannot be accepted.");
+        }
+        if (callbacks->progressStatus) {
+            callbacks->progressStatus("Downloading " + entry.file.name + " (" + std::to_string(number)
+                + " of " + std::to_string(entries.size()) + ")");
+        }
+        const std::string name = entry.file.name;
+        const std::uint64_t listedSize = entry.file.size;
+        downloader.SetProgress(
+            [&callbacks, name, listedSize](std::uint64_t received, std::uint64_t fileTotal) {
+                if (callbacks->progress) {
+                    callbacks->progress(name, received, fileTotal != 0 ? fileTotal : listedSize);
+                }
+            });
+        const std::string link = "shows/" + HttpClient::Segment(account.credentials.showId).toStdString()
+            + "/files/" + HttpClient::Segment(entry.file.name).toStdString();
+        downloader.Download(link, *path, entry.file.size, entry.file.sha256);
+    }
+    if (callbacks->status) {
+        callbacks->status("Download complete.");
+    }
+    return ShowPackageInfo::FromShowFolder(folder);
+}
+
+} // namespace mivo_download

@@ -1,0 +1,494 @@
+// The web-service client against the test web service on 127.0.0.1.
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <mivo/networking/DownloadPlan.h>
+#include <mivo/networking/MIVODownloader.h>
+#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo/networking/ShowFileName.h>
+#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_download/DownloadException.h>
+#include <mivo_download/PerformShowDownload.h>
+
+#include "NetworkingTestShow.h"
+#include "WebServiceProcess.h"
+
+using namespace mivo::networking;
+using namespace networking_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Api = NetworkApiInterface;
+
+// Everything the client writes to standard output and error and through Qt's
+// message handler while it lives.
+class CapturedOutput {
+public:
+    CapturedOutput()
+        : oldOut(std::cout.rdbuf(out.rdbuf()))
+        , oldErr(std::cerr.rdbuf(err.rdbuf()))
+    {
+        messages().clear();
+        oldHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages() += text.toStdString() + '\n';
+        });
+    }
+    ~CapturedOutput()
+    {
+        std::cout.rdbuf(oldOut);
+        std::cerr.rdbuf(oldErr);
+        qInstallMessageHandler(oldHandler);
+    }
+    std::string All() const { return out.str() + err.str() + messages(); }
+    std::string Err() const { return err.str(); }
+
+private:
+    static std::string& messages()
+    {
+        static std::string text;
+        return text;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    std::streambuf* oldOut;
+    std::streambuf* oldErr;
+    QtMessageHandler oldHandler = nullptr;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void WriteAll(const fs::path& path, const QByteArray& content)
+{
+    fs::create_directories(path.parent_path());
+    QFile file(QString::fromStdString(path.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Names of everything in a folder and its subfolders.
+std::vector<std::string> FolderContent(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            names.push_back(fs::relative(entry.path(), folder).string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class NetworkingHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(local.isValid());
+        showFolder = fs::path(local.path().toStdString()) / "show";
+        fs::create_directories(showFolder);
+    }
+
+    // The server holds a show of show.json, a score and a changelog.
+    void ServeShow()
+    {
+        service.AddShowFile(kShowId, "show.json", ShowJson(""));
+        service.AddShowFile(kShowId, "Spring.score", Pattern(70000));
+        service.AddShowFile(kShowId, "Spring Show-3.2.logdata", Pattern(900));
+    }
+
+    bool StartService(const QStringList& extra = {})
+    {
+        const bool started = service.StartWithToken(kToken, extra);
+        EXPECT_TRUE(started) << service.Output().toStdString();
+        return started;
+    }
+
+    ShowAccount Account() const
+    {
+        ShowAccount account;
+        account.package.id = kShowId;
+        account.package.showFolder = showFolder.string();
+        account.package.webServiceBase = service.BaseAddress();
+        account.credentials.showId = kShowId;
+        account.credentials.token = kToken;
+        return account;
+    }
+
+    std::unique_ptr<Api> MakeApi(const std::string& token = kToken)
+    {
+        auto api = std::make_unique<Api>(service.BaseAddress());
+        api->SetCredentials(ShowCredentials { kShowId, token }, 7);
+        api->SetTimeout(std::chrono::seconds(30));
+        return api;
+    }
+
+    void ExpectNoTokenIn(const std::string& text)
+    {
+        EXPECT_EQ(text.find(kToken), std::string::npos);
+        EXPECT_EQ(service.Output().toStdString().find(kToken), std::string::npos);
+    }
+
+    QTemporaryDir local;
+    fs::path showFolder;
+    WebServiceProcess service;
+};
+
+TEST_F(NetworkingHttpTest, FileListGivesNameKindVersionSizeAndSum)
+{
+    ServeShow();
+    ASSERT_TRUE(StartService());
+    const auto result = MakeApi()->GetAllShowFiles();
+    ASSERT_EQ(result.GetResultCode(), Api::API_SUCCESS) << result.GetDisplayMessage();
+    ASSERT_TRUE(result.HasData());
+    const FileInfoList& files = result.GetData();
+    ASSERT_EQ(files.size(), 3u);
+    const auto log
+        = std::find_if(files.begin(), files.end(), [](const FileInfo& f) { return f.kind == "LOG"; });
+    ASSERT_NE(log, files.end());
+    EXPECT_EQ(log->name, "Spring Show-3.2.logdata");
+    EXPECT_EQ(log->version, "3.2");
+    EXPECT_EQ(log->size, 900u);
+    EXPECT_EQ(log->sha256, Sha256Hex(Pattern(900)).toStdString());
+
+    const DownloadPlan plan = GetDownloadPlan(files);
+    ASSERT_EQ(plan.size(), 3u);
+    const auto logEntry
+        = std::find_if(plan.begin(), plan.end(), [](const DownloadPlanEntry& e) { return e.kind == "LOG"; });
+    EXPECT_EQ(logEntry->logMajor, 3);
+    EXPECT_EQ(logEntry->logMinor, 2);
+}
+
+TEST_F(NetworkingHttpTest, ValidatedPlanKeepsMissingAndDifferingFiles)
+{
+    ServeShow();
+    ASSERT_TRUE(StartService());
+    WriteAll(showFolder / "show.json", ShowJson("")); // same as the server's
+    WriteAll(showFolder / "Spring.score", Pattern(69999)); // shorter
+    WriteAll(showFolder / "Spring Show-3.2.logdata", Pattern(900).replace(0, 1, "!")); // same size, other sum
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    const DownloadPlan needed = ValidateDownloadPlan(GetDownloadPlan(files.GetData()), showFolder.string());
+    std::vector<std::string> names;
+    for (const auto& entry : needed) {
+        names.push_back(entry.file.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "Spring Show-3.2.logdata", "Spring.score" }));
+}
+
+TEST_F(NetworkingHttpTest, ShowDownloadInstallsEveryFileWithProgress)
+{
+    ServeShow();
+    ASSERT_TRUE(StartService());
+    CapturedOutput captured;
+    auto callbacks = std::make_shared<DownloadCallbacks>();
+    std::int32_t size = 0;
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> lastProgress;
+    callbacks->downloadSize = [&](std::int32_t s) { size = s; };
+    callbacks->progress = [&](std::string name, std::uint64_t received, std::uint64_t total) {
+        lastProgress[name] = { received, total };
+    };
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    auto plan = std::make_unique<DownloadPlan>(GetDownloadPlan(files.GetData()));
+
+    const ShowPackageInfo package
+        = mivo_download::PerformShowDownload(Account(), callbacks, nullptr, {}, 7, std::move(plan));
+
+    EXPECT_EQ(package.id, kShowId);
+    EXPECT_EQ(package.showName, "Spring Show");
+    EXPECT_EQ(size, static_cast<std::int32_t>(ShowJson("").size() + 70000 + 900));
+    EXPECT_EQ(lastProgress["Spring.score"], std::make_pair(std::uint64_t { 70000 }, std::uint64_t { 70000 }));
+    EXPECT_EQ(ReadAll(showFolder / "Spring.score"), Pattern(70000).toStdString());
+    EXPECT_EQ(FolderContent(showFolder),
+        (std::vector<std::string> { "Spring Show-3.2.logdata", "Spring.score", "show.json" }));
+    EXPECT_TRUE(ValidateDownloadPlan(GetDownloadPlan(files.GetData()), showFolder.string()).empty());
+    ExpectNoTokenIn(captured.All());
+}
+
+TEST_F(NetworkingHttpTest, FileNotMatchingItsListingIsNotInstalled)
+{
+    struct Case {
+        const char* what;
+        QByteArray listing;
+    };
+    const std::vector<Case> cases {
+        { "too short", R"([{"name": "Spring.score", "size": 70001}])" },
+        { "too long", R"([{"name": "Spring.score", "size": 69999}])" },
+        { "other sum", R"([{"name": "Spring.score", "sha256": ")" + Sha256Hex("x") + R"("}])" },
+    };
+    service.AddShowFile(kShowId, "Spring.score", Pattern(70000));
+    ASSERT_TRUE(StartService());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.SetFileList(kShowId, c.listing);
+        WriteAll(showFolder / "Spring.score", "old score");
+        const auto files = MakeApi()->GetAllShowFiles();
+        ASSERT_TRUE(files.HasData());
+        auto plan = std::make_unique<DownloadPlan>(GetDownloadPlan(files.GetData()));
+        EXPECT_THROW(mivo_download::PerformShowDownload(Account(), nullptr, nullptr, {}, 7, std::move(plan)),
+            mivo_download::DownloadException);
+        EXPECT_EQ(ReadAll(showFolder / "Spring.score"), "old score");
+        EXPECT_EQ(FolderContent(showFolder), (std::vector<std::string> { "Spring.score" }));
+    }
+}
+
+TEST_F(NetworkingHttpTest, TraversalAndForeignNamesAreRefused)
+{
+    service.SetFileList(kShowId,
+        R"([{"name": "../x.json", "kind": "SHOW", "size": 1}, {"name": "/etc/x.json", "kind": "SHOW", "size": 1},
+            {"name": "a/b.json", "kind": "SHOW", "size": 1}, {"name": "a\\b.json", "kind": "SHOW", "size": 1},
+            {"name": "..", "kind": "SHOW", "size": 1}, {"name": "credentials.json", "kind": "SHOW", "size": 1},
+            {"name": "show.json", "kind": "LOG", "size": 1}, {"name": "1.mid", "kind": "SONG", "size": 1}])");
+    ASSERT_TRUE(StartService());
+    CapturedOutput captured;
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    ASSERT_EQ(files.GetData().size(), 8u);
+    const DownloadPlan plan = GetDownloadPlan(files.GetData());
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].file.name, "1.mid");
+    EXPECT_EQ(ShowFileName::TargetPath("/shows/a", "1.mid", "SONG"),
+        std::optional<std::string>("/shows/a/songs/1.mid"));
+    EXPECT_NE(captured.Err().find("\"../x.json\""), std::string::npos);
+}
+
+TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        { "show.json", "SHOW", true },
+        { "Spring Show-3.2.logdata", "LOG", true },
+        { "cover.png", "ART", true },
+        { "../x.logdata", "LOG", false },
+        { "/etc/x.logdata", "LOG", false },
+        { "a/b.logdata", "LOG", false },
+        { "a\\b.logdata", "LOG", false },
+        { "C:x.logdata", "LOG", false },
+        { ".logdata", "LOG", false },
+        { ".hidden.logdata", "LOG", false },
+        { "x.logdata", "SHOW", false },
+        { "x.logdata", "log", false },
+        { "credentials.json", "SHOW", false },
+        { "", "SHOW", false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowFileName::IsAcceptable(c.name, c.kind), c.acceptable) << c.name << " as " << c.kind;
+    }
+    EXPECT_FALSE(ShowFileName::IsAcceptable(std::string("a\0b.json", 8), "SHOW"));
+}
+
+TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
+{
+    QTcpServer silent; // accepts connections (the kernel does) and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string base = "http://127.0.0.1:" + std::to_string(silent.serverPort());
+    Api api(base);
+    api.SetCredentials(ShowCredentials { kShowId, kToken }, 7);
+    api.SetTimeout(std::chrono::milliseconds(300));
+    const auto result = api.GetAllShowFiles();
+    EXPECT_EQ(result.GetResultCode(), Api::API_NETWORK_ERROR);
+    EXPECT_FALSE(result.HasData());
+    // The launcher then says "No error message. Possible network failure."
+    EXPECT_EQ(result.GetDisplayMessage(), "");
+
+    MIVODownloader downloader(base, ShowCredentials { kShowId, kToken }, 7);
+    downloader.SetTimeout(std::chrono::milliseconds(300));
+    try {
+        downloader.Download("shows/x/files/show.json", (showFolder / "show.json").string(), std::nullopt, {});
+        ADD_FAILURE() << "no timeout";
+    } catch (const mivo_download::DownloadException& e) {
+        EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(FolderContent(showFolder).empty());
+}
+
+TEST_F(NetworkingHttpTest, CancelMidDownloadLeavesNoPartialFile)
+{
+    service.AddShowFile(kShowId, "Spring.score", Pattern(200000));
+    ASSERT_TRUE(StartService({ QStringLiteral("--stall-after"), QStringLiteral("50000") }));
+    WriteAll(showFolder / "Spring.score", "old score");
+    std::atomic<bool> cancel { false };
+    auto callbacks = std::make_shared<DownloadCallbacks>();
+    std::uint64_t seen = 0;
+    callbacks->progress = [&](std::string, std::uint64_t received, std::uint64_t) {
+        seen = received;
+        cancel = true; // the user presses Cancel while the bytes come in
+    };
+    FileInfo score { "Spring.score", "SCORE", "1.0", 200000, Sha256Hex(Pattern(200000)).toStdString() };
+    auto plan = std::make_unique<DownloadPlan>(GetDownloadPlan({ score }));
+    EXPECT_THROW(mivo_download::PerformShowDownload(Account(), callbacks, &cancel, {}, 7, std::move(plan)),
+        mivo_download::DownloadCancelled);
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(ReadAll(showFolder / "Spring.score"), "old score");
+    EXPECT_EQ(FolderContent(showFolder), (std::vector<std::string> { "Spring.score" }));
+}
+
+TEST_F(NetworkingHttpTest, DownloadFromAnotherThreadCanBeCancelledFromOutside)
+{
+    service.AddShowFile(kShowId, "Spring.score", Pattern(200000));
+    ASSERT_TRUE(StartService({ QStringLiteral("--stall-after"), QStringLiteral("1000") }));
+    std::atomic<bool> cancel { false };
+    std::atomic<bool> started { false };
+    auto callbacks = std::make_shared<DownloadCallbacks>();
+    callbacks->progress = [&](std::string, std::uint64_t, std::uint64_t) { started = true; };
+    FileInfo score { "Spring.score", "SCORE", "1.0", 200000, {} };
+    std::string outcome;
+    std::thread worker([&, plan = std::make_unique<DownloadPlan>(GetDownloadPlan({ score }))]() mutable {
+        try {
+            mivo_download::PerformShowDownload(Account(), callbacks, &cancel, {}, 7, std::move(plan));
+            outcome = "finished";
+        } catch (const mivo_download::DownloadCancelled&) {
+            outcome = "cancelled";
+        } catch (const std::exception& e) {
+            outcome = e.what();
+        }
+    });
+    while (!started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    cancel = true;
+    worker.join();
+    EXPECT_EQ(outcome, "cancelled");
+    EXPECT_TRUE(FolderContent(showFolder).empty());
+}
+
+TEST_F(NetworkingHttpTest, TokenGoesInTheHeaderOnly)
+{
+    ServeShow();
+    ASSERT_TRUE(StartService());
+    CapturedOutput captured;
+    EXPECT_EQ(MakeApi()->GetAllShowFiles().GetResultCode(), Api::API_SUCCESS);
+    const auto refused = MakeApi("wrong")->GetAllShowFiles();
+    EXPECT_EQ(refused.GetResultCode(), Api::API_UNAUTHORIZED);
+    EXPECT_EQ(refused.GetDisplayMessage(), "The show's token was not accepted.");
+    EXPECT_NE(service.Output().indexOf("GET /shows/spring-show/files"), -1);
+    ExpectNoTokenIn(captured.All() + refused.GetDisplayMessage());
+}
+
+TEST_F(NetworkingHttpTest, WithoutAUsableAddressEveryCallSaysWhy)
+{
+    struct Case {
+        const char* base;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "", "No web-service address is set for this show." },
+        { "http://service.example/api", "The web-service address must use https." },
+        { "https://user:pw@service.example/api",
+            "The web-service address must not carry a user, a query or a fragment." },
+        { "ftp://127.0.0.1/", "The web-service address must use https." },
+    };
+    for (const Case& c : cases) {
+        Api api(c.base);
+        const auto result = api.GetAvailableLogs();
+        EXPECT_EQ(result.GetResultCode(), Api::API_NO_SERVICE) << c.base;
+        EXPECT_EQ(result.GetDisplayMessage(), c.message) << c.base;
+    }
+}
+
+TEST_F(NetworkingHttpTest, ChangelogVersionsListFetchAndUpload)
+{
+    service.AddShowFile(kShowId, "show.json", ShowJson(""));
+    service.AddLog(kShowId, "Spring Show-1.0.logdata", "one");
+    service.AddLog(kShowId, "Spring Show-12.3.logdata", "twelve");
+    service.AddLog(kShowId, "Spring Show-2.3.logdata", "two");
+    ASSERT_TRUE(StartService());
+    auto api = MakeApi();
+
+    const auto logs = api->GetAvailableLogs();
+    ASSERT_TRUE(logs.HasData());
+    std::vector<std::pair<int, int>> versions;
+    for (const auto& log : logs.GetData()) {
+        versions.emplace_back(log.major, log.minor);
+        EXPECT_GT(log.modified, 0u);
+    }
+    std::sort(versions.begin(), versions.end());
+    EXPECT_EQ(versions, (std::vector<std::pair<int, int>> { { 1, 0 }, { 2, 3 }, { 12, 3 } }));
+
+    const auto latest = api->GetLatestLog();
+    ASSERT_TRUE(latest.HasData());
+    EXPECT_EQ(latest.GetData().major, 12);
+
+    const auto link = api->GetChangelogLinkByVersion(2, 3);
+    ASSERT_TRUE(link.HasData());
+    EXPECT_EQ(link.GetData().fileName, "Spring Show-2.3.logdata");
+    MIVODownloader downloader(service.BaseAddress(), ShowCredentials { kShowId, kToken }, 7);
+    const fs::path target = showFolder / link.GetData().fileName;
+    downloader.Download(link.GetData().link, target.string(), link.GetData().size, link.GetData().sha256);
+    EXPECT_EQ(ReadAll(target), "two");
+
+    EXPECT_EQ(api->GetChangelogLinkByVersion(4, 0).GetResultCode(), Api::API_NOT_FOUND);
+
+    WriteAll(showFolder / "Spring Show-13.0.logdata", "thirteen");
+    const auto uploaded = api->UploadChangelog(showFolder.string(), "Spring Show-13.0.logdata", 13, 0);
+    ASSERT_EQ(uploaded.GetResultCode(), Api::API_SUCCESS) << uploaded.GetDisplayMessage();
+    EXPECT_EQ(api->GetLatestLog().GetData().major, 13);
+    EXPECT_EQ(
+        ReadAll(service.ShowFolder(kShowId).toStdString() + "/logs/Spring Show-13.0.logdata"), "thirteen");
+    const auto again = api->UploadChangelog(showFolder.string(), "Spring Show-13.0.logdata", 13, 0);
+    EXPECT_EQ(again.GetResultCode(), Api::API_BAD_REQUEST);
+    EXPECT_EQ(again.GetDisplayMessage(), "That version is already shared.");
+    EXPECT_EQ(api->UploadChangelog(showFolder.string(), "../x-1.0.logdata", 1, 0).GetResultCode(),
+        Api::API_BAD_REQUEST);
+}
+
+TEST_F(NetworkingHttpTest, LinkToAnotherHostIsRefused)
+{
+    ASSERT_TRUE(StartService());
+    MIVODownloader downloader(service.BaseAddress(), ShowCredentials { kShowId, kToken }, 7);
+    for (const char* link :
+        { "https://elsewhere.example/x", "//elsewhere.example/x", "http://127.0.0.1:1/x" }) {
+        EXPECT_THROW(downloader.Download(link, (showFolder / "x.logdata").string(), std::nullopt, {}),
+            mivo_download::DownloadException)
+            << link;
+    }
+    EXPECT_TRUE(FolderContent(showFolder).empty());
+}
+
+TEST_F(NetworkingHttpTest, CredentialsFileIsOwnerOnly)
+{
+    ShowCredentials::WriteToken(showFolder.string(), kToken);
+    const fs::perms perms = fs::status(showFolder / ShowCredentials::kFileName).permissions();
+    EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ShowCredentials::ReadToken(showFolder.string()), kToken);
+
+    fs::permissions(showFolder / ShowCredentials::kFileName, fs::perms::group_read, fs::perm_options::add);
+    try {
+        ShowCredentials::ReadToken(showFolder.string());
+        ADD_FAILURE() << "a group-readable credentials file was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find(kToken), std::string::npos);
+    }
+    EXPECT_EQ(ShowCredentials::ReadToken((showFolder / "none").string()), "");
+
+    WriteAll(showFolder / "show.json", ShowJson("https://service.example/api"));
+    fs::permissions(showFolder / ShowCredentials::kFileName, fs::perms::group_read, fs::perm_options::remove);
+    const ShowAccount account
+        = ShowAccount::FromPackage(ShowPackageInfo::FromShowFolder(showFolder.string()));
+    EXPECT_EQ(account.credentials.showId, kShowId);
+    EXPECT_EQ(account.credentials.token, kToken);
+    EXPECT_EQ(account.package.webServiceBase, "https://service.example/api");
+    EXPECT_EQ(account.package.keyFilePath, (showFolder / "show.key").string());
+}
+
+} // namespace

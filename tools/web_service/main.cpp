@@ -1,0 +1,55 @@
+// The test web service: serves a folder of shows on 127.0.0.1 and prints
+// "listening <port>" once it accepts connections.
+#include "TestWebService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Test web service for the show download and changelog sharing."));
+    parser.addHelpOption();
+    const QCommandLineOption root(
+        QStringLiteral("root"), QStringLiteral("Folder of shows."), QStringLiteral("folder"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free)."),
+        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption tokenFile(QStringLiteral("token-file"),
+        QStringLiteral("File holding the token every request must carry."), QStringLiteral("file"));
+    const QCommandLineOption stall(QStringLiteral("stall-after"),
+        QStringLiteral("Send this many bytes of each file, then hold the connection."),
+        QStringLiteral("bytes"));
+    parser.addOptions({ root, port, tokenFile, stall });
+    parser.process(app);
+    if (!parser.isSet(root)) {
+        std::fprintf(stderr, "--root is required\n");
+        return 2;
+    }
+    std::optional<QByteArray> token;
+    if (parser.isSet(tokenFile)) {
+        QFile file(parser.value(tokenFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "the token file cannot be read\n");
+            return 2;
+        }
+        token = file.readAll().trimmed();
+    }
+    std::optional<qint64> stallAfter;
+    if (parser.isSet(stall)) {
+        stallAfter = parser.value(stall).toLongLong();
+    }
+    TestWebService service(parser.value(root), token, stallAfter);
+    const quint16 bound = service.Listen(static_cast<quint16>(parser.value(port).toUInt()));
+    if (bound == 0) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("listening %u\n", static_cast<unsigned>(bound));
+    std::fflush(stdout);
+    return app.exec();
+}
