@@ -13,7 +13,9 @@ Item {
     property alias index: listView.currentIndex
     property var titles: ["Log Version", "Modified"]
     property int rowHeight: 30
-    property var colWidths: [listView.width * 0.35, listView.width * 0.65]
+    // From the item's own width (set by its parent), never from the list's:
+    // the header row would otherwise feed its width back into the layout.
+    property var colWidths: [(root.width - 10) * 0.35, (root.width - 10) * 0.65]
     property int leftSpacerWidth: 10
     property alias title: titleLabel.text
 
@@ -42,7 +44,9 @@ Item {
         }
 
         Row {
+            Layout.fillWidth: true
             Layout.preferredHeight: 20
+            clip: true
             spacing: 1
             Item { width: root.leftSpacerWidth; height: 1 }
             Repeater {

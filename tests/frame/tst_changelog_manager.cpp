@@ -1,0 +1,311 @@
+// The changelog version manager with its window, offscreen, against the test
+// web service.
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include <CL/ChangeLog.h>
+#include <mivo/networking/ShowCredentials.h>
+
+#include "ChangelogManagerController.h"
+#include "LocalChangelogFiles.h"
+#include "NetworkingTestShow.h"
+#include "WebServiceProcess.h"
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+using mivo::networking::ShowCredentials;
+using mivo::networking::ShowPackageInfo;
+using mivo::qt::ChangelogListModel;
+using mivo::qt::ChangelogManagerController;
+using mivo::qt::LocalChangelogFiles;
+using namespace networking_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor, std::uint32_t modified = 1000)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("x.logdata")).toStdString();
+    CL::ChangeLog changelog;
+    changelog.SetVersion(cmn::MIVOVersion(major, minor));
+    changelog.SetModificationTime(modified);
+    changelog.WriteToFile(path);
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void Write(const fs::path& path, const QByteArray& bytes)
+{
+    QFile file(QString::fromStdString(path.string()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList Versions(const ChangelogListModel& model)
+{
+    QStringList versions;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        versions << model.GetVersionString(static_cast<std::size_t>(row));
+    }
+    return versions;
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Standard output while it lives.
+class CapturedCout {
+public:
+    CapturedCout()
+        : old(std::cout.rdbuf(text.rdbuf()))
+    {
+    }
+    ~CapturedCout() { std::cout.rdbuf(old); }
+    std::string str() const { return text.str(); }
+
+private:
+    std::ostringstream text;
+    std::streambuf* old;
+};
+
+void ClickRow(QQuickWindow* window, QObject* list, int row)
+{
+    auto* view = list->findChild<QQuickItem*>(QStringLiteral("listView"));
+    QVERIFY(view != nullptr);
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+    QVERIFY(item != nullptr);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+} // namespace
+
+class ChangelogManagerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QTemporaryDir> local;
+    std::unique_ptr<WebServiceProcess> service;
+    fs::path showFolder;
+
+    std::unique_ptr<ChangelogManagerController> Make()
+    {
+        auto package = std::make_shared<ShowPackageInfo>();
+        package->id = kShowId;
+        package->showFolder = showFolder.string();
+        package->keyFilePath = (showFolder / "show.key").string();
+        package->webServiceBase = service->BaseAddress();
+        auto manager = std::make_unique<ChangelogManagerController>(engine.get(), package, QStringLiteral("bellwyn"), nullptr);
+        if (manager->GetQmlObject() == nullptr) {
+            qFatal("ChangelogManagerWindow.qml did not load");
+        }
+        return manager;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void init()
+    {
+        local = std::make_unique<QTemporaryDir>();
+        showFolder = fs::path(local->path().toStdString()) / "show";
+        fs::create_directories(showFolder);
+        ShowCredentials::WriteToken(showFolder.string(), kToken);
+        service = std::make_unique<WebServiceProcess>();
+        service->AddLog(kShowId, "Spring Show-1.3.logdata", ChangelogBytes(1, 3));
+        service->AddLog(kShowId, "Spring Show-1.1.logdata", ChangelogBytes(1, 1));
+        service->AddLog(kShowId, "Spring Show-1.2.logdata", ChangelogBytes(1, 2));
+        service->AddLog(kShowId, "Spring Show-256.1.logdata", ChangelogBytes(256, 1));
+        QVERIFY2(service->StartWithToken(kToken), service->Output().constData());
+    }
+
+    void cleanup()
+    {
+        QVERIFY(service->Output().indexOf(kToken) == -1);
+        service.reset();
+        local.reset();
+    }
+
+    void cleanupTestCase() { engine.reset(); }
+
+    void listsLocalAndServerVersionsInVersionOrder()
+    {
+        Write(showFolder / "Spring Show-2.10.logdata", ChangelogBytes(2, 10));
+        Write(showFolder / "Spring Show-12.3.logdata", ChangelogBytes(12, 3));
+        Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3, 0));
+        Write(showFolder / "Copy-2.3.logdata", ChangelogBytes(2, 3, 0)); // equal: listed once
+        Write(showFolder / "Show.logdata", ChangelogBytes(0, 5));
+        Write(showFolder / "Broken-9.9.logdata", "not a changelog"); // skipped
+        fs::create_directory(showFolder / "folder-7.7.logdata");
+
+        auto manager = Make();
+        manager->Show();
+        QCOMPARE(Versions(*manager->GetLocalModel()),
+            QStringList({ QStringLiteral("0.5"), QStringLiteral("2.3"), QStringLiteral("2.10"), QStringLiteral("12.3") }));
+        QCOMPARE(Versions(*manager->GetServerModel()),
+            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3"), QStringLiteral("256.1") }));
+        QCOMPARE(manager->GetLocalModel()->GetModifiedString(1), QStringLiteral("Jan 01 1970 12:00 AM"));
+        const QModelIndex first = manager->GetLocalModel()->index(3);
+        QCOMPARE(first.data(ChangelogListModel::VersionRole).toString(), QStringLiteral("12.3"));
+        QCOMPARE(manager->GetLocalModel()->roleNames().value(ChangelogListModel::ModifiedRole), QByteArray("modified"));
+        auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->title(), QStringLiteral("Event Log Manager"));
+    }
+
+    // A sort is a reset: a view never reads a half-sorted list.
+    void sortingResetsTheModel()
+    {
+        ChangelogListModel model;
+        for (auto [major, minor] : { std::pair { 1, 3 }, { 1, 1 }, { 1, 2 } }) {
+            CL::ChangeLog changelog;
+            changelog.SetVersion(cmn::MIVOVersion(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor)));
+            model.AddIfNew(changelog);
+        }
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.SortByVersion();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(moved.count() + changed.count(), 0);
+        QCOMPARE(Versions(model), QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
+    }
+
+    void downloadsAServerVersionIntoTheShowFolder()
+    {
+        auto manager = Make();
+        const std::string name = manager->DownloadServerLog("1.2");
+        QCOMPARE(name, std::string("Spring Show-1.2.logdata"));
+        const CL::ChangeLog loaded((showFolder / name).string(), (showFolder / "show.key").string());
+        QCOMPARE(loaded.GetVersion(), cmn::MIVOVersion(1, 2));
+        // Past 255 the version does not wrap onto another.
+        QCOMPARE(manager->DownloadServerLog("256.1"), std::string("Spring Show-256.1.logdata"));
+        manager->RefreshLocalLogs();
+        QCOMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("1.2"), QStringLiteral("256.1") }));
+
+        CapturedCout out;
+        QCOMPARE(manager->DownloadServerLog("4.0"), std::string());
+        QCOMPARE(manager->DownloadServerLog("not a version"), std::string());
+        QCOMPARE(QString::fromStdString(out.str()).count(QStringLiteral("Link was not successfully received.")), 2);
+    }
+
+    void unauthorizedServiceLeavesTheServerListEmpty()
+    {
+        Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3));
+        ShowCredentials::WriteToken(showFolder.string(), "someone else's token");
+        auto manager = Make();
+        CapturedCout out;
+        manager->Show();
+        QCOMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
+        QCOMPARE(manager->GetServerModel()->rowCount(), 0);
+        QCOMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
+    }
+
+    void pruneKeepsTheNewestFileOfEachVersion()
+    {
+        const auto base = fs::file_time_type::clock::now() - std::chrono::hours(2);
+        auto make = [&](const char* name, std::chrono::minutes at) {
+            Write(showFolder / name, ChangelogBytes(1, 0));
+            fs::last_write_time(showFolder / name, base + at);
+        };
+        make("A-1.2.logdata", std::chrono::minutes(0));
+        make("B-1.2.logdata", std::chrono::minutes(5));
+        make("A-1.3.logdata", std::chrono::minutes(0));
+        make("Show.logdata", std::chrono::minutes(0));
+        make("C-1.4.logdata", std::chrono::minutes(0)); // in use, older
+        make("D-1.4.logdata", std::chrono::minutes(5));
+        make("notes-1.2.txt", std::chrono::minutes(0));
+        fs::create_directory(showFolder / "E-1.3.logdata");
+        fs::create_symlink(showFolder / "A-1.3.logdata", showFolder / "F-1.3.logdata");
+
+        auto manager = Make();
+        manager->SetChangelogInUse((showFolder / "C-1.4.logdata").string());
+        manager->PruneLocalLogs();
+        const std::vector<std::string> expected { "A-1.3.logdata", "B-1.2.logdata", "C-1.4.logdata", "D-1.4.logdata",
+            "E-1.3.logdata", "F-1.3.logdata", "Show.logdata", "credentials.json", "notes-1.2.txt" };
+        QCOMPARE(Names(showFolder), expected);
+    }
+
+    void oneSelectionAcrossBothLists()
+    {
+        Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3));
+        Write(showFolder / "Spring Show-2.4.logdata", ChangelogBytes(2, 4));
+        auto manager = Make();
+        QSignalSpy local(manager.get(), &ChangelogManagerController::ChangelogLocalSelected);
+        QSignalSpy server(manager.get(), &ChangelogManagerController::ChangelogServerSelected);
+        manager->Show();
+        auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* localList = window->findChild<QObject*>(QStringLiteral("localList"));
+        QObject* serverList = window->findChild<QObject*>(QStringLiteral("serverList"));
+        auto* button = window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"));
+        QVERIFY(localList && serverList && button);
+        QCOMPARE(localList->property("index").toInt(), -1);
+        QVERIFY(!button->isEnabled());
+
+        ClickRow(window, localList, 1);
+        QTRY_COMPARE(localList->property("index").toInt(), 1);
+        QVERIFY(button->isEnabled());
+        ClickRow(window, serverList, 2);
+        QTRY_COMPARE(serverList->property("index").toInt(), 2);
+        QCOMPARE(localList->property("index").toInt(), -1);
+
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(server.count(), 1);
+        QCOMPARE(server.at(0).at(0).toInt(), 2);
+        QCOMPARE(local.count(), 0);
+        QCOMPARE(manager->GetServerModel()->GetVersionString(2), QStringLiteral("1.3"));
+    }
+
+    void localFilesAreFoundByNameWithNumericVersions()
+    {
+        // The folder's own name looks like a changelog: only file names count.
+        const fs::path folder = showFolder / "Old-99.9.logdata.d";
+        fs::create_directories(folder);
+        for (const char* name : { "S-12.3.logdata", "S-2.3.logdata", "S-2.9.logdata", "S-2.10.logdata" }) {
+            Write(folder / name, "x");
+        }
+        fs::create_directory(folder / "S-50.0.logdata");
+        QCOMPARE(LocalChangelogFiles::FindByVersion(folder.string(), cmn::MIVOVersion(2, 3)),
+            std::optional<std::string>("S-2.3.logdata"));
+        QCOMPARE(LocalChangelogFiles::FindByVersion(folder.string(), cmn::MIVOVersion(2, 1)), std::nullopt);
+        QCOMPARE(LocalChangelogFiles::FindLatest(folder.string()), std::string("S-12.3.logdata"));
+        fs::remove(folder / "S-12.3.logdata");
+        QCOMPARE(LocalChangelogFiles::FindLatest(folder.string()), std::string("S-2.10.logdata"));
+        QCOMPARE(LocalChangelogFiles::VersionOf("show-1.2-old.logdata"), std::nullopt);
+        QCOMPARE(LocalChangelogFiles::VersionOf("1.2.logdata"), std::nullopt);
+    }
+};
+
+QTEST_MAIN(ChangelogManagerTest)
+#include "tst_changelog_manager.moc"
