@@ -118,7 +118,8 @@ private:
         package->showFolder = showFolder.string();
         package->keyFilePath = (showFolder / "show.key").string();
         package->webServiceBase = service->BaseAddress();
-        auto manager = std::make_unique<ChangelogManagerController>(engine.get(), package, QStringLiteral("bellwyn"), nullptr);
+        auto manager = std::make_unique<ChangelogManagerController>(
+            engine.get(), package, QStringLiteral("bellwyn"), nullptr);
         if (manager->GetQmlObject() == nullptr) {
             qFatal("ChangelogManagerWindow.qml did not load");
         }
@@ -170,13 +171,16 @@ private slots:
         auto manager = Make();
         manager->Show();
         QCOMPARE(Versions(*manager->GetLocalModel()),
-            QStringList({ QStringLiteral("0.5"), QStringLiteral("2.3"), QStringLiteral("2.10"), QStringLiteral("12.3") }));
+            QStringList({ QStringLiteral("0.5"), QStringLiteral("2.3"), QStringLiteral("2.10"),
+                QStringLiteral("12.3") }));
         QCOMPARE(Versions(*manager->GetServerModel()),
-            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3"), QStringLiteral("256.1") }));
+            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3"),
+                QStringLiteral("256.1") }));
         QCOMPARE(manager->GetLocalModel()->GetModifiedString(1), QStringLiteral("Jan 01 1970 12:00 AM"));
         const QModelIndex first = manager->GetLocalModel()->index(3);
         QCOMPARE(first.data(ChangelogListModel::VersionRole).toString(), QStringLiteral("12.3"));
-        QCOMPARE(manager->GetLocalModel()->roleNames().value(ChangelogListModel::ModifiedRole), QByteArray("modified"));
+        QCOMPARE(manager->GetLocalModel()->roleNames().value(ChangelogListModel::ModifiedRole),
+            QByteArray("modified"));
         auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->title(), QStringLiteral("Event Log Manager"));
@@ -188,7 +192,8 @@ private slots:
         ChangelogListModel model;
         for (auto [major, minor] : { std::pair { 1, 3 }, { 1, 1 }, { 1, 2 } }) {
             CL::ChangeLog changelog;
-            changelog.SetVersion(cmn::MIVOVersion(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor)));
+            changelog.SetVersion(
+                cmn::MIVOVersion(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor)));
             model.AddIfNew(changelog);
         }
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -197,7 +202,8 @@ private slots:
         model.SortByVersion();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(moved.count() + changed.count(), 0);
-        QCOMPARE(Versions(model), QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
+        QCOMPARE(Versions(model),
+            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
     }
 
     void downloadsAServerVersionIntoTheShowFolder()
@@ -210,12 +216,15 @@ private slots:
         // Past 255 the version does not wrap onto another.
         QCOMPARE(manager->DownloadServerLog("256.1"), std::string("Spring Show-256.1.logdata"));
         manager->RefreshLocalLogs();
-        QCOMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("1.2"), QStringLiteral("256.1") }));
+        QCOMPARE(Versions(*manager->GetLocalModel()),
+            QStringList({ QStringLiteral("1.2"), QStringLiteral("256.1") }));
 
         CapturedCout out;
         QCOMPARE(manager->DownloadServerLog("4.0"), std::string());
         QCOMPARE(manager->DownloadServerLog("not a version"), std::string());
-        QCOMPARE(QString::fromStdString(out.str()).count(QStringLiteral("Link was not successfully received.")), 2);
+        QCOMPARE(
+            QString::fromStdString(out.str()).count(QStringLiteral("Link was not successfully received.")),
+            2);
     }
 
     void unauthorizedServiceLeavesTheServerListEmpty()
@@ -250,8 +259,9 @@ private slots:
         auto manager = Make();
         manager->SetChangelogInUse((showFolder / "C-1.4.logdata").string());
         manager->PruneLocalLogs();
-        const std::vector<std::string> expected { "A-1.3.logdata", "B-1.2.logdata", "C-1.4.logdata", "D-1.4.logdata",
-            "E-1.3.logdata", "F-1.3.logdata", "Show.logdata", "credentials.json", "notes-1.2.txt" };
+        const std::vector<std::string> expected { "A-1.3.logdata", "B-1.2.logdata", "C-1.4.logdata",
+            "D-1.4.logdata", "E-1.3.logdata", "F-1.3.logdata", "Show.logdata", "credentials.json",
+            "notes-1.2.txt" };
         QCOMPARE(Names(showFolder), expected);
     }
 

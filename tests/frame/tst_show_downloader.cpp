@@ -51,7 +51,8 @@ struct Observed : QObject {
             },
             Qt::QueuedConnection);
         connect(
-            &controller, &ShowDownloaderController::Cancelled, this, [this] { ++cancels; }, Qt::QueuedConnection);
+            &controller, &ShowDownloaderController::Cancelled, this, [this] { ++cancels; },
+            Qt::QueuedConnection);
         connect(
             &controller, &ShowDownloaderController::totalProgressChanged, this,
             [this](int received, int total) { totals.emplace_back(received, total); }, Qt::QueuedConnection);
@@ -72,12 +73,13 @@ QQuickWindow* WindowOf(const ShowDownloaderController& controller)
     return qobject_cast<QQuickWindow*>(controller.GetQmlObject());
 }
 
-ShowAccount TestAccount()
+// A show in a folder without credentials file.
+ShowPackageInfo TestPackage()
 {
-    ShowAccount account;
-    account.package.id = kShowId;
-    account.credentials.showId = kShowId;
-    return account;
+    ShowPackageInfo package;
+    package.id = kShowId;
+    package.showFolder = QDir::tempPath().toStdString() + "/no-such-show-folder";
+    return package;
 }
 
 } // namespace
@@ -115,7 +117,8 @@ private slots:
         QCOMPARE(window->title(), QStringLiteral("Downloading Show"));
         QTRY_VERIFY(window->isVisible());
         controller->SetStatus("Downloading <b>show.json</b>");
-        QCOMPARE(window->property("downloadStatus").toString(), QStringLiteral("Downloading <b>show.json</b>"));
+        QCOMPARE(
+            window->property("downloadStatus").toString(), QStringLiteral("Downloading <b>show.json</b>"));
         auto* status = window->findChild<QQuickItem*>(QStringLiteral("statusText"));
         QVERIFY(status != nullptr);
         QCOMPARE(status->property("textFormat").toInt(), static_cast<int>(Qt::PlainText));
@@ -127,18 +130,20 @@ private slots:
         auto controller = Make();
         Observed observed(*controller);
         auto now = std::make_shared<std::atomic<std::int64_t>>(0);
-        controller->SetClock([now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(*now)); });
-        controller->SetDownloadFunction([now](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
-                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
-            callbacks->progress("1.mid", 10, 0); // no total: ignored
-            callbacks->downloadSize(100000);
-            for (int i = 1; i <= 100; ++i) {
-                *now += 10;
-                callbacks->progress("1.mid", static_cast<std::uint64_t>(i) * 1000, 100000);
-            }
-            return account.package;
-        });
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->SetClock(
+            [now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(*now)); });
+        controller->SetDownloadFunction(
+            [now](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
+                const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
+                callbacks->progress("1.mid", 10, 0); // no total: ignored
+                callbacks->downloadSize(100000);
+                for (int i = 1; i <= 100; ++i) {
+                    *now += 10;
+                    callbacks->progress("1.mid", static_cast<std::uint64_t>(i) * 1000, 100000);
+                }
+                return account.package;
+            });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QTRY_COMPARE(observed.completes, 1);
         QCOMPARE(observed.totals.size(), std::size_t { 10 });
         QCOMPARE(observed.totals.front(), std::make_pair(10000, 100000));
@@ -155,23 +160,25 @@ private slots:
         auto controller = Make();
         Observed observed(*controller);
         auto now = std::make_shared<std::atomic<std::int64_t>>(0);
-        controller->SetClock([now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(*now)); });
-        controller->SetDownloadFunction([now](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
-                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
-            callbacks->downloadSize(10000);
-            *now += 100;
-            callbacks->progress("a.mid", 3000, 5000);
-            *now += 50;
-            callbacks->progress("a.mid", 4000, 5000); // dropped
-            *now += 50;
-            callbacks->progress("b.mid", 1000, 5000);
-            *now += 100;
-            callbacks->progress("a.mid", 5000, 5000);
-            *now += 100;
-            callbacks->progress("b.mid", 500, 5000);
-            return account.package;
-        });
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->SetClock(
+            [now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(*now)); });
+        controller->SetDownloadFunction(
+            [now](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
+                const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
+                callbacks->downloadSize(10000);
+                *now += 100;
+                callbacks->progress("a.mid", 3000, 5000);
+                *now += 50;
+                callbacks->progress("a.mid", 4000, 5000); // dropped
+                *now += 50;
+                callbacks->progress("b.mid", 1000, 5000);
+                *now += 100;
+                callbacks->progress("a.mid", 5000, 5000);
+                *now += 100;
+                callbacks->progress("b.mid", 500, 5000);
+                return account.package;
+            });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QTRY_COMPARE(observed.completes, 1);
         const std::vector<std::pair<int, int>> expected { { 3000, 10000 }, { 4000, 10000 }, { 6000, 10000 },
             { 5500, 10000 } };
@@ -208,13 +215,14 @@ private slots:
     {
         auto controller = Make();
         Observed observed(*controller);
-        controller->SetDownloadFunction([](const ShowAccount&, std::shared_ptr<DownloadCallbacks>,
-                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) -> ShowPackageInfo {
-            throw mivo_download::DownloadException("The file <img src=\"http://x/\"> failed.");
-        });
+        controller->SetDownloadFunction(
+            [](const ShowAccount&, std::shared_ptr<DownloadCallbacks>, const std::atomic<bool>*, int,
+                std::unique_ptr<DownloadPlan>) -> ShowPackageInfo {
+                throw mivo_download::DownloadException("The file <img src=\"http://x/\"> failed.");
+            });
         QQuickWindow* window = WindowOf(*controller);
         QTRY_VERIFY(window->isVisible());
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         auto* dialog = window->findChild<QQuickWindow*>(QStringLiteral("errorDialog"));
         QVERIFY(dialog != nullptr);
         QTRY_VERIFY(dialog->isVisible());
@@ -233,14 +241,42 @@ private slots:
     {
         auto controller = Make();
         Observed observed(*controller);
-        controller->SetDownloadFunction([](const ShowAccount&, std::shared_ptr<DownloadCallbacks>,
-                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) -> ShowPackageInfo {
-            throw std::runtime_error("disk full");
-        });
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->SetDownloadFunction(
+            [](const ShowAccount&, std::shared_ptr<DownloadCallbacks>, const std::atomic<bool>*, int,
+                std::unique_ptr<DownloadPlan>) -> ShowPackageInfo { throw std::runtime_error("disk full"); });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         auto* dialog = WindowOf(*controller)->findChild<QQuickWindow*>(QStringLiteral("errorDialog"));
         QTRY_VERIFY(dialog->isVisible());
         QTRY_COMPARE(WindowOf(*controller)->property("downloadStatus").toString(), QStringLiteral("Error!"));
+        QCOMPARE(observed.completes, 0);
+    }
+
+    // Credentials others may read are refused before anything is sent; the
+    // error names the problem, never the token.
+    void unsafeCredentialsAreAnError()
+    {
+        QTemporaryDir local;
+        ShowPackageInfo package = TestPackage();
+        package.showFolder = local.path().toStdString();
+        mivo::networking::ShowCredentials::WriteToken(package.showFolder, kToken);
+        QFile::setPermissions(local.filePath(QStringLiteral("credentials.json")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther);
+        auto controller = Make();
+        Observed observed(*controller);
+        std::atomic<bool> called { false };
+        controller->SetDownloadFunction(
+            [&called](const ShowAccount& account, std::shared_ptr<DownloadCallbacks>,
+                const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
+                called = true;
+                return account.package;
+            });
+        controller->Download(package, std::make_unique<DownloadPlan>());
+        auto* dialog = WindowOf(*controller)->findChild<QQuickWindow*>(QStringLiteral("errorDialog"));
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->property("text").toString().contains(QStringLiteral("mode 0600")));
+        QVERIFY(!dialog->property("text").toString().contains(QString::fromLatin1(kToken)));
+        QVERIFY(!called);
         QCOMPARE(observed.completes, 0);
     }
 
@@ -260,19 +296,20 @@ private slots:
         QFETCH(int, ending);
         auto controller = Make();
         Observed observed(*controller);
-        controller->SetDownloadFunction([ending](const ShowAccount& account, std::shared_ptr<DownloadCallbacks>,
-                                            const std::atomic<bool>* cancel, int, std::unique_ptr<DownloadPlan>) {
-            if (!WaitForCancel(cancel)) {
-                throw std::runtime_error("never cancelled");
-            }
-            if (ending == 0) {
-                throw mivo_download::DownloadCancelled();
-            }
-            return ending == 1 ? account.package : ShowPackageInfo {};
-        });
+        controller->SetDownloadFunction(
+            [ending](const ShowAccount& account, std::shared_ptr<DownloadCallbacks>,
+                const std::atomic<bool>* cancel, int, std::unique_ptr<DownloadPlan>) {
+                if (!WaitForCancel(cancel)) {
+                    throw std::runtime_error("never cancelled");
+                }
+                if (ending == 0) {
+                    throw mivo_download::DownloadCancelled();
+                }
+                return ending == 1 ? account.package : ShowPackageInfo {};
+            });
         QQuickWindow* window = WindowOf(*controller);
         QTRY_VERIFY(window->isVisible());
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QMetaObject::invokeMethod(window, "cancel");
         QTRY_VERIFY(!window->isVisible());
         QTRY_COMPARE(observed.completes, 1);
@@ -286,13 +323,12 @@ private slots:
     {
         auto controller = Make();
         Observed observed(*controller);
-        controller->SetDownloadFunction([](const ShowAccount& account, std::shared_ptr<DownloadCallbacks>,
-                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
-            return account.package;
-        });
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->SetDownloadFunction(
+            [](const ShowAccount& account, std::shared_ptr<DownloadCallbacks>, const std::atomic<bool>*, int,
+                std::unique_ptr<DownloadPlan>) { return account.package; });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QTRY_COMPARE(observed.completes, 1);
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QTRY_COMPARE(observed.completes, 2);
     }
 
@@ -302,13 +338,14 @@ private slots:
     {
         auto controller = Make();
         Observed observed(*controller);
-        controller->SetDownloadFunction([](const ShowAccount&, std::shared_ptr<DownloadCallbacks> callbacks,
-                                            const std::atomic<bool>* cancel, int, std::unique_ptr<DownloadPlan>) -> ShowPackageInfo {
-            WaitForCancel(cancel);
-            callbacks->error("late error");
-            throw mivo_download::DownloadException("late error");
-        });
-        controller->Download(TestAccount(), std::make_unique<DownloadPlan>());
+        controller->SetDownloadFunction(
+            [](const ShowAccount&, std::shared_ptr<DownloadCallbacks> callbacks,
+                const std::atomic<bool>* cancel, int, std::unique_ptr<DownloadPlan>) -> ShowPackageInfo {
+                WaitForCancel(cancel);
+                callbacks->error("late error");
+                throw mivo_download::DownloadException("late error");
+            });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QElapsedTimer timer;
         timer.start();
         controller.reset();
@@ -327,17 +364,19 @@ private slots:
         service.AddShowFile(kShowId, "show.json", ShowJson(""));
         service.AddShowFile(kShowId, "Spring.score", Pattern(300000));
         QVERIFY2(service.StartWithToken(kToken), service.Output().constData());
-        ShowAccount account = TestAccount();
-        account.package.showFolder = local.path().toStdString();
-        account.package.webServiceBase = service.BaseAddress();
-        account.credentials.token = kToken;
-        mivo::networking::FileInfo show { "show.json", "SHOW", "1.0", static_cast<std::uint64_t>(ShowJson("").size()),
-            Sha256Hex(ShowJson("")).toStdString() };
-        mivo::networking::FileInfo score { "Spring.score", "SCORE", "1.0", 300000, Sha256Hex(Pattern(300000)).toStdString() };
+        ShowPackageInfo package = TestPackage();
+        package.showFolder = local.path().toStdString();
+        package.webServiceBase = service.BaseAddress();
+        mivo::networking::ShowCredentials::WriteToken(package.showFolder, kToken);
+        mivo::networking::FileInfo show { "show.json", "SHOW", "1.0",
+            static_cast<std::uint64_t>(ShowJson("").size()), Sha256Hex(ShowJson("")).toStdString() };
+        mivo::networking::FileInfo score { "Spring.score", "SCORE", "1.0", 300000,
+            Sha256Hex(Pattern(300000)).toStdString() };
 
         auto controller = Make();
         Observed observed(*controller);
-        controller->Download(account, std::make_unique<DownloadPlan>(mivo::networking::GetDownloadPlan({ show, score })));
+        controller->Download(
+            package, std::make_unique<DownloadPlan>(mivo::networking::GetDownloadPlan({ show, score })));
         QTRY_COMPARE_WITH_TIMEOUT(observed.completes, 1, 60000);
         QCOMPARE(observed.package.showName, std::string("Spring Show"));
         QVERIFY(fs::file_size(fs::path(local.path().toStdString()) / "Spring.score") == 300000);
@@ -351,16 +390,17 @@ private slots:
         service.AddShowFile(kShowId, "Spring.score", Pattern(300000));
         QVERIFY2(service.StartWithToken(kToken, { QStringLiteral("--stall-after"), QStringLiteral("1000") }),
             service.Output().constData());
-        ShowAccount account = TestAccount();
-        account.package.showFolder = local.path().toStdString();
-        account.package.webServiceBase = service.BaseAddress();
-        account.credentials.token = kToken;
+        ShowPackageInfo package = TestPackage();
+        package.showFolder = local.path().toStdString();
+        package.webServiceBase = service.BaseAddress();
+        mivo::networking::ShowCredentials::WriteToken(package.showFolder, kToken);
         mivo::networking::FileInfo score { "Spring.score", "SCORE", "1.0", 300000, {} };
 
         auto controller = Make();
         Observed observed(*controller);
         QQuickWindow* window = WindowOf(*controller);
-        controller->Download(account, std::make_unique<DownloadPlan>(mivo::networking::GetDownloadPlan({ score })));
+        controller->Download(
+            package, std::make_unique<DownloadPlan>(mivo::networking::GetDownloadPlan({ score })));
         QTRY_COMPARE_WITH_TIMEOUT(window->property("downloadStatus").toString(),
             QStringLiteral("Downloading Spring.score (1 of 1)"), 60000);
         QTest::qWait(100);
@@ -370,7 +410,8 @@ private slots:
         QVERIFY(timer.elapsed() < 30000);
         QTest::qWait(50);
         QCOMPARE(observed.completes, 0);
-        QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList({ QStringLiteral("credentials.json") }));
     }
 };
 

@@ -107,17 +107,17 @@ void ShowDownloaderController::SetDownloadFunction(DownloadFunction function)
     downloadFunction = std::move(function);
 }
 
-void ShowDownloaderController::Download(const ShowAccount& account, std::unique_ptr<DownloadPlan> plan)
+void ShowDownloaderController::Download(const ShowPackageInfo& package, std::unique_ptr<DownloadPlan> plan)
 {
     // A finished thread is still joinable: replacing it unjoined would end the program.
     JoinWorker();
     cancelFlag = false;
     completeEmitted = false;
-    packageInfo = account.package;
-    worker = std::thread(&ShowDownloaderController::Work, this, account, std::move(plan));
+    packageInfo = package;
+    worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
 }
 
-void ShowDownloaderController::Work(ShowAccount account, std::unique_ptr<DownloadPlan> plan)
+void ShowDownloaderController::Work(ShowPackageInfo package, std::unique_ptr<DownloadPlan> plan)
 {
     auto callbacks = std::make_shared<DownloadCallbacks>();
     callbacks->status = [this](std::string text) { SetStatus(text); };
@@ -129,6 +129,7 @@ void ShowDownloaderController::Work(ShowAccount account, std::unique_ptr<Downloa
     callbacks->error = [this](std::string message) { ReportError(message); };
 
     try {
+        const ShowAccount account = ShowAccount::FromPackage(package);
         ShowPackageInfo result
             = downloadFunction(account, callbacks, &cancelFlag, productId, std::move(plan));
         if (!result.id.empty()) {

@@ -47,10 +47,11 @@ public:
     // Cancels a running download and waits for its worker.
     ~ShowDownloaderController() override;
 
-    // Starts the download on a new worker (after the previous one ended).
-    // Throws std::system_error when no thread can be started.
-    void Download(
-        const mivo::networking::ShowAccount& account, std::unique_ptr<mivo::networking::DownloadPlan> plan);
+    // Starts the download of the show's plan on a new worker (after the previous
+    // one ended); the worker reads the show's credentials. Throws
+    // std::system_error when no thread can be started.
+    void Download(const mivo::networking::ShowPackageInfo& package,
+        std::unique_ptr<mivo::networking::DownloadPlan> plan);
 
     void SetStatus(const std::string& text);
     void ReportError(const std::string& message);
@@ -78,7 +79,8 @@ public slots:
     void DownloadComplete_();
 
 private:
-    void Work(mivo::networking::ShowAccount account, std::unique_ptr<mivo::networking::DownloadPlan> plan);
+    void Work(
+        mivo::networking::ShowPackageInfo package, std::unique_ptr<mivo::networking::DownloadPlan> plan);
     void HideWindow();
     void EmitComplete();
     void JoinWorker();

@@ -163,12 +163,8 @@ HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const 
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64, qint64) { idle.start(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64) { idle.start(); });
-    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
-        idle.start();
-        if (cancelRequested()) {
-            abortWith(cancelled);
-            return;
-        }
+    // Feeds what has arrived to the sink (a successful body) or the buffer.
+    auto consume = [&] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray chunk = reply->readAll();
         if (sink && IsSuccess(status)) {
@@ -179,7 +175,7 @@ HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const 
             // Counted here: the reply's own progress signal is choked and may
             // not come until the transfer ends.
             streamed += static_cast<std::uint64_t>(chunk.size());
-            if (progress) {
+            if (progress && !chunk.isEmpty()) {
                 const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                 progress(streamed, total > 0 ? static_cast<std::uint64_t>(total) : 0);
             }
@@ -190,6 +186,14 @@ HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const 
             return;
         }
         result.body += chunk;
+    };
+    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
+        idle.start();
+        if (cancelRequested()) {
+            abortWith(cancelled);
+            return;
+        }
+        consume();
     });
 
     if (!reply->isFinished()) {
@@ -198,13 +202,7 @@ HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const 
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!timedOut && !cancelled && !sinkRefused && !tooLarge && reply->bytesAvailable() > 0) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray rest = reply->readAll();
-        if (sink && IsSuccess(status)) {
-            sinkRefused = !sink(rest);
-        } else {
-            result.body += rest;
-        }
+        consume();
     }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -220,8 +218,9 @@ HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const 
     } else if (tooLarge) {
         result.outcome = Outcome::Refused;
         result.error = QStringLiteral("The web service's answer is too large.");
-    } else if (result.status != 0) {
-        // An HTTP error status also sets a network error; the status is what counts.
+    } else if (result.status != 0 && (reply->error() == QNetworkReply::NoError || reply->error() >= 100)) {
+        // An HTTP error status also sets an error (100 and up); the status is
+        // what counts. Below 100 the connection failed, perhaps mid-body.
         result.outcome = Outcome::Answered;
     } else {
         result.outcome = Outcome::NetworkError;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -319,6 +320,27 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
     } catch (const mivo_download::DownloadException& e) {
         EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(FolderContent(showFolder).empty());
+}
+
+// A service that promises 1000 bytes, sends 10 and hangs up: even without a
+// listed size the piece is not installed.
+TEST_F(NetworkingHttpTest, ConnectionClosedMidBodyLeavesNoFile)
+{
+    QTcpServer server; // served from the client's own wait loop on this thread
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
+            socket->disconnectFromHost();
+        });
+    });
+    MIVODownloader downloader(
+        "http://127.0.0.1:" + std::to_string(server.serverPort()), ShowCredentials { kShowId, kToken }, 7);
+    EXPECT_THROW(downloader.Download("x.logdata", (showFolder / "x.logdata").string(), std::nullopt, {}),
+        mivo_download::DownloadException);
     EXPECT_TRUE(FolderContent(showFolder).empty());
 }
 
