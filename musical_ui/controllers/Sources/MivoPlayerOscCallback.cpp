@@ -1,0 +1,111 @@
+#include "MivoPlayerOscCallback.h"
+
+#include <OscUdpClient.h>
+
+#include <CL/NetworkPath.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QString>
+#include <QThread>
+#include <QThreadPool>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace mivo {
+
+MivoPlayerOscCallback::MivoPlayerOscCallback(unsigned short defaultPort)
+    : pool_(std::make_shared<QThreadPool>())
+    , gate_(std::make_shared<Gate>())
+    , defaultPort_(defaultPort)
+{
+    qRegisterMetaType<CL::Osc>("CL::Osc");
+    pool_->setThreadPriority(QThread::TimeCriticalPriority);
+    pool_->setMaxThreadCount(kMaxThreads);
+    gate_->sender = this;
+}
+
+MivoPlayerOscCallback::~MivoPlayerOscCallback()
+{
+    {
+        std::lock_guard lock(gate_->mutex);
+        gate_->sender = nullptr;
+    }
+    // Tasks that wait their delay still send; the pool's end waits for them.
+    pool_.reset();
+}
+
+std::shared_ptr<Interface> MivoPlayerOscCallback::Player() const
+{
+    std::lock_guard lock(playerMutex_);
+    return player_;
+}
+
+void MivoPlayerOscCallback::SetInterface(std::shared_ptr<Interface> player)
+{
+    std::lock_guard lock(playerMutex_);
+    player_ = std::move(player);
+}
+
+void MivoPlayerOscCallback::ResetInterface()
+{
+    std::shared_ptr<Interface> previous;
+    {
+        std::lock_guard lock(playerMutex_);
+        previous.swap(player_);
+    }
+}
+
+void MivoPlayerOscCallback::SetPort(unsigned short port)
+{
+    defaultPort_.store(port);
+}
+
+void MivoPlayerOscCallback::EnqueueEvent(const CL::Osc& osc, unsigned int delayMs)
+{
+    emit enqueueOscCommand(osc, delayMs);
+}
+
+void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayMs)
+{
+    const unsigned short defaultPort = defaultPort_.load();
+    QHostAddress host = defaultHost_;
+    int port = defaultPort;
+
+    if (const std::shared_ptr<Interface> player = Player()) {
+        try {
+            const CL::NetworkPath network = player->GetNetwork(osc.osc_properties().NetworkId);
+            const QHostAddress address(QString::fromStdString(network.IpAddress));
+            const int networkPort = network.Port;
+            host = address;
+            port = networkPort;
+        } catch (const std::exception& e) {
+            std::cerr << "Unable to fully configure OSC Send command: " << e.what()
+                      << ". Using default values of localhost:" << defaultPort << std::endl;
+            host = defaultHost_;
+            port = defaultPort;
+        }
+        if (!player->GetIsPlaying()) {
+            return;
+        }
+    }
+
+    const QString text = QString::fromStdString(osc.osc_properties().Message);
+    const std::weak_ptr<Gate> gate = gate_;
+    pool_->start([text, host, port, delayMs, gate]() {
+        QThread::msleep(delayMs);
+        mivo::osc::OscUdpClient client;
+        if (!client.Send(text, host, port)) {
+            return;
+        }
+        if (const std::shared_ptr<Gate> open = gate.lock()) {
+            std::lock_guard lock(open->mutex);
+            if (open->sender != nullptr) {
+                emit open->sender->OutgoingNotification();
+            }
+        }
+    });
+}
+
+} // namespace mivo

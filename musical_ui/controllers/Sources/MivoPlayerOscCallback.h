@@ -1,0 +1,74 @@
+#pragma once
+
+#include <CL/Osc.h>
+#include <mivo/PlayerOscCallback.h>
+
+#include <QHostAddress>
+#include <QMetaType>
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class Interface;
+class QThreadPool;
+
+namespace mivo {
+
+// Sends the changelog's OSC cues: each cue waits its delay on a private pool of
+// time-critical threads and then goes to its destination as one UDP datagram.
+// Cues the player wants queued are handed to the main window controller through
+// enqueueOscCommand.
+//
+// ExecuteEvent and EnqueueEvent may be called from any thread (the player's
+// threads and the GUI thread); the player is swapped under a lock, so a cue may
+// arrive while SetInterface or ResetInterface runs. A task that has started
+// keeps copies of what it sends and finishes even when the sender is being
+// destroyed; it then sends without a notification. The destructor waits for the
+// running tasks, so it must not run on a pool thread (tasks never own the
+// sender).
+class MivoPlayerOscCallback : public QObject, public PlayerOscCallback {
+    Q_OBJECT
+public:
+    static constexpr int kMaxThreads = 8;
+
+    explicit MivoPlayerOscCallback(unsigned short defaultPort);
+    ~MivoPlayerOscCallback() override;
+
+    void ExecuteEvent(const CL::Osc& osc, unsigned int delayMs) override;
+    void EnqueueEvent(const CL::Osc& osc, unsigned int delayMs) override;
+    void SetPort(unsigned short port) override;
+
+    virtual void SetInterface(std::shared_ptr<Interface> player);
+    virtual void ResetInterface();
+
+    unsigned short GetPort() const { return defaultPort_.load(); }
+
+signals:
+    void enqueueOscCommand(CL::Osc osc, uint32_t delay);
+    // Once for every datagram handed to the socket; emitted on a pool thread.
+    void OutgoingNotification();
+
+private:
+    // What a task reaches of its sender: cleared when the sender goes, so a task
+    // that outlives it notifies no one.
+    struct Gate {
+        std::mutex mutex;
+        MivoPlayerOscCallback* sender = nullptr;
+    };
+
+    std::shared_ptr<Interface> Player() const;
+
+    mutable std::mutex playerMutex_;
+    std::shared_ptr<Interface> player_;
+    std::shared_ptr<QThreadPool> pool_;
+    std::shared_ptr<Gate> gate_;
+    const QHostAddress defaultHost_ { QHostAddress::LocalHost };
+    std::atomic<unsigned short> defaultPort_;
+};
+
+} // namespace mivo
+
+Q_DECLARE_METATYPE(CL::Osc)

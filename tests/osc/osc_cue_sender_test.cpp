@@ -1,0 +1,208 @@
+// The sender of the changelog's OSC cues, to a receiver on the loopback
+// interface.
+
+#include "OscTestShow.h"
+
+#include <MivoPlayerOscCallback.h>
+
+#include <CL/Editor.h>
+#include <CL/NetworkPath.h>
+#include <CL/Osc.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using mivo::MivoPlayerOscCallback;
+
+namespace {
+
+// Datagrams arriving on a loopback port, read on this thread.
+class Receiver {
+public:
+    Receiver() { socket.bind(QHostAddress::LocalHost, 0); }
+    int Port() const { return socket.localPort(); }
+
+    // Waits up to `limitMs` for `count` datagrams in all.
+    std::vector<QByteArray> Take(std::size_t count, int limitMs = 20000)
+    {
+        const QDeadlineTimer limit(limitMs);
+        while (received.size() < count && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            socket.waitForReadyRead(20);
+            while (socket.hasPendingDatagrams()) {
+                received.push_back(socket.receiveDatagram().data());
+            }
+        }
+        return received;
+    }
+
+private:
+    QUdpSocket socket;
+    std::vector<QByteArray> received;
+};
+
+// The datagram of an address without arguments: the address padded with zeros
+// to a multiple of four, and no type tag.
+QByteArray Datagram(const std::string& address)
+{
+    QByteArray bytes(address.c_str());
+    do {
+        bytes.append('\0');
+    } while (bytes.size() % 4 != 0);
+    return bytes;
+}
+
+CL::Osc Cue(const std::string& message, const std::string& networkId = "NETWORK0")
+{
+    return CL::Osc(0, "S1", CL::OscProperties(message, networkId));
+}
+
+class CueSender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = osc_test::WriteShow(temp, "Cue Show", { "1", "2" });
+        player = osc_test::MakeStillPlayer(folder);
+        player->GetChangeLogEditor()->UpdateNetworks(
+            { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false) });
+        sender = std::make_shared<MivoPlayerOscCallback>(receiver.Port() == 1 ? 2 : 1);
+        QObject::connect(sender.get(), &MivoPlayerOscCallback::OutgoingNotification, &context,
+            [this] { ++notifications; });
+        sender->SetInterface(player);
+    }
+
+    void TearDown() override
+    {
+        sender.reset();
+        player.reset();
+    }
+
+    interface_test::TempFolder temp;
+    std::string folder;
+    Receiver receiver;
+    std::shared_ptr<Interface> player;
+    std::shared_ptr<MivoPlayerOscCallback> sender;
+    QObject context;
+    int notifications = 0;
+};
+
+TEST_F(CueSender, SendsTheCueToItsDestinationAfterItsDelay)
+{
+    player->Play();
+    QElapsedTimer clock;
+    clock.start();
+    sender->ExecuteEvent(Cue("/cue/1/start"), 200);
+    const std::vector<QByteArray> got = receiver.Take(1);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got.front(), Datagram("/cue/1/start"));
+    EXPECT_GE(elapsed, 200);
+    const QDeadlineTimer limit(20000);
+    while (notifications < 1 && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(CueSender, SendsNothingWhileThePlayerIsNotPlaying)
+{
+    sender->ExecuteEvent(Cue("/cue/1/start"), 0);
+    EXPECT_TRUE(receiver.Take(1, 500).empty());
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST_F(CueSender, ShorterDelaysArriveFirst)
+{
+    player->Play();
+    sender->ExecuteEvent(Cue("/late"), 250);
+    sender->ExecuteEvent(Cue("/early"), 50);
+    const std::vector<QByteArray> got = receiver.Take(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got.at(0), Datagram("/early"));
+    EXPECT_EQ(got.at(1), Datagram("/late"));
+}
+
+TEST_F(CueSender, UnknownDestinationGoesToTheDefaultPortOnThisMachine)
+{
+    player->Play();
+    sender->SetPort(static_cast<unsigned short>(receiver.Port()));
+    testing::internal::CaptureStderr();
+    sender->ExecuteEvent(Cue("/cue/2/start", "NETWORK7"), 0);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Unable to fully configure OSC Send command: "), std::string::npos) << written;
+    EXPECT_NE(written.find(". Using default values of localhost:" + std::to_string(receiver.Port())),
+        std::string::npos)
+        << written;
+    const std::vector<QByteArray> got = receiver.Take(1);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got.front(), Datagram("/cue/2/start"));
+}
+
+TEST_F(CueSender, EnqueuedCuesAreHandedToTheMainWindow)
+{
+    std::vector<std::pair<std::string, uint32_t>> queued;
+    QObject::connect(sender.get(), &MivoPlayerOscCallback::enqueueOscCommand, &context,
+        [&](const CL::Osc& osc, uint32_t delay) {
+            queued.emplace_back(osc.osc_properties().Message, delay);
+        });
+    std::thread([this] { sender->EnqueueEvent(Cue("/queued"), 75); }).join();
+    const QDeadlineTimer limit(20000);
+    while (queued.empty() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(queued.size(), 1U);
+    EXPECT_EQ(queued.front().first, "/queued");
+    EXPECT_EQ(queued.front().second, 75U);
+}
+
+// Cues from four threads while the player is set and reset, then the sender is
+// destroyed while cues still wait their delay: nothing crashes, the cues that
+// were started are still sent.
+TEST_F(CueSender, SurvivesPlayerSwapsAndItsOwnEndWhileCuesWait)
+{
+    player->Play();
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &stop] {
+            for (int i = 0; i < 40 && !stop.load(); ++i) {
+                sender->ExecuteEvent(Cue("/stress/" + std::to_string(t)), static_cast<unsigned>(i % 3));
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (i % 2 == 0) {
+            sender->ResetInterface();
+        } else {
+            sender->SetInterface(player);
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    sender->SetInterface(player);
+    for (int i = 0; i < 3; ++i) {
+        sender->ExecuteEvent(Cue("/last"), 300);
+    }
+    sender.reset(); // waits for the cues it started
+    const std::vector<QByteArray> got = receiver.Take(1000, 3000);
+    int last = 0;
+    for (const QByteArray& datagram : got) {
+        last += datagram == Datagram("/last") ? 1 : 0;
+    }
+    EXPECT_EQ(last, 3);
+}
+
+} // namespace
