@@ -192,13 +192,13 @@ Window {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 FlatButton {
-                    objectName: "cancelButton"
+                    objectName: "managerCancelButton"
                     text: qsTr("Cancel")
                     isCancel: true
                     onClicked: window.close()
                 }
                 FlatButton {
-                    objectName: "okButton"
+                    objectName: "managerOkButton"
                     text: qsTr("OK")
                     isDefault: true
                     enabled: window.portValid

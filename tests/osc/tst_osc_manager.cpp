@@ -42,7 +42,7 @@ CL::NetworkPath Path(const std::string& id, bool tcp = false)
 }
 
 // The file's content, as QLab reads it.
-const char *const kExpectedQLabFile = R"({
+const char* const kExpectedQLabFile = R"json({
  "identifier": "com.quillmere.qlab_network_patch_definition.qlabnetwork",
  "displayName": "MIVO Software", "api": 1, "messageType": "OSC",
  "network": [{"transport": "UDP", "defaultPort": 55036, "canEditPort": true}],
@@ -94,7 +94,7 @@ const char *const kExpectedQLabFile = R"({
     {"predicate": "action == 'customcmd'", "template": "{prefix}/{custommsg}",
      "parameters": [{"key": "custommsg", "type": "string", "displayName": "Custom Command", "hidden": false,
        "defaultValue": "", "width": 125, "fadeable": false}]}]}]
-})";
+})json";
 
 } // namespace
 
@@ -232,7 +232,7 @@ private slots:
         connect(&controller, &OscManagerController::oscSettingsUpdated, this,
             [&](mivo::osc::OscSettings, CL::NetworkPathVectorT&) { ++updates; });
         view->setProperty("oscListenPortString", text);
-        auto* okButton = view->findChild<QQuickItem*>(QStringLiteral("okButton"));
+        auto* okButton = view->findChild<QQuickItem*>(QStringLiteral("managerOkButton"));
         QVERIFY(okButton != nullptr);
         QCOMPARE(okButton->isEnabled(), accepted);
         controller.onOkayClicked_();
