@@ -226,6 +226,21 @@ TEST_F(Bridge, EventGoActsOnVampsAndCaesurasOnly)
     EXPECT_EQ(replays.count(), 1);
 }
 
+TEST_F(Bridge, AJumpPastTheAudioEndContinuesOnlyIntoAnAttaccaSong)
+{
+    QSignalSpy replays(bridge.get(), &MivoOscCallbacks::RequestPlayQueudOscEvents);
+    bridge->SeekToEventTick(osc_test::kSongEnd);
+    EXPECT_EQ(player->GetCurrentSongNumber(), "2");
+    EXPECT_FALSE(player->GetIsPlaying());
+    EXPECT_EQ(replays.count(), 0);
+
+    player->SetAttacca("2", 1);
+    bridge->SeekToEventTick(osc_test::kSongEnd);
+    EXPECT_EQ(player->GetCurrentSongNumber(), "3");
+    EXPECT_TRUE(player->GetIsPlaying());
+    EXPECT_EQ(replays.count(), 1);
+}
+
 TEST_F(Bridge, EveryMessageLightsTheLamp)
 {
     QSignalSpy lamp(bridge.get(), &MivoOscCallbacks::Notification);
