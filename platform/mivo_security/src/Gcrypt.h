@@ -21,6 +21,13 @@ public:
 // installed library is older than the headers we were built with.
 void EnsureGcrypt();
 
+// Open a handle for key material, in the secure pool where there is room. The
+// pool can still run out where another part of the process set libgcrypt up
+// with a fixed one; the handle is then an ordinary one, which libgcrypt wipes
+// on closing just the same, so the cipher works for any number of threads.
+gcry_error_t OpenCipher(gcry_cipher_hd_t* handle, int algorithm, int mode);
+gcry_error_t OpenMac(gcry_mac_hd_t* handle, int algorithm);
+
 // Throws CryptoFailure naming `what` and libgcrypt's reason when `err` is set.
 void ThrowIfFailed(gcry_error_t err, const char* what);
 

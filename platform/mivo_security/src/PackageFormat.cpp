@@ -34,8 +34,7 @@ class Mac {
 public:
     Mac(const unsigned char* key, std::size_t keySize)
     {
-        ThrowIfFailed(gcry_mac_open(&handle_, GCRY_MAC_HMAC_SHA256, GCRY_MAC_FLAG_SECURE, nullptr),
-            "preparing HMAC-SHA256");
+        ThrowIfFailed(OpenMac(&handle_, GCRY_MAC_HMAC_SHA256), "preparing HMAC-SHA256");
         gcry_error_t err = gcry_mac_setkey(handle_, key, keySize);
         if (err != 0) {
             gcry_mac_close(handle_);
@@ -93,8 +92,7 @@ void ApplyKeystream(
     const DerivedKeys& keys, const unsigned char* nonce, unsigned char* data, std::size_t size)
 {
     gcry_cipher_hd_t handle = nullptr;
-    ThrowIfFailed(gcry_cipher_open(&handle, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CTR, GCRY_CIPHER_SECURE),
-        "preparing Twofish");
+    ThrowIfFailed(OpenCipher(&handle, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CTR), "preparing Twofish");
     struct Closer {
         gcry_cipher_hd_t h;
         ~Closer() { gcry_cipher_close(h); }
