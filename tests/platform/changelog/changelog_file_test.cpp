@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -173,6 +176,141 @@ TEST(ChangeLogFile, UnreadableFilesThrowAVersionErrorThatSaysWhy)
         }
     }
     EXPECT_THROW(CL::ChangeLog(folder.File("missing.logdata"), {}), kit::IoError);
+}
+
+// Reads `content` as a changelog file, saves it and reads the saved file again.
+struct RoundTrip {
+    CL::ChangeLog first;
+    CL::ChangeLog second;
+};
+
+RoundTrip LoadSaveLoad(const TempFolder& folder, const std::string& content)
+{
+    WriteText(folder.File("In-1.0.logdata"), content);
+    CL::ChangeLog first(folder.File("In-1.0.logdata"), {});
+    first.WriteToFile(folder.File("Out-1.0.logdata"));
+    CL::ChangeLog second(folder.File("Out-1.0.logdata"), {});
+    return { std::move(first), std::move(second) };
+}
+
+const std::string kHeader = R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, )";
+
+// A "\u" escape may spell half a surrogate pair, which is no character: it is
+// read as U+FFFD, so the saved file can be opened again. Bytes that are not
+// UTF-8 in memory are saved the same way.
+TEST(ChangeLogFile, TextsThatAreNotUtf8AreReplacedSoTheSavedFileOpensAgain)
+{
+    TempFolder folder;
+    const std::string replaced = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        const char* escaped;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        { "unpaired low surrogate", R"(a\udc00b)", "a" + replaced + "b" },
+        { "two low surrogates", R"(\udfff\udc00)", replaced + replaced },
+        { "a pair stays", R"(\ud83c\udfb5)", "\xF0\x9F\x8E\xB5" },
+        { "plain escapes stay", R"(\u00e9\u0000x)", std::string("\xC3\xA9\0x", 4) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto loaded = LoadSaveLoad(folder,
+            kHeader + R"("songs": [{"number": "1", "events": [
+            {"code": "E", "id": "M1", "start": 0, "text": ")"
+                + std::string(c.escaped) + R"("}]}]})");
+        const auto* marker = loaded.first.FindSongLog("1")->FindEvent(CL::Marker::kCode, "M1");
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetStoredText(), c.read);
+        EXPECT_TRUE(loaded.second == loaded.first);
+    }
+
+    CL::ChangeLog inMemory;
+    inMemory.GetOrAddSongLog("1").Add(std::make_unique<CL::Marker>(0, "M1", "bad \xFF\xC0\x80 end"));
+    inMemory.WriteToFile(folder.File("Mem-1.0.logdata"));
+    CL::ChangeLog saved(folder.File("Mem-1.0.logdata"), {});
+    EXPECT_EQ(saved.FindSongLog("1")->FindEvent(CL::Marker::kCode, "M1")->GetStoredText(),
+        "bad " + replaced + replaced + replaced + " end");
+}
+
+// Numbers keep every bit through reading and saving, however often.
+TEST(ChangeLogFile, NumbersReadAndSaveExactly)
+{
+    TempFolder folder;
+    // As the file says it: the nearest double, not one a digit off.
+    const auto loaded = LoadSaveLoad(folder, kHeader + R"("songs": [{"number": "1", "events": [
+        {"code": "D", "id": "T1", "start": 0, "end": 960, "float": 1.9420558894170181}]}]})");
+    EXPECT_EQ(loaded.first.FindSongLog("1")->FindEvent(CL::TempoScale::kCode, "T1")->float_value(),
+        1.9420558894170181);
+    EXPECT_TRUE(loaded.second == loaded.first);
+
+    const std::vector<double> values = { 1.9420558894170181, 0.1, 1.0 / 3.0, 2.0, -0.0, 5e-324,
+        2.2250738585072014e-308, 1.7976931348623157e308, 1e21, 123456789.12345679, -7.25e-5 };
+    CL::ChangeLog changelog;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        CL::SfxProperties sfx;
+        sfx.volume = values[i];
+        sfx.pan = -values[i];
+        changelog.GetOrAddSongLog("1").Add(
+            std::make_unique<CL::Sfx>(static_cast<std::uint32_t>(i), "S" + std::to_string(i), sfx));
+    }
+    changelog.WriteToFile(folder.File("Num-1.0.logdata"));
+    CL::ChangeLog again(folder.File("Num-1.0.logdata"), {});
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& sfx
+            = again.FindSongLog("1")->FindEvent(CL::Sfx::kCode, "S" + std::to_string(i))->sfx_properties();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sfx.volume), std::bit_cast<std::uint64_t>(values[i]))
+            << values[i];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sfx.pan), std::bit_cast<std::uint64_t>(-values[i]))
+            << values[i];
+    }
+}
+
+// OSC and sound-effect settings belong to their kinds: on another kind they are
+// not kept, so what is in memory is what a save writes.
+TEST(ChangeLogFile, OscAndSfxSettingsCountOnlyOnTheirOwnKinds)
+{
+    TempFolder folder;
+    const auto loaded = LoadSaveLoad(folder, kHeader + R"("songs": [{"number": "1", "events": [
+        {"code": "E", "id": "M1", "start": 0, "text": "x", "osc": {"message": "/go", "networkId": "N"},
+         "sfx": {"name": "Door", "volume": 0.5}},
+        {"code": "S", "id": "O1", "start": 0, "osc": {"message": "/go", "networkId": "N"},
+         "sfx": {"name": "Door"}},
+        {"code": "Q", "id": "S1", "start": 0, "osc": {"message": "/go"}, "sfx": {"name": "Door"}}]}]})");
+    const CL::SongLog& log = *loaded.first.FindSongLog("1");
+    const auto* marker = log.FindEvent(CL::Marker::kCode, "M1");
+    EXPECT_EQ(marker->osc_properties(), CL::OscProperties {});
+    EXPECT_EQ(marker->sfx_properties(), CL::SfxProperties {});
+    EXPECT_EQ(log.FindEvent(CL::Osc::kCode, "O1")->osc_properties(), CL::OscProperties("/go", "N"));
+    EXPECT_EQ(log.FindEvent(CL::Osc::kCode, "O1")->sfx_properties(), CL::SfxProperties {});
+    EXPECT_EQ(log.FindEvent(CL::Sfx::kCode, "S1")->sfx_properties().name, "Door");
+    EXPECT_EQ(log.FindEvent(CL::Sfx::kCode, "S1")->osc_properties(), CL::OscProperties {});
+    EXPECT_TRUE(loaded.second == loaded.first);
+}
+
+// A file may list a song's events in any order; they are kept in tick order,
+// and the same kind and id twice is refused wherever the second one stands.
+TEST(ChangeLogFile, EventsInAnyOrderAreKeptInTickOrder)
+{
+    TempFolder folder;
+    const auto loaded = LoadSaveLoad(folder, kHeader + R"("songs": [{"number": "1", "events": [
+        {"code": "E", "id": "M3", "start": 30}, {"code": "B", "id": "M3", "start": 10, "end": 20},
+        {"code": "E", "id": "M1", "start": 10}, {"code": "E", "id": "M0", "start": 0}]}]})");
+    EXPECT_EQ(DescribeSong(loaded.first, "1"),
+        (std::vector<std::string> { "E M0 0 ", "E M1 10 ", "B M3 10-20 0", "E M3 30 " }));
+    EXPECT_TRUE(loaded.second == loaded.first);
+
+    WriteText(folder.File("Dup-1.0.logdata"), kHeader + R"("songs": [{"number": "1", "events": [
+        {"code": "E", "id": "A", "start": 50}, {"code": "E", "id": "B", "start": 40},
+        {"code": "E", "id": "A", "start": 0}]}]})");
+    try {
+        CL::ChangeLog changelog(folder.File("Dup-1.0.logdata"), {});
+        ADD_FAILURE() << "the file was accepted";
+    } catch (const CL::ChangeLogVersionError& e) {
+        EXPECT_NE(std::string(e.what()).find("song \"1\", event 3: the song already holds a Marker \"A\""),
+            std::string::npos)
+            << e.what();
+    }
 }
 
 // A save that fails half way (the file system refuses more bytes) must leave the

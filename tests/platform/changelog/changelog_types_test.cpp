@@ -15,6 +15,15 @@ using namespace changelog_test;
 
 namespace {
 
+std::vector<std::string> DescribeLog(const CL::SongLog& log)
+{
+    std::vector<std::string> lines;
+    for (const auto* event : log.GetEvents()) {
+        lines.push_back(Describe(*event));
+    }
+    return lines;
+}
+
 TEST(MIVOVersion, ParsesStrictlyAndOrdersByMajorThenMinor)
 {
     struct Case {
@@ -167,6 +176,53 @@ TEST(MivoEvent, KindsCopiesEqualityAndOrder)
     CL::Osc copied(queued);
     EXPECT_EQ(copied.osc_properties().Message, "/go");
     EXPECT_EQ(copied.abs_time(), 480u);
+}
+
+// Events are found by kind and id; a copy finds its own events, a removed or
+// moved-from event is no longer found.
+TEST(SongLog, FindsEventsByKindAndIdInCopiesAndAfterRemoval)
+{
+    CL::SongLog log("1");
+    log.Add(std::make_unique<CL::Cut>(100, 200, "X", 0));
+    log.Add(std::make_unique<CL::Marker>(50, "X", "same id, other kind"));
+    log.Add(std::make_unique<CL::Marker>(10, "Y", "earlier"));
+    EXPECT_THROW(log.Add(std::make_unique<CL::Cut>(0, 5, "X", 0)), std::invalid_argument);
+    EXPECT_EQ(log.GetEventCount(), 3u);
+    EXPECT_EQ(DescribeLog(log),
+        (std::vector<std::string> { "E Y 10 earlier", "E X 50 same id, other kind", "B X 100-200 0" }));
+
+    CL::SongLog copy(log);
+    const cmn::MivoEvent* original = log.FindEvent(CL::Cut::kCode, "X");
+    const cmn::MivoEvent* copied = copy.FindEvent(CL::Cut::kCode, "X");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, original);
+    EXPECT_TRUE(*copied == *original);
+    EXPECT_EQ(copy.FindEvent(CL::Cut::kCode, "Y"), nullptr);
+
+    auto removed = copy.Remove(CL::Marker::kCode, "X");
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(copy.FindEvent(CL::Marker::kCode, "X"), nullptr);
+    EXPECT_EQ(copy.Remove(CL::Marker::kCode, "X"), nullptr);
+    EXPECT_NE(log.FindEvent(CL::Marker::kCode, "X"), nullptr);
+    copy.Add(std::move(removed));
+    EXPECT_TRUE(copy == log);
+
+    // Entries reserved ahead are used by the Adds they were reserved for.
+    copy.Reserve(2);
+    copy.Add(std::make_unique<CL::Marker>(5, "Z", "reserved"));
+    copy.Add(std::make_unique<CL::Cut>(5, 6, "Z", 0));
+    EXPECT_EQ(copy.FindEvent(CL::Marker::kCode, "Z")->GetStoredText(), "reserved");
+    EXPECT_EQ(copy.FindEvent(CL::Cut::kCode, "Z")->end(), 6u);
+    EXPECT_EQ(copy.FindEvent(CL::Marker::kCode, ""), nullptr);
+    copy.Remove(CL::Marker::kCode, "Z");
+    copy.Remove(CL::Cut::kCode, "Z");
+    EXPECT_TRUE(copy == log);
+
+    CL::SongLog moved(std::move(copy));
+    EXPECT_EQ(moved.FindEvent(CL::Marker::kCode, "Y")->GetStoredText(), "earlier");
+    copy = log;
+    EXPECT_NE(copy.FindEvent(CL::Marker::kCode, "Y"), log.FindEvent(CL::Marker::kCode, "Y"));
+    EXPECT_EQ(copy.FindEvent(CL::Marker::kCode, "Y")->GetStoredText(), "earlier");
 }
 
 TEST(DemoChangeLog, HoldsOneOfEachStartingEditInItsFirstSong)

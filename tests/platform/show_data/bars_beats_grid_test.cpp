@@ -70,6 +70,34 @@ TEST(BarsBeatsGrid, InsertedBarsTakeTheirNamesAndCountingGoesOn)
     EXPECT_EQ(labels, (std::vector<std::string> { "11", "12", "12A", "12B", "13", "14" }));
 }
 
+// Entries naming the same bar are taken in list order, one each time that label
+// comes round: here "3" is both an inserted bar and a counted one.
+TEST(BarsBeatsGrid, InsertedBarsAfterARecurringLabelAreTakenInListOrder)
+{
+    const TL::Timeline timeline({}, {}, { { 0, 1, 4, 24, 8 } });
+    TL::BarNaming naming;
+    naming.pickupBeats = 0;
+    naming.insertedBars = { { "3", "X" }, { "1", "3" }, { "3", "Y" }, { "X", "3" } };
+    std::vector<std::string> labels;
+    for (const Beat& b : Grid(timeline, 4 * 9, naming)) {
+        labels.push_back(b.bar);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string> { "1", "3", "X", "3", "Y", "2", "3", "4", "5" }));
+}
+
+TEST(BarsBeatsGrid, AnInsertedBarMayFollowThePickup)
+{
+    const TL::Timeline timeline({}, {}, { { 0, 2, 4, 24, 8 } });
+    TL::BarNaming naming;
+    naming.pickupBeats = 1;
+    naming.insertedBars = { { "0", "0A" } };
+    std::vector<std::string> labels;
+    for (const Beat& b : Grid(timeline, 4 * 7, naming)) {
+        labels.push_back(b.bar);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string> { "0", "0A", "0A", "1", "1", "2", "2" }));
+}
+
 TEST(BarsBeatsGrid, EmptySongHasNoBeatsAndEndCutsTheLastBar)
 {
     const TL::Timeline timeline;

@@ -159,13 +159,66 @@ TEST_F(ShowFolder, MismatchesBetweenShowAndSongFilesAreRefused)
     }
 }
 
+// Songs may name the same MIDI file (a reprise): it is read once and its events
+// held once, while each song keeps its own bar naming.
+TEST_F(ShowFolder, SongsNamingTheSameFileShareItsEvents)
+{
+    WriteSong("shared.mid", SmallSong(4 * 1920));
+    std::vector<SongInfo> songs;
+    for (const char* number : { "1", "2", "3" }) {
+        songs.push_back(Song(number));
+        songs.back().midiFile = "shared.mid";
+    }
+    songs[1].barNaming.insertedBars = { { "1", "1A" } };
+    ShowJsonWriter::WriteFile(Show(), songs, (folder_ / "show.json").string());
+
+    const ShowData show = ShowDataReader::Read(Folder());
+    const auto& first = show.GetSong("1").GetVoiceData().at(3).GetEvents();
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(&show.GetSong("2").GetVoiceData().at(3).GetEvents(), &first);
+    EXPECT_EQ(&show.GetSong("3").GetVoiceData().at(3).GetEvents(), &first);
+    EXPECT_EQ(show.GetSong("1").GetBarString(1920), "2");
+    EXPECT_EQ(show.GetSong("2").GetBarString(1920), "1A");
+    EXPECT_EQ(show.GetSong("3").GetBarString(1920), "2");
+}
+
+// However often show.json names a song of many beats, the show stays bounded.
+TEST_F(ShowFolder, AShowOfTooManyBeatsIsRefused)
+{
+    StandardMidiFile midi;
+    midi.ticksPerQuarter = 1; // one tick a beat: a million beats in a few bytes
+    midi.tracks = { { "Piano", { MidiEvent::NoteOn(0, 0, 60, 80), MidiEvent::NoteOff(1, 0, 60) }, 1000000 } };
+    WriteSong("long.mid", midi);
+    std::vector<SongInfo> songs;
+    for (int i = 1; i <= 9; ++i) {
+        songs.push_back(Song(std::to_string(i)));
+        songs.back().midiFile = "long.mid";
+    }
+    ShowInfo info = Show();
+    info.ticksPerQuarterNote = 1;
+    ShowJsonWriter::WriteFile(info, { songs.begin(), songs.begin() + 8 }, (folder_ / "show.json").string());
+    EXPECT_EQ(ShowDataReader::Read(Folder()).GetSongNumbers().size(), 8u);
+
+    ShowJsonWriter::WriteFile(info, songs, (folder_ / "show.json").string());
+    try {
+        ShowDataReader::Read(Folder());
+        ADD_FAILURE() << "the show was read";
+    } catch (const kit::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("Song \"9\" of the show \"" + (folder_ / "show.json").string()
+                      + "\" brings the show to more than"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(ShowFolder, MissingShowFileNamesThePath)
 {
     try {
         ShowDataReader::Read(Folder());
         FAIL();
     } catch (const kit::IoError& e) {
-        EXPECT_NE(std::string(e.what()).find((folder_ / "show.json").string() + "\" cannot be read"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find((folder_ / "show.json").string() + "\" cannot be read"),
+            std::string::npos)
             << e.what();
     }
 }
@@ -233,6 +286,8 @@ TEST(ShowJson, MalformedShowFilesAreRefusedWithASentence)
             "longer than 8 bytes in inserted bar 1 of song \"1\"" },
         { "tiny division", show(song, R"(, "ticksPerQuarterNote": 0)"),
             "\"ticksPerQuarterNote\" that is not a whole number from 1 to 32767" },
+        // Deep enough to overflow the stack of a recursive parser.
+        { "deep nesting", show(song, R"(, "x": )" + std::string(150000, '[')), "is not valid JSON" },
     };
     for (const Case& c : cases) {
         try {

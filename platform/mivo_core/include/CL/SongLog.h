@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace CL {
@@ -26,7 +28,8 @@ namespace CL {
 // pointers between refreshes. Copies are deep.
 //
 // Events are kept in tick order (start, then end, code and id). Within a song an
-// event is identified by its kind and id: no two events of one kind share an id.
+// event is identified by its kind and id: no two events of one kind share an id,
+// and a stored event keeps its kind and id (to rename one, Remove and Add it).
 class SongLog {
 public:
     explicit SongLog(std::string songNumber = {});
@@ -82,20 +85,49 @@ public:
     cmn::MivoEvent& Add(std::unique_ptr<cmn::MivoEvent> event);
     // Takes the event out; empty when there is none.
     std::unique_ptr<cmn::MivoEvent> Remove(unsigned char code, const std::string& eventId);
+    // The order the events are kept in: start, then end, code and id.
+    static bool InTickOrder(const cmn::MivoEvent& a, const cmn::MivoEvent& b);
     // Restores tick order after an event's ticks changed in place.
     void Reorder() noexcept;
-    // Room for `count` more events, so that as many Add calls cannot fail for
-    // want of memory.
-    void Reserve(std::size_t count) { events_.reserve(events_.size() + count); }
+    // Room for `count` more events (in the list and the index), so that as many
+    // Add calls allocate nothing and cannot fail for want of memory.
+    void Reserve(std::size_t count);
 
     friend bool operator==(const SongLog& a, const SongLog& b);
 
 private:
     template <typename T> std::vector<const T*> Collect() const;
+    // Finds a stored event by kind and id without building one to compare with.
+    struct Key {
+        unsigned char code;
+        std::string_view eventId;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const Key& key) const noexcept;
+        std::size_t operator()(const cmn::MivoEvent* event) const noexcept;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static Key KeyOf(const cmn::MivoEvent* event) noexcept;
+        static Key KeyOf(const Key& key) noexcept { return key; }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const noexcept
+        {
+            const Key x = KeyOf(a);
+            const Key y = KeyOf(b);
+            return x.code == y.code && x.eventId == y.eventId;
+        }
+    };
 
     std::string songNumber_;
     std::optional<UInt8> attacca_;
     std::vector<std::unique_ptr<cmn::MivoEvent>> events_;
+    // The events by kind and id, so that finding one (and the duplicate check
+    // of every Add) does not scan the song.
+    using Index = std::unordered_set<cmn::MivoEvent*, KeyHash, KeyEqual>;
+    Index byKey_;
+    // Index entries made ahead by Reserve for the Adds it reserved room for.
+    std::vector<Index::node_type> spareEntries_;
     mutable std::vector<const Caesura*> displayCaesuras_;
 };
 

@@ -3,6 +3,7 @@
 #include <mivo_midi/MidiEvent.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ namespace mivo_midi {
 // from the track-name event, its default program from its first program change.
 // Events are in tick order; on one tick the note-offs come first, everything else
 // keeps the file's order (so a program change still precedes the notes it colours).
+// The events never change once made, so copies share them (songs that play the
+// same MIDI file hold it once).
 class VoiceTrack {
 public:
     static constexpr std::uint8_t kDrumChannel = 9; // "channel 10"
@@ -32,7 +35,7 @@ public:
     // track without events. A track may still use other channels further on.
     std::uint8_t GetMidiChannel() const { return channel_; }
 
-    const std::vector<MidiEvent>& GetEvents() const { return events_; }
+    const std::vector<MidiEvent>& GetEvents() const;
 
     // The events of the half-open tick range [from, to), as an index range into
     // GetEvents(): first index at or after `from`, first index at or after `to`.
@@ -44,7 +47,7 @@ public:
 private:
     unsigned short trackId_ = 0;
     std::string name_;
-    std::vector<MidiEvent> events_;
+    std::shared_ptr<const std::vector<MidiEvent>> events_;
     unsigned char defaultProgram_ = 0;
     bool hasProgramChange_ = false;
     std::uint8_t channel_ = 0;

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "EventKinds.h"
+#include "Utf8Text.h"
 
 #include <CL/ChangeLogVersionError.h>
 #include <CL/CopyMivoEvent.h>
@@ -9,10 +10,13 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 namespace CL {
 
@@ -67,7 +71,9 @@ public:
         if (!value->IsString()) {
             Fail(where, std::string("\"") + key + "\" must be a text.");
         }
-        return std::string(value->GetString(), value->GetStringLength());
+        // An escape may still spell half a surrogate pair: that is replaced here,
+        // so what was read can be saved and read again.
+        return detail::ValidUtf8(std::string(value->GetString(), value->GetStringLength()));
     }
 
     std::int64_t Integer(const Value& object, const char* key, const std::string& where, bool required,
@@ -186,12 +192,18 @@ std::unique_ptr<cmn::MivoEvent> ReadEvent(const Reading& r, const Value& item, c
     event->SetFloatValue(r.Number(item, "float", where, 0.0));
     event->SetValue(r.String(item, "text", where, false));
     event->SetVersionTarget(static_cast<int>(r.Integer(item, "target", where, false, kIntMin, kIntMax, 0)));
-    if (const Value* osc = r.Object(item, "osc", where)) {
-        event->SetOscProperties(OscProperties(
-            r.String(*osc, "message", where, false), r.String(*osc, "networkId", where, false)));
+    // OSC and sound-effect settings belong to their own kinds; elsewhere they
+    // mean nothing, and are not kept (the writer writes them for those kinds only).
+    if (kind->valueKind == detail::ValueKind::Osc) {
+        if (const Value* osc = r.Object(item, "osc", where)) {
+            event->SetOscProperties(OscProperties(
+                r.String(*osc, "message", where, false), r.String(*osc, "networkId", where, false)));
+        }
     }
-    if (const Value* sfx = r.Object(item, "sfx", where)) {
-        event->SetSfxProperties(ReadSfx(r, *sfx, where));
+    if (kind->valueKind == detail::ValueKind::Sfx) {
+        if (const Value* sfx = r.Object(item, "sfx", where)) {
+            event->SetSfxProperties(ReadSfx(r, *sfx, where));
+        }
     }
     return event;
 }
@@ -212,6 +224,10 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where, Cha
     if (!events) {
         return;
     }
+    std::vector<std::unique_ptr<cmn::MivoEvent>> read;
+    read.reserve(events->Size());
+    std::unordered_set<std::string> keys;
+    keys.reserve(events->Size());
     rapidjson::SizeType index = 0;
     for (const auto& eventItem : events->GetArray()) {
         std::string eventWhere = songWhere + ", event " + std::to_string(++index);
@@ -219,9 +235,15 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where, Cha
         if (!event) {
             continue;
         }
-        if (songLog.FindEvent(event->code(), event->EventId())) {
+        if (!keys.insert(static_cast<char>(event->code()) + event->EventId()).second) {
             r.Fail(eventWhere, "the song already holds a " + detail::DescribeEvent(*event) + ".");
         }
+        read.push_back(std::move(event));
+    }
+    // In tick order every Add appends, whatever order the file lists them in.
+    std::stable_sort(
+        read.begin(), read.end(), [](const auto& a, const auto& b) { return SongLog::InTickOrder(*a, *b); });
+    for (auto& event : read) {
         songLog.Add(std::move(event));
     }
 }
@@ -239,9 +261,10 @@ ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& 
     Reading r(fileName, false);
     rapidjson::Document document;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
-    // UTF-8 is refused, so every text handed on is well formed.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(
-        text.data(), text.size());
+    // UTF-8 is refused. Numbers are read to the last bit, so that saving and
+    // reading again keeps every value.
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
+        | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
     if (document.HasParseError()) {
         r.Fail({},
             std::string("it is damaged or incomplete (")

@@ -1,11 +1,17 @@
 #include "ChangeLogWriter.h"
 
 #include "EventKinds.h"
+#include "Utf8Text.h"
 
 #include <kit/Exceptions.h>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 namespace CL {
 
@@ -13,19 +19,34 @@ namespace {
 
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
+// Text that is not well-formed UTF-8 is saved with U+FFFD in place of the broken
+// bytes: a file the reader refuses would lose every edit in it.
 void String(Writer& w, const char* key, const std::string& value)
 {
     w.Key(key);
-    w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    const std::string text = detail::ValidUtf8(value);
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
+// The shortest text that reads back as the same double, always with a fraction
+// or an exponent ("2.0", "-0.0", "1e+300") so that it stays a floating number.
 void Double(Writer& w, const char* key, double value)
 {
     w.Key(key);
-    if (!w.Double(value)) {
+    if (!std::isfinite(value)) {
         throw kit::IoError(
             "The changelog holds a number that cannot be saved (" + std::to_string(value) + ").");
     }
+    char text[40];
+    auto [end, error] = std::to_chars(text, text + sizeof text - 2, value);
+    if (error != std::errc {}) {
+        throw kit::IoError("The changelog holds a number that cannot be saved.");
+    }
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    w.RawValue(text, static_cast<std::size_t>(end - text), rapidjson::kNumberType);
 }
 
 void WriteSfx(Writer& w, const SfxProperties& sfx)

@@ -11,19 +11,24 @@ namespace {
 
 bool TickOrder(const std::unique_ptr<cmn::MivoEvent>& a, const std::unique_ptr<cmn::MivoEvent>& b)
 {
-    if (a->start() != b->start()) {
-        return a->start() < b->start();
-    }
-    if (a->end() != b->end()) {
-        return a->end() < b->end();
-    }
-    if (a->code() != b->code()) {
-        return a->code() < b->code();
-    }
-    return a->EventId() < b->EventId();
+    return SongLog::InTickOrder(*a, *b);
 }
 
 } // namespace
+
+bool SongLog::InTickOrder(const cmn::MivoEvent& a, const cmn::MivoEvent& b)
+{
+    if (a.start() != b.start()) {
+        return a.start() < b.start();
+    }
+    if (a.end() != b.end()) {
+        return a.end() < b.end();
+    }
+    if (a.code() != b.code()) {
+        return a.code() < b.code();
+    }
+    return a.EventId() < b.EventId();
+}
 
 SongLog::SongLog(std::string songNumber)
     : songNumber_(std::move(songNumber))
@@ -35,8 +40,10 @@ SongLog::SongLog(const SongLog& other)
     , attacca_(other.attacca_)
 {
     events_.reserve(other.events_.size());
+    byKey_.reserve(other.byKey_.size());
     for (const auto& event : other.events_) {
         events_.push_back(event->Clone());
+        byKey_.insert(events_.back().get());
     }
 }
 
@@ -66,14 +73,25 @@ const cmn::MivoEvent* SongLog::FindEvent(unsigned char code, const std::string& 
     return const_cast<SongLog*>(this)->FindEvent(code, eventId);
 }
 
+std::size_t SongLog::KeyHash::operator()(const Key& key) const noexcept
+{
+    return std::hash<std::string_view> {}(key.eventId) * 31u + key.code;
+}
+
+std::size_t SongLog::KeyHash::operator()(const cmn::MivoEvent* event) const noexcept
+{
+    return (*this)(KeyEqual::KeyOf(event));
+}
+
+SongLog::Key SongLog::KeyEqual::KeyOf(const cmn::MivoEvent* event) noexcept
+{
+    return { event->code(), event->EventId() };
+}
+
 cmn::MivoEvent* SongLog::FindEvent(unsigned char code, const std::string& eventId)
 {
-    for (const auto& event : events_) {
-        if (event->code() == code && event->EventId() == eventId) {
-            return event.get();
-        }
-    }
-    return nullptr;
+    auto it = byKey_.find(Key { code, eventId });
+    return it == byKey_.end() ? nullptr : *it;
 }
 
 bool SongLog::HasEventId(const std::string& eventId) const
@@ -162,21 +180,52 @@ cmn::MivoEvent& SongLog::Add(std::unique_ptr<cmn::MivoEvent> event)
             "Song " + songNumber_ + " already holds a " + detail::DescribeEvent(*event) + ".");
     }
     events_.reserve(events_.size() + 1);
-    // After the reserve nothing below throws: the log is either unchanged or done.
-    auto where = std::upper_bound(events_.begin(), events_.end(), event, TickOrder);
+    if (spareEntries_.empty()) {
+        byKey_.insert(event.get());
+    } else {
+        Index::node_type entry = std::move(spareEntries_.back());
+        spareEntries_.pop_back();
+        entry.value() = event.get();
+        byKey_.insert(std::move(entry));
+    }
+    // After the reserve and the index nothing below throws: the log is either
+    // unchanged or done. Events mostly come in tick order (files are written so),
+    // and then the search ends at once.
+    auto where = events_.end();
+    if (!events_.empty() && TickOrder(event, events_.back())) {
+        where = std::upper_bound(events_.begin(), events_.end(), event, TickOrder);
+    }
     return **events_.insert(where, std::move(event));
 }
 
 std::unique_ptr<cmn::MivoEvent> SongLog::Remove(unsigned char code, const std::string& eventId)
 {
-    auto it = std::find_if(events_.begin(), events_.end(),
-        [&](const auto& event) { return event->code() == code && event->EventId() == eventId; });
-    if (it == events_.end()) {
+    auto indexed = byKey_.find(Key { code, eventId });
+    if (indexed == byKey_.end()) {
         return nullptr;
     }
+    const cmn::MivoEvent* target = *indexed;
+    auto it = std::find_if(
+        events_.begin(), events_.end(), [&](const auto& event) { return event.get() == target; });
     auto event = std::move(*it);
     events_.erase(it);
+    byKey_.erase(indexed);
     return event;
+}
+
+void SongLog::Reserve(std::size_t count)
+{
+    events_.reserve(events_.size() + count);
+    byKey_.reserve(events_.size() + count);
+    // An entry is made by putting a placeholder into a scratch index and taking
+    // its node out; Add then only sets the pointer.
+    static Marker placeholder;
+    spareEntries_.reserve(count);
+    while (spareEntries_.size() < count) {
+        Index scratch;
+        scratch.insert(&placeholder);
+        spareEntries_.push_back(scratch.extract(scratch.begin()));
+    }
 }
 
 void SongLog::Reorder() noexcept

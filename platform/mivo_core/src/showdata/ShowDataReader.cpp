@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -23,6 +24,12 @@ namespace {
 constexpr std::size_t kMaxShowFileBytes = 4u * 1024u * 1024u;
 constexpr std::size_t kMaxSongs = 1000;
 constexpr std::size_t kMaxNumberBytes = 32;
+// What a whole show may hold, so that a show.json naming huge songs many times
+// over cannot exhaust memory: the MIDI files it reads (each once) and, summed over
+// its songs, the beats and the key, tempo and meter changes (16 bytes each).
+// A real show stays far below either.
+constexpr std::uintmax_t kMaxShowMidiBytes = 128u * 1024u * 1024u;
+constexpr std::size_t kMaxShowEntries = std::size_t { 1 } << 23;
 
 // Reads the fields of one JSON object, naming the file and the object in every
 // complaint.
@@ -230,16 +237,41 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-SongData ReadSong(const std::string& showFolder, const ShowInfo& show, SongInfo info)
+// A MIDI file as the songs that name it use it: read once, its tracks' events
+// shared by every song (a reprise may name the file of an earlier song).
+struct MidiFileData {
+    std::string path;
+    std::uint16_t ticksPerQuarter = 0;
+    std::uint32_t endTick = 0;
+    std::vector<VoiceTrack> tracks;
+    TL::Timeline timeline;
+};
+
+MidiFileData ReadMidiFile(const std::string& path)
 {
-    const std::string path = kit::path::Join(showFolder, ShowDataReader::kSongsFolder, info.midiFile);
     StandardMidiFile midi = MidiFileReader::ReadFile(path);
+    MidiFileData data;
+    data.path = path;
+    data.ticksPerQuarter = midi.ticksPerQuarter;
+    data.endTick = midi.EndTick();
+    data.tracks.reserve(midi.tracks.size());
+    for (std::size_t i = 0; i < midi.tracks.size(); ++i) {
+        data.tracks.emplace_back(
+            static_cast<unsigned short>(i), std::move(midi.tracks[i].name), std::move(midi.tracks[i].events));
+    }
+    data.timeline = TL::Timeline(std::move(midi.keys), std::move(midi.tempos), std::move(midi.meters));
+    return data;
+}
+
+SongData ReadSong(const MidiFileData& midi, const ShowInfo& show, SongInfo info)
+{
+    const std::string& path = midi.path;
     if (midi.ticksPerQuarter != show.ticksPerQuarterNote) {
         throw kit::IoError("The MIDI file \"" + path + "\" counts " + std::to_string(midi.ticksPerQuarter)
             + " ticks per quarter note, but the show counts " + std::to_string(show.ticksPerQuarterNote)
             + ".");
     }
-    const std::uint32_t endTick = midi.EndTick();
+    const std::uint32_t endTick = midi.endTick;
     const std::string song = "Song \"" + info.number + "\" (\"" + path + "\")";
     if (info.startTick > endTick) {
         throw kit::IoError(song + " starts at tick " + std::to_string(info.startTick)
@@ -251,15 +283,8 @@ SongData ReadSong(const std::string& showFolder, const ShowInfo& show, SongInfo 
                 + std::to_string(page.tick) + ", after its end at tick " + std::to_string(endTick) + ".");
         }
     }
-    std::vector<VoiceTrack> tracks;
-    tracks.reserve(midi.tracks.size());
-    for (std::size_t i = 0; i < midi.tracks.size(); ++i) {
-        tracks.emplace_back(
-            static_cast<unsigned short>(i), std::move(midi.tracks[i].name), std::move(midi.tracks[i].events));
-    }
     try {
-        return SongData(std::move(info), midi.ticksPerQuarter, std::move(tracks),
-            TL::Timeline(std::move(midi.keys), std::move(midi.tempos), std::move(midi.meters)), endTick);
+        return SongData(std::move(info), midi.ticksPerQuarter, midi.tracks, midi.timeline, endTick);
     } catch (const std::invalid_argument& e) {
         throw kit::IoError(song + " cannot be divided into bars: " + e.what());
     }
@@ -271,7 +296,8 @@ std::pair<ShowInfo, std::vector<SongInfo>> ShowDataReader::ParseShowJson(
     const std::string& json, const std::string& name)
 {
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    // Iterative parsing: deeply nested input cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (document.HasParseError()) {
         throw kit::IoError("The show file \"" + name
             + "\" is not valid JSON: " + rapidjson::GetParseError_En(document.GetParseError()) + " (at byte "
@@ -334,10 +360,39 @@ ShowData ShowDataReader::Read(const std::string& showFolder)
 {
     const std::string path = kit::path::Join(showFolder, kShowFileName);
     auto [show, songInfos] = ParseShowJson(ReadText(path), path);
+    std::map<std::string, MidiFileData> files;
+    std::uintmax_t fileBytes = 0;
+    std::size_t entries = 0;
     std::vector<SongData> songs;
     songs.reserve(songInfos.size());
     for (SongInfo& info : songInfos) {
-        songs.push_back(ReadSong(showFolder, show, std::move(info)));
+        auto file = files.find(info.midiFile);
+        if (file == files.end()) {
+            const std::string midiPath = kit::path::Join(showFolder, kSongsFolder, info.midiFile);
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(midiPath, error);
+            if (!error && size <= MidiFileReader::kMaxFileBytes) {
+                fileBytes += size;
+                if (fileBytes > kMaxShowMidiBytes) {
+                    throw kit::IoError("The MIDI files of the show \"" + path + "\" add up to more than the "
+                        + std::to_string(kMaxShowMidiBytes) + " bytes a show may have (at \"" + midiPath
+                        + "\").");
+                }
+            }
+            file = files.emplace(info.midiFile, ReadMidiFile(midiPath)).first;
+        }
+        const std::string number = info.number;
+        songs.push_back(ReadSong(file->second, show, std::move(info)));
+        // Each song has its own beats and timeline even where it shares a file.
+        const SongData& song = songs.back();
+        const TL::Timeline& timeline = song.GetTimeline();
+        entries += song.GetBarsBeats().size() + timeline.GetKeys().size() + timeline.GetTempos().size()
+            + timeline.GetMeters().size();
+        if (entries > kMaxShowEntries) {
+            throw kit::IoError("Song \"" + number + "\" of the show \"" + path
+                + "\" brings the show to more than " + std::to_string(kMaxShowEntries)
+                + " beats and key, tempo and meter changes, more than a show may have.");
+        }
     }
     return ShowData(std::move(show), std::move(songs));
 }

@@ -53,32 +53,39 @@ void PutInPlayOrder(std::vector<MidiEvent>& events)
 VoiceTrack::VoiceTrack(unsigned short trackId, std::string name, std::vector<MidiEvent> events)
     : trackId_(trackId)
     , name_(std::move(name))
-    , events_(std::move(events))
 {
-    PutInPlayOrder(events_);
-    if (!events_.empty()) {
-        channel_ = events_.front().Channel();
+    PutInPlayOrder(events);
+    if (!events.empty()) {
+        channel_ = events.front().Channel();
     }
-    auto program = std::find_if(
-        events_.begin(), events_.end(), [](const MidiEvent& e) { return e.IsProgramChange(); });
-    if (program != events_.end()) {
+    auto program
+        = std::find_if(events.begin(), events.end(), [](const MidiEvent& e) { return e.IsProgramChange(); });
+    if (program != events.end()) {
         hasProgramChange_ = true;
         defaultProgram_ = program->Program();
     }
+    events_ = std::make_shared<const std::vector<MidiEvent>>(std::move(events));
+}
+
+const std::vector<MidiEvent>& VoiceTrack::GetEvents() const
+{
+    static const std::vector<MidiEvent> none;
+    return events_ ? *events_ : none;
 }
 
 std::pair<std::size_t, std::size_t> VoiceTrack::GetEventRange(std::uint32_t from, std::uint32_t to) const
 {
+    const auto& events = GetEvents();
     auto byTick = [](const MidiEvent& e, std::uint32_t tick) { return e.tick < tick; };
-    auto first = std::lower_bound(events_.begin(), events_.end(), from, byTick);
-    auto last = to <= from ? first : std::lower_bound(first, events_.end(), to, byTick);
-    return { static_cast<std::size_t>(first - events_.begin()),
-        static_cast<std::size_t>(last - events_.begin()) };
+    auto first = std::lower_bound(events.begin(), events.end(), from, byTick);
+    auto last = to <= from ? first : std::lower_bound(first, events.end(), to, byTick);
+    return { static_cast<std::size_t>(first - events.begin()),
+        static_cast<std::size_t>(last - events.begin()) };
 }
 
 bool VoiceTrack::IsClickTrack() const
 {
-    return name_ == "Click" && !events_.empty() && channel_ == kDrumChannel;
+    return name_ == "Click" && !GetEvents().empty() && channel_ == kDrumChannel;
 }
 
 } // namespace mivo_midi

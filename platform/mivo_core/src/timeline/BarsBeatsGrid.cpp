@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace TL {
 namespace {
@@ -33,14 +35,21 @@ public:
         , counter_(naming.firstBarNumber)
         , used_(naming.insertedBars.size(), false)
     {
+        // Each label's inserted bars in list order, so that a bar finds the one
+        // that follows it without scanning the whole list.
+        for (std::size_t i = 0; i < naming.insertedBars.size(); ++i) {
+            waiting_[naming.insertedBars[i].after].indices.push_back(i);
+        }
     }
 
     std::string Pickup() { return Remember(std::to_string(naming_.firstBarNumber - 1)); }
 
     std::string Next()
     {
-        for (std::size_t i = 0; i < naming_.insertedBars.size(); ++i) {
-            if (!used_[i] && havePrevious_ && naming_.insertedBars[i].after == previous_) {
+        if (havePrevious_) {
+            auto it = waiting_.find(previous_);
+            if (it != waiting_.end() && it->second.next < it->second.indices.size()) {
+                const std::size_t i = it->second.indices[it->second.next++];
                 used_[i] = true;
                 return Remember(naming_.insertedBars[i].name);
             }
@@ -71,7 +80,13 @@ private:
         return label;
     }
 
+    struct Waiting {
+        std::vector<std::size_t> indices;
+        std::size_t next = 0; // indices before it are used
+    };
+
     const BarNaming& naming_;
+    std::unordered_map<std::string, Waiting> waiting_;
     long long counter_;
     std::vector<bool> used_;
     std::string previous_;
