@@ -38,13 +38,14 @@ private:
     fs::path path_;
 };
 
-// n one-beat bars with an inserted bar after every hundredth.
+// n one-beat bars with an inserted bar after every hundredth in the first half.
 void BM_BarsBeatsWithInsertedBars(benchmark::State& state)
 {
     const auto bars = static_cast<std::uint32_t>(state.range(0));
     const TL::Timeline timeline({}, {}, { { 0, 1, 4, 24, 8 } });
     TL::BarNaming naming;
-    for (std::uint32_t bar = 100; bar + 100 < bars; bar += 100) {
+    // Inserted bars take no number, so the counted labels stop short of n.
+    for (std::uint32_t bar = 100; bar < bars / 2; bar += 100) {
         naming.insertedBars.push_back({ std::to_string(bar), std::to_string(bar) + "A" });
     }
     for (auto _ : state) {

@@ -179,7 +179,11 @@ cmn::MivoEvent& SongLog::Add(std::unique_ptr<cmn::MivoEvent> event)
         throw std::invalid_argument(
             "Song " + songNumber_ + " already holds a " + detail::DescribeEvent(*event) + ".");
     }
-    events_.reserve(events_.size() + 1);
+    if (events_.size() == events_.capacity()) {
+        // Room grows by doubling, as push_back would: growing it by one event
+        // each time would move every event on every Add.
+        events_.reserve(std::max<std::size_t>(8, 2 * events_.capacity()));
+    }
     if (spareEntries_.empty()) {
         byKey_.insert(event.get());
     } else {
