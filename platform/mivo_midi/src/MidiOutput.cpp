@@ -179,6 +179,14 @@ void MidiOutput::SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind)
     actualKind_.store(kind);
 }
 
+void MidiOutput::SetAudioDevice(const std::string& device)
+{
+    options_.audioDevice = device;
+    if (sink_) {
+        sink_->UseAudioDevice(device);
+    }
+}
+
 void MidiOutput::CreateRecorderOutput()
 {
     SetSink(std::make_shared<RecorderSink>(options_.recorderCapacity), output_kind::Recorder);

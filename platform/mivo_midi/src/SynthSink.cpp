@@ -78,19 +78,31 @@ bool SynthSink::AudioDeviceAvailable(const std::string& driver)
     return true;
 }
 
-std::unique_ptr<SynthSink> SynthSink::Create(const MidiOutputOptions& options, std::string& whyNot)
+std::vector<SynthSink::AudioTarget> SynthSink::Targets(const MidiOutputOptions& options)
 {
-    std::vector<std::string> drivers;
+    std::vector<AudioTarget> targets;
     if (!options.audioDriver.empty()) {
-        drivers.push_back(options.audioDriver);
-    } else {
-        for (const char* name : { "pulseaudio", "pipewire", "alsa" }) {
-            if (AudioDeviceAvailable(name)) {
-                drivers.emplace_back(name);
-            }
+        targets.push_back({ options.audioDriver, options.audioDevice });
+        return targets;
+    }
+    // A device chosen by the user is an ALSA PCM name (the machine's device list
+    // comes from ALSA): only the ALSA driver can open it. The defaults follow, so
+    // a device that has gone still leaves something to play to.
+    if (!options.audioDevice.empty()) {
+        targets.push_back({ "alsa", options.audioDevice });
+    }
+    for (const char* name : { "pulseaudio", "pipewire", "alsa" }) {
+        if (AudioDeviceAvailable(name)) {
+            targets.push_back({ name, "" });
         }
     }
-    if (drivers.empty()) {
+    return targets;
+}
+
+std::unique_ptr<SynthSink> SynthSink::Create(const MidiOutputOptions& options, std::string& whyNot)
+{
+    const std::vector<AudioTarget> targets = Targets(options);
+    if (targets.empty()) {
         whyNot = "this machine has no audio device";
         return nullptr;
     }
@@ -99,29 +111,70 @@ std::unique_ptr<SynthSink> SynthSink::Create(const MidiOutputOptions& options, s
     if (!sink->engine_) {
         return nullptr;
     }
-    fluid_settings_t* settings = sink->engine_->Settings();
+    if (!sink->OpenDriver(targets, whyNot)) {
+        return nullptr;
+    }
+    return sink;
+}
+
+bool SynthSink::OpenDriver(const std::vector<AudioTarget>& targets, std::string& whyNot)
+{
+    fluid_settings_t* settings = engine_->Settings();
     const std::vector<std::string> known = KnownDrivers(settings);
     // A JACK client must never start a JACK server of its own.
     setenv("JACK_NO_START_SERVER", "1", 0);
     std::string tried;
-    for (const std::string& driver : drivers) {
-        if (std::find(known.begin(), known.end(), driver) == known.end()) {
-            tried += (tried.empty() ? "" : ", ") + ("no audio driver \"" + driver + "\"");
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const AudioTarget& target = targets[i];
+        if (std::find(known.begin(), known.end(), target.driver) == known.end()) {
+            tried += (tried.empty() ? "" : ", ") + ("no audio driver \"" + target.driver + "\"");
             continue;
         }
-        fluid_settings_setstr(settings, "audio.driver", driver.c_str());
-        if (!options.audioDevice.empty()) {
-            fluid_settings_setstr(
-                settings, ("audio." + driver + ".device").c_str(), options.audioDevice.c_str());
+        fluid_settings_setstr(settings, "audio.driver", target.driver.c_str());
+        const std::string deviceKey = "audio." + target.driver + ".device";
+        if (!target.device.empty()) {
+            fluid_settings_setstr(settings, deviceKey.c_str(), target.device.c_str());
+        } else {
+            // A device tried before on this driver must not stick.
+            char* fallback = nullptr;
+            if (fluid_settings_getstr_default(settings, deviceKey.c_str(), &fallback) == FLUID_OK
+                && fallback) {
+                fluid_settings_setstr(settings, deviceKey.c_str(), fallback);
+            }
         }
-        sink->driver_ = new_fluid_audio_driver2(settings, &SynthSink::AudioCallback, sink.get());
-        if (sink->driver_) {
-            sink->driverName_ = driver;
-            return sink;
+        driver_ = new_fluid_audio_driver2(settings, &SynthSink::AudioCallback, this);
+        if (driver_) {
+            driverName_ = target.driver;
+            device_ = target.device;
+            return true;
+        }
+        const bool defaultsFollow = i + 1 < targets.size() && targets[i + 1].device.empty();
+        if (!target.device.empty() && defaultsFollow) {
+            ReportError("the audio device \"" + target.device
+                + "\" cannot be opened (it may have been removed or be in use); playing to the default "
+                  "audio device");
         }
     }
     whyNot = tried.empty() ? "no audio driver could open an audio device" : tried;
-    return nullptr;
+    return false;
+}
+
+void SynthSink::UseAudioDevice(const std::string& device)
+{
+    if (device == device_) {
+        return;
+    }
+    MidiOutputOptions options;
+    options.audioDevice = device;
+    if (driver_) {
+        // Joins the audio thread: the synthesizer is ours alone until the next driver runs.
+        delete_fluid_audio_driver(driver_);
+        driver_ = nullptr;
+    }
+    std::string whyNot;
+    if (!OpenDriver(Targets(options), whyNot)) {
+        ReportError("the built-in synthesizer has no audio device to play to (" + whyNot + ")");
+    }
 }
 
 SynthSink::~SynthSink()

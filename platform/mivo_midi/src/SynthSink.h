@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
@@ -30,8 +31,22 @@ public:
     std::string GetManufacturer() const override { return "FluidSynth"; }
     std::string GetSubType() const override { return "General MIDI (" + driverName_ + ")"; }
 
+    // Plays to that device from now on (empty: the default one). Not on the output
+    // thread; while nothing plays.
+    void UseAudioDevice(const std::string& device) override;
+
     // True when some audio driver has a device to play to on this machine.
     static bool AudioDeviceAvailable(const std::string& driver);
+
+    // Where the synthesizer tries to play, in order: the named driver alone, else
+    // the chosen device on the ALSA driver (ALSA names the machine's devices)
+    // and then each driver's default device where one is present.
+    struct AudioTarget {
+        std::string driver;
+        std::string device; // empty: the driver's default
+        friend bool operator==(const AudioTarget&, const AudioTarget&) = default;
+    };
+    static std::vector<AudioTarget> Targets(const MidiOutputOptions& options);
 
 private:
     struct Message {
@@ -41,10 +56,13 @@ private:
     static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
     SynthSink() = default;
+    // Opens the first target that works; a chosen device that fails is said in one line.
+    bool OpenDriver(const std::vector<AudioTarget>& targets, std::string& whyNot);
 
     std::unique_ptr<FluidSynthEngine> engine_;
     fluid_audio_driver_t* driver_ = nullptr;
     std::string driverName_;
+    std::string device_;
     SpscRing<Message, 8192> messages_;
     std::atomic<int> reverb_ { -1 };
 };

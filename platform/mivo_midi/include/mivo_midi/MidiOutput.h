@@ -86,6 +86,10 @@ public:
     // (manufacturer, sub-type) of what the track plays on.
     virtual std::vector<std::string> GetTrackManuAndSubType(unsigned short trackId);
     virtual void SetGlobalReverb(bool on);
+    // The audio device the built-in synthesizer plays to ("" for the default),
+    // kept in the options; a synthesizer that plays now moves to it at once. Call
+    // it while stopped, never on the output thread.
+    void SetAudioDevice(const std::string& device);
     // Names of the MIDI output ports of the machine.
     virtual std::vector<std::string> GetPorts() = 0;
 

@@ -30,6 +30,9 @@ public:
     // Playback is over (a render completes its file).
     virtual void Finish() { }
     virtual void SetGlobalReverb(bool on) { (void)on; }
+    // The audio device to play to from now on ("" for the default); only sinks
+    // that play to an audio device take it. Not on the output thread.
+    virtual void UseAudioDevice(const std::string& device) { (void)device; }
 
     virtual std::string GetManufacturer() const = 0;
     virtual std::string GetSubType() const = 0;
