@@ -80,6 +80,12 @@ std::unique_ptr<mivo_midi::MidiOutput> MidiPlayer::MakeMidiOutput_(unsigned char
         std::move(outputStopped), std::move(conductorIdleOff), std::move(checkCaesura), clock, lock);
 }
 
+void MidiPlayer::SetAudioDevice(const std::string& device)
+{
+    std::lock_guard lock(playerLock);
+    audioDevice_ = device;
+}
+
 mivo_midi::MidiOutput& MidiPlayer::GetMidiOutput()
 {
     if (!midiOutput) {
@@ -145,6 +151,10 @@ void MidiPlayer::Play()
         return;
     }
     if (GetPlayerState() != Playing) {
+        // Nothing sounds yet: the moment a newly chosen audio device is opened.
+        if (midiOutput && midiOutput->GetOptions().audioDevice != audioDevice_) {
+            midiOutput->SetAudioDevice(audioDevice_);
+        }
         SetPlayerState(Playing);
         ArmPlayback();
         if (hasConductBeat && !GetMidiShowControl().GetHitCaesuraInAutoPilot()) {

@@ -98,6 +98,9 @@ public:
     void SetConductorModeIdle(bool idle);
     bool IsWaitingForConductor();
     void SetHighSpeed();
+    // The audio device the built-in synthesizer plays to ("" for the default).
+    // Taken when playback next starts (Play), so the caller stops first.
+    void SetAudioDevice(const std::string& device);
     // Throws kit::RuntimeError after Shutdown.
     mivo_midi::MidiOutput& GetMidiOutput();
     std::vector<std::string> GetTrackManuAndSubType(unsigned short trackId);
@@ -137,6 +140,8 @@ protected:
 
     std::unique_ptr<mivo_midi::MidiOutput> midiOutput;
     bool hasConductBeat = false;
+    // Guarded by playerLock.
+    std::string audioDevice_;
     TempoDifference tempoDifference;
     std::recursive_mutex playerLock;
     std::function<void(double)> fullFrameTimeCodeCallback;

@@ -76,3 +76,8 @@ mivo_midi::MidiClock* BellwynPlayer::GetConductClock()
         return nullptr; // shut down
     }
 }
+
+void BellwynPlayer::SetOutputDevice(const std::string& uid)
+{
+    SetAudioDevice(uid);
+}

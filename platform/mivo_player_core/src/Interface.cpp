@@ -72,6 +72,7 @@ Interface::Interface(const std::string& showFolder, const std::string& dataFolde
     ReadShow_();
     Interface::LoadChangeLogEditor();
     Interface::LoadShowData();
+    ReadLearnedCommands_();
 }
 
 Interface::~Interface()

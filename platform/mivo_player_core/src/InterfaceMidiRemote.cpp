@@ -1,8 +1,10 @@
 #include <mivo_player_core/Interface.h>
 
 #include <mivo_player_core/InterfacePlayerTransport.h>
+#include <mivo_player_core/LearnedCommandFile.h>
 
 #include <kit/Exceptions.h>
+#include <kit/Path.h>
 #include <midi_commands/CommandIds.h>
 #include <midi_commands/CommandProcessor.h>
 #include <mivo_midi/MidiInput.h>
@@ -17,7 +19,18 @@ std::map<unsigned char, std::string> Interface::GetCommandNames()
 
 std::vector<mivo_midi::MidiEndPoint> Interface::GetMidiSources()
 {
-    return mivo_midi::MidiInput::GetSources();
+    std::function<std::vector<mivo_midi::MidiEndPoint>()> lister;
+    {
+        std::lock_guard lock(midiMutex_);
+        lister = midiSourceLister_;
+    }
+    return lister ? lister() : mivo_midi::MidiInput::GetSources();
+}
+
+void Interface::SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister)
+{
+    std::lock_guard lock(midiMutex_);
+    midiSourceLister_ = std::move(lister);
 }
 
 bool Interface::HasMidiSource()
@@ -73,10 +86,77 @@ void Interface::SetMidiSource(int sourceIndex)
     if (!opened) {
         throw kit::IoError("The MIDI source " + std::to_string(sourceIndex) + " cannot be opened.");
     }
+    std::string sourceName;
+    const std::vector<mivo_midi::MidiEndPoint> sources = GetMidiSources();
+    if (static_cast<std::size_t>(sourceIndex) < sources.size()) {
+        sourceName = sources[static_cast<std::size_t>(sourceIndex)].GetSourceName();
+    }
+    // Before the source counts as open: no message meets half of its commands.
+    RestoreLearnedCommands_(sourceIndex, sourceName);
     mivo_midi::MidiClock* clock = transport_ ? transport_->GetConductClock() : nullptr;
     std::lock_guard lock(midiMutex_);
     ProcessorFor_(sourceIndex).SetClock(clock);
     openSourceIndex_ = sourceIndex;
+}
+
+void Interface::ReadLearnedCommands_()
+{
+    const std::string path = kit::path::Join(showFolder, LearnedCommandFile::kFileName);
+    try {
+        auto kept = LearnedCommandFile::Read(path);
+        std::lock_guard lock(commandFileMutex_);
+        keptCommands_ = std::move(kept);
+    } catch (const std::exception& e) {
+        // The show plays without them; the file is written anew at the next learn.
+        std::fprintf(stderr, "%s The MIDI remote commands start unlearned.\n", e.what());
+    }
+}
+
+void Interface::RestoreLearnedCommands_(int sourceIndex, const std::string& sourceName)
+{
+    midi_commands::CommandProcessor* processor = nullptr;
+    {
+        std::lock_guard lock(midiMutex_);
+        sourceNames_[sourceIndex] = sourceName;
+        if (sourceName.empty() || !restoredSources_.insert(sourceIndex).second) {
+            return;
+        }
+        processor = &ProcessorFor_(sourceIndex);
+    }
+    std::map<unsigned char, midi_commands::LearnedCommand> kept;
+    {
+        std::lock_guard lock(commandFileMutex_);
+        const auto it = keptCommands_.find(sourceName);
+        if (it != keptCommands_.end()) {
+            kept = it->second;
+        }
+    }
+    // The processor notifies without its lock: neither may ours be held.
+    for (const auto& [id, command] : kept) {
+        processor->SetMidiCommand(id, command.status, command.channel, command.note);
+    }
+}
+
+void Interface::SaveLearnedCommands_(int sourceIndex)
+{
+    std::string sourceName;
+    std::map<unsigned char, midi_commands::LearnedCommand> learned;
+    {
+        std::lock_guard lock(midiMutex_);
+        const auto it = sourceNames_.find(sourceIndex);
+        if (sourceIndex < 0 || it == sourceNames_.end() || it->second.empty()) {
+            return; // a source without a name cannot be found again
+        }
+        sourceName = it->second;
+        learned = ProcessorFor_(sourceIndex).GetLearnedCommands();
+    }
+    std::lock_guard lock(commandFileMutex_);
+    keptCommands_[sourceName] = std::move(learned);
+    try {
+        LearnedCommandFile::Write(kit::path::Join(showFolder, LearnedCommandFile::kFileName), keptCommands_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s The learned MIDI commands hold until the show is closed.\n", e.what());
+    }
 }
 
 bool Interface::GetHasConductBeat()
@@ -101,6 +181,7 @@ void Interface::LearnMidiCommand(unsigned char commandId)
         std::lock_guard lock(midiMutex_);
         processor = &ProcessorFor_(openSourceIndex_);
     }
+    learnPending_.store(true);
     // The processor notifies without its lock: neither may ours be held.
     processor->LearnMidiCommand(commandId);
 }
@@ -114,11 +195,14 @@ bool Interface::IsMidiCommandLearning(unsigned char commandId)
 void Interface::SetMidiCommand(unsigned char commandId, unsigned char status, unsigned char channel, unsigned char note)
 {
     midi_commands::CommandProcessor* processor = nullptr;
+    int sourceIndex = -1;
     {
         std::lock_guard lock(midiMutex_);
-        processor = &ProcessorFor_(openSourceIndex_);
+        sourceIndex = openSourceIndex_;
+        processor = &ProcessorFor_(sourceIndex);
     }
     processor->SetMidiCommand(commandId, status, channel, note);
+    SaveLearnedCommands_(sourceIndex);
 }
 
 std::vector<int> Interface::GetAllowedCommandStatuses()
@@ -134,14 +218,21 @@ void Interface::InjectMidiMessage(const std::vector<unsigned char>& message)
 void Interface::DeliverMidiMessage_(const std::vector<unsigned char>& message)
 {
     midi_commands::CommandProcessor* processor = nullptr;
+    int sourceIndex = -1;
     {
         std::lock_guard lock(midiMutex_);
         if (IsShutDown() || openSourceIndex_ < 0) {
             return;
         }
-        processor = &ProcessorFor_(openSourceIndex_);
+        sourceIndex = openSourceIndex_;
+        processor = &ProcessorFor_(sourceIndex);
     }
-    processor->ProcessMessage(message);
+    // A learning processor answers with the command it has just bound; otherwise
+    // with the one the message pressed, which changes nothing to keep.
+    const bool learning = learnPending_.load();
+    if (processor->ProcessMessage(message) && learning && learnPending_.exchange(false)) {
+        SaveLearnedCommands_(sourceIndex);
+    }
 }
 
 void Interface::OnRemoteCommand_(unsigned char commandId)

@@ -1,11 +1,18 @@
 #include <mivo_player_core/Interface.h>
 
+#include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 
 void Interface::SetOutputDeviceUid(const char* uid)
 {
-    std::lock_guard lock(deviceMutex_);
-    outputDeviceUid_ = uid ? uid : "";
+    std::string device = uid ? uid : "";
+    {
+        std::lock_guard lock(deviceMutex_);
+        outputDeviceUid_ = device;
+    }
+    if (transport_) {
+        transport_->SetOutputDevice(device);
+    }
 }
 
 std::string Interface::GetOutputDeviceUid()

@@ -104,6 +104,28 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
     return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, std::move(osc), std::move(options));
 }
 
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
+    const std::string& showFolder, std::vector<std::string> sourceNames)
+{
+    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
+    output.realTimePriority = false;
+    mivo_midi::MidiOutputOptions::SetDefaults(output);
+    BellwynPlayerOptions options;
+    options.outputKind = mivo_midi::output_kind::Recorder;
+    options.timeSource = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
+    options.openMidiSource = [count = sourceNames.size()](int index) {
+        return index >= 0 && static_cast<std::size_t>(index) < count;
+    };
+    options.listMidiSources = [sourceNames] {
+        std::vector<mivo_midi::MidiEndPoint> sources;
+        for (std::size_t i = 0; i < sourceNames.size(); ++i) {
+            sources.emplace_back(static_cast<int>(i), sourceNames[i]);
+        }
+        return sources;
+    };
+    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
+}
+
 namespace {
 
 // Waits for the bus's end of song.

@@ -51,6 +51,11 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
     std::shared_ptr<mivo::PlayerOscCallback> osc = nullptr,
     mivo_midi::ManualTimeSource::Mode mode = mivo_midi::ManualTimeSource::Mode::AutoAdvance);
 
+// A recording player on a clock that moves only by hand, on a machine whose MIDI
+// sources are the ones named, in that order (each opens).
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
+    const std::string& showFolder, std::vector<std::string> sourceNames);
+
 // Plays the loaded song from its start to its end and returns the note-ons that
 // sounded on `trackIds` (pitch per note, in the order played).
 std::vector<int> PlaySongToEnd(mivo::Bellwyn2Interface& player, const std::set<unsigned short>& trackIds);

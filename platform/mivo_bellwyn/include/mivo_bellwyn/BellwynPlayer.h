@@ -38,6 +38,7 @@ public:
     void SetTransposition(int semitones) override;
     void Shutdown() override;
     mivo_midi::MidiClock* GetConductClock() override;
+    void SetOutputDevice(const std::string& uid) override;
 
 private:
     std::unique_ptr<BellwynShowControl> showControl;

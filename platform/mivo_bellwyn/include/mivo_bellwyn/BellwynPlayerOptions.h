@@ -1,10 +1,12 @@
 #pragma once
 
+#include <mivo_midi/MidiEndPoint.h>
 #include <mivo_midi/OutputKind.h>
 #include <mivo_midi/TimeSource.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // How the product's player is put together. The program takes the defaults;
 // tests and tools choose the recorder and a stepped clock.
@@ -17,4 +19,6 @@ struct BellwynPlayerOptions {
     // Opens MIDI input source n (true when opened); empty for the machine's MIDI
     // input ports. Tests stand in for ports the machine does not have.
     std::function<bool(int)> openMidiSource;
+    // The MIDI input sources there are; empty for the machine's.
+    std::function<std::vector<mivo_midi::MidiEndPoint>()> listMidiSources;
 };

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,9 @@ public:
 
     // The score package, deciphered; the interface keeps ownership.
     virtual mivo_sec::CipherStream* GetScoreTar() = 0;
-    // The audio device the player's output should use ("" for the default).
+    // The audio device the player's output should use ("" for the default): an
+    // ALSA device name from sfx's device list. The synthesizer opens it when
+    // playback next starts; one that cannot be opened then gives the default.
     virtual void SetOutputDeviceUid(const char* uid);
     virtual std::string GetOutputDeviceUid();
     // Linear level 0 to 1 (clamped); true when taken.
@@ -238,7 +241,9 @@ public:
 
     // --- MIDI remote commands ---
     // Learned commands are kept per MIDI source; commands learned while no source
-    // is open are kept apart and never heard.
+    // is open are kept apart and never heard. Those of a source the machine lists
+    // by name are kept in the show folder (LearnedCommandFile) and come back when
+    // a source of that name is next opened for the show.
     std::vector<mivo_midi::MidiEndPoint> GetMidiSources();
     bool HasMidiSource();
     // 0xFF when no source is open.
@@ -261,6 +266,9 @@ protected:
     // How a MIDI source is opened (tests stand in for the machine's ports); empty
     // for the machine's MIDI input ports.
     void SetMidiSourceOpener(std::function<bool(int)> opener);
+    // Which MIDI sources there are (tests stand in for the machine's); empty for
+    // the machine's MIDI input ports.
+    void SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister);
     ShowControl& GetShowControl();
     mivo_midi::ShowData& GetShowData() { return showData; }
 
@@ -290,6 +298,11 @@ private:
     void OnRemoteCommand_(unsigned char commandId);
     void DeliverMidiMessage_(const std::vector<unsigned char>& message);
     void CloseMidiInput_();
+    void ReadLearnedCommands_();
+    // Gives a source opened for the first time the commands kept for its name.
+    void RestoreLearnedCommands_(int sourceIndex, const std::string& sourceName);
+    // Keeps the commands of that source in the show folder (when it has a name).
+    void SaveLearnedCommands_(int sourceIndex);
 
     mivo_midi::ShowData showData;
     // The changelog in use and its editor (the editor changes it).
@@ -313,5 +326,14 @@ private:
     std::map<int, std::unique_ptr<midi_commands::CommandProcessor>> commandProcessors_;
     int openSourceIndex_ = -1;
     std::function<bool(int)> midiSourceOpener_;
+    std::function<std::vector<mivo_midi::MidiEndPoint>()> midiSourceLister_;
+    // The name each opened source had, and the sources given their kept commands.
+    std::map<int, std::string> sourceNames_;
+    std::set<int> restoredSources_;
+    // A learn was asked for: the next command the input binds is saved.
+    std::atomic<bool> learnPending_{false};
+    // The learned-command file's content; after midiMutex_ when both are taken.
+    std::mutex commandFileMutex_;
+    std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;
     std::unique_ptr<mivo_midi::MidiInput> midiInput_;
 };

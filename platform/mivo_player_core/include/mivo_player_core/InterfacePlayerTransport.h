@@ -31,4 +31,6 @@ public:
     virtual void Shutdown() = 0;
     // The clock a conducted beat moves; null once the player is shut down.
     virtual mivo_midi::MidiClock* GetConductClock() = 0;
+    // The audio device the output plays to from the next Play on ("" for the default).
+    virtual void SetOutputDevice(const std::string& uid) = 0;
 };

@@ -1,0 +1,151 @@
+#include "MidiManagerController.h"
+
+#include "AppSettings.h"
+
+#include <mivo_player_core/Interface.h>
+
+#include <QStringList>
+#include <QVariant>
+
+#include <iostream>
+
+namespace mivo::qt {
+
+namespace {
+
+const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/MidiManager.qml"));
+
+QString Text(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+MidiManagerController::MidiManagerController(
+    QQmlEngine* engine, PlayerSource player, std::shared_ptr<mivo::AppSettings> settings, QObject* parent)
+    : QmlController(engine, kWindowUrl, parent, true)
+    , player(std::move(player))
+    , settings(std::move(settings))
+{
+    const std::shared_ptr<Interface> current = this->player();
+    QObject* window = GetQmlObject();
+    QObject* column = window != nullptr ? window->property("commandColumnObject").value<QObject*>() : nullptr;
+
+    const auto names = current->GetCommandNames();
+    const auto learned = current->GetLearnedCommands();
+    for (const auto& [id, name] : names) {
+        const auto it = learned.find(id);
+        const bool isLearned = it != learned.end();
+        rows.push_back(std::make_unique<MidiManagerCommandController>(engine, this->player, id, Text(name),
+            isLearned, current->IsMidiCommandLearning(id), isLearned ? it->second.status : -1,
+            isLearned ? it->second.channel : -1, isLearned ? it->second.note : -1, column));
+    }
+
+    if (window != nullptr) {
+        connect(window, SIGNAL(sourceSelected(int)), this, SLOT(onSourceSelected_(int)));
+        QStringList sourceNames;
+        for (const mivo_midi::MidiEndPoint& source : current->GetMidiSources()) {
+            sourceNames.append(Text(source.GetSourceName()));
+        }
+        window->setProperty("sourceModel", sourceNames);
+        if (current->HasMidiSource()) {
+            const int index = current->GetConnectedSourceIndex();
+            std::cout << "The MIDI source is already open and is index: " << index << "\n";
+            window->setProperty("sourceIndex", index);
+        } else if (!sourceNames.isEmpty()) {
+            window->setProperty("sourceIndex", 0);
+            try {
+                current->SetMidiSource(0);
+                // The source brings the commands kept for it in the show.
+                ShowLearnedCommands_();
+            } catch (const std::exception& e) {
+                std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
+            }
+        }
+        ShowSourceStatus_();
+    }
+}
+
+MidiManagerController::~MidiManagerController()
+{
+    // The rows' items live in the window's column: they go before the window.
+    rows.clear();
+}
+
+void MidiManagerController::ShowSourceStatus_()
+{
+    QObject* window = GetQmlObject();
+    if (window != nullptr && player()->HasMidiSource()) {
+        window->setProperty("sourceStatus", true);
+    }
+}
+
+void MidiManagerController::ShowLearnedCommands_()
+{
+    const std::shared_ptr<Interface> current = player();
+    const auto learned = current->GetLearnedCommands();
+    for (const auto& row : rows) {
+        const auto id = static_cast<unsigned char>(row->GetCommandId());
+        const auto it = learned.find(id);
+        row->SetInitializing_(true);
+        if (it != learned.end()) {
+            row->SetCommandState_(it->second.status, it->second.channel, it->second.note, true,
+                current->IsMidiCommandLearning(id), true);
+        } else {
+            row->SetCommandState_(-1, -1, -1, false, current->IsMidiCommandLearning(id), true);
+        }
+        row->SetInitializing_(false);
+    }
+}
+
+int MidiManagerController::FindCommandRow_(int commandId) const
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->GetCommandId() == commandId) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void MidiManagerController::MidiLearned(int commandId, int midiStatus, int channel, int note)
+{
+    const int row = FindCommandRow_(commandId);
+    if (row < 0) {
+        return;
+    }
+    MidiManagerCommandController& command = *rows[static_cast<std::size_t>(row)];
+    command.SetInitializing_(true);
+    command.SetCommandState_(midiStatus, channel, note, true, false, true);
+    command.SetInitializing_(false);
+}
+
+void MidiManagerController::MidiUnlearned(int commandId)
+{
+    const int row = FindCommandRow_(commandId);
+    if (row < 0) {
+        return;
+    }
+    rows[static_cast<std::size_t>(row)]->ClearCommand_();
+}
+
+void MidiManagerController::onSourceSelected_(int index)
+{
+    try {
+        const std::shared_ptr<Interface> current = player();
+        if (!current->HasMidiSource() || index != current->GetConnectedSourceIndex()) {
+            std::cout << "MIDI source is being set to: " << index << "\n";
+            current->SetMidiSource(index);
+            // Each source has its own commands.
+            ShowLearnedCommands_();
+        } else {
+            std::cout << "MIDI source would have been set to " << index
+                      << " but the MIDI source is already set to that value.\n";
+        }
+    } catch (const std::exception& e) {
+        std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
+    }
+}
+
+} // namespace mivo::qt

@@ -1,0 +1,323 @@
+#include "OutputPathsManagerController.h"
+
+#include <mivo_core/Directories.h>
+#include <sfx/DeviceControlWin32.h>
+
+#include <QMetaObject>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+
+namespace mivo::qt {
+
+namespace {
+
+const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/OutputPathsWindow.qml"));
+
+QString Text(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The text every entry error starts with.
+std::string EntryPrefix(const std::string& firstText, const std::string& otherText, const std::string& lastId)
+{
+    return lastId.empty() ? firstText : otherText + lastId + " ";
+}
+
+// The number after "<name><one white space>", or -1 when `candidate` is not of
+// that form. A number too large to count on is no number.
+long long NumberSuffix(const std::string& candidate, const std::string& name)
+{
+    if (candidate.size() < name.size() + 2 || candidate.compare(0, name.size(), name) != 0) {
+        return -1;
+    }
+    const unsigned char blank = static_cast<unsigned char>(candidate[name.size()]);
+    if (!std::isspace(blank)) {
+        return -1;
+    }
+    long long value = 0;
+    for (std::size_t i = name.size() + 1; i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+        if (value >= INT_MAX) {
+            return -1;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+OutputPathsManagerController::OutputPathsManagerController(
+    const std::map<std::string, CL::OutputPath>& outputPaths, QQmlEngine* engine, QObject* parent)
+    : QmlController(engine, kWindowUrl, parent, true)
+    , model(std::make_shared<OutputPathsModel>())
+{
+    QObject* window = GetQmlObject();
+    if (window != nullptr) {
+        window->setProperty("model", QVariant::fromValue(static_cast<QObject*>(model.get())));
+        connect(window, SIGNAL(createPathRequest(QString, QString)), this,
+            SLOT(onPathCreationRequest(QString, QString)));
+        connect(window, SIGNAL(changePathRequest(QString, QString)), this,
+            SLOT(onPathChangeRequest(QString, QString)));
+        connect(window, SIGNAL(deleteOutputPath()), this, SLOT(onDeleteOutputPath()));
+        connect(window, SIGNAL(closeWindow()), this, SLOT(onCloseWindow()));
+    }
+    connect(model.get(), &OutputPathsModel::AddOutputPathSignal, this,
+        &OutputPathsManagerController::AddOutputPathSignal);
+    connect(model.get(), &OutputPathsModel::RemoveOutputPathSignal, this,
+        &OutputPathsManagerController::RemoveOutputPathSignal);
+
+    for (const auto& [id, path] : outputPaths) {
+        model->AddOrReplacePath(path);
+    }
+
+    devices = mivo::audio::DeviceControlWin32::GetOutputDevices();
+    QStringList deviceList { QStringLiteral("(default)") };
+    for (const mivo::audio::AudioDevice& device : devices) {
+        deviceList.append(Text(device.GetDisplayName()));
+    }
+    if (window != nullptr) {
+        window->setProperty("deviceList", deviceList);
+    }
+
+    try {
+        const std::map<std::string, CL::OutputPath> stored = ReadOutputPathConfig(DeviceFilePath_());
+        int row = 0;
+        for (const auto& [id, path] : outputPaths) {
+            const auto it = stored.find(id);
+            const std::string hwid = it != stored.end() ? it->second.GetDeviceId() : std::string();
+            const CL::OutputPath merged(id, path.GetName(), hwid, DeviceNameForUid_(hwid));
+            model->setData(model->index(row), QVariant::fromValue(merged), Qt::EditRole);
+            ++row;
+        }
+    } catch (const std::exception&) {
+        // No device file (or none we can read): the paths keep the player's devices.
+    }
+
+    if (window != nullptr && model->rowCount() > 0) {
+        window->setProperty("currentIndex", 0);
+    }
+}
+
+OutputPathsManagerController::~OutputPathsManagerController() = default;
+
+std::string OutputPathsManagerController::DeviceFilePath_()
+{
+    return directories.GetShowDirectory() + "/" + kDeviceFileName;
+}
+
+std::map<std::string, CL::OutputPath> OutputPathsManagerController::ReadOutputPathConfig(
+    const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        throw std::runtime_error("The Output path config file " + path + " does not exist.");
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document document;
+    // Iterative: deep nesting in the file costs no stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (document.HasParseError()) {
+        const rapidjson::ParseErrorCode code = document.GetParseError();
+        throw std::runtime_error("The output path config file has a parse error: "
+            + std::to_string(static_cast<int>(code)) + " " + rapidjson::GetParseError_En(code));
+    }
+    if (!document.IsObject() || !document.HasMember("outputpaths")) {
+        throw std::runtime_error("The output path config file does not contain a field called "
+                                 "\"outputpaths\" and cannot be read.");
+    }
+    const rapidjson::Value& list = document["outputpaths"];
+    if (!list.IsArray()) {
+        throw std::runtime_error(
+            "The output path config file's field \"outputpaths\" is not a list and cannot be read.");
+    }
+    std::map<std::string, CL::OutputPath> result;
+    std::string lastId;
+    for (const rapidjson::Value& entry : list.GetArray()) {
+        if (!entry.IsObject()) {
+            throw std::runtime_error(EntryPrefix("The first outputpath found ",
+                                         "The outputpath after the outputpath with id ", lastId)
+                + " is not an object. Failing.");
+        }
+        const auto id = entry.FindMember("id");
+        if (id == entry.MemberEnd()) {
+            throw std::runtime_error(EntryPrefix("The first outputpath found ",
+                                         "The outputpath after the outputpath with id ", lastId)
+                + " does not have an id. Failing.");
+        }
+        if (!id->value.IsString()) {
+            throw std::runtime_error(EntryPrefix("The first outputpath found ",
+                                         "The outputpath after the outputpath with id ", lastId)
+                + " has an id that is not text. Failing.");
+        }
+        lastId.assign(id->value.GetString(), id->value.GetStringLength());
+        const auto hwid = entry.FindMember("hwid");
+        if (hwid == entry.MemberEnd()) {
+            throw std::runtime_error(
+                EntryPrefix("The first outputpath found ", "The outputpath with id ", lastId)
+                + " does not have a hwid. Failing.");
+        }
+        if (!hwid->value.IsString()) {
+            throw std::runtime_error(
+                EntryPrefix("The first outputpath found ", "The outputpath with id ", lastId)
+                + " has a hwid that is not text. Failing.");
+        }
+        const std::string deviceId(hwid->value.GetString(), hwid->value.GetStringLength());
+        result.insert_or_assign(lastId, CL::OutputPath(lastId, std::string(), deviceId));
+    }
+    return result;
+}
+
+void OutputPathsManagerController::WriteOutputPathConfig(
+    const std::string& path, const std::map<std::string, CL::OutputPath>& paths)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("outputpaths");
+    writer.StartArray();
+    for (const auto& [id, outputPath] : paths) {
+        writer.StartObject();
+        writer.Key("id");
+        writer.String(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
+        writer.Key("hwid");
+        const std::string& hwid = outputPath.GetDeviceId();
+        writer.String(hwid.c_str(), static_cast<rapidjson::SizeType>(hwid.size()));
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+
+    // A crash or a full disk half-way leaves the old file as it was.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(buffer.GetString(), static_cast<qint64>(buffer.GetSize()))
+            != static_cast<qint64>(buffer.GetSize())
+        || !file.commit()) {
+        throw std::runtime_error(
+            "The output path config file " + path + " cannot be written: " + Utf8(file.errorString()) + ".");
+    }
+}
+
+void OutputPathsManagerController::SaveOutputPathConfig_()
+{
+    std::map<std::string, CL::OutputPath> paths;
+    for (const CL::OutputPath& path : model->Paths()) {
+        paths.insert_or_assign(path.GetId(), path);
+    }
+    try {
+        WriteOutputPathConfig(DeviceFilePath_(), paths);
+    } catch (const std::exception& e) {
+        // The paths hold for this run; the device choice is kept at the next save.
+        std::cerr << e.what() << '\n';
+        emit error(e.what(), "Output Paths Not Saved");
+    }
+}
+
+std::string OutputPathsManagerController::MakeUniquePathName_(const std::string& name) const
+{
+    long long counter = 0;
+    for (const CL::OutputPath& path : model->Paths()) {
+        if (path.GetName() == name) {
+            counter = std::max(counter, 1LL);
+        } else {
+            counter = std::max(counter, NumberSuffix(path.GetName(), name));
+        }
+    }
+    return counter == 0 ? name : name + " " + std::to_string(counter + 1);
+}
+
+std::string OutputPathsManagerController::DeviceNameForUid_(const std::string& uid) const
+{
+    for (const mivo::audio::AudioDevice& device : devices) {
+        if (device.GetUid() == uid) {
+            return device.GetDisplayName();
+        }
+    }
+    return {};
+}
+
+std::string OutputPathsManagerController::DeviceUidForName_(const std::string& name) const
+{
+    for (const mivo::audio::AudioDevice& device : devices) {
+        if (device.GetDisplayName() == name) {
+            return device.GetUid();
+        }
+    }
+    return {};
+}
+
+int OutputPathsManagerController::GetCurrentIndex_() const
+{
+    QObject* window = GetQmlObject();
+    return window != nullptr ? window->property("currentIndex").toInt() : -1;
+}
+
+void OutputPathsManagerController::onPathCreationRequest(QString pathName, QString pathDevice)
+{
+    const std::string device = Utf8(pathDevice);
+    const std::string hwid = DeviceUidForName_(device);
+    const std::string id = Utf8(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
+    const std::string name = MakeUniquePathName_(Utf8(pathName));
+    model->AddOrReplacePath(CL::OutputPath(id, name, hwid, device));
+    SaveOutputPathConfig_();
+}
+
+void OutputPathsManagerController::onPathChangeRequest(QString pathName, QString pathDeviceName)
+{
+    const int row = GetCurrentIndex_();
+    if (row < 0 || row >= model->rowCount()) {
+        return;
+    }
+    const std::string device = Utf8(pathDeviceName);
+    const CL::OutputPath changed(model->PathIdAt(row), Utf8(pathName), DeviceUidForName_(device), device);
+    const QModelIndex index = model->index(row);
+    model->setData(index, QVariant::fromValue(changed), Qt::EditRole);
+    emit model->dataChanged(index, index);
+    SaveOutputPathConfig_();
+}
+
+void OutputPathsManagerController::onDeleteOutputPath()
+{
+    const int row = GetCurrentIndex_();
+    if (row < 0) {
+        return;
+    }
+    model->RemovePathAt(row);
+}
+
+void OutputPathsManagerController::onCloseWindow()
+{
+    std::cout << "CloseWindow_" << std::endl;
+    if (QObject* window = GetQmlObject()) {
+        QMetaObject::invokeMethod(window, "close");
+    }
+}
+
+} // namespace mivo::qt

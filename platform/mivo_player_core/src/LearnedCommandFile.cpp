@@ -1,0 +1,193 @@
+#include <mivo_player_core/LearnedCommandFile.h>
+
+#include <kit/Exceptions.h>
+#include <midi_commands/CommandProcessor.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kVersion = 1;
+constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+
+std::runtime_error Bad(const std::string& what)
+{
+    return std::runtime_error("The learned MIDI command file " + what);
+}
+
+int IntMember(const rapidjson::Value& object, const char* key, int low, int high, const std::string& where)
+{
+    const auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || !it->value.IsInt()) {
+        throw Bad("has " + where + " without a whole number \"" + key + "\".");
+    }
+    const int value = it->value.GetInt();
+    if (value < low || value > high) {
+        throw Bad("has " + where + " whose \"" + key + "\" " + std::to_string(value) + " is not between "
+            + std::to_string(low) + " and " + std::to_string(high) + ".");
+    }
+    return value;
+}
+
+void WriteAtomically(const std::string& path, const std::string& content)
+{
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0) {
+        throw kit::IoError(
+            "Could not save the learned MIDI commands: " + std::string(std::strerror(errno)) + ".");
+    }
+    const char* data = content.data();
+    std::size_t left = content.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            error = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && std::rename(tempName.data(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(tempName.data());
+        throw kit::IoError(
+            "Could not save the learned MIDI commands: " + std::string(std::strerror(error)) + ".");
+    }
+}
+
+} // namespace
+
+LearnedCommandFile::CommandsBySource LearnedCommandFile::Read(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return {};
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxFileBytes) {
+        throw Bad("cannot be read or is larger than 1 MB.");
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        throw Bad("cannot be read.");
+    }
+    rapidjson::Document document;
+    // Iterative parsing: nesting depth costs no stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (document.HasParseError()) {
+        throw Bad(std::string("is not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()));
+    }
+    if (!document.IsObject()) {
+        throw Bad("does not hold an object.");
+    }
+    const auto version = document.FindMember("version");
+    if (version == document.MemberEnd() || !version->value.IsInt() || version->value.GetInt() != kVersion) {
+        throw Bad("is not of version " + std::to_string(kVersion) + ".");
+    }
+    const auto sources = document.FindMember("sources");
+    if (sources == document.MemberEnd() || !sources->value.IsArray()) {
+        throw Bad("has no list \"sources\".");
+    }
+    const std::vector<int> allowed = midi_commands::CommandProcessor::GetAllowedCommandStatuses();
+    CommandsBySource result;
+    for (const rapidjson::Value& source : sources->value.GetArray()) {
+        if (!source.IsObject()) {
+            throw Bad("has a source that is not an object.");
+        }
+        const auto name = source.FindMember("name");
+        if (name == source.MemberEnd() || !name->value.IsString()) {
+            throw Bad("has a source without a text \"name\".");
+        }
+        const std::string sourceName(name->value.GetString(), name->value.GetStringLength());
+        const auto commands = source.FindMember("commands");
+        if (commands == source.MemberEnd() || !commands->value.IsArray()) {
+            throw Bad("has a source without a list \"commands\".");
+        }
+        Commands& learned = result[sourceName];
+        for (const rapidjson::Value& entry : commands->value.GetArray()) {
+            if (!entry.IsObject()) {
+                throw Bad("has a command that is not an object.");
+            }
+            const std::string where = "a command";
+            midi_commands::LearnedCommand command;
+            command.commandId = static_cast<unsigned char>(IntMember(entry, "id", 0, 255, where));
+            const int status = IntMember(entry, "status", 0, 255, where);
+            if (std::find(allowed.begin(), allowed.end(), status) == allowed.end()) {
+                throw Bad("has a command whose status " + std::to_string(status) + " cannot be bound.");
+            }
+            command.status = static_cast<unsigned char>(status);
+            command.channel = static_cast<unsigned char>(IntMember(entry, "channel", 0, 15, where));
+            command.note = static_cast<unsigned char>(IntMember(entry, "note", 0, 127, where));
+            learned[command.commandId] = command;
+        }
+    }
+    return result;
+}
+
+void LearnedCommandFile::Write(const std::string& path, const CommandsBySource& commands)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("version");
+    writer.Int(kVersion);
+    writer.Key("sources");
+    writer.StartArray();
+    for (const auto& [name, learned] : commands) {
+        if (learned.empty()) {
+            continue;
+        }
+        writer.StartObject();
+        writer.Key("name");
+        writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+        writer.Key("commands");
+        writer.StartArray();
+        for (const auto& [id, command] : learned) {
+            writer.StartObject();
+            writer.Key("id");
+            writer.Int(id);
+            writer.Key("status");
+            writer.Int(command.status);
+            writer.Key("channel");
+            writer.Int(command.channel);
+            writer.Key("note");
+            writer.Int(command.note);
+            writer.EndObject();
+        }
+        writer.EndArray();
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+    WriteAtomically(path, std::string(buffer.GetString(), buffer.GetSize()));
+}

@@ -1,0 +1,227 @@
+// The MIDI manager over a recording player whose machine has two MIDI sources:
+// opening, typed and learned bindings, the rows' states, and commands kept with
+// the show.
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <memory>
+
+#include "InterfaceTestShow.h"
+#include "MidiManagerController.h"
+
+#include <midi_commands/CommandIds.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+using mivo::qt::MidiManagerCommandController;
+using mivo::qt::MidiManagerController;
+
+namespace {
+
+// Counts the bindings the player is given (every SetMidiCommand and every learn).
+class BindingCounter {
+public:
+    BindingCounter()
+    {
+        notify::callbackDispatcher.AddCallback(
+            this, notify::names::midiCommandLearned, [this](void*) { ++count; });
+    }
+    ~BindingCounter() { notify::callbackDispatcher.RemoveCallbacksForTarget(this); }
+    std::atomic<int> count { 0 };
+};
+
+} // namespace
+
+class MidiManagerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<interface_test::TempFolder> temp;
+    std::string folder;
+    std::shared_ptr<mivo::Bellwyn2Interface> player;
+    std::unique_ptr<QQmlEngine> engine;
+
+    std::unique_ptr<MidiManagerController> Make()
+    {
+        auto source = [this]() -> std::shared_ptr<Interface> { return player; };
+        auto controller = std::make_unique<MidiManagerController>(engine.get(), source, nullptr, nullptr);
+        if (controller->GetQmlObject() == nullptr) {
+            qWarning("the MIDI manager was not created");
+        }
+        return controller;
+    }
+
+    static QVariant Row(const MidiManagerController& controller, int commandId, const char* property)
+    {
+        for (const auto& row : controller.Rows()) {
+            if (row->GetCommandId() == commandId) {
+                return row->GetQmlObject()->property(property);
+            }
+        }
+        return {};
+    }
+
+    static MidiManagerCommandController& RowController(const MidiManagerController& controller, int commandId)
+    {
+        for (const auto& row : controller.Rows()) {
+            if (row->GetCommandId() == commandId) {
+                return *row;
+            }
+        }
+        qFatal("no row for the command");
+    }
+
+    void NewPlayer()
+    {
+        if (player) {
+            player->Shutdown();
+        }
+        player = interface_test::MakePlayerWithSources(folder, { "Pedal", "Keys" });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void init()
+    {
+        temp = std::make_unique<interface_test::TempFolder>();
+        folder = interface_test::WriteSmallShow(*temp);
+        NewPlayer();
+    }
+
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        player->Shutdown();
+        player.reset();
+        temp.reset();
+    }
+
+    void cleanupTestCase() { engine.reset(); }
+
+    void openingWithTwoSourcesOpensTheFirst()
+    {
+        QVERIFY(!player->HasMidiSource());
+        auto controller = Make();
+        QObject* window = controller->GetQmlObject();
+        QVERIFY(player->HasMidiSource());
+        QCOMPARE(int(player->GetConnectedSourceIndex()), 0);
+        QCOMPARE(window->property("sourceIndex").toInt(), 0);
+        QCOMPARE(window->property("sourceStatus").toBool(), true);
+        QCOMPARE(window->property("sourceModel").toStringList(), QStringList({ "Pedal", "Keys" }));
+        QCOMPARE(controller->Rows().size(), player->GetCommandNames().size());
+        auto* column = window->property("commandColumnObject").value<QQuickItem*>();
+        QVERIFY(column != nullptr);
+        QCOMPARE(column->childItems().size(), qsizetype(controller->Rows().size()));
+
+        // The source already open is not opened again; another one is.
+        controller->onSourceSelected_(0);
+        QCOMPARE(int(player->GetConnectedSourceIndex()), 0);
+        controller->onSourceSelected_(1);
+        QCOMPARE(int(player->GetConnectedSourceIndex()), 1);
+        controller->onSourceSelected_(9); // cannot be opened: said, not thrown
+        QVERIFY(!player->HasMidiSource());
+    }
+
+    void anUnsetRowSendsOnlyOnceAllThreePartsAreSet()
+    {
+        auto controller = Make();
+        MidiManagerCommandController& row = RowController(*controller, midi_commands::Stop);
+        BindingCounter bindings;
+        row.onChannelChanged_(2);
+        row.onNoteChanged_(40);
+        QCOMPARE(bindings.count.load(), 0);
+        QVERIFY(player->GetLearnedCommands().empty());
+        row.onMidiStatusChanged_(0xB0);
+        QCOMPARE(bindings.count.load(), 1);
+        QCOMPARE(player->GetLearnedCommands().at(midi_commands::Stop),
+            (midi_commands::LearnedCommand { midi_commands::Stop, 0xB0, 2, 40 }));
+        // Numbers no message can carry are ignored.
+        row.onChannelChanged_(16);
+        row.onNoteChanged_(128);
+        row.onMidiStatusChanged_(0x80);
+        QCOMPARE(bindings.count.load(), 1);
+        QCOMPARE(player->GetLearnedCommands().at(midi_commands::Stop).note, 40);
+    }
+
+    void theRowPickersSendWhatTheUserPicks()
+    {
+        auto controller = Make();
+        MidiManagerCommandController& row = RowController(*controller, midi_commands::Play);
+        QObject* item = row.GetQmlObject();
+        BindingCounter bindings;
+        item->findChild<QObject*>("channelPicker")->setProperty("currentIndex", 15);
+        item->findChild<QObject*>("notePicker")->setProperty("currentIndex", 64);
+        QCOMPARE(bindings.count.load(), 0);
+        item->findChild<QObject*>("statusPicker")->setProperty("currentIndex", 0);
+        QCOMPARE(bindings.count.load(), 1);
+        QCOMPARE(player->GetLearnedCommands().at(midi_commands::Play),
+            (midi_commands::LearnedCommand { midi_commands::Play, 0x90, 15, 64 }));
+    }
+
+    void learnedAndUnlearnedRows()
+    {
+        auto controller = Make();
+        BindingCounter bindings;
+        MidiManagerCommandController& row = RowController(*controller, midi_commands::Pause);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "learnedCommand").toBool(), false);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "channelIndex").toInt(), -1);
+
+        row.onLearnClicked_();
+        QVERIFY(player->IsMidiCommandLearning(midi_commands::Pause));
+        QCOMPARE(Row(*controller, midi_commands::Pause, "learningCommand").toBool(), true);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "enabledCommand").toBool(), false);
+
+        // The player learns from the source and reports it; the main window decodes it.
+        player->InjectMidiMessage({ 0x9F, 60, 100 });
+        QCOMPARE(bindings.count.load(), 1);
+        controller->MidiLearned(midi_commands::Pause, 0x90, 15, 60);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "learnedCommand").toBool(), true);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "learningCommand").toBool(), false);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "enabledCommand").toBool(), true);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "channelIndex").toInt(), 15);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "midiNoteIndex").toInt(), 60);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "midiStatusIndex").toInt(), 0);
+        QCOMPARE(
+            row.GetQmlObject()->findChild<QObject*>("channelPicker")->property("currentIndex").toInt(), 15);
+        QCOMPARE(bindings.count.load(), 1); // showing a learned message sends nothing back
+
+        controller->MidiUnlearned(midi_commands::Pause);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "learnedCommand").toBool(), false);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "channelIndex").toInt(), -1);
+        QCOMPARE(Row(*controller, midi_commands::Pause, "midiStatusIndex").toInt(), 3);
+
+        // Notices for commands without a row change nothing.
+        controller->MidiLearned(200, 0x90, 0, 1);
+        controller->MidiUnlearned(200);
+        QCOMPARE(bindings.count.load(), 1);
+    }
+
+    void learnedCommandsSurviveAShowReload()
+    {
+        {
+            auto controller = Make(); // opens "Pedal"
+            RowController(*controller, midi_commands::NextSong).onLearnClicked_();
+            player->InjectMidiMessage({ 0xB0, 20, 127 });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        NewPlayer();
+        auto controller = Make();
+        QCOMPARE(Row(*controller, midi_commands::NextSong, "learnedCommand").toBool(), true);
+        QCOMPARE(Row(*controller, midi_commands::NextSong, "midiStatusIndex").toInt(), 1);
+        QCOMPARE(Row(*controller, midi_commands::NextSong, "midiNoteIndex").toInt(), 20);
+        QCOMPARE(player->GetLearnedCommands().at(midi_commands::NextSong).note, 20);
+    }
+};
+
+QTEST_MAIN(MidiManagerTest)
+#include "tst_midi_manager.moc"
