@@ -139,6 +139,9 @@ void Interface::RestoreLearnedCommands_(int sourceIndex, const std::string& sour
 
 void Interface::SaveLearnedCommands_(int sourceIndex)
 {
+    // Held from the look at the commands to the end of the write, so that of two
+    // saves racing, the later look is the one that stays in the file.
+    std::lock_guard fileLock(commandFileMutex_);
     std::string sourceName;
     std::map<unsigned char, midi_commands::LearnedCommand> learned;
     {
@@ -150,7 +153,6 @@ void Interface::SaveLearnedCommands_(int sourceIndex)
         sourceName = it->second;
         learned = ProcessorFor_(sourceIndex).GetLearnedCommands();
     }
-    std::lock_guard lock(commandFileMutex_);
     keptCommands_[sourceName] = std::move(learned);
     try {
         LearnedCommandFile::Write(kit::path::Join(showFolder, LearnedCommandFile::kFileName), keptCommands_);
@@ -177,13 +179,29 @@ std::map<unsigned char, midi_commands::LearnedCommand> Interface::GetLearnedComm
 void Interface::LearnMidiCommand(unsigned char commandId)
 {
     midi_commands::CommandProcessor* processor = nullptr;
+    int sourceIndex = -1;
     {
         std::lock_guard lock(midiMutex_);
-        processor = &ProcessorFor_(openSourceIndex_);
+        sourceIndex = openSourceIndex_;
+        processor = &ProcessorFor_(sourceIndex);
     }
-    learnPending_.store(true);
     // The processor notifies without its lock: neither may ours be held.
     processor->LearnMidiCommand(commandId);
+    learningCommand_.store(commandId);
+    // The input may have learned it already, before it could see the command.
+    SaveFinishedLearn_(*processor, sourceIndex);
+}
+
+void Interface::SaveFinishedLearn_(midi_commands::CommandProcessor& processor, int sourceIndex)
+{
+    int learning = learningCommand_.load();
+    if (learning < 0 || processor.IsMidiCommandLearning(static_cast<unsigned char>(learning))) {
+        return;
+    }
+    // Learned (or given up for another command): saved once, by whoever gets here first.
+    if (learningCommand_.compare_exchange_strong(learning, -1)) {
+        SaveLearnedCommands_(sourceIndex);
+    }
 }
 
 bool Interface::IsMidiCommandLearning(unsigned char commandId)
@@ -227,12 +245,8 @@ void Interface::DeliverMidiMessage_(const std::vector<unsigned char>& message)
         sourceIndex = openSourceIndex_;
         processor = &ProcessorFor_(sourceIndex);
     }
-    // A learning processor answers with the command it has just bound; otherwise
-    // with the one the message pressed, which changes nothing to keep.
-    const bool learning = learnPending_.load();
-    if (processor->ProcessMessage(message) && learning && learnPending_.exchange(false)) {
-        SaveLearnedCommands_(sourceIndex);
-    }
+    processor->ProcessMessage(message);
+    SaveFinishedLearn_(*processor, sourceIndex);
 }
 
 void Interface::OnRemoteCommand_(unsigned char commandId)

@@ -9,7 +9,12 @@
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_player_core/LearnedCommandFile.h>
 
+#include <Watchdog.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +122,30 @@ TEST_F(KeptCommands, TheFileReaderRefusesEveryWrongTypeAndRangeWithASentence)
             EXPECT_EQ(std::string(e.what()).rfind("The learned MIDI command file ", 0), 0u) << e.what();
         }
     }
+}
+
+TEST_F(KeptCommands, LearningOnTheInputThreadWhileTheGuiBindsLeavesAReadableFile)
+{
+    mivo::test::RunWithWatchdog([this] {
+        auto player = MakePlayerWithSources(folder, { "Pedal" });
+        player->SetMidiSource(0);
+        std::atomic<bool> stop { false };
+        std::thread input([&] {
+            for (int i = 0; !stop.load(); ++i) {
+                player->InjectMidiMessage({ 0x90, static_cast<unsigned char>(i % 128), 100 });
+            }
+        });
+        for (int i = 0; i < 200; ++i) {
+            player->LearnMidiCommand(midi_commands::Play);
+            player->SetMidiCommand(midi_commands::Stop, 0xB0, 1, static_cast<unsigned char>(i % 128));
+            (void)player->GetLearnedCommands();
+        }
+        stop.store(true);
+        input.join();
+        const Commands learned = player->GetLearnedCommands();
+        player->Shutdown();
+        EXPECT_EQ(LearnedCommandFile::Read(CommandFile(folder)).at("Pedal"), learned);
+    });
 }
 
 TEST(OutputDevice, TheChosenDeviceReachesTheOutputWhenPlaybackNextStarts)

@@ -303,6 +303,8 @@ private:
     void RestoreLearnedCommands_(int sourceIndex, const std::string& sourceName);
     // Keeps the commands of that source in the show folder (when it has a name).
     void SaveLearnedCommands_(int sourceIndex);
+    // Saves once the command being learned is no longer learning.
+    void SaveFinishedLearn_(midi_commands::CommandProcessor& processor, int sourceIndex);
 
     mivo_midi::ShowData showData;
     // The changelog in use and its editor (the editor changes it).
@@ -330,9 +332,9 @@ private:
     // The name each opened source had, and the sources given their kept commands.
     std::map<int, std::string> sourceNames_;
     std::set<int> restoredSources_;
-    // A learn was asked for: the next command the input binds is saved.
-    std::atomic<bool> learnPending_{false};
-    // The learned-command file's content; after midiMutex_ when both are taken.
+    // The command whose learning was asked for and is not yet saved; -1 for none.
+    std::atomic<int> learningCommand_{-1};
+    // The learned-command file's content; taken before midiMutex_ when both are.
     std::mutex commandFileMutex_;
     std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;
     std::unique_ptr<mivo_midi::MidiInput> midiInput_;
