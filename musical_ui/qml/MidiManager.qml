@@ -19,6 +19,9 @@ Window {
 
     signal sourceSelected(int sourceIndex)
 
+    // The picker follows the index set from outside even after the user picked.
+    onSourceIndexChanged: sourcePicker.currentIndex = sourceIndex
+
     title: "MIDI Manager"
     visible: false
     modality: Qt.ApplicationModal

@@ -39,17 +39,25 @@ Window {
         anchors.margins: 15
         spacing: 10
 
-        Row {
-            Item { width: window.leftSpacerWidth; height: 1 }
-            Repeater {
-                model: window.titles
-                Label {
-                    required property string modelData
-                    required property int index
-                    width: window.colWidths[index]
-                    text: modelData
-                    font.pixelSize: 14
-                    color: theme.default_text_header_color
+        // The column widths follow the list's width: the header must not feed
+        // its own width back into the layout that sizes the list.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight
+
+            Row {
+                id: header
+                Item { width: window.leftSpacerWidth; height: 1 }
+                Repeater {
+                    model: window.titles
+                    Label {
+                        required property string modelData
+                        required property int index
+                        width: window.colWidths[index] - (index === 0 ? window.leftSpacerWidth : 0)
+                        text: modelData
+                        font.pixelSize: 14
+                        color: theme.default_text_header_color
+                    }
                 }
             }
         }
@@ -62,7 +70,10 @@ Window {
             clip: true
             currentIndex: -1
             highlightMoveDuration: 250
-            highlight: Rectangle { color: theme.default_selected_color }
+            highlight: Rectangle {
+                width: pathList.width
+                color: theme.default_selected_color
+            }
 
             Rectangle {
                 z: -1
