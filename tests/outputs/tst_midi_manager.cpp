@@ -10,6 +10,7 @@
 
 #include "InterfaceTestShow.h"
 #include "MidiManagerController.h"
+#include "ShowManager.h"
 
 #include <midi_commands/CommandIds.h>
 #include <notify/CallbackDispatcher.h>
@@ -44,12 +45,13 @@ private:
     std::unique_ptr<interface_test::TempFolder> temp;
     std::string folder;
     std::shared_ptr<mivo::Bellwyn2Interface> player;
+    std::shared_ptr<mivo::ShowManager> showManager;
     std::unique_ptr<QQmlEngine> engine;
 
     std::unique_ptr<MidiManagerController> Make()
     {
-        auto source = [this]() -> std::shared_ptr<Interface> { return player; };
-        auto controller = std::make_unique<MidiManagerController>(engine.get(), source, nullptr, nullptr);
+        auto controller
+            = std::make_unique<MidiManagerController>(engine.get(), showManager, nullptr, nullptr);
         if (controller->GetQmlObject() == nullptr) {
             qWarning("the MIDI manager was not created");
         }
@@ -82,6 +84,7 @@ private:
             player->Shutdown();
         }
         player = interface_test::MakePlayerWithSources(folder, { "Pedal", "Keys" });
+        showManager = std::make_shared<mivo::ShowManager>(player);
     }
 
 private slots:
@@ -102,6 +105,7 @@ private slots:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         player->Shutdown();
+        showManager.reset();
         player.reset();
         temp.reset();
     }

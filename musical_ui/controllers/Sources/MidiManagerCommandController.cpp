@@ -1,5 +1,6 @@
 #include "MidiManagerCommandController.h"
 
+#include "ShowManager.h"
 #include "StringValueListModel.h"
 
 #include <midi_commands/CommandProcessor.h>
@@ -28,19 +29,19 @@ QString StatusName(int status)
 
 } // namespace
 
-MidiManagerCommandController::MidiManagerCommandController(QQmlEngine* engine, PlayerSource player,
-    int commandId, const QString& commandName, bool learned, bool learning, int midiStatus, int channel,
-    int note, QObject* parent)
+MidiManagerCommandController::MidiManagerCommandController(QQmlEngine* engine,
+    std::shared_ptr<mivo::ShowManager> showManager, int commandId, const QString& commandName, bool learned,
+    bool learning, int midiStatus, int channel, int note, QObject* parent)
     : QmlController(engine, kRowUrl, parent, true)
     , statusModel(std::make_unique<StringValueListModel>())
-    , player(std::move(player))
+    , showManager(std::move(showManager))
     , commandId(commandId)
     , channel(channel)
     , note(note)
     , midiStatus(midiStatus)
 {
     SetRowProperty_("commandName", commandName);
-    for (int status : this->player()->GetAllowedCommandStatuses()) {
+    for (int status : midi_commands::CommandProcessor::GetAllowedCommandStatuses()) {
         statusModel->append(StatusName(status), status);
     }
     SetRowProperty_("midiStatusModel", QVariant::fromValue(static_cast<QObject*>(statusModel.get())));
@@ -58,6 +59,11 @@ MidiManagerCommandController::MidiManagerCommandController(QQmlEngine* engine, P
 }
 
 MidiManagerCommandController::~MidiManagerCommandController() = default;
+
+std::shared_ptr<Interface> MidiManagerCommandController::Player_() const
+{
+    return showManager ? showManager->GetPlayer() : nullptr;
+}
 
 void MidiManagerCommandController::SetRowProperty_(const char* name, const QVariant& value)
 {
@@ -160,7 +166,7 @@ void MidiManagerCommandController::onChannelChanged_(int value)
 void MidiManagerCommandController::onLearnClicked_()
 {
     SetLearning_(true);
-    if (const std::shared_ptr<Interface> current = player()) {
+    if (const std::shared_ptr<Interface> current = Player_()) {
         current->LearnMidiCommand(static_cast<unsigned char>(commandId));
     }
 }
@@ -170,7 +176,7 @@ void MidiManagerCommandController::SendMidiCommand_()
     if (channel < 0 || note < 0 || midiStatus < 0) {
         return; // a part is still unset
     }
-    if (const std::shared_ptr<Interface> current = player()) {
+    if (const std::shared_ptr<Interface> current = Player_()) {
         current->SetMidiCommand(static_cast<unsigned char>(commandId), static_cast<unsigned char>(midiStatus),
             static_cast<unsigned char>(channel), static_cast<unsigned char>(note));
     }

@@ -4,11 +4,14 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class Interface;
 class StringValueListModel;
+
+namespace mivo {
+class ShowManager;
+}
 
 namespace mivo::qt {
 
@@ -21,12 +24,10 @@ namespace mivo::qt {
 class MidiManagerCommandController : public QmlController {
     Q_OBJECT
 public:
-    using PlayerSource = std::function<std::shared_ptr<Interface>()>;
-
     // `parent` is the window's command column, which holds the row item.
-    MidiManagerCommandController(QQmlEngine* engine, PlayerSource player, int commandId,
-        const QString& commandName, bool learned, bool learning, int midiStatus, int channel, int note,
-        QObject* parent);
+    MidiManagerCommandController(QQmlEngine* engine, std::shared_ptr<mivo::ShowManager> showManager,
+        int commandId, const QString& commandName, bool learned, bool learning, int midiStatus, int channel,
+        int note, QObject* parent);
     ~MidiManagerCommandController() override;
 
     int GetCommandId() const { return commandId; }
@@ -59,8 +60,11 @@ private:
     void SendMidiCommand_();
     void SetRowProperty_(const char* name, const QVariant& value);
 
+    // The show's player (none once the show is gone).
+    std::shared_ptr<Interface> Player_() const;
+
     std::unique_ptr<StringValueListModel> statusModel;
-    PlayerSource player;
+    std::shared_ptr<mivo::ShowManager> showManager;
     int commandId = 0;
     int channel = -1;
     int note = -1;

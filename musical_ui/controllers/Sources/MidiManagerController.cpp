@@ -1,6 +1,7 @@
 #include "MidiManagerController.h"
 
 #include "AppSettings.h"
+#include "ShowManager.h"
 
 #include <mivo_player_core/Interface.h>
 
@@ -22,13 +23,14 @@ QString Text(const std::string& text)
 
 } // namespace
 
-MidiManagerController::MidiManagerController(
-    QQmlEngine* engine, PlayerSource player, std::shared_ptr<mivo::AppSettings> settings, QObject* parent)
+MidiManagerController::MidiManagerController(QQmlEngine* engine,
+    std::shared_ptr<mivo::ShowManager> showManager, std::shared_ptr<mivo::AppSettings> settings,
+    QObject* parent)
     : QmlController(engine, kWindowUrl, parent, true)
-    , player(std::move(player))
+    , showManager(std::move(showManager))
     , settings(std::move(settings))
 {
-    const std::shared_ptr<Interface> current = this->player();
+    const std::shared_ptr<Interface> current = Player_();
     QObject* window = GetQmlObject();
     QObject* column = window != nullptr ? window->property("commandColumnObject").value<QObject*>() : nullptr;
 
@@ -37,8 +39,8 @@ MidiManagerController::MidiManagerController(
     for (const auto& [id, name] : names) {
         const auto it = learned.find(id);
         const bool isLearned = it != learned.end();
-        rows.push_back(std::make_unique<MidiManagerCommandController>(engine, this->player, id, Text(name),
-            isLearned, current->IsMidiCommandLearning(id), isLearned ? it->second.status : -1,
+        rows.push_back(std::make_unique<MidiManagerCommandController>(engine, this->showManager, id,
+            Text(name), isLearned, current->IsMidiCommandLearning(id), isLearned ? it->second.status : -1,
             isLearned ? it->second.channel : -1, isLearned ? it->second.note : -1, column));
     }
 
@@ -67,6 +69,11 @@ MidiManagerController::MidiManagerController(
     }
 }
 
+std::shared_ptr<Interface> MidiManagerController::Player_() const
+{
+    return showManager->GetPlayer();
+}
+
 MidiManagerController::~MidiManagerController()
 {
     // The rows' items live in the window's column: they go before the window.
@@ -76,14 +83,14 @@ MidiManagerController::~MidiManagerController()
 void MidiManagerController::ShowSourceStatus_()
 {
     QObject* window = GetQmlObject();
-    if (window != nullptr && player()->HasMidiSource()) {
+    if (window != nullptr && Player_()->HasMidiSource()) {
         window->setProperty("sourceStatus", true);
     }
 }
 
 void MidiManagerController::ShowLearnedCommands_()
 {
-    const std::shared_ptr<Interface> current = player();
+    const std::shared_ptr<Interface> current = Player_();
     const auto learned = current->GetLearnedCommands();
     for (const auto& row : rows) {
         const auto id = static_cast<unsigned char>(row->GetCommandId());
@@ -133,7 +140,7 @@ void MidiManagerController::MidiUnlearned(int commandId)
 void MidiManagerController::onSourceSelected_(int index)
 {
     try {
-        const std::shared_ptr<Interface> current = player();
+        const std::shared_ptr<Interface> current = Player_();
         if (!current->HasMidiSource() || index != current->GetConnectedSourceIndex()) {
             std::cout << "MIDI source is being set to: " << index << "\n";
             current->SetMidiSource(index);

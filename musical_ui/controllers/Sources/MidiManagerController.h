@@ -3,7 +3,6 @@
 #include "MidiManagerCommandController.h"
 #include "QmlController.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +10,8 @@ class Interface;
 
 namespace mivo {
 class AppSettings;
-}
+class ShowManager;
+} // namespace mivo
 
 namespace mivo::qt {
 
@@ -24,11 +24,8 @@ namespace mivo::qt {
 class MidiManagerController : public QmlController {
     Q_OBJECT
 public:
-    using PlayerSource = MidiManagerCommandController::PlayerSource;
-
-    // `player` gives the loaded show's player (the show manager's). The settings
-    // are kept for the window's life.
-    MidiManagerController(QQmlEngine* engine, PlayerSource player,
+    // Talks to the show manager's player. The settings are kept for the window's life.
+    MidiManagerController(QQmlEngine* engine, std::shared_ptr<mivo::ShowManager> showManager,
         std::shared_ptr<mivo::AppSettings> settings, QObject* parent);
     ~MidiManagerController() override;
 
@@ -45,7 +42,9 @@ private:
     void ShowLearnedCommands_();
     void ShowSourceStatus_();
 
-    PlayerSource player;
+    std::shared_ptr<Interface> Player_() const;
+
+    std::shared_ptr<mivo::ShowManager> showManager;
     std::shared_ptr<mivo::AppSettings> settings;
     std::vector<std::unique_ptr<MidiManagerCommandController>> rows;
 };
