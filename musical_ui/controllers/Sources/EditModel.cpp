@@ -1,0 +1,136 @@
+#include "EditModel.h"
+
+#include "BarsBeatsEventSequence.h"
+#include "ShowManager.h"
+
+#include <CL/CopyMivoEvent.h>
+#include <CL/Editor.h>
+#include <cmn/MivoEvent.h>
+#include <codes/MivoEventCodes.h>
+#include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
+
+#include <algorithm>
+
+namespace mivo::qt {
+
+namespace {
+
+bool IsOscCue(const cmn::MivoEvent* event)
+{
+    return event->code() == codes::Osc;
+}
+
+} // namespace
+
+EditModel::EditModel(std::shared_ptr<mivo::ShowManager> manager, bool enableOsc)
+    : showManager(std::move(manager))
+    , enableOsc(enableOsc)
+{
+    songNumber = showManager->GetCurrentSongNumber();
+    showManager->SelectSongLogForEditing(songNumber);
+    RefreshBarsBeats();
+    needsUpload = showManager->GetEditorForEditing()->GetVersion().GetMinor() != 0;
+    bool flag = needsUpload;
+    notify::callbackDispatcher.Notify(notify::names::editModelChangeLogNeedsUpload, &flag);
+}
+
+EditModel::~EditModel() = default;
+
+void EditModel::SetSelectedEvent(const cmn::MivoEvent* event)
+{
+    ForgetStaleMarkers();
+    if (event == selectedEvent) {
+        return;
+    }
+    if (IsPanelEvent(event) || std::find(markers.begin(), markers.end(), event) != markers.end()) {
+        selectedEvent = event;
+    } else if (selectedEvent != nullptr) {
+        selectedEvent = nullptr;
+    } else {
+        return;
+    }
+    notify::callbackDispatcher.Notify(notify::names::editModelUpdatedSelectedMivoEvent, nullptr);
+}
+
+bool EditModel::IsPanelEvent(const cmn::MivoEvent* event) const
+{
+    if (event == nullptr || (IsOscCue(event) && !enableOsc)) {
+        return false;
+    }
+    return std::any_of(panelEvents.begin(), panelEvents.end(),
+        [event](const std::unique_ptr<cmn::MivoEvent>& panelEvent) { return *panelEvent == *event; });
+}
+
+void EditModel::DeleteSelectedEvent()
+{
+    ForgetStaleMarkers();
+    if (selectedEvent == nullptr || (IsOscCue(selectedEvent) && !enableOsc)) {
+        return;
+    }
+    // A copy: the selection may point into the changelog the editor changes.
+    const std::shared_ptr<cmn::MivoEvent> copy = CL::CopyMivoEvent(*selectedEvent);
+    showManager->GetEditorForEditing()->DeleteEvent(copy);
+    selectedEvent = nullptr;
+    notify::callbackDispatcher.Notify(notify::names::editModelUpdatedSelectedMivoEvent, nullptr);
+}
+
+void EditModel::RefreshBarsBeats()
+{
+    const std::shared_ptr<Interface> player = showManager->GetPlayer();
+    barsBeats = std::make_shared<BarsBeatsEventSequence>(player->GetBarsBeats(songNumber));
+}
+
+std::vector<std::unique_ptr<cmn::MivoEvent>>& EditModel::RefreshPanelEvents()
+{
+    panelEvents = showManager->GetChangeLogPanelEvents();
+    return panelEvents;
+}
+
+std::vector<std::pair<cmn::MivoEvent*, std::string>> EditModel::RefreshMarkers()
+{
+    std::vector<std::pair<cmn::MivoEvent*, std::string>> source = showManager->GetMarkersWithBarStrings();
+    // The marker list shows its rows in tick order and reports rows as indexes
+    // into `markers`: both must be in that order, whatever order the player keeps.
+    std::stable_sort(source.begin(), source.end(),
+        [](const auto& a, const auto& b) { return a.first->abs_time() < b.first->abs_time(); });
+    markers.clear();
+    for (const auto& [marker, bar] : source) {
+        markers.push_back(marker);
+    }
+    return source;
+}
+
+void EditModel::ForgetStaleMarkers()
+{
+    if (markers.empty()) {
+        return;
+    }
+    // Pointers are only compared here, never followed: a stale one may point to
+    // freed memory.
+    const std::vector<cmn::MivoEvent*> current = showManager->GetPlayer()->GetMarkers("");
+    const bool allCurrent = std::all_of(markers.begin(), markers.end(), [&current](cmn::MivoEvent* marker) {
+        return std::find(current.begin(), current.end(), marker) != current.end();
+    });
+    if (allCurrent) {
+        return;
+    }
+    const bool selectionWasMarker = std::find(markers.begin(), markers.end(), selectedEvent) != markers.end();
+    markers.clear();
+    if (selectionWasMarker && std::find(current.begin(), current.end(), selectedEvent) == current.end()) {
+        selectedEvent = nullptr;
+        notify::callbackDispatcher.Notify(notify::names::editModelUpdatedSelectedMivoEvent, nullptr);
+    }
+}
+
+std::string EditModel::GetBarString(int tick)
+{
+    return showManager->GetBarString(static_cast<UInt32>(tick));
+}
+
+unsigned EditModel::GetSongAudioEndTick()
+{
+    return showManager->GetPlayer()->GetSongAudioEndTick(songNumber);
+}
+
+} // namespace mivo::qt

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cmn {
+class MivoEvent;
+}
+
+namespace mivo {
+class ShowManager;
+}
+
+namespace mivo::qt {
+
+class BarsBeatsEventSequence;
+
+// The edit state of the loaded show, shared by the edit panel, its lists, the edit
+// bar and the timeline: the song whose log is edited, the selected event, the
+// save and share flags, and the song's panel events, markers and grid. Its members
+// are open: the controllers that share it read and write them directly and
+// notify the event bus after writing a flag or the selection.
+//
+// GUI thread only.
+class EditModel {
+public:
+    EditModel(std::shared_ptr<mivo::ShowManager> showManager, bool enableOsc);
+    ~EditModel();
+
+    EditModel(const EditModel&) = delete;
+    EditModel& operator=(const EditModel&) = delete;
+
+    // Selects a panel event or a marker; anything else clears the selection.
+    void SetSelectedEvent(const cmn::MivoEvent* event);
+    // Equal by value to one of panelEvents, and not an OSC cue while OSC is off.
+    bool IsPanelEvent(const cmn::MivoEvent* event) const;
+    // Deletes the selection from the changelog (pauses playback) and clears it.
+    void DeleteSelectedEvent();
+
+    void RefreshBarsBeats();
+    std::vector<std::unique_ptr<cmn::MivoEvent>>& RefreshPanelEvents();
+    // The song's markers in tick order (markers of one tick in the player's order)
+    // with the bar text of each; `markers` follows the same order, so a row of the
+    // marker list is an index into it.
+    std::vector<std::pair<cmn::MivoEvent*, std::string>> RefreshMarkers();
+    std::string GetBarString(int tick);
+    unsigned GetSongAudioEndTick();
+    // A changelog reload or an edit frees the markers `markers` points to. When one
+    // of them is no longer among the song's markers, `markers` is emptied (until the
+    // marker list refreshes) and a selection among them is cleared. Runs before
+    // the selection or the markers are used here; callers that index `markers`
+    // run it first too.
+    void ForgetStaleMarkers();
+
+    std::shared_ptr<mivo::ShowManager> showManager;
+    const cmn::MivoEvent* selectedEvent = nullptr;
+    bool needsSave = false;
+    bool needsUpload = false;
+    std::string songNumber;
+    std::vector<std::unique_ptr<cmn::MivoEvent>> panelEvents;
+    std::vector<cmn::MivoEvent*> markers;
+    std::shared_ptr<BarsBeatsEventSequence> barsBeats;
+    bool enableOsc = false;
+};
+
+} // namespace mivo::qt
