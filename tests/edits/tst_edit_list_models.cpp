@@ -3,13 +3,13 @@
 #include <QtTest>
 
 #include <CL/Caesura.h>
+#include <CL/CopyMivoEvent.h>
 #include <CL/Osc.h>
 #include <CL/Repeat.h>
 #include <CL/Sfx.h>
 #include <CL/TempoScale.h>
 #include <CL/Transpose.h>
 #include <CL/Vamp.h>
-#include <CL/CopyMivoEvent.h>
 #include <TL/BarsBeats.h>
 #include <TL/TimelineSequence.h>
 
@@ -32,8 +32,8 @@ TL::TimelineSequence<TL::BarsBeats> ThreeBars()
     std::vector<TL::BarsBeats> entries;
     for (int bar = 0; bar < 3; ++bar) {
         for (int beat = 1; beat <= 4; ++beat) {
-            entries.emplace_back(static_cast<std::uint32_t>((bar * 4 + beat - 1) * 480),
-                std::to_string(11 + bar), beat);
+            entries.emplace_back(
+                static_cast<std::uint32_t>((bar * 4 + beat - 1) * 480), std::to_string(11 + bar), beat);
         }
     }
     return TL::TimelineSequence<TL::BarsBeats>(std::move(entries));
@@ -70,11 +70,10 @@ private slots:
         QTest::addColumn<uint>("startBeatNumber");
 
         const QStringList all { "11", "12", "13" };
-        QTest::newRow("start on a beat") << 1440u << all << Ticks { 4 } << Ticks { 1440 } << 0u << QString()
-                                         << 0u;
-        QTest::newRow("start between beats")
-            << 1500u << QStringList { "11", "12", "13" } << Ticks { 4 } << Ticks { 1440 } << 1440u
-            << QStringLiteral("11") << 4u;
+        QTest::newRow("start on a beat")
+            << 1440u << all << Ticks { 4 } << Ticks { 1440 } << 0u << QString() << 0u;
+        QTest::newRow("start between beats") << 1500u << QStringList { "11", "12", "13" } << Ticks { 4 }
+                                             << Ticks { 1440 } << 1440u << QStringLiteral("11") << 4u;
         QTest::newRow("start before every beat")
             << 0u << all << Ticks { 1, 2, 3, 4 } << Ticks { 0, 480, 960, 1440 } << 0u << QString() << 0u;
         QTest::newRow("start after the last beat") << 9999u << QStringList { "13" } << Ticks { 4 }
@@ -202,7 +201,8 @@ private slots:
 
     void songRows()
     {
-        mivo::qt::SongListModel model({ { "1", "Overture", 0 }, { "2", "<b>Two</b>", 1 }, { "10", "Ten", 2 } });
+        mivo::qt::SongListModel model(
+            { { "1", "Overture", 0 }, { "2", "<b>Two</b>", 1 }, { "10", "Ten", 2 } });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.data(model.index(1), 257).toString(), QStringLiteral("2"));

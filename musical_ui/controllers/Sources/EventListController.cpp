@@ -20,6 +20,9 @@ EventListController::EventListController(QQuickItem* view, EditModel* editModel)
     Refresh();
     if (view != nullptr) {
         view->setProperty("model", QVariant::fromValue(static_cast<QObject*>(model)));
+        // A list view makes its first row current when it gets a filled model:
+        // nothing is chosen until the user or the edit controller chooses.
+        SetCurrentIndex(-1);
         connect(view, SIGNAL(currentItemChanged(int)), this, SLOT(CurrentItemChanged(int)));
         connect(view, SIGNAL(editSelectedItem()), this, SLOT(EditSelectedItem_()));
     }

@@ -2,12 +2,10 @@
 
 #include "QmlController.h"
 
+#include <cmn/MivoEvent.h>
+
 class QQmlApplicationEngine;
 class QQuickItem;
-
-namespace cmn {
-class MivoEvent;
-}
 
 namespace mivo::qt {
 
@@ -63,3 +61,6 @@ private:
 };
 
 } // namespace mivo::qt
+
+// Carried by EditButtonSignal (and queued or spied on by name).
+Q_DECLARE_METATYPE(cmn::MivoEvent*)
