@@ -1,7 +1,7 @@
 #include "BellwynPlayerFactory.h"
 
-#include "MixerController.h"
 #include "mivo/Bellwyn2Interface.h"
+#include "mixer_controller_bw.h"
 
 namespace mivo::qt {
 
@@ -45,12 +45,11 @@ std::unique_ptr<Interface> BellwynPlayerFactory::createInterface(
 
 BellwynPlayerFactory::~BellwynPlayerFactory() = default;
 
-std::unique_ptr<MixerController> BellwynPlayerFactory::createMixerController(
-    QObject*, QQmlEngine*, std::shared_ptr<Interface>, std::shared_ptr<AppSettings>)
+std::unique_ptr<MixerController> BellwynPlayerFactory::createMixerController(QObject* mixerQmlObject,
+    QQmlEngine* engine, std::shared_ptr<Interface> player, std::shared_ptr<AppSettings> settings)
 {
-    // The product's mixer controller is not part of this build yet; without one
-    // the main window keeps its mixer page empty.
-    return nullptr;
+    return std::make_unique<MixerControllerBW>(
+        mixerQmlObject, engine, std::move(player), std::move(settings));
 }
 
 } // namespace mivo::qt
