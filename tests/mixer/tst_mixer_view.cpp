@@ -1,4 +1,5 @@
 #include <InterfaceTestShow.h>
+#include <QmlWarningCounter.h>
 
 #include "BellwynPlayerFactory.h"
 #include "MixerController.h"
@@ -117,6 +118,8 @@ std::set<int> TracksHeard(BellwynInterface& player)
 class MixerViewTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { mivo::test::InstallQmlWarningCounter(); }
+
     void init()
     {
         folder = std::make_unique<interface_test::TempFolder>();
@@ -147,6 +150,8 @@ private slots:
 
     void cleanup()
     {
+        // Binding loops, type and reference errors of the page's documents.
+        QCOMPARE(mivo::test::QmlWarningCount(), 0);
         SaveScreenshot();
         controller.reset();
         view.reset();
