@@ -149,8 +149,8 @@ Item {
                             onItemClicked: root.markerSelected(markerList.currentIndex)
                             onEditSelectedItem: root.editSelectedMarkerItem()
                         }
-                        // The mixer page's place; the mixer controller fills it.
-                        Item {
+                        // The mixer controller of each song load fills the page.
+                        MixerView {
                             id: mixerView
                             objectName: "mixerView"
                         }
