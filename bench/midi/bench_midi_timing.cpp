@@ -1,7 +1,8 @@
 // Plays a 16-track song of the demo show's density through the recorder in real
 // time and prints how late each MIDI message went out against its scheduled time
 // (median, 99th percentile, worst), with the machine idle and with every core
-// busy, and the CPU time of the output thread per second of music. Then renders
+// busy, and the CPU time of the thread that sends (the sending thread) per second
+// of music. Then renders
 // the song to WAV with the synthesizer and prints the speed against real time.
 //
 // Goals: median under 0.1 ms, 99th percentile under 1 ms, worst under 3 ms, under
@@ -100,7 +101,7 @@ void PrintTimerFloor()
 
 void Print(const char* label, const Figures& f)
 {
-    std::printf("%-24s messages %7zu  late median %.4f ms  p99 %.4f ms  worst %.4f ms  output thread %.3f%% "
+    std::printf("%-24s messages %7zu  late median %.4f ms  p99 %.4f ms  worst %.4f ms  sending thread %.3f%% "
                 "of a core\n",
         label, f.messages, f.medianMs, f.p99Ms, f.worstMs, f.cpuPercent);
 }

@@ -14,6 +14,8 @@
 #include <notify/GuiDispatcher.h>
 #include <notify/Names.h>
 
+#include <cstdio>
+
 namespace {
 
 // Set on the output thread while it moves into the next song by itself
@@ -55,9 +57,21 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
         &playerLock);
     // Only records the fade: never waits, since it runs on the output thread.
     midiOutput->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
+    midiOutput->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
     midiOutput->Initialize(outputKind);
     // A new output is heard at the level the old one had.
     midiOutput->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
+}
+
+void MidiPlayer::ReportEngineError_(const std::string& text)
+{
+    // Nobody shows it yet (no window, a command-line run): standard error keeps it.
+    if (notify::callbackDispatcher.CallbackCount(notify::names::engineError) == 0) {
+        std::fprintf(stderr, "MIDI engine: %s\n", text.c_str());
+        return;
+    }
+    std::string payload = text;
+    notify::callbackDispatcher.Notify(notify::names::engineError, &payload);
 }
 
 bool MidiPlayer::ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId)

@@ -150,6 +150,9 @@ private:
     friend class gui::MidiAppGuiUpdate;
 
     void ProcessJumpToCaesura();
+    // An error of the MIDI engine goes to the user as `engineError` (on the
+    // thread that reports it; standard error while nobody listens).
+    static void ReportEngineError_(const std::string& text);
     // Stops without telling the GUI; true when the state changed.
     bool DoStop_();
     void ReSeekToGuiTick_();

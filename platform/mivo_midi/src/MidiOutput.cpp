@@ -6,11 +6,16 @@
 
 #include "ClockLink.h"
 #include "Diagnostics.h"
+#include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
+#include "SendItem.h"
 #include "SpscRing.h"
 #include "StatusNotifier.h"
+
+#include <mivo_midi/SteadyTimeSource.h>
 
 #include <pthread.h>
 #include <time.h>
@@ -22,6 +27,8 @@
 namespace mivo_midi {
 
 using detail::OutputCommand;
+using detail::PulseReport;
+using detail::SendItem;
 using detail::StatusNotifier;
 using TimePoint = TimeSource::TimePoint;
 
@@ -51,41 +58,6 @@ std::int64_t SteadyNanoseconds()
 
 } // namespace
 
-// Everything only the output thread touches.
-struct MidiOutput::ThreadState {
-    detail::PulseScheduler scheduler;
-    ClockState clock;
-    std::uint64_t clockVersion = 0;
-    std::uint64_t seenClockArm = 0;
-    std::uint64_t seenOutputArm = 0;
-    std::uint64_t caesuraConsumed = 0;
-    std::vector<TrackState> tracks = std::vector<TrackState>(kMaxTracks);
-    // Track id + 1 of the note sounding on (channel, note); 0 when silent.
-    std::array<std::array<std::uint32_t, 128>, 16> sounding {};
-    std::uint16_t usedChannels = 0;
-    bool nextIsFirst = true;
-    std::array<unsigned int, kMaxGuiDelay + 1> guiHistory {};
-    std::uint64_t guiPulses = 0;
-    unsigned int lastPlayedTick = 0;
-    bool havePlayed = false;
-    double reportedTarget = -1.0;
-    double reportedActual = -1.0;
-    // Master gain: each channel's volume before the gain (-1: never set, the
-    // instrument's default) and the value last sent (-1: none).
-    std::array<std::int16_t, 16> channelVolume = MakeUnset();
-    std::array<std::int16_t, 16> sentVolume = MakeUnset();
-    GainRamp gainRamp;
-    double gain = 1.0;
-    std::uint64_t reportedRampTag = 0;
-
-    static std::array<std::int16_t, 16> MakeUnset()
-    {
-        std::array<std::int16_t, 16> values {};
-        values.fill(-1);
-        return values;
-    }
-};
-
 MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
     OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
     CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock)
@@ -99,6 +71,8 @@ MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, 
     , options_(MidiOutputOptions::GetDefaults())
     , actualKind_(outputKind)
     , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
+    , sendRing_(std::make_unique<detail::SpscRing<SendItem, 16384>>())
+    , senderWait_(std::make_shared<SteadyTimeSource>())
     , state_(std::make_unique<ThreadState>())
 {
     clock.AttachOutput(this);
@@ -125,9 +99,13 @@ void MidiOutput::Initialize(unsigned char outputKind)
     sink_.reset();
     failureReason_.clear();
     auto fallBack = [&](const std::string& what) {
-        detail::ReportOnce("fallback:" + what + ":" + failureReason_,
-            what + " is not available (" + failureReason_
-                + "); MIDI playback goes to the in-memory recorder");
+        const std::string text = what + " is not available (" + failureReason_
+            + "); MIDI playback goes to the in-memory recorder";
+        if (HasErrorCallback()) {
+            ReportEngineError(text);
+        } else {
+            detail::ReportOnce("fallback:" + what + ":" + failureReason_, text);
+        }
         CreateRecorderOutput();
     };
     switch (outputKind) {
@@ -205,8 +183,14 @@ void MidiOutput::StartThread()
     quit_.store(false);
     {
         std::lock_guard lock(timeCodeMutex_);
-        notifier_ = std::make_unique<StatusNotifier>(clock_);
+        notifier_ = std::make_unique<StatusNotifier>(
+            clock_, [this](const std::string& text) { ReportEngineError(text); });
         notifier_->SetTimeCodeCallback(timeCode_);
+        notifier_->SetRampEndedCallback(gainRampEnded_);
+    }
+    sendInline_ = !timeSource_->IsRealTime();
+    if (!sendInline_) {
+        StartSender();
     }
     threadRunning_.store(true);
     thread_ = std::thread([this] { ThreadMain(); });
@@ -262,6 +246,49 @@ bool MidiOutput::OnOutputThread() const
     return threadRunning_.load() && threadId_.load() == std::this_thread::get_id();
 }
 
+// ---------------------------------------------------------------- errors
+
+void MidiOutput::SetErrorCallback(ErrorCallback callback)
+{
+    std::lock_guard lock(errorMutex_);
+    errorCallback_ = std::move(callback);
+}
+
+bool MidiOutput::HasErrorCallback() const
+{
+    std::lock_guard lock(errorMutex_);
+    return static_cast<bool>(errorCallback_);
+}
+
+void MidiOutput::ReportEngineError(const std::string& text) const
+{
+    ErrorCallback callback;
+    {
+        std::lock_guard lock(errorMutex_);
+        callback = errorCallback_;
+    }
+    if (!callback) {
+        detail::ReportError(text);
+        return;
+    }
+    try {
+        callback(text);
+    } catch (...) {
+        detail::ReportError(text); // the listener failed: the line is not lost
+    }
+}
+
+void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)
+{
+    if (notifier_ && OnOutputThread()) {
+        if (!notifier_->PostError(what, detail)) {
+            droppedErrors_.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    ReportEngineError(detail ? std::string(what) + ": " + detail : std::string(what));
+}
+
 // ---------------------------------------------------------------- player side
 
 bool MidiOutput::PlaybackIsActive() const
@@ -277,7 +304,7 @@ bool MidiOutput::GetPrimeBuffersInProgress() const
     const auto waited = std::chrono::nanoseconds(SteadyNanoseconds() - primeRequestedAt_.load());
     if (waited > ThreadWait() || !threadRunning_.load()) {
         if (primeInProgress_.exchange(false)) {
-            detail::ReportError("priming the MIDI output did not finish within "
+            ReportEngineError("priming the MIDI output did not finish within "
                 + std::to_string(ThreadWait().count()) + " ms; playback is armed without it");
         }
         return false;
@@ -337,8 +364,8 @@ void MidiOutput::DisarmPlayback()
     timeSource_->Wake();
     std::unique_lock lock(stateMutex_);
     if (!stateChanged_.wait_for(lock, ThreadWait(), [this] { return !playing_.load() || quit_.load(); })) {
-        detail::ReportError("the MIDI output thread did not stop within "
-            + std::to_string(ThreadWait().count()) + " ms; going on without waiting for it");
+        ReportEngineError("the MIDI output thread did not stop within " + std::to_string(ThreadWait().count())
+            + " ms; going on without waiting for it");
     }
 }
 
@@ -451,6 +478,7 @@ bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
             return false;
         }
         timeSource_->Wake();
+        WakeSender();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -461,8 +489,9 @@ std::chrono::nanoseconds MidiOutput::GetOutputThreadCpuTime() const
     if (!threadRunning_.load()) {
         return std::chrono::nanoseconds(0);
     }
+    auto& thread = const_cast<std::thread&>(senderRunning_.load() ? sender_ : thread_);
     clockid_t id {};
-    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0) {
+    if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) {
         return std::chrono::nanoseconds(0);
     }
     timespec ts {};
@@ -486,17 +515,18 @@ void MidiOutput::Post(const OutputCommand& command)
     commandsPosted_.fetch_add(1);
     int attempts = 0;
     while (!commands_->Push(command)) {
-        timeSource_->Wake();
+        WakeSender();
         if (++attempts > 2000) {
             droppedCommands_.fetch_add(1);
             commandsDone_.fetch_add(1);
-            detail::ReportOnce(
-                "commands-full", "the MIDI output thread does not take commands; some were dropped");
+            if (!commandsDropReported_.exchange(true)) {
+                ReportEngineError("the MIDI output thread does not take commands; some were dropped");
+            }
             return;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    timeSource_->Wake();
+    WakeSender();
 }
 
 void MidiOutput::ProcessCommands()
@@ -523,8 +553,8 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         if (track) {
             track->volume = command.value;
             if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kVolume, command.value,
-                    command.trackId, now);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kVolume,
+                    command.value, command.trackId, now);
             }
         }
         break;
@@ -532,8 +562,8 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         if (track) {
             track->pan = command.value;
             if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kPan, command.value,
-                    command.trackId, now);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kPan,
+                    command.value, command.trackId, now);
             }
         }
         break;
@@ -556,7 +586,8 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
         SilenceAll(now);
         for (int channel = 0; channel < 16; ++channel) {
             if (used & (1u << channel)) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kResetControllers, 0, 0, now);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kResetControllers, 0, 0,
+                    now);
             }
         }
         break;
@@ -613,7 +644,11 @@ void MidiOutput::Emit(
         report.kind = StatusNotifier::Status::Program;
         report.trackId = trackId;
         report.value = message.bytes[1];
-        notifier_->Post(report);
+        if (sendInline_) {
+            notifier_->Post(report);
+        } else {
+            notifier_->PostFromSender(report);
+        }
     }
 }
 
@@ -663,8 +698,8 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
-                    trackId, when);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
+                    static_cast<std::uint8_t>(note), 0, trackId, when);
             }
         }
     }
@@ -677,8 +712,8 @@ void MidiOutput::SilenceAll(TimePoint when)
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];
             if (owner != 0) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
-                    static_cast<unsigned short>(owner - 1), when);
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
+                    static_cast<std::uint8_t>(note), 0, static_cast<unsigned short>(owner - 1), when);
             }
         }
     }
@@ -775,7 +810,8 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
     if (gain != s.gain) {
         s.gain = gain;
         for (int channel = 0; channel < 16; ++channel) {
-            if (s.channelVolume[channel] < 0 && s.sentVolume[channel] < 0 && !(s.usedChannels & (1u << channel))) {
+            if (s.channelVolume[channel] < 0 && s.sentVolume[channel] < 0
+                && !(s.usedChannels & (1u << channel))) {
                 continue; // never heard: its first note brings the volume along
             }
             const int base = s.channelVolume[channel] >= 0 ? s.channelVolume[channel] : kDefaultVolume;
@@ -787,13 +823,20 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
         }
     }
     const GainRamp& current = s.gainRamp;
-    if (current.tag != 0 && current.tag != s.reportedRampTag && now.time_since_epoch().count() >= current.end) {
+    if (current.tag != 0 && current.tag != s.reportedRampTag
+        && now.time_since_epoch().count() >= current.end) {
         s.reportedRampTag = current.tag;
-        if (gainRampEnded_) {
+        if (!sendInline_ && notifier_) {
+            // The sending thread calls nobody: the notifier does.
+            StatusNotifier::Status status;
+            status.kind = StatusNotifier::Status::RampEnded;
+            status.armGeneration = current.tag;
+            notifier_->PostFromSender(status);
+        } else if (gainRampEnded_) {
             try {
                 gainRampEnded_(current.tag);
             } catch (const std::exception& e) {
-                detail::ReportError(std::string("handling the end of a gain ramp failed: ") + e.what());
+                ReportFromOutputThread("handling the end of a gain ramp failed", e.what());
             }
         }
     }
@@ -838,10 +881,10 @@ bool MidiOutput::FillOne()
     try {
         fillBuffer_(slot);
     } catch (const std::exception& e) {
-        detail::ReportError(std::string("filling a MIDI buffer failed: ") + e.what());
+        ReportFromOutputThread("filling a MIDI buffer failed", e.what());
         return false;
     } catch (...) {
-        detail::ReportError("filling a MIDI buffer failed");
+        ReportFromOutputThread("filling a MIDI buffer failed");
         return false;
     }
     if (!slot.GetHasData()) {
@@ -883,24 +926,35 @@ void MidiOutput::DoPrime()
 void MidiOutput::ThreadMain()
 {
     threadId_.store(std::this_thread::get_id());
-    if (options_.realTimePriority) {
+    // With a sending thread of its own this thread has a look-ahead to spare.
+    if (options_.realTimePriority && sendInline_) {
         detail::RequestRealtimePriority();
     }
     TimeSource& time = *timeSource_;
     ThreadState& s = *state_;
+    const auto lookAhead = sendInline_
+        ? TimeSource::Duration::zero()
+        : std::chrono::duration_cast<TimeSource::Duration>(
+            std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)));
     while (true) {
-        ProcessCommands();
+        if (sendInline_) {
+            ProcessCommands();
+        }
         if (quit_.load()) {
             break;
         }
-        UpdateMasterGain(time.Now());
+        if (sendInline_) {
+            UpdateMasterGain(time.Now());
+        } else {
+            DeliverDueReports(time.Now());
+        }
         if (!playing_.load()) {
             if (primeRequested_.load() != primeHandled_.load()) {
                 DoPrime();
                 continue;
             }
             if (!armed_.load()) {
-                time.WaitUntil(CapByGainRamp(TimePoint::max()));
+                PrepareWaitUntil(TimePoint::max());
                 continue;
             }
             StartPlaying();
@@ -918,35 +972,52 @@ void MidiOutput::ThreadMain()
         const auto pulse = s.scheduler.NextPulseTime();
         if (!pulse) {
             // A clock state that could not be read this instant is read again shortly.
-            time.WaitUntil(
-                CapByGainRamp(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100)));
+            PrepareWaitUntil(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100));
             continue;
         }
         const TimePoint now = time.Now();
-        if (now < *pulse) {
-            SleepUntil(CapByGainRamp(*pulse));
+        if (now + lookAhead < *pulse) {
+            if (sendInline_) {
+                SleepUntil(CapByGainRamp(*pulse));
+            } else {
+                PrepareWaitUntil(*pulse - lookAhead);
+            }
             continue;
         }
         if (ringCount_ == 0 && !FillOne()) {
             // Nothing to play yet (the fill produced no data): try again a clock later.
-            const TimePoint retry = now + SecondsToDuration(std::max(s.scheduler.Spacing(), 1e-4));
+            const TimePoint retry
+                = std::max(now, *pulse) + SecondsToDuration(std::max(s.scheduler.Spacing(), 1e-4));
             s.scheduler.Delay(retry);
-            time.WaitUntil(retry);
+            PrepareWaitUntil(retry - lookAhead);
             continue;
         }
-        if (ConductorCaesuraAt(Front())) {
+        if (ConductorCaesuraAt(Front(), *pulse)) {
             continue;
         }
         if (Front().GetIsLastBuffer()) {
+            // What was handed over plays out before the output stops.
+            if (!sendInline_ && !WaitWhilePlaying(*pulse)) {
+                continue;
+            }
             StopBySelf(false);
             continue;
         }
         PlayPulse(*pulse);
     }
-    if (playing_.load()) {
-        StopPlaying(false);
+    if (sendInline_) {
+        if (playing_.load()) {
+            StopPlaying(false);
+        } else {
+            SilenceAll(time.Now());
+        }
     } else {
-        SilenceAll(time.Now());
+        if (playing_.load()) {
+            StopPlaying(false);
+        } else {
+            FlushAndSilence();
+        }
+        StopSender();
     }
     ProcessCommands();
     sink_->Finish();
@@ -977,7 +1048,7 @@ bool MidiOutput::RefreshClock(bool mayWait)
         try {
             conductorIdleOff_();
         } catch (const std::exception& e) {
-            detail::ReportError(std::string("leaving the conductor's idle state failed: ") + e.what());
+            ReportFromOutputThread("leaving the conductor's idle state failed", e.what());
         }
     }
     if (effects.actualBpm > 0.0 && notifier_) {
@@ -999,6 +1070,11 @@ bool MidiOutput::RefreshClock(bool mayWait)
 void MidiOutput::StartPlaying()
 {
     ThreadState& s = *state_;
+    if (!sendInline_ && playing_.load()) {
+        // Armed again while playing: what was handed over belongs to the old run.
+        FlushAndSilence();
+        DropPendingReports();
+    }
     s.seenOutputArm = armGeneration_.load();
     // Timing starts from the moment of arming, not from when this thread looked.
     const TimePoint armedAt { TimeSource::Duration(armedAt_.load()) };
@@ -1016,7 +1092,12 @@ void MidiOutput::StartPlaying()
 
 void MidiOutput::StopPlaying(bool stoppedBySelf)
 {
-    SilenceAll(timeSource_->Now());
+    if (sendInline_) {
+        SilenceAll(timeSource_->Now());
+    } else {
+        FlushAndSilence();
+        DropPendingReports();
+    }
     ClearRing();
     {
         std::lock_guard lock(stateMutex_);
@@ -1033,6 +1114,11 @@ void MidiOutput::StopBySelf(bool atCaesura)
     ThreadState& s = *state_;
     const std::uint64_t disarms = disarmGeneration_.load();
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
+    if (!sendInline_) {
+        // The sending thread is done with every pulse before the tick is set.
+        FlushAndSilence();
+        DropPendingReports();
+    }
     soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
     StopPlaying(true);
     if (atCaesura && notifier_) {
@@ -1059,25 +1145,30 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
             DoPrime();
             continue;
         }
+        if (!sendInline_) {
+            DeliverDueReports(timeSource_->Now());
+        }
         if (!playerLock_ || playerLock_->try_lock()) {
             try {
                 if (outputStopped_) {
                     outputStopped_();
                 }
             } catch (const std::exception& e) {
-                detail::ReportError(std::string("handling the stop of the MIDI output failed: ") + e.what());
+                ReportFromOutputThread("handling the stop of the MIDI output failed", e.what());
             }
             if (playerLock_) {
                 playerLock_->unlock();
             }
             return;
         }
-        ProcessCommands();
+        if (sendInline_) {
+            ProcessCommands();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
-bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer)
+bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTime)
 {
     ThreadState& s = *state_;
     const ClockState& clock = s.clock;
@@ -1087,6 +1178,16 @@ bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer)
     }
     s.caesuraConsumed = clock.caesuraGeneration;
     s.scheduler.Hold(clock.caesuraClockTime, clock.caesuraClocksPerClick);
+    if (!sendInline_) {
+        // Reached once what was handed over before it has sounded.
+        PulseReport report;
+        report.kind = PulseReport::Caesura;
+        report.at = pulseTime;
+        report.tick = buffer.GetTickIndex();
+        report.armGeneration = s.seenClockArm;
+        Defer(report);
+        return true;
+    }
     soundingTick_.store(buffer.GetTickIndex());
     if (notifier_) {
         StatusNotifier::Status status;
@@ -1101,14 +1202,22 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
 {
     TimeSource& time = *timeSource_;
     while (true) {
-        ProcessCommands();
+        if (sendInline_) {
+            ProcessCommands();
+        } else {
+            DeliverDueReports(time.Now());
+        }
         if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
             return false;
         }
         if (time.Now() >= until) {
             return true;
         }
-        SleepUntil(until);
+        if (sendInline_) {
+            SleepUntil(until);
+        } else {
+            PrepareWaitUntil(until);
+        }
     }
 }
 
@@ -1142,10 +1251,19 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
     const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
     const unsigned int tick = buffer.GetTickIndex();
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
-    soundingTick_.store(tick);
     s.lastPlayedTick = tick;
     s.havePlayed = true;
-    sink_->AdvanceTo(pulseTime);
+
+    PulseReport report;
+    report.at = pulseTime;
+    report.tick = tick;
+    report.clockTime = buffer.GetClockTime();
+    report.spacing = spacing;
+    report.conductor = s.scheduler.IsConductor();
+    report.clockNumber = buffer.GetClockNumber();
+    report.clocksPerClick = buffer.GetClocksPerClick();
+    report.timeCodeSeconds = buffer.GetTimeCodeSeconds();
+    report.nextTimeCodeSeconds = buffer.GetNextTimeCodeSeconds();
 
     const auto& events = buffer.GetEvents();
     auto due = [&](const BufferEvent& e) {
@@ -1155,21 +1273,47 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
         const double fraction = std::min(static_cast<double>(e.tick - tick) / ticksPerClock, 0.999);
         return pulseTime + SecondsToDuration(fraction * spacing);
     };
-    std::size_t next = 0;
-    // What is due at the clock edge goes first; then the next buffers are filled
-    // while the rest of this clock's events wait for their times.
-    while (next < events.size() && due(events[next]) <= pulseTime) {
-        SendEvent(events[next++], pulseTime);
-    }
-    SendGuiTick(tick);
-    ReportPulse(buffer, spacing);
-    FillAhead();
-    while (next < events.size()) {
-        const TimePoint at = due(events[next]);
-        if (!WaitWhilePlaying(at)) {
-            return; // disarmed: the main loop stops playing
+    if (sendInline_) {
+        soundingTick_.store(tick);
+        sink_->AdvanceTo(pulseTime);
+        std::size_t next = 0;
+        // What is due at the clock edge goes first; then the next buffers are filled
+        // while the rest of this clock's events wait for their times.
+        while (next < events.size() && due(events[next]) <= pulseTime) {
+            SendEvent(events[next++], pulseTime);
         }
-        SendEvent(events[next++], at);
+        SendGuiTick(tick);
+        ReportPulse(report);
+        FillAhead();
+        while (next < events.size()) {
+            const TimePoint at = due(events[next]);
+            if (!WaitWhilePlaying(at)) {
+                return; // disarmed: the main loop stops playing
+            }
+            SendEvent(events[next++], at);
+        }
+    } else {
+        // The whole clock goes to the sending thread at once, its report waits
+        // until it sounds, and the next buffers are filled meanwhile.
+        SendItem item;
+        item.epoch = flushEpoch_.load();
+        item.kind = SendItem::Pulse;
+        item.tick = tick;
+        item.at = pulseTime.time_since_epoch().count();
+        if (!PushToSender(item)) {
+            return;
+        }
+        item.kind = SendItem::Event;
+        for (const BufferEvent& e : events) {
+            item.event = e;
+            item.at = due(e).time_since_epoch().count();
+            if (!PushToSender(item)) {
+                return; // stopped meanwhile: the main loop stops playing
+            }
+        }
+        WakeSender();
+        Defer(report);
+        FillAhead();
     }
     s.scheduler.EndPulse();
     ringHead_ = (ringHead_ + 1) % ring_.size();
@@ -1178,7 +1322,7 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
     try {
         stop = checkCaesura_ && checkCaesura_(tick);
     } catch (const std::exception& e) {
-        detail::ReportError(std::string("the caesura check failed: ") + e.what());
+        ReportFromOutputThread("the caesura check failed", e.what());
     }
     if (stop) {
         // The caesura stop comes when this clock is over.
@@ -1200,18 +1344,34 @@ void MidiOutput::SendGuiTick(unsigned int tick)
     try {
         guiTick_(s.guiHistory[(pulses - static_cast<std::uint64_t>(delay)) % s.guiHistory.size()]);
     } catch (const std::exception& e) {
-        detail::ReportError(std::string("the GUI tick failed: ") + e.what());
+        ReportFromOutputThread("the GUI tick failed", e.what());
     }
 }
 
-void MidiOutput::ReportPulse(const MidiBuffer& buffer, double spacing)
+void MidiOutput::DeliverReport(const PulseReport& report)
+{
+    if (report.kind == PulseReport::Caesura) {
+        soundingTick_.store(report.tick);
+        if (notifier_) {
+            StatusNotifier::Status status;
+            status.kind = StatusNotifier::Status::HitCaesura;
+            status.armGeneration = report.armGeneration;
+            notifier_->Post(status);
+        }
+        return;
+    }
+    SendGuiTick(report.tick);
+    ReportPulse(report);
+}
+
+void MidiOutput::ReportPulse(const PulseReport& report)
 {
     if (!notifier_) {
         return;
     }
     ThreadState& s = *state_;
-    const bool conductor = s.scheduler.IsConductor();
-    const double period = conductor ? buffer.GetClockTime() : spacing;
+    const bool conductor = report.conductor;
+    const double period = conductor ? report.clockTime : report.spacing;
     if (period > 0.0) {
         const double target = 60.0 / (24.0 * period);
         if (std::fabs(target - s.reportedTarget) > 0.005) {
@@ -1229,13 +1389,13 @@ void MidiOutput::ReportPulse(const MidiBuffer& buffer, double spacing)
             s.reportedActual = target;
         }
     }
-    const int clocksPerClick = buffer.GetClocksPerClick() > 0 ? buffer.GetClocksPerClick() : 24;
-    if (buffer.GetClockNumber() % clocksPerClick == 0) {
+    const int clocksPerClick = report.clocksPerClick > 0 ? report.clocksPerClick : 24;
+    if (report.clockNumber % clocksPerClick == 0) {
         StatusNotifier::Status status;
         status.kind = StatusNotifier::Status::Click;
         notifier_->Post(status);
     }
-    if (buffer.GetClockNumber() == 0) {
+    if (report.clockNumber == 0) {
         StatusNotifier::Status status;
         status.kind = StatusNotifier::Status::Downbeat;
         notifier_->Post(status);
@@ -1243,9 +1403,9 @@ void MidiOutput::ReportPulse(const MidiBuffer& buffer, double spacing)
     if (notifier_->HasTimeCodeCallback()) {
         StatusNotifier::Status status;
         status.kind = StatusNotifier::Status::TimeCode;
-        status.a = buffer.GetTimeCodeSeconds();
-        status.b = buffer.GetNextTimeCodeSeconds();
-        status.c = spacing;
+        status.a = report.timeCodeSeconds;
+        status.b = report.nextTimeCodeSeconds;
+        status.c = report.spacing;
         notifier_->Post(status);
     }
 }

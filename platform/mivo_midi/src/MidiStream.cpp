@@ -96,12 +96,8 @@ void MidiStream::EnqueueEventsWithPersistence(
 
 void MidiStream::EnqueueAttacca(unsigned int toTick, signed char transposition, MidiBuffer& buffer)
 {
-    std::lock_guard lock(mutex_);
-    ReleaseAllLocked(buffer);
-    ChaseLocked(buffer, false);
-    needsRelease_ = needsChase_ = needsProgramChase_ = false;
-    PrepareLocked(buffer);
-    EnqueueUpToLocked(toTick, transposition, buffer);
+    // The next song starts the way a primed song does.
+    EnqueueInitialEvents(toTick, transposition, buffer);
 }
 
 void MidiStream::AllNotesOff(signed char /*transposition*/, MidiBuffer& buffer)
@@ -376,7 +372,8 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
                 static_cast<std::uint8_t>(state.pitchBend >> 7), BufferEvent::kControl);
         }
         if (state.pressure >= 0) {
-            buffer.AddImmediate(state.trackId, static_cast<std::uint8_t>(MidiEvent::kChannelPressure | channel),
+            buffer.AddImmediate(state.trackId,
+                static_cast<std::uint8_t>(MidiEvent::kChannelPressure | channel),
                 static_cast<std::uint8_t>(state.pressure), 0, BufferEvent::kControl);
         }
     }

@@ -26,4 +26,17 @@ void RequestRealtimePriority()
     }
 }
 
+std::string RequestRealtimePriorityFor(pthread_t thread)
+{
+    sched_param param {};
+    const int highest = sched_get_priority_max(SCHED_FIFO);
+    param.sched_priority = highest > 70 ? 70 : highest;
+    const int error = pthread_setschedparam(thread, SCHED_FIFO, &param);
+    if (error != 0) {
+        return std::string("no real-time priority for the MIDI sending thread (") + std::strerror(error)
+            + "); it runs at normal priority";
+    }
+    return {};
+}
+
 } // namespace mivo_midi::detail

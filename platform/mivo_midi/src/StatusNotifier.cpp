@@ -7,12 +7,14 @@
 #include <notify/CallbackDispatcher.h>
 #include <notify/Names.h>
 
+#include <cstdio>
 #include <exception>
 
 namespace mivo_midi::detail {
 
-StatusNotifier::StatusNotifier(MidiClock* clock)
+StatusNotifier::StatusNotifier(MidiClock* clock, ErrorReporter reportError)
     : clock_(clock)
+    , reportError_(std::move(reportError))
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -29,6 +31,39 @@ bool StatusNotifier::Post(const Status& status)
     }
     posted_.release();
     return true;
+}
+
+bool StatusNotifier::PostFromSender(const Status& status)
+{
+    if (!senderRing_.Push(status)) {
+        return false;
+    }
+    posted_.release();
+    return true;
+}
+
+bool StatusNotifier::PostError(const char* what, const char* detail)
+{
+    ErrorText error;
+    if (detail) {
+        std::snprintf(error.text, sizeof error.text, "%s: %s", what, detail);
+    } else {
+        std::snprintf(error.text, sizeof error.text, "%s", what);
+    }
+    if (!errors_.Push(error)) {
+        return false;
+    }
+    posted_.release();
+    return true;
+}
+
+void StatusNotifier::Report(const std::string& text) const
+{
+    if (reportError_) {
+        reportError_(text);
+    } else {
+        ReportError(text);
+    }
 }
 
 void StatusNotifier::SetTimeCodeCallback(std::function<void(double, double, double)> callback)
@@ -54,22 +89,27 @@ void StatusNotifier::Run()
     while (true) {
         posted_.acquire();
         Status status;
-        while (ring_.Pop(status)) {
+        while (ring_.Pop(status) || senderRing_.Pop(status)) {
             try {
                 Deliver(status, programs);
             } catch (const std::exception& e) {
-                ReportError(std::string("a status listener failed: ") + e.what());
+                Report(std::string("a status listener failed: ") + e.what());
             }
         }
         if (!programs.empty()) {
             try {
                 notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programs);
             } catch (const std::exception& e) {
-                ReportError(std::string("a program listener failed: ") + e.what());
+                Report(std::string("a program listener failed: ") + e.what());
             }
             programs.clear();
         }
-        if (stop_.load(std::memory_order_acquire) && ring_.Empty()) {
+        ErrorText error;
+        while (errors_.Pop(error)) {
+            Report(error.text);
+        }
+        if (stop_.load(std::memory_order_acquire) && ring_.Empty() && senderRing_.Empty()
+            && errors_.Empty()) {
             return;
         }
     }
@@ -115,6 +155,11 @@ void StatusNotifier::Deliver(const Status& status, std::map<unsigned short, unsi
     case Status::Downbeat:
         if (clock_) {
             clock_->FireDownbeatCallback();
+        }
+        break;
+    case Status::RampEnded:
+        if (rampEnded_) {
+            rampEnded_(status.armGeneration);
         }
         break;
     }

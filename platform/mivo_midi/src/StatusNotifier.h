@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 namespace mivo_midi {
@@ -24,7 +25,16 @@ namespace mivo_midi::detail {
 class StatusNotifier {
 public:
     struct Status {
-        enum Kind : std::uint8_t { Program, TargetTempo, ActualTempo, HitCaesura, TimeCode, Click, Downbeat };
+        enum Kind : std::uint8_t {
+            Program,
+            TargetTempo,
+            ActualTempo,
+            HitCaesura,
+            TimeCode,
+            Click,
+            Downbeat,
+            RampEnded, // armGeneration holds the ramp's tag
+        };
         Kind kind = Program;
         std::uint16_t trackId = 0;
         std::uint8_t value = 0;
@@ -36,13 +46,27 @@ public:
         std::uint64_t armGeneration = 0;
     };
 
-    explicit StatusNotifier(MidiClock* clock);
+    using ErrorReporter = std::function<void(const std::string&)>;
+
+    // `reportError` gets the errors posted with PostError, on this object's thread.
+    StatusNotifier(MidiClock* clock, ErrorReporter reportError);
     ~StatusNotifier();
     StatusNotifier(const StatusNotifier&) = delete;
     StatusNotifier& operator=(const StatusNotifier&) = delete;
 
     // Output thread only; never blocks. False when the ring is full (dropped).
     bool Post(const Status& status);
+    // The same for the sending thread, through a ring of its own.
+    bool PostFromSender(const Status& status);
+    // Before the first RampEnded status.
+    void SetRampEndedCallback(std::function<void(std::uint64_t)> callback)
+    {
+        rampEnded_ = std::move(callback);
+    }
+
+    // Output thread only; never blocks or allocates: `what` and `detail` are
+    // copied (cut short if long) into preallocated storage. False when dropped.
+    bool PostError(const char* what, const char* detail = nullptr);
 
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
     bool HasTimeCodeCallback() const { return hasTimeCode_.load(std::memory_order_acquire); }
@@ -52,10 +76,19 @@ public:
 
 private:
     void Run();
+    void Report(const std::string& text) const;
     void Deliver(const Status& status, std::map<unsigned short, unsigned char>& programs);
 
+    struct ErrorText {
+        char text[224];
+    };
+
     MidiClock* clock_;
+    ErrorReporter reportError_;
     SpscRing<Status, 1024> ring_;
+    SpscRing<Status, 1024> senderRing_;
+    std::function<void(std::uint64_t)> rampEnded_;
+    SpscRing<ErrorText, 16> errors_;
     std::counting_semaphore<> posted_ { 0 };
     std::atomic<bool> stop_ { false };
     std::mutex callbackMutex_;

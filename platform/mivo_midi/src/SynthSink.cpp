@@ -182,13 +182,17 @@ SynthSink::~SynthSink()
     if (driver_) {
         delete_fluid_audio_driver(driver_);
     }
+    if (const std::size_t dropped = dropped_.load(); dropped > 0) {
+        ReportOnce("synth-ring-full",
+            "the synthesizer fell behind; " + std::to_string(dropped) + " MIDI messages were dropped");
+    }
 }
 
 void SynthSink::Send(const SinkMessage& message)
 {
     Message m { { message.bytes[0], message.bytes[1], message.bytes[2] }, message.size };
     if (!messages_.Push(m)) {
-        ReportOnce("synth-ring-full", "the synthesizer fell behind; some MIDI messages were dropped");
+        dropped_.fetch_add(1, std::memory_order_relaxed); // never a report from the sending thread
     }
 }
 

@@ -65,6 +65,8 @@ private:
     std::string device_;
     SpscRing<Message, 8192> messages_;
     std::atomic<int> reverb_ { -1 };
+    // Messages the full ring could not take; said once, when the sink goes.
+    std::atomic<std::size_t> dropped_ { 0 };
 };
 
 } // namespace mivo_midi::detail

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace mivo_midi;
@@ -484,7 +486,8 @@ TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReport
                 ASSERT_TRUE(time.AdvanceBySeconds(10.0));
                 ASSERT_TRUE(rig.WaitForStop()) << "the second run ends by itself and reports it";
                 const auto recorded = rig.Recorded();
-                std::vector<RecordedEvent> replayed(recorded.begin() + static_cast<long>(playedBefore), recorded.end());
+                std::vector<RecordedEvent> replayed(
+                    recorded.begin() + static_cast<long>(playedBefore), recorded.end());
                 const auto firstOn = std::find_if(
                     replayed.begin(), replayed.end(), [](const RecordedEvent& e) { return e.IsNoteOn(); });
                 ASSERT_NE(firstOn, replayed.end());
@@ -553,6 +556,51 @@ TEST(MidiOutputTest, ArmingWaitsAreBoundedWhenTheFillNeverReturns)
         EXPECT_NE(testing::internal::GetCapturedStderr().find("priming"), std::string::npos);
         release.store(true);
         EXPECT_TRUE(output.WaitUntilIdle());
+    });
+}
+
+// An error met on the output thread reaches the error callback, on another
+// thread, with the failure's own words; nothing goes to standard error.
+TEST(MidiOutputTest, ErrorsOfTheOutputThreadReachTheErrorCallbackNotStandardError)
+{
+    mivo::test::RunWithWatchdog([] {
+        auto time = MakeManualTime(ManualTimeSource::Mode::Manual);
+        StandardMidiClockImpl clock(time);
+        std::recursive_mutex playerLock;
+        std::atomic<std::thread::id> fillThread {};
+        MidiOutputWin32 output(
+            output_kind::Recorder,
+            [&](MidiBuffer&) {
+                fillThread.store(std::this_thread::get_id());
+                throw std::runtime_error("the song has no stream");
+            },
+            nullptr, nullptr, nullptr, nullptr, clock, &playerLock);
+        std::mutex mutex;
+        std::condition_variable said;
+        std::vector<std::pair<std::string, std::thread::id>> errors;
+        output.SetErrorCallback([&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            errors.emplace_back(text, std::this_thread::get_id());
+            said.notify_all();
+        });
+        MidiOutputOptions options;
+        options.realTimePriority = false;
+        output.SetOptions(options);
+        output.Initialize(output_kind::Recorder);
+
+        testing::internal::CaptureStderr();
+        {
+            std::unique_lock lock(output.outputLock);
+            output.PrimeBuffers(lock);
+        }
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(said.wait_for(lock, 10s, [&] { return !errors.empty(); }));
+            EXPECT_EQ(errors[0].first, "filling a MIDI buffer failed: the song has no stream");
+            EXPECT_NE(errors[0].second, fillThread.load()) << "not reported on the output thread";
+        }
+        EXPECT_TRUE(output.WaitUntilIdle());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     });
 }
 

@@ -25,23 +25,32 @@ namespace mivo_midi {
 namespace detail {
 class StatusNotifier;
 struct OutputCommand;
+struct PulseReport;
+struct SendItem;
 template <typename T, std::size_t N> class SpscRing;
 } // namespace detail
 
-// The MIDI output of a player. It owns one output thread that asks the player for
-// buffers of one MIDI clock each (through the fill-buffer callback), waits for the
-// clock to reach each buffer, and sends every event of the buffer at its own time
-// within the clock (never all at the clock edge) to its sink.
+// The MIDI output of a player. Its output thread (the preparing thread) asks the
+// player for buffers of one MIDI clock each (through the fill-buffer callback),
+// follows the clock to the time of each buffer, and hands every event of the
+// buffer, stamped with its own time within the clock (never all at the clock
+// edge), to the sending thread through a lock-free ring, a look-ahead ahead of
+// time. The sending thread waits for each event's time and sends it to the sink.
 //
-// The output thread, while it plays, never allocates, opens files, sleeps on a
-// lock or calls the player's transport: buffers are filled ahead outside the
-// timed sends into storage that is reused, commands from other threads come
-// through a lock-free ring, and everything for the event bus is handed to a
-// notifier thread. The five callbacks run on the output thread, as the player
-// expects.
+// The sending thread only sends: it never allocates, takes a lock (not even a
+// try-lock), sleeps except its timed wait, throws, or writes to a file or the
+// console. Commands from other threads (mixer values, silences, the master
+// gain) reach it through a lock-free ring and are heard at once; a stop drops
+// what is queued and silences what sounds. What reports the position (the GUI
+// tick, the tick index, a caesura reached) follows what has been sent, not what
+// was prepared. The five callbacks run on the preparing thread, which may wait
+// for the player's locks. A time source that is not real time (stepped tests, a
+// WAV render) has no deadlines to keep: the preparing thread then sends itself,
+// at each event's time, and the render advances with it.
 //
-// Threads: the player's transport calls (GUI thread) and the output thread. Every
-// public operation may be called from either, unless its comment says otherwise.
+// Threads: the player's transport calls (GUI thread), the preparing thread and
+// the sending thread. Every public operation may be called from any thread but
+// the sending thread, unless its comment says otherwise.
 class MidiOutput {
 public:
     using FillBufferCallback = std::function<void(MidiBuffer&)>;
@@ -49,6 +58,8 @@ public:
     using OutputStoppedCallback = std::function<void()>;
     using ConductorIdleOffCallback = std::function<void()>;
     using CheckCaesuraCallback = std::function<bool(unsigned int)>;
+    // One sentence about an engine error the user should hear of.
+    using ErrorCallback = std::function<void(const std::string&)>;
 
     // Buffers filled ahead of the one that plays.
     static constexpr std::size_t kLookAhead = 2;
@@ -155,6 +166,13 @@ public:
         gainRampEnded_ = std::move(callback);
     }
 
+    // Where engine errors go (as RtMidi's error callback): a missing device, a
+    // fill that failed, a thread that did not answer. Errors met on the output
+    // thread are handed to the notifier thread and reported from there; others
+    // are reported on the thread that met them. The callback may take locks but
+    // must not call back into this output. Without one, standard error.
+    void SetErrorCallback(ErrorCallback callback);
+
     // --- Beyond the player's needs: tests, benchmarks, tools ---
 
     const MidiOutputOptions& GetOptions() const { return options_; }
@@ -168,8 +186,16 @@ public:
     // is pending (false after `limit`).
     bool WaitUntilIdle(std::chrono::milliseconds limit = kThreadWait);
     int GetGuiDelay() const { return guiDelay_.load(); }
-    // CPU time the output thread has used so far.
+    // CPU time the thread that sends has used so far (the sending thread where
+    // there is one, else the output thread).
     std::chrono::nanoseconds GetOutputThreadCpuTime() const;
+    // Whether a sending thread of its own sends (a real-time time source).
+    bool HasSendingThread() const { return senderRunning_.load(); }
+    // The sending thread's id (tests instrument it); default while there is none.
+    std::thread::id GetSendingThreadId() const { return senderId_.load(); }
+    // Events the sending thread got only after their time: the preparing thread
+    // fell behind by more than the look-ahead.
+    std::size_t GetLateHandovers() const { return lateHandovers_.load(); }
     // Messages that had to be dropped because the command ring stayed full.
     std::size_t GetDroppedCommands() const { return droppedCommands_.load(); }
 
@@ -180,6 +206,9 @@ public:
 protected:
     void SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind);
     void SetFailureReason(const std::string& why) { failureReason_ = why; }
+    // Any thread but the output thread (that one uses ReportFromOutputThread).
+    void ReportEngineError(const std::string& text) const;
+    bool HasErrorCallback() const;
     const std::string& GetFailureReason() const { return failureReason_; }
     void CreateRecorderOutput();
 
@@ -220,13 +249,35 @@ private:
     void StopBySelf(bool atCaesura);
     void CallStoppedCallback(std::uint64_t disarmGeneration);
     bool RefreshClock(bool mayWait);
-    bool ConductorCaesuraAt(const MidiBuffer& buffer);
+    bool ConductorCaesuraAt(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime);
     void PlayPulse(TimeSource::TimePoint pulseTime);
     bool WaitWhilePlaying(TimeSource::TimePoint until);
     // Sleeps (and at the end spins) until `until`, or less when woken.
     void SleepUntil(TimeSource::TimePoint until);
-    void ReportPulse(const MidiBuffer& buffer, double spacing);
+    void ReportPulse(const detail::PulseReport& report);
+    void DeliverReport(const detail::PulseReport& report);
     void SendGuiTick(unsigned int tick);
+
+    // --- The sending thread (MidiOutputSender.cpp) ---
+    void StartSender();
+    void StopSender();
+    void SenderMain();
+    // Sleeps (and at the end spins) until `until`, or less when woken, a
+    // command comes or what it waits to send was dropped.
+    void SenderSleepUntil(TimeSource::TimePoint until, std::uint64_t epoch);
+    // Preparing thread: false when playback stopped or the thread quits meanwhile.
+    bool PushToSender(detail::SendItem item);
+    // Preparing thread: the sending thread drops what it has not sent yet and
+    // silences what sounds; returns once it has.
+    void FlushAndSilence();
+    void WakeSender();
+    // Preparing thread: position reports of prepared pulses wait for their time.
+    void Defer(const detail::PulseReport& report);
+    void DeliverDueReports(TimeSource::TimePoint now);
+    void DropPendingReports();
+    TimeSource::TimePoint NextReportTime() const;
+    // Preparing thread: waits until `until` or the next report, whichever is first.
+    void PrepareWaitUntil(TimeSource::TimePoint until);
 
     void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
     void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
@@ -234,6 +285,9 @@ private:
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
     void SilenceAll(TimeSource::TimePoint when);
     void SilenceTrack(unsigned short trackId, TimeSource::TimePoint when);
+
+    // Output thread: the text goes into the notifier's preallocated error ring.
+    void ReportFromOutputThread(const char* what, const char* detail = nullptr);
 
     static double GainAt(const GainRamp& ramp, TimeSource::TimePoint now);
     bool ReadGainRamp(GainRamp& ramp) const;
@@ -251,6 +305,8 @@ private:
     std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
+    mutable std::mutex errorMutex_;
+    ErrorCallback errorCallback_;
 
     std::shared_ptr<TimeSource> timeSource_;
     std::shared_ptr<MidiSink> sink_;
@@ -263,6 +319,9 @@ private:
     std::atomic<std::uint64_t> commandsPosted_ { 0 };
     std::atomic<std::uint64_t> commandsDone_ { 0 };
     std::atomic<std::size_t> droppedCommands_ { 0 };
+    std::atomic<bool> commandsDropReported_ { false };
+    // Errors of the output thread that found the notifier's error ring full.
+    std::atomic<std::size_t> droppedErrors_ { 0 };
 
     std::unique_ptr<detail::StatusNotifier> notifier_;
     std::mutex timeCodeMutex_;
@@ -299,9 +358,22 @@ private:
     std::function<void(std::uint64_t)> gainRampEnded_;
 
     std::atomic<unsigned int> soundingTick_ { 0 };
+
+    // Sending: decided when the threads start (true: the output thread sends).
+    std::atomic<bool> sendInline_ { true };
+    std::unique_ptr<detail::SpscRing<detail::SendItem, 16384>> sendRing_;
+    std::shared_ptr<TimeSource> senderWait_; // the sending thread's own wait
+    std::thread sender_;
+    std::atomic<bool> senderRunning_ { false };
+    std::atomic<bool> senderQuit_ { false };
+    std::atomic<std::thread::id> senderId_ {};
+    // Items of an older epoch than this are dropped unsent.
+    std::atomic<std::uint64_t> flushEpoch_ { 0 };
+    std::atomic<std::uint64_t> silencedEpoch_ { 0 };
+    std::atomic<std::size_t> lateHandovers_ { 0 };
     std::atomic<int> guiDelay_ { 0 };
 
-    // Output thread only.
+    // See MidiOutputThreadState.h.
     struct ThreadState;
     std::unique_ptr<ThreadState> state_;
     std::array<MidiBuffer, kLookAhead + 2> ring_;

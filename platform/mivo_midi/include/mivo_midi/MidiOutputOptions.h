@@ -40,6 +40,11 @@ struct MidiOutputOptions {
     // system's timer latency, the last stretch never does. 0 sleeps to the deadline.
     int spinMicroseconds = 100;
 
+    // On a real-time clock, how far ahead of their times events are handed to the
+    // sending thread: the longest the preparing thread may stall (waiting for the
+    // player's or the show control's locks) without an event going out late.
+    int lookAheadMilliseconds = 150;
+
     // Ask for SCHED_FIFO for the output thread (falls back quietly to normal).
     bool realTimePriority = true;
 

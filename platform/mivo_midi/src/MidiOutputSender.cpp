@@ -1,0 +1,206 @@
+// The sending thread of MidiOutput and the preparing thread's side of the ring
+// that feeds it.
+
+#include <mivo_midi/MidiOutput.h>
+
+#include "MidiOutputThreadState.h"
+#include "OutputCommand.h"
+#include "PulseReport.h"
+#include "RealtimePriority.h"
+#include "SendItem.h"
+#include "SpscRing.h"
+#include "StatusNotifier.h"
+
+#include <sys/prctl.h>
+
+#include <algorithm>
+
+namespace mivo_midi {
+
+using detail::PulseReport;
+using detail::SendItem;
+using TimePoint = TimeSource::TimePoint;
+
+// ---------------------------------------------------------------- sending thread
+
+void MidiOutput::StartSender()
+{
+    senderQuit_.store(false);
+    sender_ = std::thread([this] { SenderMain(); });
+    senderRunning_.store(true);
+    if (options_.realTimePriority) {
+        const std::string refused = detail::RequestRealtimePriorityFor(sender_.native_handle());
+        if (!refused.empty()) {
+            ReportEngineError(refused);
+        }
+    }
+}
+
+void MidiOutput::StopSender()
+{
+    if (!sender_.joinable()) {
+        return;
+    }
+    senderRunning_.store(false);
+    senderQuit_.store(true);
+    senderWait_->Wake();
+    sender_.join();
+    senderId_.store(std::thread::id());
+}
+
+void MidiOutput::WakeSender()
+{
+    if (sendInline_) {
+        timeSource_->Wake();
+    } else {
+        senderWait_->Wake();
+    }
+}
+
+// Sending thread only. Everything it touches is preallocated; it calls the sink,
+// reads the time and waits, and nothing else.
+void MidiOutput::SenderMain()
+{
+    senderId_.store(std::this_thread::get_id());
+    // Wake-ups as close to the deadline as the kernel can (default slack is 50 us).
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    TimeSource& time = *timeSource_;
+    SendItem item;
+    bool have = false;
+    while (!senderQuit_.load(std::memory_order_acquire)) {
+        ProcessCommands();
+        const TimePoint now = time.Now();
+        UpdateMasterGain(now);
+        if (!have) {
+            have = sendRing_->Pop(item);
+            if (!have) {
+                senderWait_->WaitUntil(CapByGainRamp(TimePoint::max()));
+                continue;
+            }
+        }
+        if (item.kind == SendItem::Silence) {
+            SilenceAll(now);
+            silencedEpoch_.store(item.epoch, std::memory_order_release);
+            timeSource_->Wake(); // the preparing thread waits for it
+            have = false;
+            continue;
+        }
+        if (item.epoch != flushEpoch_.load(std::memory_order_acquire)) {
+            have = false; // flushed: a stop or a new start dropped it
+            continue;
+        }
+        if (now < item.Time()) {
+            SenderSleepUntil(CapByGainRamp(item.Time()), item.epoch);
+            continue;
+        }
+        if (item.handedOver > item.at) {
+            lateHandovers_.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (item.kind == SendItem::Pulse) {
+            soundingTick_.store(item.tick);
+        } else {
+            SendEvent(item.event, item.Time());
+        }
+        have = false;
+    }
+}
+
+void MidiOutput::SenderSleepUntil(TimePoint until, std::uint64_t epoch)
+{
+    TimeSource& time = *timeSource_;
+    const auto spin = std::chrono::microseconds(options_.spinMicroseconds);
+    if (until - time.Now() > spin) {
+        senderWait_->WaitUntil(until - spin);
+        return; // the loop looks at its commands and comes back for the rest
+    }
+    while (time.Now() < until) {
+        if (!commands_->Empty() || senderQuit_.load(std::memory_order_relaxed)
+            || flushEpoch_.load(std::memory_order_relaxed) != epoch) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+// ---------------------------------------------------------------- preparing side
+
+bool MidiOutput::PushToSender(SendItem item)
+{
+    item.handedOver = timeSource_->Now().time_since_epoch().count();
+    while (!sendRing_->Push(item)) {
+        // A full ring is a look-ahead longer than the ring: wait for room.
+        senderWait_->Wake();
+        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+            return false;
+        }
+        timeSource_->WaitUntil(timeSource_->Now() + std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void MidiOutput::FlushAndSilence()
+{
+    SendItem item;
+    item.kind = SendItem::Silence;
+    item.epoch = flushEpoch_.fetch_add(1) + 1;
+    while (!sendRing_->Push(item)) {
+        senderWait_->Wake(); // the ring is full of what is now dropped at once
+        std::this_thread::yield();
+    }
+    senderWait_->Wake();
+    while (silencedEpoch_.load(std::memory_order_acquire) < item.epoch) {
+        // The sending thread wakes this thread's time source when it has silenced.
+        timeSource_->WaitUntil(timeSource_->Now() + std::chrono::milliseconds(20));
+    }
+}
+
+void MidiOutput::Defer(const PulseReport& report)
+{
+    ThreadState& s = *state_;
+    if (s.pendingCount == s.pending.size()) {
+        // More pulses ahead than reports kept: the oldest is told now.
+        const PulseReport oldest = s.pending[s.pendingHead];
+        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
+        --s.pendingCount;
+        DeliverReport(oldest);
+    }
+    s.pending[(s.pendingHead + s.pendingCount) % s.pending.size()] = report;
+    ++s.pendingCount;
+}
+
+void MidiOutput::DeliverDueReports(TimePoint now)
+{
+    ThreadState& s = *state_;
+    while (s.pendingCount > 0 && s.pending[s.pendingHead].at <= now) {
+        const PulseReport report = s.pending[s.pendingHead];
+        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
+        --s.pendingCount;
+        DeliverReport(report);
+    }
+}
+
+void MidiOutput::DropPendingReports()
+{
+    DeliverDueReports(timeSource_->Now());
+    state_->pendingHead = 0;
+    state_->pendingCount = 0;
+}
+
+TimePoint MidiOutput::NextReportTime() const
+{
+    const ThreadState& s = *state_;
+    return s.pendingCount > 0 ? s.pending[s.pendingHead].at : TimePoint::max();
+}
+
+void MidiOutput::PrepareWaitUntil(TimePoint until)
+{
+    if (sendInline_) {
+        timeSource_->WaitUntil(CapByGainRamp(until));
+        return;
+    }
+    timeSource_->WaitUntil(std::min(until, NextReportTime()));
+}
+
+} // namespace mivo_midi

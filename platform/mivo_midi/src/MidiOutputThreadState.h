@@ -1,0 +1,57 @@
+#pragma once
+
+#include <mivo_midi/ClockState.h>
+#include <mivo_midi/MidiOutput.h>
+
+#include "PulseReport.h"
+#include "PulseScheduler.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace mivo_midi {
+
+// The state of the output's threads. The sending fields (tracks, sounding notes,
+// channel volumes, gain) belong to the thread that sends: the sending thread
+// where there is one, else the output thread; the rest to the output thread.
+struct MidiOutput::ThreadState {
+    detail::PulseScheduler scheduler;
+    ClockState clock;
+    std::uint64_t clockVersion = 0;
+    std::uint64_t seenClockArm = 0;
+    std::uint64_t seenOutputArm = 0;
+    std::uint64_t caesuraConsumed = 0;
+    std::vector<TrackState> tracks = std::vector<TrackState>(kMaxTracks);
+    // Track id + 1 of the note sounding on (channel, note); 0 when silent.
+    std::array<std::array<std::uint32_t, 128>, 16> sounding {};
+    std::uint16_t usedChannels = 0;
+    bool nextIsFirst = true;
+    std::array<unsigned int, kMaxGuiDelay + 1> guiHistory {};
+    std::uint64_t guiPulses = 0;
+    unsigned int lastPlayedTick = 0;
+    bool havePlayed = false;
+    double reportedTarget = -1.0;
+    double reportedActual = -1.0;
+    // Master gain: each channel's volume before the gain (-1: never set, the
+    // instrument's default) and the value last sent (-1: none).
+    std::array<std::int16_t, 16> channelVolume = MakeUnset();
+    std::array<std::int16_t, 16> sentVolume = MakeUnset();
+    GainRamp gainRamp;
+    double gain = 1.0;
+    std::uint64_t reportedRampTag = 0;
+    // Preparing thread, with a sending thread: reports of pulses handed over
+    // but not yet sounded, oldest first.
+    std::array<detail::PulseReport, 64> pending {};
+    std::size_t pendingHead = 0;
+    std::size_t pendingCount = 0;
+
+    static std::array<std::int16_t, 16> MakeUnset()
+    {
+        std::array<std::int16_t, 16> values {};
+        values.fill(-1);
+        return values;
+    }
+};
+
+} // namespace mivo_midi

@@ -1,0 +1,172 @@
+// The sending thread under load: what it must never do (allocate, lock) is
+// counted on that thread alone while the rest of the engine is driven hard, and
+// a preparing thread held up by the locks it fills under does not make it late.
+
+#include "EngineRig.h"
+#include "SongFixture.h"
+#include "ThreadProbe.h"
+
+#include <Watchdog.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace mivo_midi;
+using namespace mivo_midi::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+ShowData BusyShow(int bars)
+{
+    std::vector<SongData> songs;
+    songs.push_back(MakeBusySong("1", 16, bars));
+    return MakeShow(std::move(songs));
+}
+
+std::set<std::pair<int, int>> Hanging(const std::vector<RecordedEvent>& events)
+{
+    std::set<std::pair<int, int>> sounding;
+    for (const RecordedEvent& e : events) {
+        if (e.IsNoteOn()) {
+            sounding.insert({ e.Channel(), e.data1 });
+        } else if (e.IsNoteOff()) {
+            sounding.erase({ e.Channel(), e.data1 });
+        }
+    }
+    return sounding;
+}
+
+std::thread::id SendingThreadOf(const MidiOutput& output)
+{
+    for (int i = 0; i < 2000 && output.GetSendingThreadId() == std::thread::id(); ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return output.GetSendingThreadId();
+}
+
+// Stops, moves and starts again, as the player's seek does.
+void SeekWhilePlaying(EngineRig& rig, unsigned int tick)
+{
+    rig.output->DisarmPlayback();
+    rig.clock->DisarmPlayback();
+    rig.Play(tick);
+}
+
+// Mixer values, silences, fades with their end reported, tempo scales,
+// transpositions, seeks and a stop: the sending thread neither allocates nor
+// takes a lock meanwhile, and no note is left sounding.
+TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngineIsDrivenHard)
+{
+    mivo::test::RunWithWatchdog([] {
+        const ShowData show = BusyShow(24);
+        EngineRig::Config config; // real time: only then is there a sending thread
+        config.options.recorderCapacity = 1u << 20;
+        EngineRig rig(show, "1", config);
+        ASSERT_TRUE(rig.output->HasSendingThread());
+        if (ThreadProbe::Available()) {
+            // The probe sees what it is there to see.
+            ThreadProbe::Watch(std::this_thread::get_id());
+            auto allocated = std::make_unique<int>(1);
+            std::mutex mutex;
+            std::lock_guard held(mutex);
+            EXPECT_GT(ThreadProbe::Allocations(), 0u);
+            EXPECT_GT(ThreadProbe::Locks(), 0u);
+        }
+        ThreadProbe::Watch(SendingThreadOf(*rig.output));
+
+        rig.Play(0);
+        for (int round = 0; round < 4; ++round) {
+            std::this_thread::sleep_for(150ms);
+            for (unsigned short track = 1; track <= 16; ++track) {
+                rig.output->SetTrackVolume(track, static_cast<unsigned char>(60 + round * 10));
+                rig.output->SetTrackPan(track, static_cast<unsigned char>(20 * round));
+            }
+            rig.output->SetTrackProgramId(3, static_cast<unsigned char>(round));
+            rig.output->SetAllTracksProgramId({ { 4, 10 }, { 5, 11 } });
+            rig.output->SendAllNotesOff(2);
+            rig.output->RampMasterGain(round % 2 == 0 ? 0.3 : 1.0, 0.1, 100 + round);
+            rig.controls.SetTempoScale(round % 2 == 0 ? 1.5 : 0.8);
+            rig.controls.SetTransposition(round - 2);
+            std::this_thread::sleep_for(150ms);
+            SeekWhilePlaying(rig, static_cast<unsigned int>(1920 * (round + 2)));
+        }
+        std::this_thread::sleep_for(200ms);
+        rig.output->AllNotesOff();
+        rig.output->ResetMidiOutput();
+        rig.output->SetGlobalReverb(false);
+        rig.output->DisarmPlayback();
+        EXPECT_TRUE(rig.output->WaitUntilIdle());
+        ThreadProbe::Unwatch();
+
+        EXPECT_GT(rig.output->GetRecorder()->GetCount(), 1000u);
+        EXPECT_TRUE(Hanging(rig.Recorded()).empty());
+        if (ThreadProbe::Available()) {
+            EXPECT_EQ(ThreadProbe::Allocations(), 0u);
+            EXPECT_EQ(ThreadProbe::Locks(), 0u);
+        }
+    });
+}
+
+// The fill waits for a lock that another thread holds for 100 ms at a time (as
+// the player's, the show control's and the changelog's locks may be): the
+// look-ahead rides it out, so every event reaches the sending thread before its
+// time and is sent at it. How late the sends themselves are is the machine's
+// timer (bench/midi measures it): here only lateness beyond a wake's is failed.
+TEST(MidiSendingThreadTest, AFillHeldUpByLocksForAHundredMillisecondsLeavesNoEventLate)
+{
+    mivo::test::RunWithWatchdog([] {
+        const ShowData show = BusyShow(8);
+        std::mutex showControlLock;
+        EngineRig::Config config;
+        config.options.recorderCapacity = 1u << 20;
+        EngineRig rig(show, "1", config);
+        // The rig's fill, behind the lock the show control's fill takes.
+        std::mutex* lock = &showControlLock;
+        auto* feeder = rig.feeder.get();
+        auto output = std::make_unique<MidiOutputWin32>(
+            output_kind::Recorder,
+            [lock, feeder](MidiBuffer& buffer) {
+                std::lock_guard guard(*lock);
+                feeder->Fill(buffer);
+            },
+            nullptr, nullptr, nullptr, nullptr, *rig.clock, &rig.playerLock);
+        output->SetOptions(config.options);
+        rig.output.reset();
+        rig.output = std::move(output);
+        rig.output->Initialize(output_kind::Recorder);
+        ASSERT_TRUE(rig.output->HasSendingThread());
+
+        rig.Play(0);
+        std::this_thread::sleep_for(300ms);
+        // The first clock plays the instant it is armed: it is the one handed over late.
+        const std::size_t lateBefore = rig.output->GetLateHandovers();
+        for (int hold = 0; hold < 3; ++hold) {
+            {
+                std::lock_guard guard(showControlLock);
+                std::this_thread::sleep_for(100ms);
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+        rig.output->DisarmPlayback();
+
+        const auto events = rig.Recorded();
+        ASSERT_GT(events.size(), 200u);
+        double worstMs = 0.0;
+        for (const RecordedEvent& e : events) {
+            worstMs = std::max(
+                worstMs, std::chrono::duration<double, std::milli>(e.actual - e.scheduled).count());
+        }
+        EXPECT_EQ(rig.output->GetLateHandovers(), lateBefore);
+        // A stall the look-ahead did not ride out would make the events of a
+        // whole 100 ms late; a slow wake of a loaded machine makes a few late by
+        // a few milliseconds at worst.
+        EXPECT_LT(worstMs, 20.0) << "of " << events.size() << " events";
+    });
+}
+
+} // namespace
