@@ -66,20 +66,6 @@ std::vector<RecordedEvent> Notes(const std::vector<RecordedEvent>& events)
     return notes;
 }
 
-// (channel, note) pairs that a recording leaves sounding.
-std::set<std::pair<int, int>> Hanging(const std::vector<RecordedEvent>& events)
-{
-    std::set<std::pair<int, int>> sounding;
-    for (const RecordedEvent& e : events) {
-        if (e.IsNoteOn()) {
-            sounding.insert({ e.Channel(), e.data1 });
-        } else if (e.IsNoteOff()) {
-            sounding.erase({ e.Channel(), e.data1 });
-        }
-    }
-    return sounding;
-}
-
 // Collects what arrives on one name of the event bus.
 class BusProbe {
 public:
@@ -176,7 +162,7 @@ TEST(MidiOutputTest, RecordedNotesAreTheSongsNotesAtTheirTimesForEachTempoScale)
                     }))
                     << "note " << note.note << " off at tick " << note.off << " scale " << scale;
             }
-            EXPECT_TRUE(Hanging(rig.Recorded()).empty());
+            EXPECT_TRUE(HangingNotes(rig.Recorded()).empty());
         }
     });
 }
@@ -275,7 +261,7 @@ TEST(MidiOutputTest, MuteSilencesATrackAtOnceAndUnmuteLetsItPlayAgain)
         }
         EXPECT_TRUE(releasedAtMute);
         EXPECT_TRUE(playedAfterUnmute);
-        EXPECT_TRUE(Hanging(events).empty());
+        EXPECT_TRUE(HangingNotes(events).empty());
     });
 }
 
@@ -297,7 +283,7 @@ TEST(MidiOutputTest, NoNoteIsLeftHangingAfterSeeksOrADisarm)
         rig.output->DisarmPlayback();
         const auto events = rig.Recorded();
         EXPECT_GT(Notes(events).size(), 100u);
-        EXPECT_TRUE(Hanging(events).empty());
+        EXPECT_TRUE(HangingNotes(events).empty());
         EXPECT_FALSE(rig.output->PlaybackIsActive());
     });
 }
@@ -409,7 +395,7 @@ TEST(MidiOutputTest, ACaesuraInAutopilotStopsTheOutputWhichReportsTheStop)
         EXPECT_EQ(rig.output->GetTickIndex(), 960u);
         EXPECT_EQ(rig.GuiTicks().back(), 940u);
         EXPECT_TRUE(caesuras.WaitFor(1));
-        EXPECT_TRUE(Hanging(rig.Recorded()).empty());
+        EXPECT_TRUE(HangingNotes(rig.Recorded()).empty());
     });
 }
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
 #include <thread>
 
 using namespace mivo_midi;
@@ -26,19 +25,6 @@ ShowData BusyShow(int bars)
     std::vector<SongData> songs;
     songs.push_back(MakeBusySong("1", 16, bars));
     return MakeShow(std::move(songs));
-}
-
-std::set<std::pair<int, int>> Hanging(const std::vector<RecordedEvent>& events)
-{
-    std::set<std::pair<int, int>> sounding;
-    for (const RecordedEvent& e : events) {
-        if (e.IsNoteOn()) {
-            sounding.insert({ e.Channel(), e.data1 });
-        } else if (e.IsNoteOff()) {
-            sounding.erase({ e.Channel(), e.data1 });
-        }
-    }
-    return sounding;
 }
 
 std::thread::id SendingThreadOf(const MidiOutput& output)
@@ -104,7 +90,7 @@ TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngine
         ThreadProbe::Unwatch();
 
         EXPECT_GT(rig.output->GetRecorder()->GetCount(), 1000u);
-        EXPECT_TRUE(Hanging(rig.Recorded()).empty());
+        EXPECT_TRUE(HangingNotes(rig.Recorded()).empty());
         if (ThreadProbe::Available()) {
             EXPECT_EQ(ThreadProbe::Allocations(), 0u);
             EXPECT_EQ(ThreadProbe::Locks(), 0u);

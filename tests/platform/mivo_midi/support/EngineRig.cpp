@@ -9,6 +9,19 @@ std::shared_ptr<ManualTimeSource> MakeManualTime(ManualTimeSource::Mode mode)
     return std::make_shared<ManualTimeSource>(mode);
 }
 
+std::set<std::pair<int, int>> HangingNotes(const std::vector<RecordedEvent>& events)
+{
+    std::set<std::pair<int, int>> sounding;
+    for (const RecordedEvent& e : events) {
+        if (e.IsNoteOn()) {
+            sounding.insert({ e.Channel(), e.data1 });
+        } else if (e.IsNoteOff()) {
+            sounding.erase({ e.Channel(), e.data1 });
+        }
+    }
+    return sounding;
+}
+
 EngineRig::EngineRig(const ShowData& show, const std::string& songNumber, Config config)
 {
     time = config.time ? config.time : std::make_shared<SteadyTimeSource>();

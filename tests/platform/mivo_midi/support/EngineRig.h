@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ private:
     std::atomic<int> stops_ { 0 };
     std::vector<unsigned int> guiTicks_;
 };
+
+// (channel, note) pairs that a recording leaves sounding.
+std::set<std::pair<int, int>> HangingNotes(const std::vector<RecordedEvent>& events);
 
 // Manual time for a rig; auto-advance plays as fast as the machine goes.
 std::shared_ptr<ManualTimeSource> MakeManualTime(
