@@ -258,13 +258,16 @@ void ExportManager::ReplaceImagesWithSvgObjects(QTextDocument& document, const I
             replacements.push_back({ fragment.position(), fragment.length(), format });
         }
     }
-    // From the end, so the positions still to come stay valid.
+    // From the end, so the positions still to come stay valid; in one edit block,
+    // so the document is laid out again once, not once per icon.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
-        QTextCursor cursor(&document);
         cursor.setPosition(it->position);
         cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), it->format);
     }
+    cursor.endEditBlock();
 }
 
 QString ExportManager::HtmlHead()

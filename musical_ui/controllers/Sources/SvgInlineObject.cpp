@@ -35,7 +35,11 @@ void SvgInlineObject::drawObject(
     if (found == iconMap.constEnd()) {
         return;
     }
-    QSvgRenderer renderer(found.value());
+    std::shared_ptr<QSvgRenderer>& cached = renderers[key];
+    if (!cached) {
+        cached = std::make_shared<QSvgRenderer>(found.value());
+    }
+    QSvgRenderer& renderer = *cached;
     if (!renderer.isValid()) {
         qDebug() << "SVG INVALID key=" << key << "path=" << found.value();
         return;

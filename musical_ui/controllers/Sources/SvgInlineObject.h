@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTextObjectInterface>
 
+#include <memory>
+
+class QSvgRenderer;
+
 namespace mivo::qt {
 
 // Draws the report's icons as vector pictures: an object-replacement character
@@ -29,6 +33,8 @@ public:
 
 private:
     QHash<QString, QString> iconMap;
+    // Each picture is read once per document, however often it is drawn.
+    QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
 };
 
 } // namespace mivo::qt
