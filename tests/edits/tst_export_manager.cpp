@@ -183,7 +183,7 @@ private slots:
         QVERIFY(!PdfImageSizes(pdf).contains(QStringLiteral("37 x 23")));
     }
 
-    void documentLoadsNoFileItselfIsAsked()
+    void documentReadsNoImageFile()
     {
         // Even an image the report's own HTML would name is never read from disk.
         WriteSmallShow({ "1" });
@@ -265,7 +265,8 @@ private slots:
             return;
         }
         QCOMPARE(format.objectType(), 5399);
-        QCOMPARE(fragment.text(), QString(QChar::ObjectReplacementCharacter));
+        QCOMPARE(
+            fragment.text(), QString(html.count(QStringLiteral("<img")), QChar::ObjectReplacementCharacter));
         QCOMPARE(format.stringProperty(mivo::qt::SvgInlineObject::kKeyProperty), key);
         mivo::qt::SvgInlineObject object({}, nullptr);
         QCOMPARE(object.intrinsicSize(&document, fragment.position(), format), size);

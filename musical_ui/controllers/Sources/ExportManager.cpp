@@ -265,7 +265,8 @@ void ExportManager::ReplaceImagesWithSvgObjects(QTextDocument& document, const I
     for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
         cursor.setPosition(it->position);
         cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), it->format);
+        // Equal pictures side by side share one fragment: one object each.
+        cursor.insertText(QString(it->length, QChar::ObjectReplacementCharacter), it->format);
     }
     cursor.endEditBlock();
 }
