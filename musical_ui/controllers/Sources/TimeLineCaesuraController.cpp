@@ -1,0 +1,24 @@
+#include "TimeLineCaesuraController.h"
+
+#include <QVariant>
+
+namespace mivo::qt {
+
+TimeLineCaesuraController::TimeLineCaesuraController(
+    const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine, QObject* parentItem)
+    : MivoEventController(event, editable, engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem)
+{
+    if (QObject* view = GetQmlObject()) {
+        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+        connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
+    }
+    SetViewProperty("basePosition", x);
+}
+
+void TimeLineCaesuraController::SetViewScale(double scale)
+{
+    SetViewProperty("viewScale", scale);
+}
+
+} // namespace mivo::qt

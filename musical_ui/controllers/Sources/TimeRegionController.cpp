@@ -1,0 +1,41 @@
+#include "TimeRegionController.h"
+
+#include <QVariant>
+
+namespace mivo::qt {
+
+const std::map<TimeRegionKind, QString> regionColorByKind = {
+    { 0, QStringLiteral("#DC143C") },
+    { 1, QStringLiteral("#6e3493") },
+    { 2, QStringLiteral("#DAA520") },
+    { 3, QStringLiteral("#00BFFF") },
+    { 4, QStringLiteral("#0d6d97") },
+    { 5, QStringLiteral("#FFFF00") },
+    { 6, QStringLiteral("#3da893") },
+};
+
+QString RegionColorForKind(TimeRegionKind kind)
+{
+    const auto found = regionColorByKind.find(kind);
+    return found != regionColorByKind.end() ? found->second : QStringLiteral("#cccccc");
+}
+
+TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width,
+    TimeRegionKind kind, QQmlEngine* engine, QObject* parentItem)
+    : MivoEventController(event, editable, engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeRegion.qml")), parentItem)
+    , kind(kind)
+{
+    if (QObject* view = GetQmlObject()) {
+        connect(view, SIGNAL(dragged(int, int, bool, bool)), this, SLOT(Dragged_(int, int, bool, bool)));
+        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+        // The view's receivers are QML signals with handlers.
+        connect(this, SIGNAL(SetBasePosition(int)), view, SIGNAL(basePositionSet(int)));
+        connect(this, SIGNAL(SetViewScale(double)), view, SIGNAL(viewScaleSet(double)));
+    }
+    SetViewProperty("baseWidth", width);
+    emit SetBasePosition(x);
+    SetViewProperty("baseColor", RegionColorForKind(kind));
+}
+
+} // namespace mivo::qt
