@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+
+namespace mivo::qt {
+
+class BarController;
+class BarsBeatsEventSequence;
+class EditModel;
+
+// The bar and beat lines of the song timeline with their labels, and the boxes
+// that mark the audio around the song. Keeps the labels readable at every zoom:
+// crowded beat labels go first, then whole lines; below scale 1.0 beat lines
+// go.
+//
+// GUI thread only.
+class BarsBeatsViewController : public QObject {
+    Q_OBJECT
+public:
+    // What a build needs of the song, in ticks.
+    struct SongGrid {
+        std::uint32_t length = 0;
+        std::shared_ptr<BarsBeatsEventSequence> barsBeats;
+        std::uint32_t audioEnd = 0;
+        std::uint32_t startTick = 0;
+    };
+
+    // `barsRegion` is the timeline's bar area; `editModel` may be null (nothing
+    // to build).
+    BarsBeatsViewController(QObject* barsRegion, QQmlEngine* engine, double ticksPerPixel,
+        EditModel* editModel, bool showAudioRegions);
+    ~BarsBeatsViewController() override;
+
+    // Replaces every line and the audio boxes from the edit model's current song.
+    void Rebuild();
+    // The same from a grid given directly.
+    void Rebuild(const SongGrid& grid);
+    void SetViewScale(double scale, bool immediate);
+
+    const std::vector<std::unique_ptr<BarController>>& GetLines() const { return lines; }
+
+    static constexpr int labelGap = 20;
+
+private:
+    void AddLine(const std::string& label, std::uint32_t tick, bool isBar, int& z);
+    void UpdateLabels(bool immediate);
+    // Returns true when it hid a beat label.
+    bool PlaceLine(BarController* line, bool isLast, bool immediate, BarController*& lastShown);
+    void Show(BarController* line, bool immediate);
+    void Hide(BarController* line, bool immediate);
+    bool HideBeat(BarController* line, bool immediate);
+
+    double scale = 1.0;
+    QQmlEngine* engine = nullptr;
+    QObject* barsRegion = nullptr;
+    QObject* audioFadeBox = nullptr;
+    EditModel* editModel = nullptr;
+    double ticksPerPixel = 25.0;
+    bool showAudioRegions = false;
+    std::vector<std::unique_ptr<BarController>> lines;
+};
+
+} // namespace mivo::qt

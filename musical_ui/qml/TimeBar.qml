@@ -1,0 +1,72 @@
+import QtQuick
+
+// One bar or beat line of the timeline with its label, at a position in timeline
+// units. The end line of the song carries a second, heavier bar.
+Item {
+    id: control
+
+    property string barLabel: ""
+    property int basePos: 0
+    property double viewScale: 1.0
+    property bool isBar: true
+    property color barColor: isBar ? Qt.lighter("#282828", 2) : Qt.lighter("#282828", 1.3)
+    property color labelColor: isBar ? "white" : Qt.lighter("#282828", 1.6)
+    property bool isEndBar: false
+    property bool showLabel: true
+
+    height: parent ? parent.height : 0
+    x: basePos * viewScale
+    width: label.width + 3 + 1
+
+    function fadeInMethod() {
+        fadeOut.stop()
+        fadeIn.start()
+    }
+
+    function fadeOutMethod() {
+        if (line.opacity !== 0) {
+            fadeIn.stop()
+            fadeOut.start()
+        }
+    }
+
+    Rectangle {
+        id: line
+        width: 1
+        height: parent.height
+        color: control.barColor
+
+        Text {
+            id: label
+            x: 3
+            y: 10
+            text: control.barLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 10
+            color: control.labelColor
+            visible: control.showLabel
+        }
+    }
+
+    Rectangle {
+        x: 3
+        width: 3
+        height: parent.height
+        color: control.barColor
+        visible: control.isEndBar
+    }
+
+    SequentialAnimation {
+        id: fadeIn
+        PropertyAction { target: control; property: "visible"; value: true }
+        PropertyAction { target: line; property: "visible"; value: true }
+        NumberAnimation { target: line; property: "opacity"; to: 1; duration: 500 }
+    }
+
+    SequentialAnimation {
+        id: fadeOut
+        NumberAnimation { target: line; property: "opacity"; to: 0; duration: 500 }
+        PropertyAction { target: line; property: "visible"; value: false }
+        PropertyAction { target: control; property: "visible"; value: false }
+    }
+}
