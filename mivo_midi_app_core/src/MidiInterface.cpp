@@ -37,7 +37,8 @@ std::unique_ptr<mivo_sec::CipherStream> OpenScorePackage(
 } // namespace
 
 MidiInterface::MidiInterface(const std::string& showFolder, const std::string& dataFolder)
-    : Interface(showFolder, dataFolder), scoreTar(OpenScorePackage(showFolder, scoreFileName, keyBytes))
+    : Interface(showFolder, dataFolder)
+    , scoreTar(OpenScorePackage(showFolder, scoreFileName, keyBytes))
 {
     notify::callbackDispatcher.AddCallback(this, notify::names::midiCommandLearned, [this](void*) {
         try {

@@ -24,12 +24,12 @@ using UniqueLock = std::unique_lock<std::recursive_mutex>;
 MidiShowControl::MidiShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData,
     UserControls& userControls, MidiClock& clock, std::function<bool()> loadNextSongAttacca,
     std::function<bool()> seekToCaesuraStop, std::function<void()> hitCaesura)
-    : ShowControl(activeSongNumber, showData),
-      clock(clock),
-      userControls(userControls),
-      loadNextSongAttacca(std::move(loadNextSongAttacca)),
-      seekToCaesuraStop(std::move(seekToCaesuraStop)),
-      hitCaesura(std::move(hitCaesura))
+    : ShowControl(activeSongNumber, showData)
+    , clock(clock)
+    , userControls(userControls)
+    , loadNextSongAttacca(std::move(loadNextSongAttacca))
+    , seekToCaesuraStop(std::move(seekToCaesuraStop))
+    , hitCaesura(std::move(hitCaesura))
 {
     notify::callbackDispatcher.AddCallback(this, notify::names::hit_caesura,
         [this](void* armGeneration) { ProcessHitCaesura(static_cast<const std::uint64_t*>(armGeneration)); });
@@ -104,8 +104,8 @@ void MidiShowControl::LoadSong()
     }
     SeekForLoadSong(GetStartTickIndex());
     const unsigned int tick = GetTickIndex();
-    clock.SetTickIndex(tick, GetClockNumberAtTickIndex(tick), GetTicksPerClock(), GetHowToPlay().GetClocksPerClick(),
-        GetHowToPlay().GetClockTime(), 0);
+    clock.SetTickIndex(tick, GetClockNumberAtTickIndex(tick), GetTicksPerClock(),
+        GetHowToPlay().GetClocksPerClick(), GetHowToPlay().GetClockTime(), 0);
 }
 
 bool MidiShowControl::SeekForLoadSong(unsigned int tick)
@@ -411,7 +411,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     buffer.SetHasData(true);
 }
 
-void MidiShowControl::DoExtraBufferSettings_(MidiBuffer&) {}
+void MidiShowControl::DoExtraBufferSettings_(MidiBuffer&) { }
 
 unsigned int MidiShowControl::GetLastBufferEndTickIndex()
 {

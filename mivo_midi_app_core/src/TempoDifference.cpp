@@ -6,7 +6,9 @@
 #include "notify/CallbackDispatcher.h"
 #include "notify/GuiDispatcher.h"
 
-TempoDifference::TempoDifference() : targetBpm(120.0), actualBpm(120.0)
+TempoDifference::TempoDifference()
+    : targetBpm(120.0)
+    , actualBpm(120.0)
 {
     notify::callbackDispatcher.AddCallback(this, notify::names::reportTargetTempo, [this](void* payload) {
         if (payload != nullptr) {

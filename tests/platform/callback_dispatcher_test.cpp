@@ -31,7 +31,7 @@ TEST(CallbackDispatcher, DeliversSynchronouslyWithAPayloadOnTheCallersStack)
         bus.Notify("msg", &onStack);
         onStack = "changed after";
     }
-    EXPECT_EQ(seen, std::vector<std::string>{"hello"});
+    EXPECT_EQ(seen, std::vector<std::string> { "hello" });
     EXPECT_EQ(callbackThread, std::this_thread::get_id());
     bus.Notify("nobody listens", nullptr);
 }
@@ -102,11 +102,11 @@ TEST(CallbackDispatcher, NoCallbackRunsAfterItsTargetWasRemoved)
         notify::CallbackDispatcher bus;
         for (int round = 0; round < 50; ++round) {
             struct Subscriber {
-                std::atomic<bool> alive{true};
-                std::atomic<int> calls{0};
+                std::atomic<bool> alive { true };
+                std::atomic<int> calls { 0 };
             };
             auto subscriber = std::make_unique<Subscriber>();
-            std::atomic<bool> ranAfterRemoval{false};
+            std::atomic<bool> ranAfterRemoval { false };
             Subscriber* raw = subscriber.get();
             bus.AddCallback(raw, "tick", [raw, &ranAfterRemoval](void*) {
                 if (!raw->alive.load()) {
@@ -118,7 +118,7 @@ TEST(CallbackDispatcher, NoCallbackRunsAfterItsTargetWasRemoved)
                     ranAfterRemoval = true;
                 }
             });
-            std::atomic<bool> stop{false};
+            std::atomic<bool> stop { false };
             std::vector<std::thread> senders;
             for (int t = 0; t < 3; ++t) {
                 senders.emplace_back([&] {
@@ -148,12 +148,12 @@ TEST(CallbackDispatcher, NotifyWhileHoldingAMutexAnotherThreadsCallbackWants)
         notify::CallbackDispatcher bus;
         std::mutex playerLock;
         int target = 0;
-        std::atomic<int> calls{0};
+        std::atomic<int> calls { 0 };
         bus.AddCallback(&target, "pulse", [&](void*) {
             std::lock_guard<std::mutex> lock(playerLock); // the callback wants the player's lock
             calls++;
         });
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop { false };
         std::thread outputThread([&] {
             while (!stop.load()) {
                 bus.Notify("pulse", nullptr);

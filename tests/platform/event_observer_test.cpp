@@ -22,7 +22,7 @@ struct Recorder {
     std::vector<Received> items;
     static void Callback(int id, int value, const char* text, void* context)
     {
-        static_cast<Recorder*>(context)->items.push_back({id, value, text ? text : "<null>"});
+        static_cast<Recorder*>(context)->items.push_back({ id, value, text ? text : "<null>" });
     }
 };
 
@@ -56,8 +56,13 @@ TEST(EventObserver, RoutesEachRegisteredKindToItsIdAndDropsTheRest)
         const char* text;
     };
     const Expect expected[] = {
-        {0, 0, "<null>"}, {4, 3, "VAMP"}, {8, -2, "<null>"}, {10, 0, "  12 1"},
-        {13, 3840, "<null>"}, {15, 0, "12A"}, {16, 0x039045, "<null>"},
+        { 0, 0, "<null>" },
+        { 4, 3, "VAMP" },
+        { 8, -2, "<null>" },
+        { 10, 0, "  12 1" },
+        { 13, 3840, "<null>" },
+        { 15, 0, "12A" },
+        { 16, 0x039045, "<null>" },
     };
     ASSERT_EQ(recorder.items.size(), std::size(expected));
     for (std::size_t i = 0; i < recorder.items.size(); ++i) {
@@ -106,8 +111,8 @@ TEST(EventObserver, DestructorWaitsForACallbackRunningOnAnotherThread)
 {
     mivo::test::RunWithWatchdog([] {
         notify::GuiDispatcher dispatcher;
-        std::atomic<bool> inCallback{false};
-        std::atomic<bool> finished{false};
+        std::atomic<bool> inCallback { false };
+        std::atomic<bool> finished { false };
         auto observer = std::make_unique<notify::EventObserver>(dispatcher);
         observer->SetCallbackFunc(
             [&](int, int, const char*, void*) {

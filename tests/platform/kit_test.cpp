@@ -24,10 +24,20 @@ struct OrderCase {
 TEST(NumericStringCompare, OrdersSongNumbersAsPeopleReadThem)
 {
     const OrderCase cases[] = {
-        {"2", "10", -1},   {"10", "2", 1},     {"12", "12A", -1}, {"12A", "13", -1},
-        {"12A", "12B", -1}, {"1", "1", 0},     {"01", "1", -1},   {"1", "01", 1},
-        {"", "1", -1},     {"A", "1", 1},      {"1A", "1A2", -1}, {"Act 2", "Act 10", -1},
-        {"99999999999999999999", "100000000000000000000", -1},   {"0", "00", -1},
+        { "2", "10", -1 },
+        { "10", "2", 1 },
+        { "12", "12A", -1 },
+        { "12A", "13", -1 },
+        { "12A", "12B", -1 },
+        { "1", "1", 0 },
+        { "01", "1", -1 },
+        { "1", "01", 1 },
+        { "", "1", -1 },
+        { "A", "1", 1 },
+        { "1A", "1A2", -1 },
+        { "Act 2", "Act 10", -1 },
+        { "99999999999999999999", "100000000000000000000", -1 },
+        { "0", "00", -1 },
     };
     for (const auto& c : cases) {
         int got = kit::NumericStringCompare::Compare(c.a, c.b);
@@ -38,9 +48,9 @@ TEST(NumericStringCompare, OrdersSongNumbersAsPeopleReadThem)
 
 TEST(NumericStringCompare, SortsAShowsSongList)
 {
-    std::vector<std::string> songs = {"10", "2", "12A", "1", "12", "Entr'acte", "3B", "3"};
+    std::vector<std::string> songs = { "10", "2", "12A", "1", "12", "Entr'acte", "3B", "3" };
     std::sort(songs.begin(), songs.end(), kit::NumericStringCompare());
-    EXPECT_EQ(songs, (std::vector<std::string>{"1", "2", "3", "3B", "10", "12", "12A", "Entr'acte"}));
+    EXPECT_EQ(songs, (std::vector<std::string> { "1", "2", "3", "3B", "10", "12", "12A", "Entr'acte" }));
 }
 
 TEST(Path, SplitextTable)
@@ -51,16 +61,16 @@ TEST(Path, SplitextTable)
         const char* ext;
     };
     const Case cases[] = {
-        {"Spring Show-2.3.logdata", "Spring Show-2.3", ".logdata"},
-        {"a/b/c.txt", "a/b/c", ".txt"},
-        {"archive.tar.gz", "archive.tar", ".gz"},
-        {"noext", "noext", ""},
-        {".hidden", ".hidden", ""},
-        {"..", "..", ""},
-        {"dir.d/file", "dir.d/file", ""},
-        {"dir/.profile.bak", "dir/.profile", ".bak"},
-        {"trailing.", "trailing", "."},
-        {"", "", ""},
+        { "Spring Show-2.3.logdata", "Spring Show-2.3", ".logdata" },
+        { "a/b/c.txt", "a/b/c", ".txt" },
+        { "archive.tar.gz", "archive.tar", ".gz" },
+        { "noext", "noext", "" },
+        { ".hidden", ".hidden", "" },
+        { "..", "..", "" },
+        { "dir.d/file", "dir.d/file", "" },
+        { "dir/.profile.bak", "dir/.profile", ".bak" },
+        { "trailing.", "trailing", "." },
+        { "", "", "" },
     };
     for (const auto& c : cases) {
         auto [root, ext] = kit::path::splitext(c.path);

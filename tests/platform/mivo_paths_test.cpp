@@ -33,7 +33,9 @@ TEST(MakeDirectoryIfNeeded, CreatesParentsAndRefusesAFile)
     mivo::MakeDirectoryIfNeeded((base / "a" / "b").string()); // exists: nothing happens
 
     std::filesystem::path file = base / "file";
-    { std::ofstream(file.string()) << "x"; }
+    {
+        std::ofstream(file.string()) << "x";
+    }
     EXPECT_THROW(mivo::MakeDirectoryIfNeeded(file.string()), std::filesystem::filesystem_error);
     std::filesystem::remove_all(base);
 }

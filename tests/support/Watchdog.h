@@ -19,7 +19,7 @@ void RunWithWatchdog(Body&& body, std::chrono::seconds limit = std::chrono::seco
     std::thread worker(std::move(task));
     if (done.wait_for(limit) != std::future_status::ready) {
         std::fprintf(stderr, "watchdog: the test did not finish within %lld s (deadlock?)\n",
-                     static_cast<long long>(limit.count()));
+            static_cast<long long>(limit.count()));
         std::fflush(stderr);
         std::_Exit(3);
     }

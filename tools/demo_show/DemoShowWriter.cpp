@@ -11,8 +11,8 @@
 #include <CL/DemoChangeLog.h>
 #include <mivo_midi/MidiFileWriter.h>
 #include <mivo_midi/ShowDataReader.h>
-#include <mivo_midi/SongGeometryOf.h>
 #include <mivo_midi/ShowJsonWriter.h>
+#include <mivo_midi/SongGeometryOf.h>
 #include <mivo_sec/ScorePackage.h>
 
 #include <kit/Exceptions.h>

@@ -38,9 +38,9 @@ using mivo_midi::UserControls;
 // every call into the stream, the clock and the player's callbacks.
 class MIVO_MIDI_APP_CORE_EXPORT MidiShowControl : public ShowControl {
 public:
-    MidiShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData, UserControls& userControls,
-        MidiClock& clock, std::function<bool()> loadNextSongAttacca, std::function<bool()> seekToCaesuraStop,
-        std::function<void()> hitCaesura);
+    MidiShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData,
+        UserControls& userControls, MidiClock& clock, std::function<bool()> loadNextSongAttacca,
+        std::function<bool()> seekToCaesuraStop, std::function<void()> hitCaesura);
     ~MidiShowControl() override;
 
     bool FullReset() override;
@@ -115,7 +115,7 @@ protected:
     unsigned int ticksPerClock = 1;
     unsigned int lastBufferTick = 0;
     // Read by the output thread for every buffer without the lock.
-    std::atomic<unsigned int> caesuraBufferTick{0};
+    std::atomic<unsigned int> caesuraBufferTick { 0 };
     bool expectsPickupBeat = false;
     int pickupCountdown = 0;
     // Bound by the concrete player at construction. loadNextSongAttacca

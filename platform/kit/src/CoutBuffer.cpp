@@ -12,8 +12,14 @@ std::mutex& OutputMutex()
 }
 } // namespace
 
-CoutBuffer::CoutBuffer() : target_(std::cout) {}
-CoutBuffer::CoutBuffer(std::ostream& target) : target_(target) {}
+CoutBuffer::CoutBuffer()
+    : target_(std::cout)
+{
+}
+CoutBuffer::CoutBuffer(std::ostream& target)
+    : target_(target)
+{
+}
 
 CoutBuffer::~CoutBuffer()
 {

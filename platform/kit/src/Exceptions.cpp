@@ -4,11 +4,20 @@ namespace kit {
 
 // Out-of-line destructors anchor the type information in this library, so that a
 // catch in another library matches.
-RuntimeError::RuntimeError(const std::string& message) : std::runtime_error(message) {}
+RuntimeError::RuntimeError(const std::string& message)
+    : std::runtime_error(message)
+{
+}
 RuntimeError::~RuntimeError() = default;
-IoError::IoError(const std::string& message) : RuntimeError(message) {}
+IoError::IoError(const std::string& message)
+    : RuntimeError(message)
+{
+}
 IoError::~IoError() = default;
-NotImplementedError::NotImplementedError(const std::string& message) : RuntimeError(message) {}
+NotImplementedError::NotImplementedError(const std::string& message)
+    : RuntimeError(message)
+{
+}
 NotImplementedError::~NotImplementedError() = default;
 
 } // namespace kit

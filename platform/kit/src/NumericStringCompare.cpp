@@ -5,7 +5,10 @@
 namespace kit {
 namespace {
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string_view TakeRun(std::string_view s, std::size_t& pos)
 {

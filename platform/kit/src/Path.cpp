@@ -29,9 +29,9 @@ std::pair<std::string, std::string> splitext(const std::string& path)
     }
     std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < firstNonDot || firstNonDot >= path.size()) {
-        return {path, std::string()};
+        return { path, std::string() };
     }
-    return {path.substr(0, dot), path.substr(dot)};
+    return { path.substr(0, dot), path.substr(dot) };
 }
 
 std::string Basename(const std::string& path)

@@ -10,7 +10,8 @@ BellwynInterface::BellwynInterface(
     try {
         SetMidiSourceOpener(std::move(options.openMidiSource));
         SetMidiSourceLister(std::move(options.listMidiSources));
-        player = std::make_unique<BellwynPlayer>(GetShowData(), options.outputKind, std::move(options.timeSource));
+        player = std::make_unique<BellwynPlayer>(
+            GetShowData(), options.outputKind, std::move(options.timeSource));
         SetPlayerTransport(player.get());
         // After the player, whose songs and track settings it takes.
         mixer = std::make_unique<BellwynMixer>(*player);

@@ -8,8 +8,9 @@ BellwynPlayer::BellwynPlayer(mivo_midi::ShowData& showData, unsigned char output
 {
     // The output exists already but asks for nothing before the first song is
     // loaded, which needs the show control.
-    showControl = std::make_unique<BellwynShowControl>(GetActiveSongNumber(), showData, GetUserControls(),
-        GetMidiClock(), [this] { return LoadNextSongAttacca(); }, [this] { return SeekToCaesuraStop(); },
+    showControl = std::make_unique<BellwynShowControl>(
+        GetActiveSongNumber(), showData, GetUserControls(), GetMidiClock(),
+        [this] { return LoadNextSongAttacca(); }, [this] { return SeekToCaesuraStop(); },
         [this] { GUINotifyCaesura(); }, [this] { return GetVolume(mivo_audio::VolumeType::Click); });
 }
 

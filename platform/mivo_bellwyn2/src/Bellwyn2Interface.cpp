@@ -12,7 +12,8 @@ Bellwyn2Interface::Bellwyn2Interface(const std::string& showFolder, const std::s
 
 Bellwyn2Interface::Bellwyn2Interface(const std::string& showFolder, const std::string& dataFolder,
     std::shared_ptr<mivo::PlayerOscCallback> callback, BellwynPlayerOptions options)
-    : BellwynInterface(showFolder, dataFolder, std::move(options)), oscCallback(std::move(callback))
+    : BellwynInterface(showFolder, dataFolder, std::move(options))
+    , oscCallback(std::move(callback))
 {
     DoOscProcessing(oscCallback != nullptr);
 }

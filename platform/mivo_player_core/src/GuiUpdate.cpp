@@ -35,11 +35,15 @@ std::string FormatBarBeat(const std::string& barLabel, int beat)
 }
 
 GuiUpdate::GuiUpdate(Player& player, TickSource tickSource)
-    : player_(&player), tickSource_(std::move(tickSource))
+    : player_(&player)
+    , tickSource_(std::move(tickSource))
 {
 }
 
-GuiUpdate::GuiUpdate() : player_(nullptr) {}
+GuiUpdate::GuiUpdate()
+    : player_(nullptr)
+{
+}
 
 GuiUpdate::~GuiUpdate()
 {

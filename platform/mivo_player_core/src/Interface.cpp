@@ -17,8 +17,8 @@
 #include <mivo_sec/ScorePackage.h>
 
 #include <cstdio>
-#include <string.h>
 #include <filesystem>
+#include <string.h>
 #include <system_error>
 
 namespace {
@@ -45,11 +45,13 @@ std::string NewestChangeLogFile(const std::string& folder)
     std::string best;
     cmn::FileVersion bestVersion;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (name.size() <= std::char_traits<char>::length(kChangeLogExtension) || !name.ends_with(kChangeLogExtension)
-            || name.front() == '.' || !it->is_regular_file(typeError)) {
+        if (name.size() <= std::char_traits<char>::length(kChangeLogExtension)
+            || !name.ends_with(kChangeLogExtension) || name.front() == '.'
+            || !it->is_regular_file(typeError)) {
             continue;
         }
         const cmn::FileVersion version = NameVersion(name);
@@ -67,7 +69,8 @@ std::string NewestChangeLogFile(const std::string& folder)
 } // namespace
 
 Interface::Interface(const std::string& showFolder, const std::string& dataFolder)
-    : showFolder(showFolder), dataFolder(dataFolder)
+    : showFolder(showFolder)
+    , dataFolder(dataFolder)
 {
     ReadShow_();
     Interface::LoadChangeLogEditor();
@@ -109,8 +112,8 @@ void Interface::ReadShow_()
 
 void Interface::LoadChangeLogEditor()
 {
-    const std::string fileName = changelogFileName_.empty() && !editor_ ? NewestChangeLogFile(showFolder)
-                                                                        : changelogFileName_;
+    const std::string fileName
+        = changelogFileName_.empty() && !editor_ ? NewestChangeLogFile(showFolder) : changelogFileName_;
     if (fileName.empty()) {
         // A show without any changelog starts from an empty one, version 0.0; its
         // first save names the file.
@@ -143,7 +146,8 @@ void Interface::UseChangeLog_(
         editor->SetSongGeometry(number, mivo_midi::SongGeometryOf(showData.GetSong(number)));
     }
     if (!showData.GetSongNumbers().empty()) {
-        editor->SelectSongLogForEditing(transport_ ? GetCurrentSongNumber() : showData.GetSongNumbers().front());
+        editor->SelectSongLogForEditing(
+            transport_ ? GetCurrentSongNumber() : showData.GetSongNumbers().front());
     }
     mivo_ext::SetActiveChangeLog(editor->GetChangeLogShared());
     // The previous changelog goes only now: the player never saw a moment without one.

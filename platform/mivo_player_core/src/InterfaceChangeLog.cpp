@@ -27,8 +27,8 @@ bool IsBareChangeLogName(const std::string& name)
 std::uint16_t VersionPart(int value, const char* which)
 {
     if (value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
-        throw std::out_of_range(std::string("A changelog's ") + which + " version must lie from 0 to 65535, not "
-                                + std::to_string(value) + ".");
+        throw std::out_of_range(std::string("A changelog's ") + which
+            + " version must lie from 0 to 65535, not " + std::to_string(value) + ".");
     }
     return static_cast<std::uint16_t>(value);
 }

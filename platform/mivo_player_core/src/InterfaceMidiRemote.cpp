@@ -210,7 +210,8 @@ bool Interface::IsMidiCommandLearning(unsigned char commandId)
     return ProcessorFor_(openSourceIndex_).IsMidiCommandLearning(commandId);
 }
 
-void Interface::SetMidiCommand(unsigned char commandId, unsigned char status, unsigned char channel, unsigned char note)
+void Interface::SetMidiCommand(
+    unsigned char commandId, unsigned char status, unsigned char channel, unsigned char note)
 {
     midi_commands::CommandProcessor* processor = nullptr;
     int sourceIndex = -1;

@@ -1,12 +1,12 @@
 #include <mivo_player_core/Interface.h>
 
-#include <gui/GuiUpdate.h>
 #include <CL/Editor.h>
-#include <mivo_player_core/queries/BarBeatQueries.h>
-#include <mivo_player_core/queries/EditGrid.h>
+#include <gui/GuiUpdate.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
+#include <mivo_player_core/queries/BarBeatQueries.h>
+#include <mivo_player_core/queries/EditGrid.h>
 
 #include <algorithm>
 #include <cctype>
@@ -128,7 +128,7 @@ std::pair<std::string, unsigned int> Interface::LookupPage(unsigned int page)
     if (!found) {
         throw std::out_of_range("The score has no page " + std::to_string(page) + ".");
     }
-    return {found->first, found->second};
+    return { found->first, found->second };
 }
 
 TL::BarsBeats Interface::GetBarBeatByTick(unsigned int tick, bool useClickGrid, bool atOrBefore)
@@ -156,7 +156,8 @@ TL::TimelineSequence<TL::BarsBeats> Interface::GetBarsBeats(const std::string& s
 std::vector<TL::BarsBeats> Interface::EditGrid_(const std::string& songNumber, bool useClickGrid)
 {
     const mivo_midi::SongData& song = SongOrThrow(songNumber);
-    return mivo_ext::queries::BuildEditGrid(song, changelog_->FindSongLog(song.GetSongNumber()), useClickGrid);
+    return mivo_ext::queries::BuildEditGrid(
+        song, changelog_->FindSongLog(song.GetSongNumber()), useClickGrid);
 }
 
 TL::Timeline Interface::GetTimeline()

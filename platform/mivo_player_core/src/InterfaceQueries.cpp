@@ -26,7 +26,8 @@ std::vector<std::unique_ptr<cmn::MivoEvent>> Interface::GetChangeLogPanelEvents(
     return mivo_ext::queries::GetChangeLogPanelEvents(*changelog_, GetCurrentSongNumber());
 }
 
-std::map<std::string, std::vector<std::unique_ptr<cmn::MivoEvent>>> Interface::GetChangeLogPanelEventsForAllSongs()
+std::map<std::string, std::vector<std::unique_ptr<cmn::MivoEvent>>>
+Interface::GetChangeLogPanelEventsForAllSongs()
 {
     return mivo_ext::queries::GetChangeLogPanelEventsForAllSongs(*changelog_, showData);
 }
@@ -38,7 +39,8 @@ std::vector<int> Interface::GetClickValues(unsigned int start, unsigned int end)
 
 std::vector<cmn::MivoEvent*> Interface::GetMarkers(const std::string& songNumber)
 {
-    return mivo_ext::queries::GetMarkers(*changelog_, songNumber.empty() ? GetCurrentSongNumber() : songNumber);
+    return mivo_ext::queries::GetMarkers(
+        *changelog_, songNumber.empty() ? GetCurrentSongNumber() : songNumber);
 }
 
 std::map<std::string, std::vector<std::unique_ptr<cmn::MivoEvent>>> Interface::GetMarkersForAllSongs()

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
-Player::Player(const std::string& name) : name_(name) {}
+Player::Player(const std::string& name)
+    : name_(name)
+{
+}
 
 Player::~Player()
 {
@@ -66,7 +69,7 @@ void Player::FlowControlExit()
     GetShowControl().FlowControlExit();
 }
 
-void Player::SetAttaccaState(bool) {}
+void Player::SetAttaccaState(bool) { }
 
 unsigned int Player::GetMinStartTickIndex()
 {

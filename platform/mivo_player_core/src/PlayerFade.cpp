@@ -23,8 +23,8 @@ void Player::Fade(std::function<void()> done, float seconds)
 void Player::FadeTo(std::function<void()> done, float seconds, float level)
 {
     // The level is a percentage of full; a level that is not a number keeps the volume.
-    const double gain = level == level ? std::clamp(static_cast<double>(level) / 100.0, 0.0, 1.0)
-                                       : masterVolume_.load();
+    const double gain
+        = level == level ? std::clamp(static_cast<double>(level) / 100.0, 0.0, 1.0) : masterVolume_.load();
     StartFade_(std::move(done), ValidSeconds(seconds), gain, false);
 }
 

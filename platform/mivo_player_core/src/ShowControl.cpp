@@ -19,15 +19,17 @@ struct ShowControl::Plan {
     std::vector<FlowRegion> loops; // vamps and repeats
     std::vector<FlowRegion> skips;
     std::vector<unsigned int> caesuras; // aligned, ascending, unique
-    std::vector<unsigned int> markers;  // ascending
-    std::vector<CL::Osc> oscs;          // by tick
+    std::vector<unsigned int> markers; // ascending
+    std::vector<CL::Osc> oscs; // by tick
     std::vector<mivo_midi::TempoScaleRegion> tempoScales;
     std::vector<mivo_midi::TranspositionRegion> transpositions;
     std::vector<mivo_midi::ClickRegion> clicks;
 };
 
 ShowControl::ShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData)
-    : activeSongNumber(activeSongNumber), showData(showData), plan_(std::make_unique<Plan>())
+    : activeSongNumber(activeSongNumber)
+    , showData(showData)
+    , plan_(std::make_unique<Plan>())
 {
 }
 
@@ -194,17 +196,17 @@ void ShowControl::BuildPlanLocked(const CL::SongLog* songLog)
         }
         for (const auto* e : songLog->GetTempoScales()) {
             if (e->AppliesToThisProduct()) {
-                plan->tempoScales.push_back({e->start(), e->end(), e->float_value()});
+                plan->tempoScales.push_back({ e->start(), e->end(), e->float_value() });
             }
         }
         for (const auto* e : songLog->GetTranspositions()) {
             if (e->AppliesToThisProduct()) {
-                plan->transpositions.push_back({e->start(), e->end(), e->int_value()});
+                plan->transpositions.push_back({ e->start(), e->end(), e->int_value() });
             }
         }
         for (const auto* e : songLog->GetClicks()) {
             if (e->AppliesToThisProduct()) {
-                plan->clicks.push_back({e->start(), e->end(), e->int_value()});
+                plan->clicks.push_back({ e->start(), e->end(), e->int_value() });
             }
         }
     }
@@ -295,7 +297,7 @@ double ShowControl::VolumeAtTick(unsigned int)
     return 1.0;
 }
 
-void ShowControl::ReceivedSeekFromUser() {}
+void ShowControl::ReceivedSeekFromUser() { }
 
 void ShowControl::ResetCaesuraState(unsigned int)
 {
@@ -454,13 +456,13 @@ void ShowControl::SetOscCallback(std::shared_ptr<mivo::PlayerOscCallback> callba
 
 std::pair<double, double> ShowControl::GetTimeCodeSecondsPair(unsigned int tick)
 {
-    return {ConvertTickIndexToSeconds(tick), ConvertTickIndexToSeconds(tick + ShowTicksPerClock())};
+    return { ConvertTickIndexToSeconds(tick), ConvertTickIndexToSeconds(tick + ShowTicksPerClock()) };
 }
 
 std::pair<std::string, int> ShowControl::GetFlowControlStatus()
 {
     std::lock_guard lock(statusMutex_);
-    return {sentLabel_, sentValue_};
+    return { sentLabel_, sentValue_ };
 }
 
 const mivo_midi::SongData* ShowControl::GetSongData()
@@ -524,7 +526,7 @@ unsigned int ShowControl::GetFirstCaesuraStackTickIndex()
     return GetCaesuraTickIndexAlignedWithClock(GetCaesuraCountdown().GetTickIndex());
 }
 
-void ShowControl::FinishLoadingSongLog_() {}
+void ShowControl::FinishLoadingSongLog_() { }
 
 unsigned int ShowControl::GetCaesuraTickIndexAlignedWithClock(unsigned int tick)
 {
@@ -550,7 +552,7 @@ void ShowControl::SetJump(unsigned int tick, const kit::LockInterface&, bool)
     RebuildLoopEventsLocked(currentTickIndex);
 }
 
-void ShowControl::PositionChanged_(unsigned int) {}
+void ShowControl::PositionChanged_(unsigned int) { }
 
 void ShowControl::ProcessLoopEventsAtCurrentTickIndex()
 {
@@ -629,9 +631,9 @@ void ShowControl::FindNextControlEventOnAdvance(unsigned int from, unsigned int 
     FlowRegion* loopAt = nullptr;
     for (FlowRegion& loop : plan_->loops) {
         if (loop.end >= from && loop.end < to && loop.end <= point && !loop.released) {
-            const bool fromInside = loop.end == from
-                ? previousAdvanceValid_ && previousAdvanceTick_ >= loop.start && previousAdvanceTick_ < loop.end
-                : from >= loop.start;
+            const bool fromInside = loop.end == from ? previousAdvanceValid_
+                    && previousAdvanceTick_ >= loop.start && previousAdvanceTick_ < loop.end
+                                                     : from >= loop.start;
             if (fromInside && (!loopAt || loop.end < loopAt->end)) {
                 loopAt = &loop;
             }
@@ -704,7 +706,7 @@ void ShowControl::FindNextControlEventOnAdvance(unsigned int from, unsigned int 
 std::pair<bool, unsigned int> ShowControl::FindNextControlEventOnSeek(unsigned int tick, bool)
 {
     std::lock_guard lock(showControlLock);
-    return {std::binary_search(plan_->caesuras.begin(), plan_->caesuras.end(), AlignDown(tick)), tick};
+    return { std::binary_search(plan_->caesuras.begin(), plan_->caesuras.end(), AlignDown(tick)), tick };
 }
 
 void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs)
@@ -733,18 +735,18 @@ void ShowControl::RebuildLoopEventsLocked(unsigned int from)
     loopEvents.Clear();
     for (const FlowRegion& r : plan_->loops) {
         if (r.start > from) {
-            loopEvents.Add({r.start, r.code});
+            loopEvents.Add({ r.start, r.code });
         }
         if (r.end > from) {
-            loopEvents.Add({r.end, r.code});
+            loopEvents.Add({ r.end, r.code });
         }
     }
     for (const FlowRegion& r : plan_->skips) {
         if (r.start > from) {
-            loopEvents.Add({r.start, 'M'});
+            loopEvents.Add({ r.start, 'M' });
         }
         if (r.end > from) {
-            loopEvents.Add({r.end, 'M'});
+            loopEvents.Add({ r.end, 'M' });
         }
     }
 }
@@ -771,11 +773,11 @@ std::pair<std::string, int> ShowControl::ComputeStatusLocked() const
 {
     const unsigned int tick = currentTickIndex;
     if (caesuraPending || (stoppedAtCaesura_ && tick == caesuraTickIndex)) {
-        return {"CAESURA", 0};
+        return { "CAESURA", 0 };
     }
     for (const FlowRegion& skip : plan_->skips) {
         if (skip.Contains(tick)) {
-            return {"SKIP", 0};
+            return { "SKIP", 0 };
         }
     }
     const FlowRegion* inner = nullptr;
@@ -788,9 +790,9 @@ std::pair<std::string, int> ShowControl::ComputeStatusLocked() const
         }
     }
     if (inner) {
-        return {inner->code == '@' ? "VAMP" : "REPEAT", inner->jumpsTaken + 1};
+        return { inner->code == '@' ? "VAMP" : "REPEAT", inner->jumpsTaken + 1 };
     }
-    return {"", 0};
+    return { "", 0 };
 }
 
 void ShowControl::SendStatusIfChanged()

@@ -63,7 +63,7 @@ std::string WriteSmallShow(const TempFolder& folder)
     show.showName = "Small Show";
     show.ticksPerQuarterNote = kSmallTicksPerQuarter;
     std::vector<mivo_midi::SongInfo> songs;
-    for (const std::string number : {"1", "2"}) {
+    for (const std::string number : { "1", "2" }) {
         mivo_midi::StandardMidiFile file;
         file.ticksPerQuarter = kSmallTicksPerQuarter;
         file.tempos.push_back(TL::Tempo {});
@@ -79,7 +79,7 @@ std::string WriteSmallShow(const TempFolder& folder)
             piano.events.push_back(mivo_midi::MidiEvent::NoteOff(tick + kSmallTicksPerQuarter / 2, 0, pitch));
         }
         piano.endTick = kSmallSongEnd;
-        file.tracks = {conductor, piano};
+        file.tracks = { conductor, piano };
         mivo_midi::MidiFileWriter::WriteFile(file, kit::path::Join(target, "songs", number + ".mid"));
         mivo_midi::SongInfo info;
         info.number = number;
@@ -91,8 +91,8 @@ std::string WriteSmallShow(const TempFolder& folder)
     return target;
 }
 
-std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
-    const std::string& showFolder, std::shared_ptr<mivo::PlayerOscCallback> osc, mivo_midi::ManualTimeSource::Mode mode)
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolder,
+    std::shared_ptr<mivo::PlayerOscCallback> osc, mivo_midi::ManualTimeSource::Mode mode)
 {
     mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
     output.realTimePriority = false;
@@ -101,7 +101,8 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
     options.outputKind = mivo_midi::output_kind::Recorder;
     options.timeSource = std::make_shared<mivo_midi::ManualTimeSource>(mode);
     options.openMidiSource = [](int index) { return index == 0 || index == 1; };
-    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, std::move(osc), std::move(options));
+    return std::make_unique<mivo::Bellwyn2Interface>(
+        showFolder, showFolder, std::move(osc), std::move(options));
 }
 
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
@@ -112,10 +113,10 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
     mivo_midi::MidiOutputOptions::SetDefaults(output);
     BellwynPlayerOptions options;
     options.outputKind = mivo_midi::output_kind::Recorder;
-    options.timeSource = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
-    options.openMidiSource = [count = sourceNames.size()](int index) {
-        return index >= 0 && static_cast<std::size_t>(index) < count;
-    };
+    options.timeSource
+        = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
+    options.openMidiSource = [count = sourceNames.size()](
+                                 int index) { return index >= 0 && static_cast<std::size_t>(index) < count; };
     options.listMidiSources = [sourceNames] {
         std::vector<mivo_midi::MidiEndPoint> sources;
         for (std::size_t i = 0; i < sourceNames.size(); ++i) {
@@ -244,7 +245,8 @@ std::vector<std::string> PlayerLog::Take()
 bool PlayerLog::WaitFor(const std::string& entry, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex_);
-    return added_.wait_for(lock, limit, [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
+    return added_.wait_for(
+        lock, limit, [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
 }
 
 } // namespace interface_test

@@ -123,8 +123,8 @@ TEST_F(SmallShow, SwitchesToAnotherChangeLogOfTheShowByItsBareName)
     EXPECT_EQ(player->GetAttacca("2"), 1);
 
     // Names from outside never reach beyond the show folder.
-    for (const std::string bad : {"../elsewhere-1.0.logdata", "/tmp/x-1.0.logdata", "sub/x-1.0.logdata",
-             ".hidden-1.0.logdata", "notes.txt", ".logdata", ""}) {
+    for (const std::string bad : { "../elsewhere-1.0.logdata", "/tmp/x-1.0.logdata", "sub/x-1.0.logdata",
+             ".hidden-1.0.logdata", "notes.txt", ".logdata", "" }) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(player->SetChangelogFilename(bad), std::invalid_argument);
     }
@@ -183,7 +183,8 @@ TEST_F(SmallShow, OutputPathsAndDestinationsAreTheChangeLogs)
     player->onRemoveOutputhPath(CL::OutputPath("left", "Stage left", ""));
     EXPECT_TRUE(player->GetOutputPathMap().empty());
 
-    player->GetChangeLogEditor()->UpdateNetworks({CL::NetworkPath("Desk", "NETWORK0", "127.0.0.1", 53000, false)});
+    player->GetChangeLogEditor()->UpdateNetworks(
+        { CL::NetworkPath("Desk", "NETWORK0", "127.0.0.1", 53000, false) });
     EXPECT_EQ(player->GetNetwork("NETWORK0").Port, 53000);
     EXPECT_THROW(player->GetNetwork("NETWORK1"), std::out_of_range);
 }

@@ -55,7 +55,7 @@ TEST_F(MidiRemote, PlaybackWaitsForTheConductorOnlyWhereAConductBeatIsLearned)
     // Learned from the source itself.
     player->LearnMidiCommand(midi_commands::ConductBeat);
     EXPECT_TRUE(player->IsMidiCommandLearning(midi_commands::ConductBeat));
-    player->InjectMidiMessage({0x91, 60, 100});
+    player->InjectMidiMessage({ 0x91, 60, 100 });
     EXPECT_FALSE(player->IsMidiCommandLearning(midi_commands::ConductBeat));
     EXPECT_EQ(player->GetLearnedCommands().at(midi_commands::ConductBeat).note, 60);
     EXPECT_EQ(PlayAndTell(), "PickupBeat");
@@ -90,14 +90,14 @@ TEST_F(MidiRemote, BoundMessagesDriveTheTransport)
     player->SetMidiSource(0);
     player->SetMidiCommand(midi_commands::Play, 0x90, 0, 36);
     player->SetMidiCommand(midi_commands::Stop, 0x90, 0, 37);
-    player->InjectMidiMessage({0x90, 36, 90});
+    player->InjectMidiMessage({ 0x90, 36, 90 });
     EXPECT_TRUE(player->GetIsPlaying());
-    player->InjectMidiMessage({0x90, 37, 0}); // a release presses nothing
+    player->InjectMidiMessage({ 0x90, 37, 0 }); // a release presses nothing
     EXPECT_TRUE(player->GetIsPlaying());
-    player->InjectMidiMessage({0x90, 37, 90});
+    player->InjectMidiMessage({ 0x90, 37, 90 });
     EXPECT_TRUE(player->IsStopped());
     EXPECT_EQ(player->GetCommandNames().size(), 9u);
-    EXPECT_EQ(player->GetAllowedCommandStatuses(), (std::vector<int> {0x90, 0xB0, 0xC0}));
+    EXPECT_EQ(player->GetAllowedCommandStatuses(), (std::vector<int> { 0x90, 0xB0, 0xC0 }));
 }
 
 // Counts the cues handed over.
@@ -106,8 +106,8 @@ public:
     void ExecuteEvent(const CL::Osc&, unsigned int) override { ++executed; }
     void EnqueueEvent(const CL::Osc&, unsigned int) override { ++executed; }
     void SetPort(unsigned short p) override { port = p; }
-    std::atomic<int> executed {0};
-    std::atomic<int> port {0};
+    std::atomic<int> executed { 0 };
+    std::atomic<int> port { 0 };
 };
 
 TEST(OscCues, GoToTheCallbackWhileOscProcessingIsOn)

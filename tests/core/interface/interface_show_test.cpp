@@ -56,7 +56,7 @@ TEST_F(DemoShow, SongNamesComeInTheOrderPeopleReadTheirNumbers)
     for (const auto& [number, title] : player->GetSongNamesBySongNumber()) {
         numbers.push_back(number);
     }
-    EXPECT_EQ(numbers, (std::vector<std::string> {"1", "2", "2A", "10"}));
+    EXPECT_EQ(numbers, (std::vector<std::string> { "1", "2", "2A", "10" }));
     EXPECT_EQ(player->GetSongNamesBySongNumber().at("2A"), "Market Day (Reprise)");
 }
 
@@ -68,12 +68,8 @@ TEST_F(DemoShow, LooksUpWhereAScorePageBegins)
         unsigned int tick;
     };
     const std::vector<Case> cases {
-        {1, "1", 0},
-        {2, "1", 7680},
-        {4, "2", 6240},
-        {5, "2A", 0},
-        {11, "10", 23040},
-        {12, "10", 23040}, // past the last listed page: the nearest one below
+        { 1, "1", 0 }, { 2, "1", 7680 }, { 4, "2", 6240 }, { 5, "2A", 0 }, { 11, "10", 23040 },
+        { 12, "10", 23040 }, // past the last listed page: the nearest one below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page));
@@ -92,14 +88,14 @@ TEST_F(DemoShow, SeeksToABarByItsLabel)
         std::optional<unsigned int> tick; // empty: the song has no such bar
     };
     const std::vector<Case> cases {
-        {"10", "12A", 23040}, // the inserted bar
-        {"10", "13", 24960}, // counting runs on past it
-        {"10", "1", 0},
-        {"2", "0", 0}, // the pickup
-        {"2", "5", 6240}, // the first bar after the change to 4/4
-        {"10", "99", std::nullopt},
-        {"2", "12A", std::nullopt}, // another song's bar
-        {"10", "", std::nullopt},
+        { "10", "12A", 23040 }, // the inserted bar
+        { "10", "13", 24960 }, // counting runs on past it
+        { "10", "1", 0 },
+        { "2", "0", 0 }, // the pickup
+        { "2", "5", 6240 }, // the first bar after the change to 4/4
+        { "10", "99", std::nullopt },
+        { "2", "12A", std::nullopt }, // another song's bar
+        { "10", "", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("song " + c.song + " bar \"" + c.bar + "\"");

@@ -6,13 +6,14 @@
 
 namespace show_control_test {
 
-OutputRig::OutputRig(
-    const CL::ChangeLog& changelog, int songs, mivo_midi::ManualTimeSource::Mode mode, int threadWaitMilliseconds)
-    : time(std::make_shared<mivo_midi::ManualTimeSource>(mode)), rig(changelog, songs, time)
+OutputRig::OutputRig(const CL::ChangeLog& changelog, int songs, mivo_midi::ManualTimeSource::Mode mode,
+    int threadWaitMilliseconds)
+    : time(std::make_shared<mivo_midi::ManualTimeSource>(mode))
+    , rig(changelog, songs, time)
 {
     output = std::make_unique<mivo_midi::MidiOutputWin32>(
-        mivo_midi::output_kind::Recorder, [this](mivo_midi::MidiBuffer& buffer) { rig.control->FillMidiBuffer(buffer); },
-        [](unsigned int) {},
+        mivo_midi::output_kind::Recorder,
+        [this](mivo_midi::MidiBuffer& buffer) { rig.control->FillMidiBuffer(buffer); }, [](unsigned int) {},
         [this] {
             const bool atCaesura = rig.control->HasPendingCaesura();
             if (atCaesura) {

@@ -45,10 +45,11 @@ int SongOfPitch(int pitch)
 }
 
 TestShowControl::TestShowControl(ActiveSongNumber& song, mivo_midi::ShowData& show, UserControls& controls,
-    MidiClock& clock, std::function<bool()> attacca, std::function<bool()> caesuraStop, std::function<void()> hit)
-    : MidiShowControl(song, show, controls, clock, std::move(attacca), std::move(caesuraStop), std::move(hit)),
-      streams_(show),
-      howToPlay_(controls, clock)
+    MidiClock& clock, std::function<bool()> attacca, std::function<bool()> caesuraStop,
+    std::function<void()> hit)
+    : MidiShowControl(song, show, controls, clock, std::move(attacca), std::move(caesuraStop), std::move(hit))
+    , streams_(show)
+    , howToPlay_(controls, clock)
 {
 }
 
@@ -93,8 +94,10 @@ std::vector<std::string> GuiLog::Flow()
     return entries_;
 }
 
-ShowControlRig::ShowControlRig(const CL::ChangeLog& changelog, int songs, std::shared_ptr<mivo_midi::TimeSource> time)
-    : show(MakeShow(songs)), songsInPlay(songs)
+ShowControlRig::ShowControlRig(
+    const CL::ChangeLog& changelog, int songs, std::shared_ptr<mivo_midi::TimeSource> time)
+    : show(MakeShow(songs))
+    , songsInPlay(songs)
 {
     auto active = std::make_shared<CL::ChangeLog>(changelog);
     for (const auto& number : show.GetSongNumbers()) {
@@ -189,13 +192,15 @@ ChangeLogBuilder& ChangeLogBuilder::Cut(unsigned int start, unsigned int end, co
     return *this;
 }
 
-ChangeLogBuilder& ChangeLogBuilder::Repeat(unsigned int start, unsigned int end, int count, const std::string& song)
+ChangeLogBuilder& ChangeLogBuilder::Repeat(
+    unsigned int start, unsigned int end, int count, const std::string& song)
 {
     Add(std::make_unique<CL::Repeat>(start, end, std::to_string(nextId_), count), song);
     return *this;
 }
 
-ChangeLogBuilder& ChangeLogBuilder::Vamp(unsigned int start, unsigned int end, int count, const std::string& song)
+ChangeLogBuilder& ChangeLogBuilder::Vamp(
+    unsigned int start, unsigned int end, int count, const std::string& song)
 {
     Add(std::make_unique<CL::Vamp>(start, end, std::to_string(nextId_), count), song);
     return *this;

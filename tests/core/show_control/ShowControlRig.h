@@ -33,8 +33,9 @@ int SongOfPitch(int pitch);
 // how-to-play object over the clock.
 class TestShowControl : public MidiShowControl {
 public:
-    TestShowControl(ActiveSongNumber& song, mivo_midi::ShowData& show, UserControls& controls, MidiClock& clock,
-        std::function<bool()> attacca, std::function<bool()> caesuraStop, std::function<void()> hit);
+    TestShowControl(ActiveSongNumber& song, mivo_midi::ShowData& show, UserControls& controls,
+        MidiClock& clock, std::function<bool()> attacca, std::function<bool()> caesuraStop,
+        std::function<void()> hit);
 
     using MidiShowControl::AdvanceClock;
     using MidiShowControl::ProcessCaesura;
@@ -67,8 +68,8 @@ private:
 // caesura stop reports "not playing" unless told otherwise.
 class ShowControlRig {
 public:
-    explicit ShowControlRig(const CL::ChangeLog& changelog, int songs = 1,
-        std::shared_ptr<mivo_midi::TimeSource> time = nullptr);
+    explicit ShowControlRig(
+        const CL::ChangeLog& changelog, int songs = 1, std::shared_ptr<mivo_midi::TimeSource> time = nullptr);
     ~ShowControlRig();
 
     void Load(const std::string& songNumber);
@@ -85,17 +86,17 @@ public:
     // Fills until the song ends (or `limit` buffers), calling `beforeFill` with
     // the number of buffers filled so far; returns the sounding note ticks, as
     // "song:tick" when several songs are involved, else "tick".
-    std::vector<std::string> Play(
-        int limit = 2000, std::function<void(int, ShowControlRig&)> beforeFill = {}, bool firstIsPrimed = true);
+    std::vector<std::string> Play(int limit = 2000, std::function<void(int, ShowControlRig&)> beforeFill = {},
+        bool firstIsPrimed = true);
 
     mivo_midi::ShowData show;
     ActiveSongNumber song;
     UserControls controls;
     std::unique_ptr<mivo_midi::StandardMidiClockImpl> clock;
     std::unique_ptr<TestShowControl> control;
-    std::atomic<int> caesuraStops{0}; // seekToCaesuraStop calls
-    std::atomic<int> hits{0};         // hitCaesura calls (any thread)
-    std::atomic<bool> playerIsPlaying{false};
+    std::atomic<int> caesuraStops { 0 }; // seekToCaesuraStop calls
+    std::atomic<int> hits { 0 }; // hitCaesura calls (any thread)
+    std::atomic<bool> playerIsPlaying { false };
     mivo_midi::MidiBuffer buffer;
     int songsInPlay = 1;
 };

@@ -26,12 +26,12 @@ int CountOf(const std::vector<std::string>& list, const std::string& item)
 
 struct CaesuraCase {
     const char* name;
-    unsigned int caesura;   // as written in the changelog
-    unsigned int stopTick;  // where playback stops and resumes
+    unsigned int caesura; // as written in the changelog
+    unsigned int stopTick; // where playback stops and resumes
     unsigned int lastBufferBefore; // the buffer after which the output stops
 };
 
-class CaesuraStop : public ::testing::TestWithParam<CaesuraCase> {};
+class CaesuraStop : public ::testing::TestWithParam<CaesuraCase> { };
 
 TEST_P(CaesuraStop, StopsAtTheAlignedTickAndResumesThere)
 {
@@ -61,12 +61,12 @@ TEST_P(CaesuraStop, StopsAtTheAlignedTickAndResumesThere)
     const auto after = FillUntilHeld(rig);
     const unsigned int firstNote = (c.stopTick + 239) / 240 * 240;
     EXPECT_EQ(after, Ticks(std::to_string(firstNote) + "..7440"));
-    EXPECT_EQ(gui.Take(), (std::vector<std::string>{"flow:CAESURA:0", "flow::0"}));
+    EXPECT_EQ(gui.Take(), (std::vector<std::string> { "flow:CAESURA:0", "flow::0" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Caesuras, CaesuraStop,
-    ::testing::Values(CaesuraCase{"OnTheClock", 960, 960, 940}, CaesuraCase{"BetweenClocks", 970, 960, 940},
-        CaesuraCase{"LateInABar", 3850, 3840, 3820}),
+    ::testing::Values(CaesuraCase { "OnTheClock", 960, 960, 940 },
+        CaesuraCase { "BetweenClocks", 970, 960, 940 }, CaesuraCase { "LateInABar", 3850, 3840, 3820 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaesuraConductor, WaitsForThePickupBeatWithoutStoppingTheFill)
@@ -94,7 +94,7 @@ TEST(CaesuraConductor, WaitsForThePickupBeatWithoutStoppingTheFill)
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     EXPECT_FALSE(rig.control->GetExpectsPickupBeat());
-    EXPECT_EQ(gui.Take(), (std::vector<std::string>{"flow:PickupBeat:0", "flow:ClearPickupBeat:0"}));
+    EXPECT_EQ(gui.Take(), (std::vector<std::string> { "flow:PickupBeat:0", "flow:ClearPickupBeat:0" }));
 }
 
 TEST(CaesuraConductor, HitInAutopilotIsRememberedOnceAndForgottenOnASeek)
@@ -116,12 +116,13 @@ TEST(CaesuraConductor, ModeSwitchesAndPulsesSendOnlyWhatTheyShould)
     rig.Load("1");
     GuiLog gui;
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr); // not waiting: nothing
-    rig.control->SetConductorMode(true);                                   // nothing
+    rig.control->SetConductorMode(true); // nothing
     rig.control->SetConductorMode(false); // "ClearPickupBeat" even without a wait
     rig.control->SendExpectsPickupBeat(0);
     rig.control->ClearExpectsPickupBeat();
-    EXPECT_EQ(gui.Take(), (std::vector<std::string>{"flow:ClearPickupBeat:0", "flow:PickupBeat:0",
-                              "flow:ClearPickupBeat:0"}));
+    EXPECT_EQ(gui.Take(),
+        (std::vector<std::string> {
+            "flow:ClearPickupBeat:0", "flow:PickupBeat:0", "flow:ClearPickupBeat:0" }));
 }
 
 TEST(CaesuraConductor, ArmPlaybackWaitsInConductorModeAtTheLastSeek)
@@ -149,7 +150,7 @@ struct SeekCase {
     int jumpNotices;
 };
 
-class SeekOntoCaesura : public ::testing::TestWithParam<SeekCase> {};
+class SeekOntoCaesura : public ::testing::TestWithParam<SeekCase> { };
 
 TEST_P(SeekOntoCaesura, HandsTheStopToThePlayerOrTakesItItself)
 {
@@ -182,11 +183,11 @@ TEST_P(SeekOntoCaesura, HandsTheStopToThePlayerOrTakesItItself)
 INSTANTIATE_TEST_SUITE_P(Seeks, SeekOntoCaesura,
     ::testing::Values(
         // Stopped player: the show control performs the caesura stop itself.
-        SeekCase{"AutopilotStopped", false, false, false, 1, 0, false, true, 0},
+        SeekCase { "AutopilotStopped", false, false, false, 1, 0, false, true, 0 },
         // Playing: the player stops the output and reports the stop later.
-        SeekCase{"AutopilotPlaying", false, false, true, 1, 0, true, true, 0},
-        SeekCase{"ConductorNotArmed", true, false, false, 0, 1, true, false, 0},
-        SeekCase{"ConductorArmed", true, true, false, 0, 1, true, false, 1}),
+        SeekCase { "AutopilotPlaying", false, false, true, 1, 0, true, true, 0 },
+        SeekCase { "ConductorNotArmed", true, false, false, 0, 1, true, false, 0 },
+        SeekCase { "ConductorArmed", true, true, false, 0, 1, true, false, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaesuraStack, EmptyCountdownIsALogicError)

@@ -27,7 +27,7 @@ TEST(ShowControlConcurrency, SeeksAndLoadsWhileTheOutputFills)
             OutputRig out(edits.Build(), 2);
             out.rig.Load("1");
             std::mt19937 random(7);
-            std::atomic<bool> done{false};
+            std::atomic<bool> done { false };
             std::thread reader([&] {
                 while (!done.load()) {
                     out.rig.control->GetTickIndex();

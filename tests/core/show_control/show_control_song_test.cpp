@@ -21,7 +21,7 @@ struct SongCase {
     const char* sounding;
 };
 
-class SongOrder : public ::testing::TestWithParam<SongCase> {};
+class SongOrder : public ::testing::TestWithParam<SongCase> { };
 
 TEST_P(SongOrder, AttaccaRunsOnAndSkippedSongsArePassedOver)
 {
@@ -44,15 +44,17 @@ TEST_P(SongOrder, AttaccaRunsOnAndSkippedSongsArePassedOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, SongOrder,
-    ::testing::Values(SongCase{"NoAttaccaStopsAtTheEnd", [] { return ChangeLogBuilder(); }, 2, "1:0..7440"},
-        SongCase{"AttaccaIntoTheNextSong", [] { return ChangeLogBuilder().Attacca("1", 1); }, 2,
-            "1:0..7440,2:0..7440"},
-        SongCase{"AttaccaPassesOverASkippedSong",
-            [] { return ChangeLogBuilder().Attacca("1", 1).Attacca("2", 2); }, 3, "1:0..7440,3:0..7440"},
-        SongCase{"AttaccaOnTheLastSongEndsTheShow",
-            [] { return ChangeLogBuilder().Attacca("1", 1).Attacca("2", 1); }, 2, "1:0..7440,2:0..7440"},
-        SongCase{"EditsOfTheNextSongApplyAfterAttacca",
-            [] { return ChangeLogBuilder().Attacca("1", 1).Cut(0, 6720, "2"); }, 2, "1:0..7440,2:6720..7440"}),
+    ::testing::Values(
+        SongCase { "NoAttaccaStopsAtTheEnd", [] { return ChangeLogBuilder(); }, 2, "1:0..7440" },
+        SongCase { "AttaccaIntoTheNextSong", [] { return ChangeLogBuilder().Attacca("1", 1); }, 2,
+            "1:0..7440,2:0..7440" },
+        SongCase { "AttaccaPassesOverASkippedSong",
+            [] { return ChangeLogBuilder().Attacca("1", 1).Attacca("2", 2); }, 3, "1:0..7440,3:0..7440" },
+        SongCase { "AttaccaOnTheLastSongEndsTheShow",
+            [] { return ChangeLogBuilder().Attacca("1", 1).Attacca("2", 1); }, 2, "1:0..7440,2:0..7440" },
+        SongCase { "EditsOfTheNextSongApplyAfterAttacca",
+            [] { return ChangeLogBuilder().Attacca("1", 1).Cut(0, 6720, "2"); }, 2,
+            "1:0..7440,2:6720..7440" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SongEnd, LastBufferHasDataAndThePositionIsTheClockAtTheEnd)
@@ -86,12 +88,12 @@ struct TicksPerClockCase {
     unsigned int ticksPerClock;
 };
 
-class TicksPerClock : public ::testing::TestWithParam<TicksPerClockCase> {};
+class TicksPerClock : public ::testing::TestWithParam<TicksPerClockCase> { };
 
 class TicksProbe : public TestShowControl {
 public:
-    using TestShowControl::TestShowControl;
     using MidiShowControl::GetTicksPerClock;
+    using TestShowControl::TestShowControl;
 };
 
 TEST_P(TicksPerClock, IsAQuarterOverTwentyFourTruncated)
@@ -102,14 +104,15 @@ TEST_P(TicksPerClock, IsAQuarterOverTwentyFourTruncated)
     ActiveSongNumber song("1");
     UserControls controls;
     mivo_midi::StandardMidiClockImpl clock(std::make_shared<mivo_midi::ManualTimeSource>());
-    TicksProbe control(song, show, controls, clock, [] { return false; }, [] { return false; }, [] {});
+    TicksProbe control(
+        song, show, controls, clock, [] { return false; }, [] { return false; }, [] {});
     EXPECT_EQ(control.GetTicksPerClock(), GetParam().ticksPerClock);
 }
 
 // Fewer than 24 ticks per quarter still advance one tick per clock.
 INSTANTIATE_TEST_SUITE_P(Shows, TicksPerClock,
-    ::testing::Values(TicksPerClockCase{480, 20}, TicksPerClockCase{96, 4}, TicksPerClockCase{100, 4},
-        TicksPerClockCase{10, 1}));
+    ::testing::Values(TicksPerClockCase { 480, 20 }, TicksPerClockCase { 96, 4 },
+        TicksPerClockCase { 100, 4 }, TicksPerClockCase { 10, 1 }));
 
 TEST(Markers, SeekLeftAndRightGoToTheNeighbouringMarkers)
 {
@@ -118,14 +121,16 @@ TEST(Markers, SeekLeftAndRightGoToTheNeighbouringMarkers)
     struct Row {
         unsigned int at, left, right;
     };
-    for (const Row& row : {Row{500, 0, 960}, Row{960, 0, 2880}, Row{1000, 960, 2880}, Row{2000, 960, 2880}}) {
+    for (const Row& row :
+        { Row { 500, 0, 960 }, Row { 960, 0, 2880 }, Row { 1000, 960, 2880 }, Row { 2000, 960, 2880 } }) {
         rig.control->Seek(row.at);
         EXPECT_EQ(rig.control->GetSeekLeft(), row.left) << row.at;
         EXPECT_EQ(rig.control->GetSeekRight(), row.right) << row.at;
     }
     rig.control->Seek(2880);
     EXPECT_EQ(rig.control->GetSeekLeft(), 960u);
-    EXPECT_THROW(rig.control->GetSeekRight(), mivo_ext::NoNextMarker) << "the sibling's marker does not count";
+    EXPECT_THROW(rig.control->GetSeekRight(), mivo_ext::NoNextMarker)
+        << "the sibling's marker does not count";
 }
 
 class OscLog : public mivo::PlayerOscCallback {
@@ -135,8 +140,8 @@ public:
         std::lock_guard lock(mutex);
         ticks.push_back(cue.start());
     }
-    void EnqueueEvent(const CL::Osc&, unsigned int) override {}
-    void SetPort(unsigned short) override {}
+    void EnqueueEvent(const CL::Osc&, unsigned int) override { }
+    void SetPort(unsigned short) override { }
     std::mutex mutex;
     std::vector<unsigned int> ticks;
 };
@@ -145,8 +150,8 @@ TEST(OscCues, EachCueIsHandedOverOnceAsPlaybackPassesIt)
 {
     CL::ChangeLog changelog = ChangeLogBuilder().Cut(1920, 2880).Build();
     auto& log = changelog.GetOrAddSongLog("1");
-    for (unsigned int tick : {0u, 975u, 2000u, 7660u}) {
-        log.Add(std::make_unique<CL::Osc>(tick, "osc" + std::to_string(tick), CL::OscProperties{}));
+    for (unsigned int tick : { 0u, 975u, 2000u, 7660u }) {
+        log.Add(std::make_unique<CL::Osc>(tick, "osc" + std::to_string(tick), CL::OscProperties {}));
     }
     ShowControlRig rig(changelog);
     auto osc = std::make_shared<OscLog>();
@@ -156,7 +161,7 @@ TEST(OscCues, EachCueIsHandedOverOnceAsPlaybackPassesIt)
     rig.control->Seek(0);
     rig.Play();
     // 2000 lies in the cut; the last buffer before the end still carries 7660.
-    EXPECT_EQ(osc->ticks, (std::vector<unsigned int>{0, 975, 7660}));
+    EXPECT_EQ(osc->ticks, (std::vector<unsigned int> { 0, 975, 7660 }));
 }
 
 TEST(PlayEdits, TranspositionAndTempoScaleRegionsActInsideOnly)

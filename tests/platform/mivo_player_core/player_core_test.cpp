@@ -27,16 +27,20 @@ mivo_midi::ShowData TwoBarShow()
 
 class ProbedShowControl : public ShowControl {
 public:
-    using ShowControl::ShowControl;
     using ShowControl::GetFirstCaesuraStackTickIndex;
+    using ShowControl::ShowControl;
 };
 
 class TestPlayer : public Player {
 public:
-    TestPlayer(ActiveSongNumber& song, mivo_midi::ShowData& show) : Player("test"), control(song, show) {}
+    TestPlayer(ActiveSongNumber& song, mivo_midi::ShowData& show)
+        : Player("test")
+        , control(song, show)
+    {
+    }
     ShowControl& GetShowControl() override { return control; }
     void Seek(unsigned int tick) override { control.Seek(tick); }
-    void ResetPlayer() override {}
+    void ResetPlayer() override { }
     void Play() override { SetPlayerState(Playing); }
     ShowControl control;
 };
@@ -78,8 +82,8 @@ TEST(GuiUpdateTest, BarBeatTextHasTheBarInFourCharactersAndTheBeatInTwo)
         int beat;
         const char* text;
     };
-    for (const Row& row : {Row{"1", 1, "1    1"}, Row{"12", 3, "12   3"}, Row{"123A", 12, "123A12"},
-             Row{"12345", 2, "1234 2"}, Row{"", 0, "     0"}}) {
+    for (const Row& row : { Row { "1", 1, "1    1" }, Row { "12", 3, "12   3" }, Row { "123A", 12, "123A12" },
+             Row { "12345", 2, "1234 2" }, Row { "", 0, "     0" } }) {
         EXPECT_EQ(gui::FormatBarBeat(row.bar, row.beat), row.text) << row.bar;
     }
 }
@@ -109,10 +113,10 @@ TEST(GuiUpdateTest, SendsWhatChangedAndNothingWhenNothingChanged)
     update.SendGuiUpdateWithTickIndex(480);
     update.SendGuiUpdateWithTickIndex(2000);
     update.Refresh();
-    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"13:480:", "10:0:1    2"})) << "oldest first";
+    EXPECT_EQ(messages.Take(), (std::vector<std::string> { "13:480:", "10:0:1    2" })) << "oldest first";
     EXPECT_EQ(update.GetTickIndex(), 480u);
     update.Refresh();
-    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"13:2000:", "10:0:2    1"}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string> { "13:2000:", "10:0:2    1" }));
 }
 
 TEST(ShowControlBase, SeekIsClampedToTheSongAndCaesurasBecomePending)
@@ -154,9 +158,9 @@ TEST(ShowControlBase, WithoutAChangeLogTheSongPlaysUnedited)
 TEST(LoopEventListTest, KeepsTickOrderAndInsertionOrderOnTies)
 {
     LoopEventList list;
-    list.Add({960, 'A'});
-    list.Add({480, 'M'});
-    list.Add({960, '@'});
+    list.Add({ 960, 'A' });
+    list.Add({ 480, 'M' });
+    list.Add({ 960, '@' });
     ASSERT_EQ(list.GetSize(), 3u);
     EXPECT_EQ(list.GetFirstLoopEvent().tick, 480u);
     list.PopFirst();

@@ -20,11 +20,12 @@ std::unique_ptr<QQmlEngine> makeEngine()
     return engine;
 }
 
-QQuickWindow* createWindow(QQmlEngine& engine, const QString& file, const QVariantMap& initialProperties,
-                           QString* errors)
+QQuickWindow* createWindow(
+    QQmlEngine& engine, const QString& file, const QVariantMap& initialProperties, QString* errors)
 {
     QQmlComponent component(&engine, QUrl(mivoUiDocumentUrl(file)));
-    QObject* object = component.isReady() ? component.createWithInitialProperties(initialProperties) : nullptr;
+    QObject* object
+        = component.isReady() ? component.createWithInitialProperties(initialProperties) : nullptr;
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
         delete object;

@@ -22,8 +22,8 @@ QString mivoUiDocumentUrl(const QString& file);
 std::unique_ptr<QQmlEngine> makeEngine();
 
 // Null when the document does not load; `errors` then says why.
-QQuickWindow* createWindow(QQmlEngine& engine, const QString& file, const QVariantMap& initialProperties,
-                           QString* errors);
+QQuickWindow* createWindow(
+    QQmlEngine& engine, const QString& file, const QVariantMap& initialProperties, QString* errors);
 
 QQuickItem* findItem(QObject* root, const char* objectName);
 

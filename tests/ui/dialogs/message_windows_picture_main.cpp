@@ -31,12 +31,15 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
-    { "error", "Edit Failed", "The cut could not be added.\nIt overlaps vamp 12 of song 3.", false, QColor("#FF5757") },
-    { "warning", "Tempo Scale", "Song 7 plays at 80% of its tempo. Check the tempo scale before the rehearsal.", true,
-      QColor("#FFC400") },
-    { "info", "Changelog Shared", "Your edits were shared. See <a href=\"https://quillmere.example/help\">the help "
-                                  "pages</a> for how others load them.",
-      false, QColor("#00AEEF") },
+    { "error", "Edit Failed", "The cut could not be added.\nIt overlaps vamp 12 of song 3.", false,
+        QColor("#FF5757") },
+    { "warning", "Tempo Scale",
+        "Song 7 plays at 80% of its tempo. Check the tempo scale before the rehearsal.", true,
+        QColor("#FFC400") },
+    { "info", "Changelog Shared",
+        "Your edits were shared. See <a href=\"https://quillmere.example/help\">the help "
+        "pages</a> for how others load them.",
+        false, QColor("#00AEEF") },
 };
 
 bool hasColour(const QImage& image, const QColor& colour)
@@ -67,8 +70,8 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/FlatDialogWindow.qml")));
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/FlatDialogWindow.qml")));
     std::vector<std::unique_ptr<QQuickWindow>> windows;
     int x = 20;
     for (const Sample& sample : kSamples) {

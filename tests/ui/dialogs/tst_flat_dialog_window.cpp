@@ -39,11 +39,11 @@ private:
     QQuickWindow* m_window = nullptr;
 
     QQuickWindow* makeDialog(const QString& title = QStringLiteral("Edit Failed"),
-                             const QString& text = QStringLiteral("The cut overlaps a vamp."))
+        const QString& text = QStringLiteral("The cut overlaps a vamp."))
     {
         QString errors;
         m_window = createWindow(*m_engine, QStringLiteral("FlatDialogWindow.qml"),
-                                { { "title", title }, { "text", text } }, &errors);
+            { { "title", title }, { "text", text } }, &errors);
         if (!m_window)
             qWarning("%s", qPrintable(errors));
         return m_window;
@@ -70,7 +70,8 @@ private slots:
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->modality(), Qt::ApplicationModal);
         QCOMPARE(item("msgTitleControl")->property("text").toString(), QStringLiteral("Edit Failed"));
-        QCOMPARE(item("msgTxtControl")->property("text").toString(), QStringLiteral("The cut overlaps a vamp."));
+        QCOMPARE(
+            item("msgTxtControl")->property("text").toString(), QStringLiteral("The cut overlaps a vamp."));
         QCOMPARE(m_window->title(), QString());
         QCOMPARE(m_window->property("type").toString(), QStringLiteral("INFO"));
     }
@@ -81,11 +82,16 @@ private slots:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QColor>("tint");
         QTest::addColumn<QString>("defaultTitle");
-        QTest::newRow("error") << "error" << "qrc:/images/error_icon.svg" << QColor("#FF5757") << "Error";
-        QTest::newRow("warning") << "warning" << "qrc:/images/warning_icon.svg" << QColor("#FFC400") << "Warning";
-        QTest::newRow("info") << "info" << "qrc:/images/info_icon.svg" << QColor("#00AEEF") << "Information";
-        QTest::newRow("upper case") << "ERROR" << "qrc:/images/error_icon.svg" << QColor("#FF5757") << "Error";
-        QTest::newRow("unknown") << "notice" << "" << QColor("silver") << "Information";
+        QTest::newRow("error") << "error"
+                               << "qrc:/images/error_icon.svg" << QColor("#FF5757") << "Error";
+        QTest::newRow("warning") << "warning"
+                                 << "qrc:/images/warning_icon.svg" << QColor("#FFC400") << "Warning";
+        QTest::newRow("info") << "info"
+                              << "qrc:/images/info_icon.svg" << QColor("#00AEEF") << "Information";
+        QTest::newRow("upper case") << "ERROR"
+                                    << "qrc:/images/error_icon.svg" << QColor("#FF5757") << "Error";
+        QTest::newRow("unknown") << "notice"
+                                 << "" << QColor("silver") << "Information";
     }
 
     void typeSelectsIconAndTint()
@@ -104,11 +110,11 @@ private slots:
         QCOMPARE(item("iconOverlay")->property("color").value<QColor>(), tint);
 
         QVariant result;
-        QVERIFY(QMetaObject::invokeMethod(m_window, "getIconFromType", Q_RETURN_ARG(QVariant, result),
-                                          Q_ARG(QVariant, type)));
+        QVERIFY(QMetaObject::invokeMethod(
+            m_window, "getIconFromType", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, type)));
         QCOMPARE(result.toString(), icon);
-        QVERIFY(QMetaObject::invokeMethod(m_window, "getDefaultTitleFromType", Q_RETURN_ARG(QVariant, result),
-                                          Q_ARG(QVariant, type)));
+        QVERIFY(QMetaObject::invokeMethod(
+            m_window, "getDefaultTitleFromType", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, type)));
         QCOMPARE(result.toString(), defaultTitle);
 
         // The icon item reserves room only for a real icon.
@@ -264,7 +270,8 @@ private slots:
         QVERIFY(showAndActivate(m_window));
 
         auto fixedSize = [this] {
-            return m_window->minimumSize() == m_window->maximumSize() && m_window->size() == m_window->maximumSize();
+            return m_window->minimumSize() == m_window->maximumSize()
+                && m_window->size() == m_window->maximumSize();
         };
         QCOMPARE(m_window->width(), width);
         QVERIFY(fixedSize());
@@ -309,11 +316,16 @@ private slots:
             QDesktopServices::setUrlHandler(scheme, &catcher, "open");
 
         QVERIFY(makeDialog(QStringLiteral("Download Failed"),
-                           QStringLiteral("See <a href=\"https://quillmere.example/help\">the help page</a>.")));
+            QStringLiteral("See <a href=\"https://quillmere.example/help\">the help page</a>.")));
         QQuickItem* message = item("msgTxtControl");
         const QStringList links = {
-            "https://quillmere.example/help", "HTTP://quillmere.example/", "file:///etc/passwd",
-            "mailto:someone@quillmere.example", "ftp://quillmere.example/", "smb://server/share", "/usr/bin/xterm",
+            "https://quillmere.example/help",
+            "HTTP://quillmere.example/",
+            "file:///etc/passwd",
+            "mailto:someone@quillmere.example",
+            "ftp://quillmere.example/",
+            "smb://server/share",
+            "/usr/bin/xterm",
         };
         for (const QString& link : links)
             QVERIFY(QMetaObject::invokeMethod(message, "linkActivated", Q_ARG(QString, link)));
@@ -321,7 +333,7 @@ private slots:
         for (const QString& scheme : schemes)
             QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(catcher.opened,
-                 (QList<QUrl> { QUrl("https://quillmere.example/help"), QUrl("HTTP://quillmere.example/") }));
+            (QList<QUrl> { QUrl("https://quillmere.example/help"), QUrl("HTTP://quillmere.example/") }));
     }
 };
 

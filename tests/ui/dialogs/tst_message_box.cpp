@@ -18,7 +18,8 @@ private slots:
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        QVERIFY2(view.status() == QQuickView::Ready,
+            qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         QCOMPARE(view.size(), QSize(500, 500));
 
         const QString longLine = QStringLiteral("Vamp 12 in song 3 now ends after it starts; ").repeated(4);

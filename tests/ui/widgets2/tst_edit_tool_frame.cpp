@@ -27,7 +27,10 @@ const QUrl kSampleToolUrl(QStringLiteral("qrc:/widgets2/fixtures/SampleEditTool.
 // carry the role "bar" beside others (so delegates see no `modelData`).
 class BarListModel : public QAbstractListModel {
 public:
-    explicit BarListModel(int bars) : bars_(bars) {}
+    explicit BarListModel(int bars)
+        : bars_(bars)
+    {
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : bars_; }
 
@@ -42,7 +45,10 @@ public:
         return {};
     }
 
-    QHash<int, QByteArray> roleNames() const override { return { { kBarRole, "bar" }, { kTickRole, "tick" } }; }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return { { kBarRole, "bar" }, { kTickRole, "tick" } };
+    }
 
 private:
     static constexpr int kBarRole = Qt::UserRole + 1;
@@ -116,7 +122,10 @@ class EditToolFrameTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
 
-    static QQuickItem* innerBox(QObject* comboBox) { return comboBox->property("comboControl").value<QQuickItem*>(); }
+    static QQuickItem* innerBox(QObject* comboBox)
+    {
+        return comboBox->property("comboControl").value<QQuickItem*>();
+    }
 
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
@@ -242,15 +251,17 @@ private slots:
         // A click on row 5 of the open list (all 12 rows do not fit, the list
         // starts at the top to show row 2): the change, then the request.
         QQuickItem* box = innerBox(named("inBarInput"));
-        QTest::mouseClick(window_.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(20, box->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window_.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(20, box->height() / 2)).toPoint());
         QObject* popup = named("inBarInput")->property("choices").value<QObject*>();
         QTRY_VERIFY(popup->property("opened").toBool());
         auto* list = popup->property("contentItem").value<QQuickItem*>();
         QQuickItem* row = nullptr;
-        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 5)));
+        QVERIFY(
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 5)));
         QVERIFY(row);
         QTest::mouseClick(window_.get(), Qt::LeftButton, {},
-                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(named("inBarInput")->property("currentIndex").toInt(), 5);
         QCOMPARE(inBarChanges.count(), 2);

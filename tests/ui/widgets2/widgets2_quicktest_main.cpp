@@ -26,8 +26,8 @@ public slots:
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/Thunder Roll.wav"));
         file.open(QIODevice::WriteOnly);
-        engine->rootContext()->setContextProperty(QStringLiteral("testFolderUrl"),
-                                                  QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("testFolderUrl"), QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
         engine->rootContext()->setContextProperty(QStringLiteral("testFolderPath"), folder);
     }
 

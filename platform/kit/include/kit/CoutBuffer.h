@@ -16,8 +16,7 @@ public:
     CoutBuffer(const CoutBuffer&) = delete;
     CoutBuffer& operator=(const CoutBuffer&) = delete;
 
-    template <typename T>
-    CoutBuffer& operator<<(const T& value)
+    template <typename T> CoutBuffer& operator<<(const T& value)
     {
         buffer_ << value;
         return *this;

@@ -17,10 +17,12 @@ public:
 // Refers to a lock object owned by the caller, usually a std::unique_lock on its
 // stack, and forwards to it. Failures are those of the lock itself
 // (std::system_error when there is no mutex or the state does not allow it).
-template <typename LockType>
-class LockReference : public LockInterface {
+template <typename LockType> class LockReference : public LockInterface {
 public:
-    explicit LockReference(LockType& lock) : lock_(lock) {}
+    explicit LockReference(LockType& lock)
+        : lock_(lock)
+    {
+    }
     void lock() const override { lock_.lock(); }
     void unlock() const override { lock_.unlock(); }
     bool try_lock() const override { return lock_.try_lock(); }

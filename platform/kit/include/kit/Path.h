@@ -9,8 +9,7 @@ namespace kit::path {
 // what came before, as the standard library's path does.
 std::string Join(const std::string& a, const std::string& b);
 
-template <typename... Rest>
-std::string Join(const std::string& a, const std::string& b, const Rest&... rest)
+template <typename... Rest> std::string Join(const std::string& a, const std::string& b, const Rest&... rest)
 {
     return Join(Join(a, b), rest...);
 }

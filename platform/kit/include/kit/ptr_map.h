@@ -9,8 +9,7 @@ namespace kit {
 
 // A map that owns its values. Values stay at the same address until they are
 // erased or the map is destroyed, so callers may keep references to them.
-template <typename Key, typename Value, typename Compare = std::less<Key>>
-class ptr_map {
+template <typename Key, typename Value, typename Compare = std::less<Key>> class ptr_map {
 public:
     using map_type = std::map<Key, std::unique_ptr<Value>, Compare>;
     using iterator = typename map_type::iterator;
@@ -37,8 +36,7 @@ public:
         return *slot;
     }
 
-    template <typename... Args>
-    Value& emplace(const Key& key, Args&&... args)
+    template <typename... Args> Value& emplace(const Key& key, Args&&... args)
     {
         return insert(key, std::make_unique<Value>(std::forward<Args>(args)...));
     }

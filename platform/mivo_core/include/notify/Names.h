@@ -5,16 +5,16 @@
 namespace notify::names {
 
 // Player layer.
-inline constexpr char songLoaded[] = "songLoaded";                         // none
+inline constexpr char songLoaded[] = "songLoaded"; // none
 inline constexpr char stopped_at_end_of_song[] = "stopped_at_end_of_song"; // none
-inline constexpr char jumpToCaesura[] = "jumpToCaesura";                   // none
+inline constexpr char jumpToCaesura[] = "jumpToCaesura"; // none
 inline constexpr char hit_caesura[] = "hit_caesura"; // std::uint64_t* (clock arm generation) or none
-inline constexpr char statusPulse[] = "statusPulse";                       // none
-inline constexpr char midiCommandLearned[] = "midiCommandLearned";         // midi_commands::LearnedCommand*
-inline constexpr char reportTargetTempo[] = "reportTargetTempo";           // double* (bpm)
-inline constexpr char reportActualTempo[] = "reportActualTempo";           // double* (bpm)
+inline constexpr char statusPulse[] = "statusPulse"; // none
+inline constexpr char midiCommandLearned[] = "midiCommandLearned"; // midi_commands::LearnedCommand*
+inline constexpr char reportTargetTempo[] = "reportTargetTempo"; // double* (bpm)
+inline constexpr char reportActualTempo[] = "reportActualTempo"; // double* (bpm)
 inline constexpr char currentProgramIds[] = "currentProgramIds"; // std::map<unsigned short, unsigned char>*
-inline constexpr char engineError[] = "engineError";             // const std::string* (one sentence)
+inline constexpr char engineError[] = "engineError"; // const std::string* (one sentence)
 
 // Edit panel and timeline.
 inline constexpr char EVT_CHANGE_LOG_PANEL_SELECTED[] = "EVT_CHANGE_LOG_PANEL_SELECTED";

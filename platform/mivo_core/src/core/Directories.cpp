@@ -26,8 +26,8 @@ void MakeDirectoryIfNeeded(const std::string& path)
         return;
     }
     if (std::filesystem::exists(p)) {
-        throw std::filesystem::filesystem_error("create_directories", p,
-                                                std::make_error_code(std::errc::not_a_directory));
+        throw std::filesystem::filesystem_error(
+            "create_directories", p, std::make_error_code(std::errc::not_a_directory));
     }
     std::filesystem::create_directories(p);
 }

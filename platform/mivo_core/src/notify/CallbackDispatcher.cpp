@@ -92,7 +92,7 @@ void CallbackDispatcher::Run(Entry& entry, void* payload)
                 self.idle_.notify_all();
             }
         }
-    } finish{*this, entry, stack};
+    } finish { *this, entry, stack };
 
     entry.callback(payload);
 }
@@ -108,8 +108,8 @@ void CallbackDispatcher::RemoveCallbacksForTarget(void* target)
     std::unique_lock<std::mutex> lock(mutex_);
     std::vector<std::shared_ptr<Entry>> removed;
     for (auto& [name, list] : lists_) {
-        bool hasTarget = std::any_of(list->begin(), list->end(),
-                                     [target](const auto& e) { return e->target == target; });
+        bool hasTarget = std::any_of(
+            list->begin(), list->end(), [target](const auto& e) { return e->target == target; });
         if (!hasTarget) {
             continue;
         }
@@ -125,9 +125,8 @@ void CallbackDispatcher::RemoveCallbacksForTarget(void* target)
         list = std::move(kept);
     }
     idle_.wait(lock, [&] {
-        return std::all_of(removed.begin(), removed.end(), [this](const auto& e) {
-            return e->running <= RunningOnThisThread(*e);
-        });
+        return std::all_of(removed.begin(), removed.end(),
+            [this](const auto& e) { return e->running <= RunningOnThisThread(*e); });
     });
 }
 

@@ -89,7 +89,7 @@ private:
     TickSource tickSource_;
     // Nothing to show until a position is set: the timer starts while the player
     // that installs this update is still being built.
-    std::atomic<bool> useCurrentPosition_{false};
+    std::atomic<bool> useCurrentPosition_ { false };
     std::mutex sendMutex_; // one refresh at a time; guards the sent values
     bool haveSent_ = false;
     unsigned int sentTick_ = 0;
@@ -100,7 +100,7 @@ private:
     unsigned int sentMarker_ = 0;
 
     std::mutex timerMutex_; // guards timer_ and timerTime_
-    std::atomic<bool> timerQuit_{false};
+    std::atomic<bool> timerQuit_ { false };
     std::shared_ptr<mivo_midi::TimeSource> timerTime_;
     std::thread timer_;
 };

@@ -6,7 +6,7 @@ namespace mivo_audio {
 // output level from its settings as volume type 1, so Master keeps that number.
 enum class VolumeType : int {
     Master = 1, // the whole output
-    Click = 2,  // the click (metronome) only
+    Click = 2, // the click (metronome) only
 };
 
 } // namespace mivo_audio

@@ -13,7 +13,10 @@
 class ActiveSongNumber {
 public:
     ActiveSongNumber() = default;
-    explicit ActiveSongNumber(std::string songNumber) : songNumber(std::move(songNumber)) {}
+    explicit ActiveSongNumber(std::string songNumber)
+        : songNumber(std::move(songNumber))
+    {
+    }
     ActiveSongNumber(const ActiveSongNumber&) = delete;
     ActiveSongNumber& operator=(const ActiveSongNumber&) = delete;
 

@@ -5,7 +5,11 @@
 // music goes on (0: the next continue or beat resumes).
 class CountdownCaesura {
 public:
-    CountdownCaesura(unsigned int tick, int beats) : tick_(tick), beats_(beats) {}
+    CountdownCaesura(unsigned int tick, int beats)
+        : tick_(tick)
+        , beats_(beats)
+    {
+    }
     unsigned int GetTickIndex() const { return tick_; }
     int GetBeats() const { return beats_; }
 

@@ -8,9 +8,9 @@
 #include <TL/BarsBeats.h>
 #include <TL/Timeline.h>
 #include <TL/TimelineSequence.h>
+#include <cmn/MivoEvent.h>
 #include <kit/NumericStringCompare.h>
 #include <kit/Types.h>
-#include <cmn/MivoEvent.h>
 #include <midi_commands/LearnedCommand.h>
 #include <mivo_midi/MidiEndPoint.h>
 #include <mivo_midi/ShowData.h>
@@ -33,7 +33,7 @@ class ShowControl;
 namespace CL {
 class ChangeLog;
 class Editor;
-}
+} // namespace CL
 namespace midi_commands {
 class CommandProcessor;
 }
@@ -251,7 +251,8 @@ public:
     std::map<unsigned char, midi_commands::LearnedCommand> GetLearnedCommands();
     void LearnMidiCommand(unsigned char commandId);
     bool IsMidiCommandLearning(unsigned char commandId);
-    void SetMidiCommand(unsigned char commandId, unsigned char status, unsigned char channel, unsigned char note);
+    void SetMidiCommand(
+        unsigned char commandId, unsigned char status, unsigned char channel, unsigned char note);
     std::vector<int> GetAllowedCommandStatuses();
     // A message as if it came from the open MIDI source.
     void InjectMidiMessage(const std::vector<unsigned char>& message);
@@ -314,12 +315,12 @@ private:
     mivo_ext::queries::LoadRepairs repairs_;
     CL::SongLog emptySongLog_;
     InterfacePlayerTransport* transport_ = nullptr;
-    std::atomic<bool> shutDown_{false};
+    std::atomic<bool> shutDown_ { false };
 
     std::mutex deviceMutex_;
     std::string outputDeviceUid_;
-    std::atomic<unsigned short> oscPort_{0};
-    std::atomic<bool> oscProcessing_{false};
+    std::atomic<unsigned short> oscPort_ { 0 };
+    std::atomic<bool> oscProcessing_ { false };
 
     // MIDI remote: one command processor per source index (-1: none open). The
     // processors live as long as the interface, so a message being delivered
@@ -333,7 +334,7 @@ private:
     std::map<int, std::string> sourceNames_;
     std::set<int> restoredSources_;
     // The command whose learning was asked for and is not yet saved; -1 for none.
-    std::atomic<int> learningCommand_{-1};
+    std::atomic<int> learningCommand_ { -1 };
     // The learned-command file's content; taken before midiMutex_ when both are.
     std::mutex commandFileMutex_;
     std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;

@@ -105,13 +105,13 @@ protected:
     ActiveSongNumber activeSongNumber;
     mivo_midi::UserControls userControls;
     // Set once to make the next Stop keep the show control's position.
-    std::atomic<bool> keepPositionOnStop{false};
+    std::atomic<bool> keepPositionOnStop { false };
 
 private:
     std::string name_;
-    std::atomic<PlayerState> state_{Stopped};
-    std::atomic<double> masterVolume_{1.0};
-    std::atomic<double> clickVolume_{1.0};
+    std::atomic<PlayerState> state_ { Stopped };
+    std::atomic<double> masterVolume_ { 1.0 };
+    std::atomic<double> clickVolume_ { 1.0 };
 
     void StartFade_(std::function<void()> done, double seconds, double gain, bool toSilence);
     void FadeThread_();
@@ -119,9 +119,9 @@ private:
     // Lock order: the transport's lock, fadeMutex_, playerMutex.
     std::mutex fadeMutex_;
     std::thread fadeThread_; // started by the first fade
-    std::counting_semaphore<> fadeWake_{0};
-    std::atomic<std::uint64_t> endedFadeId_{0};
-    std::atomic<bool> faded_{false};
+    std::counting_semaphore<> fadeWake_ { 0 };
+    std::atomic<std::uint64_t> endedFadeId_ { 0 };
+    std::atomic<bool> faded_ { false };
     // Under fadeMutex_.
     std::uint64_t lastFadeId_ = 0;
     std::uint64_t runningFadeId_ = 0; // 0: no fade running
