@@ -25,7 +25,7 @@ std::atomic<bool> watching { false };
 std::atomic<std::size_t> allocations { 0 };
 std::atomic<std::size_t> locks { 0 };
 
-bool OnWatchedThread()
+[[maybe_unused]] bool OnWatchedThread()
 {
     return watching.load(std::memory_order_acquire) && pthread_equal(watched.load(), pthread_self());
 }
