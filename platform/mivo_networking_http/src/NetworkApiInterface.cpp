@@ -146,6 +146,29 @@ QString VersionSegment(std::uint16_t major, std::uint16_t minor)
     return QString::number(major) + QLatin1Char('.') + QString::number(minor);
 }
 
+// An answer {"<key>": [...]} read entry by entry; one unreadable entry makes
+// the whole answer unreadable rather than a silently shorter list.
+template <typename List, typename Reader>
+RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, Reader read)
+{
+    if (auto failure = Failure(reply)) {
+        return FromFailure<List>(*failure);
+    }
+    const auto object = ObjectOf(reply.body);
+    if (!object || !object->value(key).isArray()) {
+        return Unreadable<List>();
+    }
+    List items;
+    for (const QJsonValue& entry : object->value(key).toArray()) {
+        const auto info = read(entry.toObject());
+        if (!info) {
+            return Unreadable<List>();
+        }
+        items.push_back(*info);
+    }
+    return RequestResult<List>(NetworkApiInterface::API_SUCCESS, std::move(items));
+}
+
 } // namespace
 
 NetworkApiInterface::NetworkApiInterface(const std::string& baseAddress)
@@ -173,44 +196,14 @@ void NetworkApiInterface::SetCancelFlag(const std::atomic<bool>* cancelFlag)
 
 RequestResult<FileInfoList> NetworkApiInterface::GetAllShowFiles()
 {
-    const HttpClient::Reply reply = http_->Get(ShowPath(http_->GetCredentials().showId, "/files"));
-    if (auto failure = Failure(reply)) {
-        return FromFailure<FileInfoList>(*failure);
-    }
-    const auto object = ObjectOf(reply.body);
-    if (!object || !object->value(QStringLiteral("files")).isArray()) {
-        return Unreadable<FileInfoList>();
-    }
-    FileInfoList files;
-    for (const QJsonValue& entry : object->value(QStringLiteral("files")).toArray()) {
-        const auto info = ReadFileInfo(entry.toObject());
-        if (!info) {
-            return Unreadable<FileInfoList>();
-        }
-        files.push_back(*info);
-    }
-    return RequestResult<FileInfoList>(API_SUCCESS, std::move(files));
+    return ListOf<FileInfoList>(http_->Get(ShowPath(http_->GetCredentials().showId, "/files")),
+        QStringLiteral("files"), ReadFileInfo);
 }
 
 RequestResult<ChangelogInfoList> NetworkApiInterface::GetAvailableLogs()
 {
-    const HttpClient::Reply reply = http_->Get(ShowPath(http_->GetCredentials().showId, "/logs"));
-    if (auto failure = Failure(reply)) {
-        return FromFailure<ChangelogInfoList>(*failure);
-    }
-    const auto object = ObjectOf(reply.body);
-    if (!object || !object->value(QStringLiteral("logs")).isArray()) {
-        return Unreadable<ChangelogInfoList>();
-    }
-    ChangelogInfoList logs;
-    for (const QJsonValue& entry : object->value(QStringLiteral("logs")).toArray()) {
-        const auto info = ReadChangelogInfo(entry.toObject());
-        if (!info) {
-            return Unreadable<ChangelogInfoList>();
-        }
-        logs.push_back(*info);
-    }
-    return RequestResult<ChangelogInfoList>(API_SUCCESS, std::move(logs));
+    return ListOf<ChangelogInfoList>(http_->Get(ShowPath(http_->GetCredentials().showId, "/logs")),
+        QStringLiteral("logs"), ReadChangelogInfo);
 }
 
 RequestResult<ChangelogInfo> NetworkApiInterface::GetLatestLog()
