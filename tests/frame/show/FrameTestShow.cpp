@@ -45,11 +45,12 @@ void Check(int result)
 
 } // namespace
 
-void WriteShow(const std::string& folder, const std::vector<std::string>& songNumbers)
+void WriteShow(
+    const std::string& folder, const std::vector<std::string>& songNumbers, const std::string& showName)
 {
     std::filesystem::create_directories(kit::path::Join(folder, "songs"));
     mivo_midi::ShowInfo show;
-    show.showName = "Frame Test Show";
+    show.showName = showName;
     show.ticksPerQuarterNote = kTicksPerQuarter;
     std::vector<mivo_midi::SongInfo> songs;
     for (const std::string& number : songNumbers) {

@@ -10,7 +10,8 @@ namespace frame_test {
 
 // A show in `folder`: one song per number (titles "Song <n>"), 4/4 at 480 ticks a
 // quarter note, 8 bars of quarter notes each, no score package, no changelog.
-void WriteShow(const std::string& folder, const std::vector<std::string>& songNumbers);
+void WriteShow(const std::string& folder, const std::vector<std::string>& songNumbers,
+    const std::string& showName = "Frame Test Show");
 
 // A changelog for song "1" of such a show with one of each thing the player
 // repairs or warns about on load: an inverted vamp, a click that does not fit
