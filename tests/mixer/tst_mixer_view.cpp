@@ -63,29 +63,6 @@ void Click(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-class EndOfSong {
-public:
-    EndOfSong()
-    {
-        notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            changed_.notify_all();
-        });
-    }
-    ~EndOfSong() { notify::callbackDispatcher.RemoveCallbacksForTarget(this); }
-    bool Wait()
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return ended_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-};
-
 // Plays the loaded song through and gives the mixer's tracks whose notes were heard.
 std::set<int> TracksHeard(BellwynInterface& player)
 {
@@ -94,7 +71,7 @@ std::set<int> TracksHeard(BellwynInterface& player)
     player.Seek(player.GetCurrentStartTickIndex());
     player.GetMidiOutput().WaitUntilIdle();
     recorder->Clear();
-    EndOfSong end;
+    interface_test::EndOfSong end;
     player.Play();
     if (!end.Wait()) {
         return { -1 };

@@ -127,33 +127,25 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
     return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
 }
 
-namespace {
+EndOfSong::EndOfSong()
+{
+    notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    });
+}
 
-// Waits for the bus's end of song.
-class EndOfSong {
-public:
-    EndOfSong()
-    {
-        notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            changed_.notify_all();
-        });
-    }
-    ~EndOfSong() { notify::callbackDispatcher.RemoveCallbacksForTarget(this); }
-    bool Wait()
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return ended_; });
-    }
+EndOfSong::~EndOfSong()
+{
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+}
 
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-};
-
-} // namespace
+bool EndOfSong::Wait()
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return ended_; });
+}
 
 std::vector<int> PlaySongToEnd(mivo::Bellwyn2Interface& player, const std::set<unsigned short>& trackIds)
 {

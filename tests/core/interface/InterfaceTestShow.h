@@ -31,6 +31,21 @@ private:
     std::string path_;
 };
 
+// Waits for the bus's end of song (at most a minute: a loaded machine plays slowly).
+class EndOfSong {
+public:
+    EndOfSong();
+    ~EndOfSong();
+    EndOfSong(const EndOfSong&) = delete;
+    EndOfSong& operator=(const EndOfSong&) = delete;
+    bool Wait();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false;
+};
+
 // The demo show the build writes (the environment's MIVO_DEMO_SHOW_DIR, else the
 // build's own), copied into `folder/show`; empty when this build has none (the
 // sanitizer builds make no demo show). Tests write changelogs, so never the
