@@ -184,6 +184,11 @@ private slots:
         auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->title(), QStringLiteral("Event Log Manager"));
+        // MIVO_CHANGELOG_MANAGER_SNAPSHOT=<file.png> keeps a picture of the window (run it under xvfb-run).
+        if (qEnvironmentVariableIsSet("MIVO_CHANGELOG_MANAGER_SNAPSHOT")) {
+            QTest::qWait(500);
+            window->grabWindow().save(qEnvironmentVariable("MIVO_CHANGELOG_MANAGER_SNAPSHOT"));
+        }
     }
 
     // A sort is a reset: a view never reads a half-sorted list.

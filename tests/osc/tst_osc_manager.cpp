@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -174,6 +175,12 @@ private slots:
                 received.emplace_back(settings, paths);
             });
         controller.SetVisible(true);
+        // MIVO_OSC_MANAGER_SNAPSHOT=<file.png> keeps a picture of the window (run it under xvfb-run).
+        if (auto* window = qobject_cast<QQuickWindow*>(view);
+            window && qEnvironmentVariableIsSet("MIVO_OSC_MANAGER_SNAPSHOT")) {
+            QTest::qWait(500);
+            window->grabWindow().save(qEnvironmentVariable("MIVO_OSC_MANAGER_SNAPSHOT"));
+        }
         QMetaObject::invokeMethod(view, "okay");
         QCOMPARE(received.size(), std::size_t { 1 });
         QCOMPARE(received.front().first, mivo::osc::OscSettings(true, 9000));
