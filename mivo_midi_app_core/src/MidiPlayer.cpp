@@ -553,6 +553,14 @@ void MidiPlayer::EnsureGuiIsCurrent()
     }
 }
 
+void MidiPlayer::ShowPositionOnGui()
+{
+    if (IsShutDown()) {
+        return;
+    }
+    ShowOutputPositionOnGui_();
+}
+
 void MidiPlayer::ShowOutputPositionOnGui_()
 {
     // Not the show control's tick: once the output has primed its first buffers,

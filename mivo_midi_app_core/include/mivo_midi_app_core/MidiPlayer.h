@@ -44,6 +44,7 @@ public:
     ~MidiPlayer() override;
 
     virtual void EnsureGuiIsCurrent();
+    void ShowPositionOnGui() override;
     // Not available for MIDI playback: throw kit::NotImplementedError.
     virtual double GetElapsedSeconds();
     virtual double GetTotalDurationSeconds();

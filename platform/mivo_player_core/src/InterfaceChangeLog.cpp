@@ -120,5 +120,5 @@ const CL::SongLog& Interface::GetSongLog()
 
 void Interface::UpdateOnce()
 {
-    GetPlayer().GetGuiUpdate().UpdateOnce();
+    GetPlayer().ShowPositionOnGui();
 }

@@ -110,6 +110,11 @@ double Player::GetVolume(mivo_audio::VolumeType type)
     return (type == mivo_audio::VolumeType::Click ? clickVolume_ : masterVolume_).load();
 }
 
+void Player::ShowPositionOnGui()
+{
+    GetGuiUpdate().UpdateOnce();
+}
+
 gui::GuiUpdate& Player::GetGuiUpdate()
 {
     return gui::GetGuiUpdate();

@@ -344,4 +344,19 @@ TEST(MidiPlayer, MixChangesWhileStoppedReseekToTheGuiTick)
     EXPECT_EQ(p.GetGuiUpdate().GetTickIndex(), 960u);
 }
 
+// Once the output has primed the buffers of the next start, the show control
+// stands ahead of the position; a refresh of the GUI must still show the
+// position the next start plays from.
+TEST(MidiPlayer, APositionRefreshAfterPrimingShowsWhereTheNextStartPlays)
+{
+    PlayerRig rig;
+    TestPlayer& p = *rig.player;
+    p.LoadSong("1");
+    p.Seek(960);
+    rig.Settle();
+    ASSERT_GT(p.GetShowControl().GetTickIndex(), 960u);
+    p.ShowPositionOnGui();
+    EXPECT_EQ(p.GetGuiUpdate().GetTickIndex(), 960u);
+}
+
 } // namespace

@@ -77,6 +77,9 @@ public:
     mivo_midi::UserControls& GetUserControls() { return userControls; }
 
     gui::GuiUpdate& GetGuiUpdate();
+    // Sends the position that is heard (or would be heard on the next start) to
+    // the GUI once.
+    virtual void ShowPositionOnGui();
     void SetGuiUpdate(std::unique_ptr<gui::GuiUpdate> update);
 
     // mivo_audio::PlayerOutputInterface (ResetPlayer and Play are the subclass's).
