@@ -7,6 +7,7 @@
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_midi/ShowJsonWriter.h>
 #include <mivo_midi/StandardMidiFile.h>
+#include <mivo_midi/SteadyTimeSource.h>
 #include <notify/CallbackDispatcher.h>
 #include <notify/Names.h>
 
@@ -103,6 +104,17 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
     options.openMidiSource = [](int index) { return index == 0 || index == 1; };
     return std::make_unique<mivo::Bellwyn2Interface>(
         showFolder, showFolder, std::move(osc), std::move(options));
+}
+
+std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(const std::string& showFolder)
+{
+    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
+    output.realTimePriority = false;
+    mivo_midi::MidiOutputOptions::SetDefaults(output);
+    BellwynPlayerOptions options;
+    options.outputKind = mivo_midi::output_kind::Recorder;
+    options.timeSource = std::make_shared<mivo_midi::SteadyTimeSource>();
+    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
 }
 
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
