@@ -1,0 +1,139 @@
+#pragma once
+
+#include "EventInfoItem.h"
+#include "MarkerInfoItem.h"
+#include "Permissions.h"
+#include "QmlController.h"
+
+#include <cmn/MivoEvent.h>
+
+#include <QMetaObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Interface;
+class QQmlEngine;
+
+namespace mivo {
+class ShowManager;
+}
+
+namespace mivo::qt {
+
+class BarsBeatsViewController;
+class EditModel;
+class TimeLineCaesuraController;
+class TimeLineGlyphController;
+class TimeLineMarkerController;
+class TimeRegionController;
+
+// Drives the song timeline of the main window: one item per edit region, caesura,
+// marker, key, tempo, meter and OSC cue of the current song on its row, the bar and
+// beat lines, the playhead and the view's scroll and scale. Clicks on the empty
+// timeline seek the player; selections, double clicks and drags of items go on to
+// the main window controller, which turns them into edits.
+//
+// Items point into the song's log in the live changelog, which an edit may free:
+// the edit controller clears the items before every edit and rebuilds them after.
+//
+// Positions are in timeline units of 25 ticks; the view multiplies them by its
+// scale to get pixels.
+//
+// GUI thread only.
+class TimelineController : public QmlController {
+    Q_OBJECT
+public:
+    static constexpr double ticksPerUnit = 25.0;
+
+    // Wraps `view` (the "TimeLine" item), which it does not own. The permissions are
+    // copied; a null pointer means no permission at all.
+    TimelineController(QObject* view, QQmlEngine* engine, std::shared_ptr<Interface> player,
+        std::shared_ptr<mivo::ShowManager> showManager, std::shared_ptr<mivo::qt::EditModel> editModel,
+        bool showAudioRegions, const Permissions* permissions, bool enableOsc);
+    ~TimelineController() override;
+
+    // A song was loaded: scale 1.0, the song becomes the edited one, the view's
+    // width follows the song and every item is built.
+    void OnSongLoaded(std::string songNumber);
+    // Moves the playhead; scrolls when the tick is outside the visible part.
+    void SetPlayheadTick(int tick);
+    // Selects the items of an event list row and scrolls to its start.
+    void SelectEventItem(EventInfoItem item);
+    // Selects the marker items of a marker list row (no scrolling).
+    void SelectMarkerItem(MarkerInfoItem item);
+    // Deletes every item (they may point into a log about to change) and rebuilds
+    // the bar and beat lines.
+    void ClearItems();
+    // Builds every item again from the live changelog.
+    void RebuildTimeline();
+    // Holds the view's scroll position still for `milliseconds` while items are
+    // rebuilt. A call while a hold runs changes nothing.
+    void ResyncViewStart(int milliseconds);
+
+    // The main window controller overwrites the copy when the edit permission
+    // changes, then calls ClearItems.
+    void SetPermissions(const Permissions& value);
+    const Permissions& GetPermissions() const { return permissions; }
+
+    // For the main window and tests.
+    double GetViewScale() const { return viewScale; }
+    const std::vector<std::unique_ptr<TimeRegionController>>& GetRegions() const { return regions; }
+    const std::vector<std::unique_ptr<TimeLineCaesuraController>>& GetCaesuras() const { return caesuras; }
+    const std::vector<std::unique_ptr<TimeLineMarkerController>>& GetMarkers() const { return markers; }
+    const std::vector<std::unique_ptr<TimeLineMarkerController>>& GetKeys() const { return keys; }
+    const std::vector<std::unique_ptr<TimeLineMarkerController>>& GetTempos() const { return tempos; }
+    const std::vector<std::unique_ptr<TimeLineMarkerController>>& GetMeters() const { return meters; }
+    const std::vector<std::unique_ptr<TimeLineGlyphController>>& GetGlyphs() const { return glyphs; }
+    BarsBeatsViewController* GetBarsView() const { return barsView.get(); }
+
+signals:
+    void SetViewStart_(int val);
+    void EditSelectedSignal(const cmn::MivoEvent* event);
+    void EditDoubleClickedSignal();
+    void EditDraggedSignal(
+        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
+    void timelineClicked();
+
+public slots:
+    void ViewScaleChanged_(double val, bool initializing);
+    void TimelineClicked_(int pos);
+    void onEditRegionSelected(const cmn::MivoEvent* event);
+    void onEditRegionDoubleClicked();
+    void onEditRegionDragged(
+        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
+
+private:
+    void BuildTimeline(bool initializing);
+    void UpdateMarkerLabels();
+    void SetBaseWidth(unsigned endTick);
+    void ConnectViewStart();
+    QObject* ReadViewObject(const char* name) const;
+
+    std::shared_ptr<Interface> player;
+    Permissions permissions;
+    QObject* keyMarkersBar = nullptr;
+    QObject* tempoMarkersBar = nullptr;
+    QObject* meterMarkersBar = nullptr;
+    QObject* markersBar = nullptr;
+    QObject* editsBar = nullptr;
+    QObject* effectBar = nullptr;
+    QObject* barsRegion = nullptr;
+    QObject* playheadItem = nullptr;
+    double viewScale = 1.0;
+    bool enableOsc = false;
+    std::vector<std::unique_ptr<TimeRegionController>> regions;
+    std::vector<std::unique_ptr<TimeLineCaesuraController>> caesuras;
+    std::vector<std::unique_ptr<TimeLineMarkerController>> markers;
+    std::vector<std::unique_ptr<TimeLineMarkerController>> keys;
+    std::vector<std::unique_ptr<TimeLineMarkerController>> tempos;
+    std::vector<std::unique_ptr<TimeLineMarkerController>> meters;
+    std::vector<std::unique_ptr<TimeLineGlyphController>> glyphs;
+    std::shared_ptr<mivo::ShowManager> showManager;
+    std::shared_ptr<mivo::qt::EditModel> editModel;
+    std::unique_ptr<BarsBeatsViewController> barsView;
+    QMetaObject::Connection viewStartConnection;
+};
+
+} // namespace mivo::qt
