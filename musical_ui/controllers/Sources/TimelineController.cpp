@@ -1,5 +1,6 @@
 #include "TimelineController.h"
 
+#include "BarsBeatsEventSequence.h"
 #include "BarsBeatsViewController.h"
 #include "EditModel.h"
 #include "ShowManager.h"
@@ -8,13 +9,66 @@
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
 
+#include <CL/SongLog.h>
+#include <Keys/Keys.h>
+#include <TL/Timeline.h>
 #include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
+
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace mivo::qt {
 
+namespace {
+
+// Region kinds of the rows.
+constexpr TimeRegionKind kindCut = 0;
+constexpr TimeRegionKind kindSkip = 1;
+constexpr TimeRegionKind kindRepeat = 2;
+constexpr TimeRegionKind kindVamp = 3;
+constexpr TimeRegionKind kindTempoScale = 4;
+constexpr TimeRegionKind kindTranspose = 5;
+constexpr TimeRegionKind kindClick = 6;
+
+int TicksToUnits(double ticks)
+{
+    return static_cast<int>(ticks / TimelineController::ticksPerUnit);
+}
+
+int UnitsToTicks(double units)
+{
+    return static_cast<int>(units * TimelineController::ticksPerUnit);
+}
+
+int UnitsOf(const cmn::MivoEvent& event)
+{
+    return TicksToUnits(event.abs_time());
+}
+
+int WidthOf(const cmn::MivoEvent& event)
+{
+    return TicksToUnits(event.GetLengthTicks());
+}
+
+template <class Item>
+void SetSelectedByEvent(const std::vector<std::unique_ptr<Item>>& items, const cmn::MivoEvent* event)
+{
+    for (const auto& item : items) {
+        item->SetSelected(item->GetEvent() == event);
+    }
+}
+
+} // namespace
+
 TimelineController::TimelineController(QObject* view, QQmlEngine* engine, std::shared_ptr<Interface> player,
     std::shared_ptr<mivo::ShowManager> showManager, std::shared_ptr<mivo::qt::EditModel> editModel,
-    bool /*showAudioRegions*/, const Permissions* permissions, bool enableOsc)
+    bool showAudioRegions, const Permissions* permissions, bool enableOsc)
     : QmlController(view, engine)
     , player(std::move(player))
     , permissions(permissions ? *permissions : Permissions { false, false })
@@ -22,33 +76,318 @@ TimelineController::TimelineController(QObject* view, QQmlEngine* engine, std::s
     , showManager(std::move(showManager))
     , editModel(std::move(editModel))
 {
+    if (view != nullptr) {
+        connect(
+            view, SIGNAL(timelineScaleChanged(double, bool)), this, SLOT(ViewScaleChanged_(double, bool)));
+        connect(view, SIGNAL(timelineClicked(int)), this, SLOT(TimelineClicked_(int)));
+    }
+    ConnectViewStart();
+
+    barsRegion = ReadViewObject("barsRegion");
+    keyMarkersBar = ReadViewObject("keyMarkersBar");
+    tempoMarkersBar = ReadViewObject("tempoMarkersBar");
+    meterMarkersBar = ReadViewObject("meterMarkersBar");
+    markersBar = ReadViewObject("markersBar");
+    editsBar = ReadViewObject("editsBar");
+    effectBar = ReadViewObject("effectBar");
+    playheadItem = ReadViewObject("playheadItem");
+
+    barsView = std::make_unique<BarsBeatsViewController>(
+        barsRegion, engine, ticksPerUnit, this->editModel.get(), showAudioRegions);
+
+    // A marker chosen in the marker list moves the playhead there while stopped.
+    notify::callbackDispatcher.AddCallback(
+        this, notify::names::editControllerMarkerListSelected, [this](void* payload) {
+            const auto* selection = static_cast<const std::pair<int, bool>*>(payload);
+            if (selection != nullptr && !selection->second) {
+                SetPlayheadTick(selection->first);
+            }
+        });
 }
 
-TimelineController::~TimelineController() = default;
+TimelineController::~TimelineController()
+{
+    playheadItem = nullptr;
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+    // The items' views live in the view's rows; delete them before the lines.
+    ClearItemLists();
+    barsView.reset();
+}
 
-void TimelineController::OnSongLoaded(std::string) { }
-void TimelineController::SetPlayheadTick(int) { }
-void TimelineController::SelectEventItem(EventInfoItem) { }
-void TimelineController::SelectMarkerItem(MarkerInfoItem) { }
-void TimelineController::ClearItems() { }
-void TimelineController::RebuildTimeline() { }
-void TimelineController::ResyncViewStart(int) { }
+void TimelineController::ConnectViewStart()
+{
+    if (QObject* view = GetQmlObject()) {
+        viewStartConnection = connect(this, SIGNAL(SetViewStart_(int)), view, SIGNAL(setViewStart(int)));
+    }
+}
+
+QObject* TimelineController::ReadViewObject(const char* name) const
+{
+    QObject* view = GetQmlObject();
+    return view != nullptr ? view->property(name).value<QObject*>() : nullptr;
+}
+
+int TimelineController::ReadViewInt(const char* name) const
+{
+    QObject* view = GetQmlObject();
+    return view != nullptr ? view->property(name).toInt() : 0;
+}
+
 void TimelineController::SetPermissions(const Permissions& value)
 {
     permissions = value;
 }
-void TimelineController::ViewScaleChanged_(double, bool) { }
-void TimelineController::TimelineClicked_(int) { }
-void TimelineController::onEditRegionSelected(const cmn::MivoEvent*) { }
-void TimelineController::onEditRegionDoubleClicked() { }
-void TimelineController::onEditRegionDragged(const cmn::MivoEvent*, int, int, bool, bool) { }
-void TimelineController::BuildTimeline(bool) { }
-void TimelineController::UpdateMarkerLabels() { }
-void TimelineController::SetBaseWidth(unsigned) { }
-void TimelineController::ConnectViewStart() { }
-QObject* TimelineController::ReadViewObject(const char*) const
+
+void TimelineController::OnSongLoaded(std::string songNumber)
 {
-    return nullptr;
+    viewScale = 1.0;
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("viewScale", 1.0);
+    }
+    editModel->songNumber = songNumber;
+    editModel->showManager->SelectSongLogForEditing(songNumber);
+    editModel->RefreshBarsBeats();
+    const unsigned songLength = showManager->GetSongLength(songNumber);
+    SetBaseWidth(std::max(songLength, editModel->GetSongAudioEndTick()));
+    BuildTimeline(true);
+}
+
+void TimelineController::SetBaseWidth(unsigned endTick)
+{
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("baseWidth", endTick / ticksPerUnit + 200);
+    }
+}
+
+void TimelineController::RebuildTimeline()
+{
+    BuildTimeline(false);
+}
+
+void TimelineController::ClearItemLists()
+{
+    regions.clear();
+    caesuras.clear();
+    markers.clear();
+    keys.clear();
+    tempos.clear();
+    meters.clear();
+    glyphs.clear();
+}
+
+void TimelineController::ClearItems()
+{
+    ClearItemLists();
+    barsView->Rebuild();
+}
+
+void TimelineController::BuildTimeline(bool initializing)
+{
+    ClearItems();
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("viewScale", viewScale);
+    }
+    QQmlEngine* engine = GetEngine();
+    const bool editable = permissions.editAllowed;
+
+    const auto addRegions = [&](const auto& events, QObject* row, TimeRegionKind kind) {
+        for (const cmn::MivoEvent* event : events) {
+            regions.push_back(std::make_unique<TimeRegionController>(
+                event, editable, UnitsOf(*event), WidthOf(*event), kind, engine, row));
+        }
+    };
+
+    // Each source reads the song's log in the live changelog, never a copy: the
+    // items point at its events.
+    addRegions(player->GetSongLog().GetFermatas(), editsBar, kindSkip);
+    addRegions(player->GetSongLog().GetVamps(), editsBar, kindVamp);
+    addRegions(player->GetSongLog().GetCuts(), editsBar, kindCut);
+    addRegions(player->GetSongLog().GetRepeats(), editsBar, kindRepeat);
+    for (const cmn::MivoEvent* event : player->GetSongLog().GetDisplayCaesurasRef()) {
+        caesuras.push_back(
+            std::make_unique<TimeLineCaesuraController>(event, editable, UnitsOf(*event), engine, editsBar));
+    }
+    for (const cmn::MivoEvent* event : player->GetSongLog().GetMarkers()) {
+        markers.push_back(std::make_unique<TimeLineMarkerController>(
+            event, editable, " " + event->value(), UnitsOf(*event), engine, markersBar));
+    }
+
+    const TL::Timeline timeline = player->GetTimeline();
+    for (const TL::Key& key : timeline.GetKeys()) {
+        keys.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
+            " " + Keys::keyNameFromSig(key.sharpsFlats, key.minor), TicksToUnits(key.tick), engine,
+            keyMarkersBar));
+    }
+    addRegions(player->GetSongLog().GetTranspositions(), keyMarkersBar, kindTranspose);
+    for (const TL::Tempo& tempo : timeline.GetTempos()) {
+        tempos.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
+            " " + QString::number(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
+            tempoMarkersBar));
+    }
+    for (const TL::Meter& meter : timeline.GetMeters()) {
+        meters.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
+            " " + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator),
+            TicksToUnits(meter.tick), engine, meterMarkersBar));
+    }
+    addRegions(player->GetSongLog().GetClicks(), meterMarkersBar, kindClick);
+    addRegions(player->GetSongLog().GetTempoScales(), tempoMarkersBar, kindTempoScale);
+    for (const cmn::MivoEvent* event : player->GetSongLog().GetOscs()) {
+        glyphs.push_back(std::make_unique<TimeLineGlyphController>(event, editable, UnitsOf(*event), engine,
+            effectBar, QStringLiteral("qrc:/images/lan.svg"), enableOsc));
+    }
+
+    const auto connectItems = [this](const auto& items) {
+        for (const auto& item : items) {
+            connect(item.get(), SIGNAL(SelectedSignal(const cmn::MivoEvent*)), this,
+                SLOT(onEditRegionSelected(const cmn::MivoEvent*)));
+            connect(item.get(), SIGNAL(DoubleClickedSignal()), this, SLOT(onEditRegionDoubleClicked()));
+            connect(item.get(), SIGNAL(DraggedSignal(const cmn::MivoEvent*, int, int, bool, bool)), this,
+                SLOT(onEditRegionDragged(const cmn::MivoEvent*, int, int, bool, bool)));
+        }
+    };
+    connectItems(regions);
+    connectItems(caesuras);
+    connectItems(markers);
+    connectItems(glyphs);
+
+    UpdateMarkerLabels();
+    ViewScaleChanged_(viewScale, initializing);
+}
+
+void TimelineController::UpdateMarkerLabels()
+{
+    const auto thin = [](const std::vector<std::unique_ptr<TimeLineMarkerController>>& items) {
+        // The last label of a row always shows.
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+            const int nextX = items[i + 1]->GetX();
+            const int rightEdge = items[i]->GetRightEdge();
+            items[i]->SetLabelVisible(rightEdge + 10 < nextX);
+        }
+    };
+    thin(markers);
+    thin(keys);
+    thin(tempos);
+    thin(meters);
+}
+
+void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
+{
+    viewScale = val;
+    for (const auto& region : regions) {
+        emit region->SetViewScale(val);
+    }
+    for (const auto& caesura : caesuras) {
+        caesura->SetViewScale(val);
+    }
+    for (const auto* list : { &markers, &keys, &tempos, &meters }) {
+        for (const auto& marker : *list) {
+            marker->SetViewScale(val);
+        }
+    }
+    for (const auto& glyph : glyphs) {
+        glyph->SetViewScale(val);
+    }
+    UpdateMarkerLabels();
+    if (playheadItem != nullptr) {
+        playheadItem->setProperty("viewScale", val);
+    }
+    barsView->SetViewScale(val, false);
+    // The unit at the left stays there at the new scale.
+    emit SetViewStart_(TicksToUnits(UnitsToTicks(ReadViewInt("viewStart"))));
+}
+
+void TimelineController::SetPlayheadTick(int tick)
+{
+    if (playheadItem == nullptr) {
+        return;
+    }
+    playheadItem->setProperty("basePos", (tick - 8) / ticksPerUnit);
+    const int viewStartTick = UnitsToTicks(ReadViewInt("viewStart"));
+    const int viewEndTick = UnitsToTicks(ReadViewInt("viewEnd"));
+    if (tick < viewStartTick || tick > viewEndTick) {
+        emit SetViewStart_(TicksToUnits(tick));
+    }
+}
+
+void TimelineController::TimelineClicked_(int pos)
+{
+    emit timelineClicked();
+    auto tick = static_cast<std::uint32_t>(UnitsToTicks(pos));
+    const std::uint32_t songLength = player->GetSongLength(player->GetCurrentSongNumber());
+    if (tick >= songLength) {
+        tick = songLength;
+    }
+    // Held for the call: a song change may replace the edit model's grid.
+    const std::shared_ptr<BarsBeatsEventSequence> barsBeats = editModel->barsBeats;
+    const std::uint32_t beat = barsBeats != nullptr ? barsBeats->GetNearestBeatTick(tick) : tick;
+    player->Seek(beat);
+}
+
+void TimelineController::onEditRegionSelected(const cmn::MivoEvent* event)
+{
+    SetSelectedByEvent(regions, event);
+    SetSelectedByEvent(caesuras, event);
+    SetSelectedByEvent(markers, event);
+    SetSelectedByEvent(glyphs, event);
+    emit EditSelectedSignal(event);
+}
+
+void TimelineController::SelectEventItem(EventInfoItem item)
+{
+    const auto select = [&](const auto& items) {
+        for (const auto& controller : items) {
+            const bool equal = MakeEventInfoItem(*controller->GetEvent()) == item;
+            controller->SetSelected(equal);
+            if (equal) {
+                emit SetViewStart_(TicksToUnits(item.start));
+            }
+        }
+    };
+    select(regions);
+    select(caesuras);
+    select(markers);
+    select(glyphs);
+}
+
+void TimelineController::SelectMarkerItem(MarkerInfoItem item)
+{
+    for (const auto& marker : markers) {
+        const cmn::MivoEvent& event = *marker->GetEvent();
+        const bool equal = event.value() == item.name && static_cast<int>(event.abs_time()) == item.tick;
+        marker->SetSelected(equal);
+    }
+}
+
+void TimelineController::onEditRegionDoubleClicked()
+{
+    // A marker that may not be edited opens no tool.
+    for (const auto& marker : markers) {
+        if (marker.get() == sender() && !marker->IsEditable()) {
+            return;
+        }
+    }
+    emit EditDoubleClickedSignal();
+}
+
+void TimelineController::onEditRegionDragged(
+    const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight)
+{
+    // A start beyond the end would turn the edit inside out: the event stays.
+    if (start > end) {
+        return;
+    }
+    emit EditDraggedSignal(event, UnitsToTicks(start), UnitsToTicks(end), adjustLeft, adjustRight);
+    ResyncViewStart(100);
+}
+
+void TimelineController::ResyncViewStart(int milliseconds)
+{
+    // Cut already: a hold runs, and it is not extended.
+    if (!disconnect(viewStartConnection)) {
+        return;
+    }
+    // Owned by this controller: the hold ends with it.
+    QTimer::singleShot(milliseconds, this, [this] { ConnectViewStart(); });
 }
 
 } // namespace mivo::qt

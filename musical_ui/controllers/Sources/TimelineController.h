@@ -108,8 +108,10 @@ private:
     void BuildTimeline(bool initializing);
     void UpdateMarkerLabels();
     void SetBaseWidth(unsigned endTick);
+    void ClearItemLists();
     void ConnectViewStart();
     QObject* ReadViewObject(const char* name) const;
+    int ReadViewInt(const char* name) const;
 
     std::shared_ptr<Interface> player;
     Permissions permissions;

@@ -1,0 +1,218 @@
+// The song timeline of a long song: 400 bars with 300 edits and markers (regions
+// of every kind and markers on beats), built on the timeline view as at a song
+// load and around an edit, then the playhead moving at 30 updates a second over
+// the whole song. Goals: a build under 50 ms; the playhead builds no item. The
+// figures are printed beside the goals; nothing fails on them.
+//
+// Run by hand: build/bench/timeline/bench_timeline (offscreen unless
+// QT_QPA_PLATFORM says otherwise).
+
+#include "LargeShowWriter.h"
+
+#include <mivo/Bellwyn2Interface.h>
+
+#include <mivo_midi/ManualTimeSource.h>
+#include <mivo_midi/MidiOutputOptions.h>
+#include <mivo_midi/OutputKind.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "BarsBeatsViewController.h"
+#include "EditModel.h"
+#include "Permissions.h"
+#include "ShowManager.h"
+#include "TimelineController.h"
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBuildGoalMs = 50.0;
+constexpr int kBars = 400;
+constexpr int kEdits = 300;
+constexpr int kBuilds = 15;
+constexpr int kUpdatesPerSecond = 30;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Counts the objects given to the timeline's rows and bar area: every item and
+// line the timeline builds is adopted by one of them.
+class ConstructionCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    long count = 0;
+};
+
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures Summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return { times[times.size() / 2], times.back() };
+}
+
+// Deletions of views are deferred; let them happen between runs, as the event
+// loop does between edits.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    const fs::path folder = fs::temp_directory_path() / ("mivo_bench_timeline_" + std::to_string(getpid()));
+    const fs::path show = folder / "show";
+
+    mivo_midi::MidiOutputOptions engineOptions = mivo_midi::MidiOutputOptions::GetDefaults();
+    engineOptions.realTimePriority = false;
+    mivo_midi::MidiOutputOptions::SetDefaults(engineOptions);
+
+    mivo::bench::LargeShowSize size;
+    size.songs = 1;
+    size.tracks = 4;
+    size.minutes = kBars * 4 / size.bpm;
+    size.changelogEvents = kEdits;
+    size.scoreBytes = 1024;
+    mivo::bench::LargeShowWriter::Write(show.string(), size);
+
+    BellwynPlayerOptions options;
+    options.outputKind = mivo_midi::output_kind::Recorder;
+    options.timeSource = std::make_shared<mivo_midi::ManualTimeSource>();
+    auto player = std::make_shared<mivo::Bellwyn2Interface>(
+        show.string(), (folder / "data").string(), nullptr, options);
+    auto showManager = std::make_shared<mivo::ShowManager>(player);
+    auto editModel = std::make_shared<mivo::qt::EditModel>(showManager, false);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(1280, 240);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLine.qml")));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
+    if (!view) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1280, 220));
+    window.show();
+
+    ConstructionCounter counter;
+    for (const char* row : { "keyMarkersBar", "tempoMarkersBar", "meterMarkersBar", "markersBar", "editsBar",
+             "effectBar", "barsRegion" }) {
+        view->property(row).value<QObject*>()->installEventFilter(&counter);
+    }
+
+    const mivo::qt::Permissions permissions { true, true };
+    {
+        mivo::qt::TimelineController timeline(
+            view.get(), &engine, player, showManager, editModel, false, &permissions, false);
+        const std::string song = player->GetCurrentSongNumber();
+
+        auto start = Clock::now();
+        timeline.OnSongLoaded(song);
+        const double load = Ms(Clock::now() - start);
+        const std::size_t items = timeline.GetRegions().size() + timeline.GetCaesuras().size()
+            + timeline.GetMarkers().size() + timeline.GetKeys().size() + timeline.GetTempos().size()
+            + timeline.GetMeters().size() + timeline.GetGlyphs().size();
+        const std::size_t lines = timeline.GetBarsView()->GetLines().size();
+        Settle();
+
+        // Around an edit: clear, then build again from the changelog.
+        std::vector<double> clears;
+        std::vector<double> rebuilds;
+        std::vector<double> builds;
+        for (int i = 0; i < kBuilds; ++i) {
+            start = Clock::now();
+            timeline.ClearItems();
+            const auto cleared = Clock::now();
+            timeline.RebuildTimeline();
+            const auto built = Clock::now();
+            clears.push_back(Ms(cleared - start));
+            rebuilds.push_back(Ms(built - cleared));
+            builds.push_back(Ms(built - start));
+            Settle();
+        }
+
+        // The playhead over the whole song at 30 updates a second (120 bpm at 480
+        // ticks a quarter note: 960 ticks a second).
+        const int ticksPerUpdate = 960 / kUpdatesPerSecond;
+        const int songLength = static_cast<int>(player->GetSongLength(song));
+        long scrolls = 0;
+        QObject::connect(
+            &timeline, &mivo::qt::TimelineController::SetViewStart_, [&scrolls](int) { ++scrolls; });
+        const long before = counter.count;
+        std::vector<double> updates;
+        for (int tick = 0; tick <= songLength; tick += ticksPerUpdate) {
+            start = Clock::now();
+            timeline.SetPlayheadTick(tick);
+            updates.push_back(Ms(Clock::now() - start));
+            QCoreApplication::processEvents();
+        }
+        const long constructedWhilePlaying = counter.count - before;
+
+        const Figures clear = Summarise(clears);
+        const Figures rebuild = Summarise(rebuilds);
+        const Figures build = Summarise(builds);
+        const Figures update = Summarise(updates);
+        std::printf("Song of %d bars: %zu items (%d edits and markers in the log), %zu bar and beat lines\n",
+            kBars, items, kEdits, lines);
+        std::printf("Song load (first build): %.1f ms\n", load);
+        std::printf(
+            "Clear (items gone, lines rebuilt): median %.1f ms, worst %.1f ms\n", clear.median, clear.worst);
+        std::printf(
+            "Rebuild (items and lines): median %.1f ms, worst %.1f ms\n", rebuild.median, rebuild.worst);
+        std::printf("Clear and rebuild around an edit: median %.1f ms, worst %.1f ms of %d\n", build.median,
+            build.worst, kBuilds);
+        std::printf("Build goal under %.0f ms (rebuild median): %s\n", kBuildGoalMs,
+            rebuild.median < kBuildGoalMs ? "met" : "MISSED");
+        std::printf("Playhead: %zu updates at %d a second, median %.3f ms, worst %.3f ms, %ld scrolls, "
+                    "%ld items built (goal 0: %s)\n",
+            updates.size(), kUpdatesPerSecond, update.median, update.worst, scrolls, constructedWhilePlaying,
+            constructedWhilePlaying == 0 ? "met" : "MISSED");
+    }
+    view.reset();
+    player->Shutdown();
+    fs::remove_all(folder);
+    return 0;
+}

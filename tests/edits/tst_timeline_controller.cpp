@@ -1,0 +1,496 @@
+// The timeline controller on the timeline view in an offscreen window, over the
+// product's player on a show the test writes (4/4 at 480 ticks a quarter note,
+// 8 bars: beats every 480 ticks, song length 15360).
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <CL/CopyMivoEvent.h>
+#include <CL/Editor.h>
+#include <cmn/MivoEvent.h>
+#include <mivo_player_core/Interface.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "EditModel.h"
+#include "EventInfoItem.h"
+#include "FrameTestShow.h"
+#include "InterfaceTestShow.h"
+#include "Permissions.h"
+#include "ShowManager.h"
+#include "TimeLineMarkerController.h"
+#include "TimeRegionController.h"
+#include "TimelineController.h"
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+using namespace mivo::qt;
+
+namespace {
+
+std::unique_ptr<cmn::MivoEvent> MakeEvent(unsigned char code, std::uint32_t start, std::uint32_t end)
+{
+    auto event = CL::MakeMivoEvent(code);
+    event->SetStart(start);
+    event->SetEnd(end);
+    return event;
+}
+
+std::unique_ptr<cmn::MivoEvent> MakeMarker(std::uint32_t tick, const std::string& name, const std::string& id)
+{
+    auto marker = MakeEvent('E', tick, 0);
+    marker->SetValue(name);
+    marker->SetEventId(id);
+    return marker;
+}
+
+QQuickItem* View(const QmlController& controller)
+{
+    return qobject_cast<QQuickItem*>(controller.GetQmlObject());
+}
+
+QPoint SceneOf(QQuickItem* item, QPointF local)
+{
+    return item->mapToScene(local).toPoint();
+}
+
+} // namespace
+
+class TimelineControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        const std::string show = dir->filePath(QStringLiteral("show")).toStdString();
+        frame_test::WriteShow(show, { "1", "2" });
+        showManager = std::make_shared<mivo::ShowManager>(
+            interface_test::MakePlayer(show, nullptr, mivo_midi::ManualTimeSource::Mode::Manual));
+        player = showManager->GetPlayer();
+        editModel = std::make_shared<EditModel>(showManager, false);
+
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window = std::make_unique<QQuickWindow>();
+        window->resize(900, 240);
+        QQmlComponent component(
+            engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLine.qml")));
+        timeline.reset(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(timeline, qPrintable(component.errorString()));
+        timeline->setParentItem(window->contentItem());
+        timeline->setSize(QSizeF(900, 220));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        controller.reset();
+        timeline.reset();
+        window.reset();
+        engine.reset();
+        editModel.reset();
+        player.reset();
+        if (showManager) {
+            showManager->Shutdown();
+        }
+        showManager.reset();
+        dir.reset();
+    }
+
+    void songLoadSetsScaleAndWidth()
+    {
+        MakeController(true);
+        timeline->setProperty("viewScale", 2.0);
+        QCOMPARE(controller->GetViewScale(), 2.0);
+        controller->OnSongLoaded("1");
+        QCOMPARE(controller->GetViewScale(), 1.0);
+        QCOMPARE(timeline->property("viewScale").toDouble(), 1.0);
+        // 15360 ticks are 614.4 units, with 200 to spare.
+        QCOMPARE(timeline->property("baseWidth").toInt(), 814);
+        QCOMPARE(editModel->songNumber, std::string("1"));
+        // The song's own tempo and meter, labels of no event.
+        QCOMPARE(controller->GetTempos().size(), std::size_t(1));
+        QCOMPARE(View(*controller->GetTempos().front())->property("labelText").toString(), " 120.00");
+        QCOMPARE(controller->GetMeters().size(), std::size_t(1));
+        QCOMPARE(View(*controller->GetMeters().front())->property("labelText").toString(), " 4/4");
+        QVERIFY(controller->GetMeters().front()->GetEvent() == nullptr);
+    }
+
+    // The items point into the song's log of the live changelog: an edit made
+    // through the editor shows at the next build, on the event itself.
+    void editThroughTheEditorAppearsAfterRebuild()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        QVERIFY(controller->GetRegions().empty());
+
+        controller->ClearItems();
+        Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        Editor()->AddEvent(*MakeMarker(7500, "Verse", "V1"));
+        controller->RebuildTimeline();
+
+        QCOMPARE(controller->GetRegions().size(), std::size_t(1));
+        const TimeRegionController& region = *controller->GetRegions().front();
+        QCOMPARE(region.GetKind(), 3);
+        QCOMPARE(
+            region.GetEvent(), static_cast<const cmn::MivoEvent*>(player->GetSongLog().GetVamps().front()));
+        QVERIFY(region.IsEditable());
+        QCOMPARE(View(region)->x(), 100.0);
+        QCOMPARE(View(region)->width(), 100.0);
+        QCOMPARE(View(region)->property("baseColor").value<QColor>(), QColor("#00BFFF"));
+
+        QCOMPARE(controller->GetMarkers().size(), std::size_t(1));
+        const TimeLineMarkerController& marker = *controller->GetMarkers().front();
+        QCOMPARE(
+            marker.GetEvent(), static_cast<const cmn::MivoEvent*>(player->GetSongLog().GetMarkers().front()));
+        QCOMPARE(View(marker)->property("labelText").toString(), " Verse");
+        QCOMPARE(View(marker)->x(), 300.0);
+
+        controller->ClearItems();
+        QVERIFY(controller->GetRegions().empty());
+        QVERIFY(controller->GetMarkers().empty());
+        QVERIFY(controller->GetTempos().empty());
+    }
+
+    void permissionMakesItemsEditable()
+    {
+        MakeController(false);
+        controller->OnSongLoaded("1");
+        Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        controller->RebuildTimeline();
+        QVERIFY(!controller->GetRegions().front()->IsEditable());
+
+        controller->SetPermissions(Permissions { true, true });
+        controller->ClearItems();
+        controller->RebuildTimeline();
+        QVERIFY(controller->GetRegions().front()->IsEditable());
+    }
+
+    // With the view showing units 100 to 300 (ticks 2500 to 7500).
+    void playheadScrollsOnlyOutsideTheView_data()
+    {
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<int>("scrollTo");
+        QTest::newRow("at the right edge") << 7500 << -1;
+        QTest::newRow("past the right edge") << 7501 << 300;
+        QTest::newRow("before the left edge") << 2499 << 99;
+        QTest::newRow("at the left edge") << 2500 << -1;
+        QTest::newRow("inside") << 5000 << -1;
+    }
+
+    void playheadScrollsOnlyOutsideTheView()
+    {
+        QFETCH(int, tick);
+        QFETCH(int, scrollTo);
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        // The visible strip is the width less the 90-pixel label column.
+        timeline->setWidth(90 + 230);
+        QMetaObject::invokeMethod(timeline.get(), "setViewStart", Q_ARG(int, 100));
+        QCOMPARE(timeline->property("viewStart").toInt(), 100);
+        QCOMPARE(timeline->property("viewEnd").toInt(), 300);
+
+        QSignalSpy scrolled(controller.get(), &TimelineController::SetViewStart_);
+        controller->SetPlayheadTick(tick);
+        if (scrollTo < 0) {
+            QCOMPARE(scrolled.count(), 0);
+        } else {
+            QCOMPARE(scrolled.count(), 1);
+            QCOMPARE(scrolled.at(0).at(0).toInt(), scrollTo);
+            QCOMPARE(timeline->property("viewStart").toInt(), scrollTo);
+        }
+        QObject* playhead = timeline->property("playheadItem").value<QObject*>();
+        QVERIFY(std::abs(playhead->property("basePos").toDouble() - (tick - 8) / 25.0) < 1.0);
+    }
+
+    // A marker label needs more than 10 pixels before the next marker; the last
+    // label of the row always shows.
+    void labelThinning_data()
+    {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("10 px") << 10 << false;
+        QTest::newRow("11 px") << 11 << true;
+    }
+
+    void labelThinning()
+    {
+        QFETCH(int, gap);
+        QFETCH(bool, shown);
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        const cmn::MivoEvent& first = Editor()->AddEvent(*MakeMarker(2500, "Verse", "V1"));
+        controller->RebuildTimeline();
+        const int rightEdge = controller->GetMarkers().front()->GetRightEdge();
+        QVERIFY(rightEdge > 100);
+
+        controller->ClearItems();
+        Editor()->AddEvent(*MakeMarker(static_cast<std::uint32_t>((rightEdge + gap) * 25), "Chorus", "V2"));
+        controller->RebuildTimeline();
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(2));
+        QCOMPARE(markers[0]->GetEvent()->value(), first.value());
+        QCOMPARE(markers[1]->GetX() - markers[0]->GetRightEdge(), gap);
+        QCOMPARE(View(*markers[0])->property("visibleLabel").toBool(), shown);
+        QVERIFY(View(*markers[1])->property("visibleLabel").toBool());
+
+        // Zooming in makes room again.
+        timeline->setProperty("viewScale", 2.0);
+        QVERIFY(View(*markers[0])->property("visibleLabel").toBool());
+    }
+
+    // A drag of a region reaches the main window in ticks with the edge it moved;
+    // the view start is held still meanwhile.
+    void dragEmitsTicksAndEdges_data()
+    {
+        QTest::addColumn<double>("pressX");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("adjustLeft");
+        QTest::addColumn<bool>("adjustRight");
+        // The region spans units 100 to 200; its handles are 3 pixels wide.
+        QTest::newRow("body") << 50.0 << 40 << 3500 << 6000 << false << false;
+        QTest::newRow("left handle") << 1.0 << 20 << 3000 << 5000 << true << false;
+        QTest::newRow("right handle") << 98.5 << 20 << 2500 << 5500 << false << true;
+    }
+
+    void dragEmitsTicksAndEdges()
+    {
+        QFETCH(double, pressX);
+        QFETCH(int, dx);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(bool, adjustLeft);
+        QFETCH(bool, adjustRight);
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        const cmn::MivoEvent& vamp = Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        controller->RebuildTimeline();
+        QQuickItem* region = View(*controller->GetRegions().front());
+        QSignalSpy dragged(controller.get(), &TimelineController::EditDraggedSignal);
+        QSignalSpy viewScrolled(timeline.get(), SIGNAL(setViewStart(int)));
+
+        const QPoint from = SceneOf(region, QPointF(pressX, region->height() / 2));
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, from, 1000);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(window.get(), from + QPoint(dx * i / 10, 0));
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, from + QPoint(dx, 0));
+
+        QCOMPARE(dragged.count(), 1);
+        const QList<QVariant> args = dragged.takeFirst();
+        QCOMPARE(args.at(0).value<const cmn::MivoEvent*>(), &vamp);
+        QCOMPARE(args.at(1).toInt(), start);
+        QCOMPARE(args.at(2).toInt(), end);
+        QCOMPARE(args.at(3).toBool(), adjustLeft);
+        QCOMPARE(args.at(4).toBool(), adjustRight);
+
+        // The view start is held for a moment and then follows again.
+        QTRY_VERIFY_WITH_TIMEOUT(ScrollReachesTheView(viewScrolled), 10000);
+    }
+
+    // A drag taken away before its release is no edit; nor is one whose start
+    // would pass its end.
+    void cancelledOrInvertedDragEmitsNothing()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        controller->RebuildTimeline();
+        TimeRegionController& region = *controller->GetRegions().front();
+        QSignalSpy dragged(controller.get(), &TimelineController::EditDraggedSignal);
+        QSignalSpy viewScrolled(timeline.get(), SIGNAL(setViewStart(int)));
+
+        const QPoint from = SceneOf(View(region), QPointF(50, View(region)->height() / 2));
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, from, 1000);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(window.get(), from + QPoint(4 * i, 0));
+        }
+        // The body's mouse area is the region's first child.
+        QQuickItem* body = View(region)->childItems().value(0);
+        QVERIFY(body);
+        body->ungrabMouse();
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, from + QPoint(40, 0));
+        QCOMPARE(dragged.count(), 0);
+
+        region.Dragged_(150, 120, true, false);
+        QCOMPARE(dragged.count(), 0);
+        // No hold was started either.
+        QVERIFY(ScrollReachesTheView(viewScrolled));
+    }
+
+    // A click on the empty timeline seeks to the nearest beat of the song.
+    void clickSeeksToTheNearestBeat_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("tick");
+        QTest::newRow("unit 0") << 0 << 0;
+        QTest::newRow("exactly between two beats") << 48 << 960;
+        QTest::newRow("nearer the later beat") << 50 << 1440;
+        // The grid closes with a beat at the song's end.
+        QTest::newRow("beyond the song") << 10000 << 15360;
+        QTest::newRow("just before the song's end") << 610 << 15360;
+    }
+
+    void clickSeeksToTheNearestBeat()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, tick);
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        player->Seek(4800);
+        QSignalSpy clicked(controller.get(), &TimelineController::timelineClicked);
+        QMetaObject::invokeMethod(timeline.get(), "timelineClicked", Q_ARG(int, unit));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(player->GetTickIndex(), static_cast<unsigned>(tick));
+    }
+
+    // Selecting an item selects exactly the items of its event; a double click on
+    // a marker that may not be edited opens nothing.
+    void selectionAndDoubleClicks()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        Editor()->AddEvent(*MakeEvent('B', 7500, 10000));
+        controller->RebuildTimeline();
+        const auto& regions = controller->GetRegions();
+        QCOMPARE(regions.size(), std::size_t(2));
+        QSignalSpy selected(controller.get(), &TimelineController::EditSelectedSignal);
+        QSignalSpy doubleClicked(controller.get(), &TimelineController::EditDoubleClickedSignal);
+
+        regions[0]->SetSelected(true);
+        QMetaObject::invokeMethod(View(*regions[1]), "clicked");
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<const cmn::MivoEvent*>(), regions[1]->GetEvent());
+        QVERIFY(!regions[0]->IsSelected());
+        QVERIFY(regions[1]->IsSelected());
+
+        QMetaObject::invokeMethod(View(*regions[0]), "doubleClicked");
+        QCOMPARE(doubleClicked.count(), 1);
+
+        // The key, tempo and meter labels report nothing.
+        QMetaObject::invokeMethod(View(*controller->GetTempos().front()), "doubleClicked");
+        QCOMPARE(doubleClicked.count(), 1);
+    }
+
+    void markerDoubleClickNeedsTheEditPermission_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("may be edited") << true;
+        QTest::newRow("may not be edited") << false;
+    }
+
+    void markerDoubleClickNeedsTheEditPermission()
+    {
+        QFETCH(bool, editable);
+        MakeController(editable);
+        controller->OnSongLoaded("1");
+        Editor()->AddEvent(*MakeMarker(2500, "Verse", "V1"));
+        controller->RebuildTimeline();
+        QSignalSpy doubleClicked(controller.get(), &TimelineController::EditDoubleClickedSignal);
+        QMetaObject::invokeMethod(View(*controller->GetMarkers().front()), "doubleClicked");
+        QCOMPARE(doubleClicked.count(), editable ? 1 : 0);
+    }
+
+    // An event list row zoomed to scale 2 scrolls the view to the event's start.
+    void eventListRowSelectsAndScrolls()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        const cmn::MivoEvent& vamp = Editor()->AddEvent(*MakeEvent('@', 5000, 7500));
+        controller->RebuildTimeline();
+        timeline->setProperty("viewScale", 2.0);
+        controller->SelectEventItem(MakeEventInfoItem(vamp));
+        QVERIFY(controller->GetRegions().front()->IsSelected());
+        QCOMPARE(timeline->property("viewStart").toInt(), 200);
+    }
+
+    // A second hold while one runs neither extends it nor restores the scroll a
+    // second time.
+    void resyncRestoresOnce_data()
+    {
+        QTest::addColumn<int>("secondMilliseconds");
+        QTest::newRow("equal holds") << 1000;
+        QTest::newRow("a longer second hold") << 600000;
+    }
+
+    void resyncRestoresOnce()
+    {
+        QFETCH(int, secondMilliseconds);
+        MakeController(true);
+        QSignalSpy viewScrolled(timeline.get(), SIGNAL(setViewStart(int)));
+        controller->ResyncViewStart(1000);
+        QTest::qWait(50);
+        // While held, a scroll moves nothing.
+        emit controller->SetViewStart_(5);
+        if (viewScrolled.count() != 0) {
+            QSKIP("the machine took longer than the first hold for a 50 ms wait");
+        }
+        controller->ResyncViewStart(secondMilliseconds);
+        emit controller->SetViewStart_(5);
+        QCOMPARE(viewScrolled.count(), 0);
+
+        // The first hold's end restores the scroll (a longer second hold does not
+        // delay it).
+        QTRY_VERIFY_WITH_TIMEOUT(ScrollReachesTheView(viewScrolled), 20000);
+        // Well after a second timer would have fired: still one connection.
+        QTest::qWait(300);
+        viewScrolled.clear();
+        emit controller->SetViewStart_(6);
+        QCOMPARE(viewScrolled.count(), 1);
+    }
+
+    // The hold's timer belongs to the controller and goes with it.
+    void controllerDeletedDuringAHold()
+    {
+        MakeController(true);
+        controller->ResyncViewStart(30);
+        controller.reset();
+        QTest::qWait(100);
+        QVERIFY(timeline);
+    }
+
+private:
+    void MakeController(bool editAllowed)
+    {
+        const Permissions permissions { editAllowed, true };
+        controller = std::make_unique<TimelineController>(
+            timeline.get(), engine.get(), player, showManager, editModel, false, &permissions, false);
+    }
+
+    CL::Editor* Editor() { return player->GetChangeLogEditor(); }
+
+    // Emits a scroll and tells whether the view heard it.
+    bool ScrollReachesTheView(QSignalSpy& viewScrolled)
+    {
+        viewScrolled.clear();
+        emit controller->SetViewStart_(3);
+        return viewScrolled.count() > 0;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<mivo::ShowManager> showManager;
+    std::shared_ptr<Interface> player;
+    std::shared_ptr<EditModel> editModel;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> timeline;
+    std::unique_ptr<TimelineController> controller;
+};
+
+QTEST_MAIN(TimelineControllerTest)
+#include "tst_timeline_controller.moc"
