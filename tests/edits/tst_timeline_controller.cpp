@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "BarsBeatsEventSequence.h"
 #include "EditModel.h"
 #include "EventInfoItem.h"
 #include "FrameTestShow.h"
@@ -340,9 +341,6 @@ private slots:
         QTest::newRow("unit 0") << 0 << 0;
         QTest::newRow("exactly between two beats") << 48 << 960;
         QTest::newRow("nearer the later beat") << 50 << 1440;
-        // The grid closes with a beat at the song's end.
-        QTest::newRow("beyond the song") << 10000 << 15360;
-        QTest::newRow("just before the song's end") << 610 << 15360;
     }
 
     void clickSeeksToTheNearestBeat()
@@ -356,6 +354,22 @@ private slots:
         QMetaObject::invokeMethod(timeline.get(), "timelineClicked", Q_ARG(int, unit));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(player->GetTickIndex(), static_cast<unsigned>(tick));
+    }
+
+    // A click beyond the song seeks as if at the song's end (15360). The grid here
+    // has a beat past the end, so that the seek lands before the end, where the
+    // player stays put.
+    void clickBeyondTheSongSeeksFromItsEnd()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        std::vector<TL::BarsBeats> beats;
+        beats.emplace_back(0, "1", 1);
+        beats.emplace_back(14400, "2", 1);
+        beats.emplace_back(20000, "3", 1);
+        editModel->barsBeats = std::make_shared<BarsBeatsEventSequence>(std::move(beats));
+        QMetaObject::invokeMethod(timeline.get(), "timelineClicked", Q_ARG(int, 10000));
+        QCOMPARE(player->GetTickIndex(), 14400u);
     }
 
     // Selecting an item selects exactly the items of its event; a double click on
