@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BarsBeatsEventSequence.h"
 #include "BarsBeatsViewController.h"
 #include "EditModel.h"
 #include "Permissions.h"
@@ -174,6 +175,22 @@ int main(int argc, char** argv)
             Settle();
         }
 
+        // Parts of a build: the lines made again for a new grid (as after a song
+        // load or a click edit), and a change of scale over all items and lines.
+        std::vector<double> lineBuilds;
+        std::vector<double> scaleChanges;
+        for (int i = 0; i < kBuilds; ++i) {
+            editModel->barsBeats = std::make_shared<mivo::qt::BarsBeatsEventSequence>(*editModel->barsBeats);
+            start = Clock::now();
+            timeline.GetBarsView()->Rebuild();
+            lineBuilds.push_back(Ms(Clock::now() - start));
+            Settle();
+            start = Clock::now();
+            timeline.ViewScaleChanged_(1.0, false);
+            scaleChanges.push_back(Ms(Clock::now() - start));
+            Settle();
+        }
+
         // The playhead over the whole song at 30 updates a second (120 bpm at 480
         // ticks a quarter note: 960 ticks a second).
         const int ticksPerUpdate = 960 / kUpdatesPerSecond;
@@ -195,15 +212,19 @@ int main(int argc, char** argv)
         const Figures rebuild = Summarise(rebuilds);
         const Figures build = Summarise(builds);
         const Figures update = Summarise(updates);
+        const Figures lineBuild = Summarise(lineBuilds);
+        const Figures scaleChange = Summarise(scaleChanges);
         std::printf("Song of %d bars: %zu items (%d edits and markers in the log), %zu bar and beat lines\n",
             kBars, items, kEdits, lines);
-        std::printf("Song load (first build): %.1f ms\n", load);
-        std::printf(
-            "Clear (items gone, lines rebuilt): median %.1f ms, worst %.1f ms\n", clear.median, clear.worst);
-        std::printf(
-            "Rebuild (items and lines): median %.1f ms, worst %.1f ms\n", rebuild.median, rebuild.worst);
+        std::printf("Song load (first build, %zu lines made): %.1f ms\n", lines, load);
+        std::printf("Clear (items gone, lines kept on the same grid): median %.1f ms, worst %.1f ms\n",
+            clear.median, clear.worst);
+        std::printf("Rebuild of the items: median %.1f ms, worst %.1f ms\n", rebuild.median, rebuild.worst);
         std::printf("Clear and rebuild around an edit: median %.1f ms, worst %.1f ms of %d\n", build.median,
             build.worst, kBuilds);
+        std::printf("Lines for a new grid: median %.1f ms, worst %.1f ms; a scale change over all items and "
+                    "lines: median %.1f ms\n",
+            lineBuild.median, lineBuild.worst, scaleChange.median);
         std::printf("Build goal under %.0f ms (rebuild median): %s\n", kBuildGoalMs,
             rebuild.median < kBuildGoalMs ? "met" : "MISSED");
         std::printf("Playhead: %zu updates at %d a second, median %.3f ms, worst %.3f ms, %ld scrolls, "

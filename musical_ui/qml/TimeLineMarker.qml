@@ -148,9 +148,16 @@ Item {
         }
     }
 
-    MivoToolTip {
-        text: control.labelText
-        visible: diamondArea.containsMouse && !control.visibleLabel
-        y: -height * 1.1
+    // Made only while it shows: a timeline holds hundreds of markers, and a tool
+    // tip each would slow every build.
+    Loader {
+        active: diamondArea.containsMouse && !control.visibleLabel
+        sourceComponent: Component {
+            MivoToolTip {
+                text: control.labelText
+                visible: true
+                y: -height * 1.1
+            }
+        }
     }
 }

@@ -53,8 +53,21 @@ void BarsBeatsViewController::AddLine(const std::string& label, std::uint32_t ti
     lines.push_back(std::move(line));
 }
 
+bool BarsBeatsViewController::SongGrid::operator==(const SongGrid& other) const
+{
+    return length == other.length && barsBeats == other.barsBeats && audioEnd == other.audioEnd
+        && startTick == other.startTick;
+}
+
 void BarsBeatsViewController::Rebuild(const SongGrid& grid)
 {
+    // Every edit clears the timeline twice; a long song has thousands of lines,
+    // and they change only with the grid. The grid held here keeps its sequence
+    // alive, so an equal pointer is the same sequence.
+    if (!lines.empty() && grid == built) {
+        return;
+    }
+    built = grid;
     lines.clear();
     int z = 0;
     if (grid.barsBeats != nullptr) {

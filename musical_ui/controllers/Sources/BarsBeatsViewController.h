@@ -29,6 +29,9 @@ public:
         std::shared_ptr<BarsBeatsEventSequence> barsBeats;
         std::uint32_t audioEnd = 0;
         std::uint32_t startTick = 0;
+
+        // The same sequence object and the same ticks.
+        bool operator==(const SongGrid& other) const;
     };
 
     // `barsRegion` is the timeline's bar area; `editModel` may be null (nothing
@@ -37,7 +40,8 @@ public:
         EditModel* editModel, bool showAudioRegions);
     ~BarsBeatsViewController() override;
 
-    // Replaces every line and the audio boxes from the edit model's current song.
+    // Replaces every line and the audio boxes from the edit model's current song;
+    // keeps them when the song's grid is the one they were built from.
     void Rebuild();
     // The same from a grid given directly.
     void Rebuild(const SongGrid& grid);
@@ -64,6 +68,7 @@ private:
     double ticksPerPixel = 25.0;
     bool showAudioRegions = false;
     std::vector<std::unique_ptr<BarController>> lines;
+    SongGrid built;
 };
 
 } // namespace mivo::qt
