@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +58,15 @@ constexpr int kUpdatesPerSecond = 30;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time of this thread: on a busy machine the wall clock counts the
+// time other programs had the processor.
+double CpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 // Counts the objects given to the timeline's rows and bar area: every item and
@@ -163,12 +173,15 @@ int main(int argc, char** argv)
         std::vector<double> clears;
         std::vector<double> rebuilds;
         std::vector<double> builds;
+        std::vector<double> buildsCpu;
         for (int i = 0; i < kBuilds; ++i) {
+            const double cpuStart = CpuMs();
             start = Clock::now();
             timeline.ClearItems();
             const auto cleared = Clock::now();
             timeline.RebuildTimeline();
             const auto built = Clock::now();
+            buildsCpu.push_back(CpuMs() - cpuStart);
             clears.push_back(Ms(cleared - start));
             rebuilds.push_back(Ms(built - cleared));
             builds.push_back(Ms(built - start));
@@ -211,6 +224,7 @@ int main(int argc, char** argv)
         const Figures clear = Summarise(clears);
         const Figures rebuild = Summarise(rebuilds);
         const Figures build = Summarise(builds);
+        const Figures buildCpu = Summarise(buildsCpu);
         const Figures update = Summarise(updates);
         const Figures lineBuild = Summarise(lineBuilds);
         const Figures scaleChange = Summarise(scaleChanges);
@@ -220,13 +234,14 @@ int main(int argc, char** argv)
         std::printf("Clear (items gone, lines kept on the same grid): median %.1f ms, worst %.1f ms\n",
             clear.median, clear.worst);
         std::printf("Rebuild of the items: median %.1f ms, worst %.1f ms\n", rebuild.median, rebuild.worst);
-        std::printf("Clear and rebuild around an edit: median %.1f ms, worst %.1f ms of %d\n", build.median,
-            build.worst, kBuilds);
+        std::printf("Clear and rebuild around an edit: median %.1f ms, worst %.1f ms of %d (processor time: "
+                    "median %.1f ms, worst %.1f ms)\n",
+            build.median, build.worst, kBuilds, buildCpu.median, buildCpu.worst);
         std::printf("Lines for a new grid: median %.1f ms, worst %.1f ms; a scale change over all items and "
                     "lines: median %.1f ms\n",
             lineBuild.median, lineBuild.worst, scaleChange.median);
-        std::printf("Build goal under %.0f ms (rebuild median): %s\n", kBuildGoalMs,
-            rebuild.median < kBuildGoalMs ? "met" : "MISSED");
+        std::printf("Build goal under %.0f ms (clear and rebuild, median): %s\n", kBuildGoalMs,
+            build.median < kBuildGoalMs ? "met" : "MISSED");
         std::printf("Playhead: %zu updates at %d a second, median %.3f ms, worst %.3f ms, %ld scrolls, "
                     "%ld items built (goal 0: %s)\n",
             updates.size(), kUpdatesPerSecond, update.median, update.worst, scrolls, constructedWhilePlaying,
