@@ -171,6 +171,31 @@ private slots:
         QCOMPARE(qobject_cast<QQuickItem*>(View(end))->z(), -2.0);
     }
 
+    // The lines stand while the grid does (every edit clears the timeline); a new
+    // grid or length makes them again.
+    void linesStandWhileTheGridDoes()
+    {
+        Grid grid;
+        grid.length = 10000;
+        grid.barsBeats = Sequence({ { 0, "1", 1 }, { 480, "1", 2 }, { 1920, "2", 1 } });
+        view->Rebuild(grid);
+        const BarController* first = view->GetLines().front().get();
+        view->Rebuild(grid);
+        QCOMPARE(view->GetLines().front().get(), first);
+
+        Grid longer = grid;
+        longer.length = 12000;
+        view->Rebuild(longer);
+        QVERIFY(view->GetLines().front().get() != first);
+        first = view->GetLines().front().get();
+
+        Grid regridded = longer;
+        regridded.barsBeats = Sequence({ { 0, "1", 1 }, { 480, "1", 2 }, { 1920, "2", 1 } });
+        view->Rebuild(regridded);
+        QVERIFY(view->GetLines().front().get() != first);
+        QCOMPARE(view->GetLines().back()->GetX(), 480);
+    }
+
     void pickupBeatsHangUnderAnUnknownBar()
     {
         Grid grid;

@@ -47,6 +47,18 @@ QPoint CentreOf(QQuickItem* item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// A marker's tool tip with its label text is showing.
+bool ToolTipShown(QQuickItem* marker)
+{
+    for (QObject* tip : marker->findChildren<QObject*>()) {
+        if (tip->inherits("QQuickToolTip")) {
+            return tip->property("visible").toBool()
+                && tip->property("text").toString() == marker->property("labelText").toString();
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TimelineItemsTest : public QObject {
@@ -230,6 +242,15 @@ private slots:
         item.SetLabelVisible(false);
         QCOMPARE(view->height(), 4.0);
         QVERIFY(view->width() > 5.0);
+
+        // Hovering the diamond shows the label as tool tip.
+        QVERIFY(!ToolTipShown(view));
+        QQuickItem* diamond = view->childItems().value(1);
+        QVERIFY(diamond);
+        QTest::mouseMove(window.get(), CentreOf(diamond));
+        QTRY_VERIFY(ToolTipShown(view));
+        QTest::mouseMove(window.get(), QPoint(5, 5));
+        QTRY_VERIFY(!ToolTipShown(view));
     }
 
     void nonEditableMarkerIgnoresClicksButNotDoubleClicks()
