@@ -20,6 +20,10 @@ class Interface;
 class QQmlApplicationEngine;
 class QQuickItem;
 
+namespace CL {
+class Editor;
+}
+
 namespace mivo {
 class ShowManager;
 }
@@ -137,10 +141,17 @@ private:
     void OnMarkerRowSelected_(int row);
     void OnSelectionChanged_();
     void ClearSelection();
+    void Refresh(std::vector<int> codes, bool reloadOnly);
     void UndoOrRedo(bool undo);
+    // Pauses playback; throws when no changelog is loaded.
+    CL::Editor* Editor();
+    template <typename Change> void ValueEdit(const char* failureText, Change&& change);
     // False (and the refusal reported) when the changelog may not be changed.
     bool CheckEditAllowed();
     void ReportEditFailure(const std::string& message);
+    // Until control returns to the event loop, the refresh that follows a failed
+    // change does not mark the changelog modified.
+    void NoteChangeFailed();
 
     std::recursive_mutex lock;
     Permissions& permissions;
@@ -153,6 +164,7 @@ private:
     TimelineEditController* editBar = nullptr;
     TimelineController& timeline;
     bool enableOsc = false;
+    bool changeFailed = false;
 };
 
 } // namespace mivo::qt
