@@ -42,12 +42,6 @@ QQuickItem* PanelChild(QQuickItem* panel, const char* property)
     return panel != nullptr ? panel->property(property).value<QQuickItem*>() : nullptr;
 }
 
-// The payload the timeline reads when a marker row is chosen.
-struct MarkerChoice {
-    int tick;
-    bool isPlaying;
-};
-
 } // namespace
 
 EditController::EditController(QQmlApplicationEngine* engine, std::shared_ptr<mivo::ShowManager> showManager,
@@ -297,7 +291,8 @@ void EditController::OnMarkerSelected_(int index)
             const std::lock_guard guard(lock);
             editModel->SetSelectedEvent(marker);
         }
-        MarkerChoice choice { static_cast<int>(std::min<unsigned int>(tick, INT_MAX)),
+        // The timeline reads {tick, isPlaying}.
+        std::pair<int, bool> choice { static_cast<int>(std::min<unsigned int>(tick, INT_MAX)),
             current->GetIsPlaying() };
         notify::callbackDispatcher.Notify(notify::names::editControllerMarkerListSelected, &choice);
     } catch (const std::exception& e) {
