@@ -1,3 +1,6 @@
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -292,6 +295,7 @@ private slots:
         player->SaveChangelog(1, 0);
         Close();
         Open(mivo_midi::ManualTimeSource::Mode::AutoAdvance);
+        QVERIFY(controller);
         // A fresh editor: nothing edited yet.
         QVERIFY_THROWS_EXCEPTION(std::exception, player->GetChangeLogEditor()->GetEditedCodes());
         controller->GetEventList()->SetCurrentIndex(-1);
@@ -307,6 +311,7 @@ private slots:
         // A clock moved only by hand keeps the song playing.
         Close();
         Open(mivo_midi::ManualTimeSource::Mode::Manual);
+        QVERIFY(controller);
         controller->onMivoMakeEvent(CL::Marker(8 * kQuarter, "", "Bridge"));
         QCOMPARE(controller->GetMarkerListModel()->rowCount(), 1);
         std::vector<std::pair<int, bool>> choices;
@@ -361,8 +366,17 @@ private:
         permissions = mivo::qt::Permissions {};
         permissions.editAllowed = true;
         view = std::make_unique<edits_test::EditPanelView>();
+        window = std::make_unique<QQuickWindow>();
+        window->resize(900, 240);
+        QQmlComponent component(
+            view->Engine(), QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLine.qml")));
+        timelineView.reset(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(timelineView, qPrintable(component.errorString()));
+        timelineView->setParentItem(window->contentItem());
+        timelineView->setSize(QSizeF(900, 220));
         timeline = std::make_unique<mivo::qt::TimelineController>(
-            nullptr, view->Engine(), player, showManager, editModel, false, &permissions, false);
+            timelineView.get(), view->Engine(), player, showManager, editModel, false, &permissions, false);
+        timeline->OnSongLoaded("1");
         controller = std::make_unique<mivo::qt::EditController>(
             view->Engine(), showManager, editModel, player, view->Panel(), *timeline, permissions, false);
         errors = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::EditController::error);
@@ -374,6 +388,8 @@ private:
         errors.reset();
         controller.reset();
         timeline.reset();
+        timelineView.reset();
+        window.reset();
         view.reset();
         editModel.reset();
         if (showManager) {
@@ -443,6 +459,8 @@ private:
     std::shared_ptr<mivo::qt::EditModel> editModel;
     mivo::qt::Permissions permissions;
     std::unique_ptr<edits_test::EditPanelView> view;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> timelineView;
     std::unique_ptr<mivo::qt::TimelineController> timeline;
     std::unique_ptr<mivo::qt::EditController> controller;
     std::unique_ptr<QSignalSpy> errors;
