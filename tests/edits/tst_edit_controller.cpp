@@ -32,6 +32,7 @@
 #include "MarkerListModel.h"
 #include "Permissions.h"
 #include "ShowManager.h"
+#include "TimeRegionController.h"
 #include "TimelineController.h"
 #include "TimelineEditController.h"
 
@@ -59,6 +60,7 @@ std::vector<int> SongOneWithout(unsigned int from = 0, unsigned int to = 0)
 
 // An event as the changelog holds it, for comparing states.
 using EventState = std::tuple<int, unsigned int, unsigned int, int, std::string>;
+using Span = std::pair<unsigned int, unsigned int>;
 
 } // namespace
 
@@ -85,19 +87,24 @@ private slots:
     void eachChangeIsHeardAndReenablesSave()
     {
         QCOMPARE(Played(), SongOneWithout());
+        QVERIFY(Regions().empty());
 
         // Made: the cut of beats 3 and 4.
         controller->onMivoMakeEvent(CL::Cut(2 * kQuarter, 4 * kQuarter, "", 0));
         QCOMPARE(Played(), SongOneWithout(2 * kQuarter, 4 * kQuarter));
         QCOMPARE(controller->GetEventListModel()->rowCount(), 1);
+        QCOMPARE(Regions(), (std::vector<Span> { { 2 * kQuarter, 4 * kQuarter } }));
         QVERIFY(SaveEnabled());
 
-        // Dragged on the timeline, which the main window follows with a refresh.
+        // Dragged on the timeline: the main window moves the region's own event,
+        // then refreshes.
         controller->OnChangeLogSaved();
         QVERIFY(!SaveEnabled());
-        controller->onMivoMoveEvent(*Stored('B'), 6 * kQuarter, 8 * kQuarter, false, false);
+        const cmn::MivoEvent* dragged = timeline->GetRegions().front()->GetEvent();
+        controller->onMivoMoveEvent(*dragged, 6 * kQuarter, 8 * kQuarter, false, false);
         controller->RefreshAfterEdit({}, false);
         QCOMPARE(Played(), SongOneWithout(6 * kQuarter, 8 * kQuarter));
+        QCOMPARE(Regions(), (std::vector<Span> { { 6 * kQuarter, 8 * kQuarter } }));
         QVERIFY(SaveEnabled());
 
         // Deleted while selected in the event list.
@@ -107,17 +114,20 @@ private slots:
         controller->DeleteRequested();
         QCOMPARE(Played(), SongOneWithout());
         QCOMPARE(controller->GetEventListModel()->rowCount(), 0);
+        QVERIFY(Regions().empty());
         QVERIFY(SaveEnabled());
 
         controller->OnChangeLogSaved();
         controller->UndoRequested();
         QCOMPARE(Played(), SongOneWithout(6 * kQuarter, 8 * kQuarter));
         QCOMPARE(controller->GetEventListModel()->rowCount(), 1);
+        QCOMPARE(Regions(), (std::vector<Span> { { 6 * kQuarter, 8 * kQuarter } }));
         QVERIFY(SaveEnabled());
 
         controller->OnChangeLogSaved();
         controller->RedoRequested();
         QCOMPARE(Played(), SongOneWithout());
+        QVERIFY(Regions().empty());
         QVERIFY(SaveEnabled());
         QCOMPARE(errors->count(), 0);
     }
@@ -280,6 +290,9 @@ private slots:
         QCOMPARE(controller->GetMarkerListModel()->rowCount(), 1);
         QCOMPARE(controller->GetEventListModel()->rowCount(), 0);
         QCOMPARE(editModel->barsBeats, barsBeats);
+        // The timeline is rebuilt whatever the edit.
+        QCOMPARE(timeline->GetMarkers().size(), std::size_t(1));
+        QCOMPARE(Regions(), (std::vector<Span> { { 2 * kQuarter, 4 * kQuarter } }));
 
         // A click edit also rebuilds the bars and beats (and brings the vamp).
         controller->onMivoMakeEvent(CL::Click(8 * kQuarter, 16 * kQuarter, "", 8));
@@ -412,6 +425,16 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // The regions the timeline shows, by their events' ticks.
+    std::vector<Span> Regions() const
+    {
+        std::vector<Span> spans;
+        for (const auto& region : timeline->GetRegions()) {
+            spans.emplace_back(region->GetEvent()->start(), region->GetEvent()->end());
+        }
+        return spans;
     }
 
     std::vector<EventState> Changelog()
