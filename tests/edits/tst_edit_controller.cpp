@@ -349,6 +349,49 @@ private slots:
         QCOMPARE(errors->count(), 0);
     }
 
+    void aLoadedSongBringsItsEditsAndVersion()
+    {
+        controller->onMivoMakeEvent(CL::Cut(2 * kQuarter, 4 * kQuarter, "", 0));
+        SelectEventRow(0);
+        player->LoadSong("2");
+        timeline->OnSongLoaded("2");
+        controller->OnSongLoaded("2");
+        QVERIFY(editModel->selectedEvent == nullptr);
+        QCOMPARE(editModel->songNumber, std::string("2"));
+        QCOMPARE(controller->GetEventListModel()->rowCount(), 0);
+        QCOMPARE(view->Child("songListControl")->property("currentIndex").toInt(), 1);
+        QCOMPARE(view->Panel()->property("logVersionText").toString(),
+            QString::fromStdString("Log v" + player->GetLogVersion()));
+
+        // Edits now go to song 2.
+        controller->onMivoMakeEvent(CL::Marker(kQuarter, "", "Intro"));
+        QCOMPARE(controller->GetMarkerListModel()->rowCount(), 1);
+        QCOMPARE(player->GetChangeLogEditor()->GetSelectedSongNumber(), std::string("2"));
+        QCOMPARE(errors->count(), 0);
+    }
+
+    void thePassedMarkerFollowsTheTick_data()
+    {
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<int>("passed");
+        QTest::newRow("before every marker") << 0 << -1;
+        QTest::newRow("on the first") << int(2 * kQuarter) << 0;
+        QTest::newRow("between") << int(4 * kQuarter - 1) << 0;
+        QTest::newRow("on the second") << int(4 * kQuarter) << 1;
+        QTest::newRow("after the last") << int(interface_test::kSmallSongEnd) << 1;
+        QTest::newRow("negative") << -1 << -1;
+    }
+
+    void thePassedMarkerFollowsTheTick()
+    {
+        QFETCH(int, tick);
+        QFETCH(int, passed);
+        controller->onMivoMakeEvent(CL::Marker(4 * kQuarter, "", "Chorus"));
+        controller->onMivoMakeEvent(CL::Marker(2 * kQuarter, "", "Verse"));
+        controller->SetPassedMarkerTick(tick);
+        QCOMPARE(controller->GetMarkerList()->GetPassedIndex(), passed);
+    }
+
     void withoutPermissionAChosenRowSelectsNothingButIsRelayed()
     {
         controller->onMivoMakeEvent(CL::Cut(2 * kQuarter, 4 * kQuarter, "", 0));
