@@ -564,6 +564,9 @@ void EditController::UndoOrRedo(bool undo)
         if (!can) {
             return;
         }
+        // An undone addition (or a redone deletion) ends an event the items
+        // point to.
+        timeline.ClearItems();
         std::vector<int> codes;
         try {
             const std::vector<CL::HistoryItem> items = undo ? Editor()->Undo() : Editor()->Redo();
@@ -572,6 +575,8 @@ void EditController::UndoOrRedo(bool undo)
             ReportEditFailure(
                 std::string(undo ? "The edit could not be undone: " : "The edit could not be redone: ")
                 + e.what());
+            // Nothing was undone; the items cleared above come back.
+            RefreshAfterEdit({}, true);
             return;
         }
         ClearSelection();
