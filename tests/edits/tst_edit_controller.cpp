@@ -281,6 +281,21 @@ private slots:
         QVERIFY(Changelog().empty());
     }
 
+    void undoWithNothingToUndoStillPausesPlayback()
+    {
+        // A clock moved only by hand keeps the song playing.
+        Close();
+        Open(mivo_midi::ManualTimeSource::Mode::Manual);
+        QVERIFY(controller);
+        QSignalSpy states(controller.get(), &mivo::qt::EditController::UpdateUndoRedoState);
+        player->Play();
+        QVERIFY(player->GetIsPlaying());
+        controller->UndoRequested();
+        QVERIFY(!player->GetIsPlaying());
+        QCOMPARE(states.count(), 0);
+        QCOMPARE(errors->count(), 0);
+    }
+
     void aMarkerEditRefreshesTheMarkerListOnly()
     {
         // In the changelog but not yet in the lists.
