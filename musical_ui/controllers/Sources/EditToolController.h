@@ -1,0 +1,168 @@
+#pragma once
+
+#include "QmlController.h"
+
+#include <CL/OscProperties.h>
+#include <CL/SfxProperties.h>
+#include <TL/BarsBeats.h>
+#include <cmn/MivoEvent.h>
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+class Interface;
+class QQmlEngine;
+
+namespace mivo::qt {
+
+class BarListModel;
+class EditController;
+
+// The common part of the edit tool windows (cut, skip, vamp, repeat, click,
+// caesura, marker, OSC cue, transpose, tempo scale). A tool controller builds its
+// hidden window and a bar list of the song loaded when it is made; a show slot
+// fills the inputs and shows the window, an edit slot does the same for an
+// existing event. OK in the window sends bar labels and beat numbers, which the
+// tool turns into ticks and hands to the edit controller.
+//
+// The window contract (reached only by these names):
+// - root properties `isEdit`, `eventId`, `visible`; `intValue` and `value` for a
+//   number input, `strValue` for a text, `inShift`, `inShiftMin`, `inShiftMax`,
+//   `inShiftEnabled` for a shift slider;
+// - root signals `inBarChanged()` and `inBeatChanged()`;
+// - a child "barAndBeatPanel" with the signals `inBeatInputUpdateRequest(var)` and
+//   `outBeatInputUpdateRequest(var)`;
+// - combo boxes "inBarInput", "outBarInput", "inBeatInput", "outBeatInput"
+//   (`model`, `currentIndex`, `displayText`).
+//
+// Edits are made only on the song the tool was opened for: when another song has
+// been loaded meanwhile, OK is refused with an "Edit Failed" message. No failure
+// of an edit leaves a slot as an exception; it reaches the user through the edit
+// controller's `error`.
+//
+// GUI thread only.
+class EditToolController : public QmlController {
+    Q_OBJECT
+public:
+    EditToolController(QQmlEngine* engine, const QUrl& qmlFile, EditController* editController,
+        std::shared_ptr<Interface> player, std::uint8_t eventCode, QObject* parent, bool gridFlag);
+    ~EditToolController() override;
+
+    // Each tool connects its window's signals to its slots.
+    virtual void ConnectSignals() = 0;
+    // The caesura and OSC tools fill their shift inputs; nothing here.
+    virtual void RefreshShiftInputs();
+    // Forwarded to the edit controller. False without one, or when the edit could
+    // not be made (the user has been told then).
+    virtual bool AddEvent(const cmn::MivoEvent& event);
+    virtual bool EditEventStartEndValues(
+        const cmn::MivoEvent& event, const std::uint32_t& start, const std::uint32_t& end);
+    virtual bool EditEventStringValue(const cmn::MivoEvent& event, const std::string& value);
+    virtual bool EditEventIntValue(const cmn::MivoEvent& event, const int& value);
+    virtual bool EditEventFloatValue(const cmn::MivoEvent& event, const float& value);
+    virtual bool EditEventSFXPropertyValues(const cmn::MivoEvent& event, const CL::SfxProperties& properties);
+    virtual bool EditEventOscPropertyValues(const cmn::MivoEvent& event, const CL::OscProperties& properties);
+
+    std::uint8_t GetEventCode() const { return eventCode; }
+    BarListModel* GetBarListModel() const { return barListModel.get(); }
+    // The song the tool was opened for.
+    const std::string& GetSongNumber() const { return songNumber; }
+    // The event an edit slot opened the tool on (the tool's own copy); null in
+    // create mode.
+    const cmn::MivoEvent* GetEditedEvent() const { return editedEvent; }
+
+signals:
+    // An existing event was changed; the main controller refreshes after it.
+    void valuesUpdated();
+
+public slots:
+    // Suggests an event id for the in position (create mode only).
+    void inBarBeatChanged_();
+    void onInBeatInputUpdateRequest(QVariant index);
+    void onOutBeatInputUpdateRequest(QVariant index);
+
+protected:
+    // The first row whose bar label is the position's; -1 when none.
+    int FindBarRow(const TL::BarsBeats& position) const;
+    void SetBarInputs(const TL::BarsBeats& start, const TL::BarsBeats& end);
+    void SetBarInputs(const TL::BarsBeats& position);
+    void SetBeatInputs(const TL::BarsBeats& start, const TL::BarsBeats& end);
+    void SetBeatInputs(const TL::BarsBeats& position);
+    void SetIntValue(int n);
+    void SetStrValue(const std::string& s);
+    void SetInShiftMin(std::uint32_t minimum);
+
+    // A child of the window by object name; null without a window or child.
+    QObject* FindWindowChild(const char* objectName) const;
+    // Writes a root property of the window; nothing without a window.
+    void SetWindowProperty(const char* name, const QVariant& value);
+    QVariant GetWindowProperty(const char* name) const;
+    // The tick of a bar label and beat number as the window sends them (0 for a
+    // bar that is not listed).
+    std::uint32_t TickOf(const QVariant& bar, const QVariant& beat) const;
+    // The tick raised to the song's current start tick when it lies below it.
+    std::uint32_t RaisedToStart(std::uint32_t tick) const;
+    // The window's `eventId` as text.
+    std::string WindowEventId() const;
+    // Keeps the tool's own copy of the event as editedEvent: the changelog editor
+    // finds the stored event by its kind and id, so every later change names it
+    // even after the edit model has been rebuilt.
+    void KeepEditedEvent(const cmn::MivoEvent& event);
+    // True when an edit may be made now: the tool's song is still the loaded one
+    // (and, for a change, there is an edited event). Otherwise the user is told
+    // and false returned.
+    bool MayEdit(bool change);
+    // Tells the user that an edit failed, through the edit controller when there
+    // is one.
+    void ReportEditFailure(const std::string& message);
+
+    // Connects a signal of the window to a slot of this object (signature texts
+    // from SIGNAL and SLOT); false when either is missing.
+    bool ConnectWindowSignal(const char* signal, const char* slot);
+    // The panel's beat requests to onIn/OutBeatInputUpdateRequest.
+    void ConnectBeatRequests();
+    // What every region tool connects, in this order: the change request, the
+    // create request, the panel's beat requests, the closing signal.
+    void ConnectRegionToolSignals(const char* changeSignal, const char* changeSlot, const char* createSignal,
+        const char* createSlot, const char* closingSignal, const char* closingSlot);
+    // Fills the bar and beat inputs from the positions and shows the window;
+    // false (nothing done) without a window.
+    bool ShowForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end);
+    // Edit mode on an event: `isEdit`, the inputs at the event's positions (on the
+    // grid without click edits when useClickGrid is false), its id, and a copy
+    // kept as editedEvent. The window is not shown yet. False without a window or
+    // an event.
+    bool BeginEdit(const cmn::MivoEvent* event, bool useClickGrid = true);
+    void ShowWindow();
+    // The start tick (raised to the song's current start) and the end tick of a
+    // request's bars and beats.
+    std::pair<std::uint32_t, std::uint32_t> RegionTicks(const QVariant& startBar, const QVariant& startBeat,
+        const QVariant& endBar, const QVariant& endBeat) const;
+    // The change request of a region tool: start and end of the edited event,
+    // then valuesUpdated() when anything was changed.
+    void ChangeStartEnd(
+        const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar, const QVariant& endBeat);
+    // The same, then the event's whole number (the counted tools).
+    void ChangeStartEndAndInt(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
+        const QVariant& endBeat, int value);
+
+    std::uint8_t eventCode;
+    std::shared_ptr<Interface> player;
+    std::shared_ptr<BarListModel> barListModel;
+    EditController* editController = nullptr;
+    cmn::MivoEvent* editedEvent = nullptr;
+    std::uint32_t minStartTick = 0;
+
+private:
+    template <typename Call> bool Forward(const char* debugText, Call&& call);
+
+    std::string songNumber;
+    std::shared_ptr<cmn::MivoEvent> editedEventCopy;
+};
+
+} // namespace mivo::qt
