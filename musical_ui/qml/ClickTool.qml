@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Qt5Compat.GraphicalEffects
+import com.quillmere.mivo_ui
+
+// Changes the click resolution of a region: the choices are the resolutions the
+// player offers for the chosen In to Out region, each drawn as its note value.
+EditTool {
+    id: tool
+
+    property alias barModel: panel.inBarModel
+    property alias inBarModel: panel.inBarModel
+    // The chosen resolution (0 while there is none to choose).
+    readonly property int intValue: {
+        const number = parseInt(clickInput.displayText, 10)
+        return isNaN(number) ? 0 : number
+    }
+    property alias clickCountModel: clickInput.model
+    property alias clickCountIndex: clickInput.currentIndex
+
+    signal changeClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
+    signal createClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
+    signal clickToolClosing()
+    signal updateAvailableClicks()
+
+    function noteImage(value) {
+        return value === undefined || value === null || String(value) === ""
+               ? "" : "qrc:/images/notehead-" + value + ".svg"
+    }
+
+    function confirm() {
+        if (isEdit)
+            changeClickRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
+                               tool.intValue)
+        else
+            createClickRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
+                               tool.intValue)
+        close()
+    }
+
+    title: isEdit ? "Edit Click Resolution" : "Change Click Resolution"
+    width: panel.comboBoxWidth * 2.5
+    height: column.implicitHeight + 50
+    modality: Qt.ApplicationModal
+    flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+
+    onWindowClosing: clickToolClosing()
+
+    ColumnLayout {
+        id: column
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 25
+        spacing: 15
+
+        Keys.onEscapePressed: tool.close()
+        Keys.onReturnPressed: tool.confirm()
+
+        BarAndBeatPanel {
+            id: panel
+            objectName: "barAndBeatPanel"
+            hasDuration: true
+            Layout.fillWidth: true
+            onPressEnter: tool.confirm()
+            onInBarInputChanged: {
+                tool.inBarChanged()
+                tool.updateAvailableClicks()
+            }
+            onInBeatInputChanged: {
+                tool.inBeatChanged()
+                tool.updateAvailableClicks()
+            }
+            onOutBarInputChanged: tool.updateAvailableClicks()
+            onOutBeatInputChanged: tool.updateAvailableClicks()
+        }
+
+        Label {
+            objectName: "clickLabel"
+            text: "Click Resolution"
+            color: theme.default_text_color
+            font.pixelSize: 14
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        CustomComboBox {
+            id: clickInput
+            objectName: "clickInput"
+            Layout.preferredWidth: 125
+            Layout.preferredHeight: 30
+            Layout.alignment: Qt.AlignHCenter
+            onEnterPressed: tool.confirm()
+            Component.onCompleted: {
+                mainLabel.visible = false
+                comboControl.forceActiveFocus()
+            }
+
+            delegate: ItemDelegate {
+                id: clickRow
+
+                width: ListView.view ? ListView.view.width : clickInput.width
+                implicitHeight: 40
+                highlighted: ListView.isCurrentItem
+                padding: 0
+                background: null
+                contentItem: Item {
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: clickRow.highlighted || (clickRow.hovered && !clickInput.comboControl.arrowSelection)
+                           ? Qt.lighter(clickInput.default_popup_bg_color, 1.3)
+                           : clickInput.default_popup_bg_color
+
+                    Image {
+                        id: rowIcon
+                        anchors.centerIn: parent
+                        width: 25
+                        height: 25
+                        sourceSize: Qt.size(25, 25)
+                        source: tool.noteImage(modelData)
+                        visible: false
+                    }
+                    ColorOverlay {
+                        anchors.fill: rowIcon
+                        source: rowIcon
+                        color: "#ffffff"
+                    }
+                }
+            }
+
+            Image {
+                id: fieldIcon
+                objectName: "fieldIcon"
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                sourceSize: Qt.size(20, 20)
+                source: tool.noteImage(clickInput.displayText)
+                visible: false
+            }
+            ColorOverlay {
+                anchors.fill: fieldIcon
+                source: fieldIcon
+                color: "#ffffff"
+                visible: clickInput.displayText !== ""
+            }
+        }
+
+        StandardEditButtons {
+            objectName: "editButtons"
+            Layout.fillWidth: true
+            onOkayClicked: tool.confirm()
+            onCancelClicked: tool.close()
+        }
+
+        EventIdLabel {
+            objectName: "eventIdLabel"
+            Layout.fillWidth: true
+            value: tool.eventId
+            visible: false
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import com.quillmere.mivo_ui
+
+// Creates a repeat or changes the selected one: the In to Out region is played
+// again the given number of times.
+EditTool {
+    id: tool
+
+    property alias barModel: panel.inBarModel
+    property alias inBarModel: panel.inBarModel
+    property alias intValue: countInput.intValue
+    property alias value: countInput.value
+
+    signal changeRepeatRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
+    signal createRepeatRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
+    signal repeatToolClosing()
+
+    function setCount(number) {
+        countInput.intValue = number
+        countInput.value = String(number)
+    }
+
+    // A number is held to 1 ... 500; other text gives the count back.
+    function checkInput() {
+        const text = countInput.value.trim()
+        if (!/^[-+]?[0-9]+$/.test(text)) {
+            setCount(countInput.intValue)
+            return
+        }
+        setCount(Math.min(Math.max(parseInt(text, 10), countInput.from), countInput.to))
+    }
+
+    function increment() {
+        setCount(countInput.intValue + 1)
+        if (countInput.intValue >= countInput.to)
+            countInput.incrementButton.enabled = false
+        countInput.decrementButton.enabled = true
+    }
+
+    function decrement() {
+        setCount(countInput.intValue - 1)
+        if (countInput.intValue <= countInput.from)
+            countInput.decrementButton.enabled = false
+        countInput.incrementButton.enabled = true
+    }
+
+    function confirm() {
+        checkInput()
+        if (isEdit)
+            changeRepeatRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
+                                countInput.intValue)
+        else
+            createRepeatRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
+                                countInput.intValue)
+        close()
+    }
+
+    title: isEdit ? "Edit Repeat" : "Create Repeat"
+    width: panel.comboBoxWidth * 2.5
+    height: column.implicitHeight + 50
+    modality: Qt.ApplicationModal
+    flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+
+    onWindowClosing: repeatToolClosing()
+
+    ColumnLayout {
+        id: column
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 25
+        spacing: 15
+
+        Keys.onEscapePressed: tool.close()
+        Keys.onReturnPressed: tool.confirm()
+
+        BarAndBeatPanel {
+            id: panel
+            objectName: "barAndBeatPanel"
+            hasDuration: true
+            Layout.fillWidth: true
+            onPressEnter: tool.confirm()
+            onInBarInputChanged: tool.inBarChanged()
+            onInBeatInputChanged: tool.inBeatChanged()
+        }
+
+        Label {
+            objectName: "countLabel"
+            text: "Repeat Count"
+            color: theme.default_text_color
+            font.pixelSize: 14
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        RecessedSpinBox {
+            id: countInput
+            objectName: "countInput"
+            inputWidth: 45
+            from: 1
+            to: 500
+            defaultValue: "2"
+            textIndent: 0
+            inputFocus: true
+            Layout.preferredWidth: 125
+            Layout.alignment: Qt.AlignHCenter
+            onIncrementValue: tool.increment()
+            onDecrementValue: tool.decrement()
+        }
+
+        StandardEditButtons {
+            objectName: "editButtons"
+            Layout.fillWidth: true
+            onOkayClicked: tool.confirm()
+            onCancelClicked: tool.close()
+        }
+
+        EventIdLabel {
+            objectName: "eventIdLabel"
+            Layout.fillWidth: true
+            value: tool.eventId
+            visible: false
+        }
+    }
+}

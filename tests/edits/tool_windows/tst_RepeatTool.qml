@@ -1,0 +1,106 @@
+import QtQuick
+import QtTest
+import com.quillmere.musical_ui
+
+// The repeat window's count input: starts at 2, held to 1 ... 500, text that is
+// no number gives the count back.
+TestCase {
+    id: test
+    name: "RepeatTool"
+    when: windowShown
+
+    Component {
+        id: repeatComponent
+        RepeatTool {}
+    }
+
+    SignalSpy { id: created; signalName: "createRepeatRequest" }
+    SignalSpy { id: changed; signalName: "changeRepeatRequest" }
+
+    function makeTool() {
+        const tool = createTemporaryObject(repeatComponent, test)
+        verify(tool)
+        created.clear()
+        changed.clear()
+        created.target = tool
+        changed.target = tool
+        return tool
+    }
+
+    function child(tool, name) {
+        const item = findChild(tool.contentItem, name)
+        verify(item, name)
+        return item
+    }
+
+    function ok(tool) {
+        child(tool, "okButton").clicked()
+    }
+
+    function test_newRepeatStartsAtTwo() {
+        const tool = makeTool()
+        compare(child(tool, "countInput").value, "2")
+        compare(tool.intValue, 2)
+        verify(child(tool, "minusButton").enabled)
+        ok(tool)
+        compare(created.count, 1)
+        compare(created.signalArguments[0][4], 2)
+    }
+
+    function test_minusStopsAtOne() {
+        const tool = makeTool()
+        child(tool, "minusButton").clicked()
+        compare(tool.intValue, 1)
+        compare(child(tool, "countInput").value, "1")
+        verify(!child(tool, "minusButton").enabled)
+        verify(child(tool, "plusButton").enabled)
+        child(tool, "plusButton").clicked()
+        compare(tool.intValue, 2)
+        verify(child(tool, "minusButton").enabled)
+    }
+
+    function test_plusStopsAtTheLimit() {
+        const tool = makeTool()
+        tool.intValue = 499
+        tool.value = "499"
+        child(tool, "plusButton").clicked()
+        compare(tool.intValue, 500)
+        verify(!child(tool, "plusButton").enabled)
+    }
+
+    function test_typedText_data() {
+        return [
+            { tag: "zero", text: "0", sent: 1 },
+            { tag: "negative", text: "-3", sent: 1 },
+            { tag: "in range", text: "7", sent: 7 },
+            { tag: "above the limit", text: "600", sent: 500 },
+            { tag: "letters", text: "abc", sent: 2 },
+            { tag: "fraction", text: "1.5", sent: 2 },
+            { tag: "empty", text: "", sent: 2 }
+        ]
+    }
+
+    function test_typedText(data) {
+        const tool = makeTool()
+        const input = child(tool, "countInput")
+        input.value = data.text
+        input.textEdited()
+        input.editingFinished()
+        ok(tool)
+        compare(created.count, 1)
+        compare(created.signalArguments[0][4], data.sent)
+        compare(input.value, String(data.sent))
+    }
+
+    function test_editShowsTheCount() {
+        const tool = makeTool()
+        tool.isEdit = true
+        tool.intValue = 3
+        tool.value = 3
+        compare(child(tool, "countInput").value, "3")
+        ok(tool)
+        compare(changed.count, 1)
+        compare(changed.signalArguments[0][4], 3)
+        compare(tool.title, "Edit Repeat")
+    }
+}

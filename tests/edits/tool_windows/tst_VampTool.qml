@@ -1,0 +1,163 @@
+import QtQuick
+import QtTest
+import com.quillmere.musical_ui
+
+// The vamp window's count input: "∞" for 0, the limits, text it refuses, and a
+// count above the limit read from a changelog kept until the user touches it.
+TestCase {
+    id: test
+    name: "VampTool"
+    when: windowShown
+
+    Component {
+        id: vampComponent
+        VampTool {}
+    }
+
+    SignalSpy { id: created; signalName: "createVampRequest" }
+    SignalSpy { id: changed; signalName: "changeVampRequest" }
+
+    function makeTool() {
+        const tool = createTemporaryObject(vampComponent, test)
+        verify(tool)
+        created.clear()
+        changed.clear()
+        created.target = tool
+        changed.target = tool
+        return tool
+    }
+
+    function child(tool, name) {
+        const item = findChild(tool.contentItem, name)
+        verify(item, name)
+        return item
+    }
+
+    function press(tool, name) {
+        const button = child(tool, name)
+        verify(button.enabled, name + " is enabled")
+        button.clicked()
+    }
+
+    function typeText(tool, text) {
+        const input = child(tool, "countInput")
+        input.value = text
+        input.textEdited()
+        input.editingFinished()
+    }
+
+    function ok(tool) {
+        child(tool, "okButton").clicked()
+    }
+
+    function test_newVampStartsInfinite() {
+        const tool = makeTool()
+        const input = child(tool, "countInput")
+        compare(input.value, "∞")
+        compare(tool.intValue, 0)
+        verify(!child(tool, "minusButton").enabled)
+        verify(child(tool, "plusButton").enabled)
+        ok(tool)
+        compare(created.count, 1)
+        compare(created.signalArguments[0][4], 0)
+        compare(changed.count, 0)
+    }
+
+    function test_plusFromInfiniteAndMinusBackToIt() {
+        const tool = makeTool()
+        const input = child(tool, "countInput")
+        press(tool, "plusButton")
+        compare(input.value, "1")
+        compare(tool.intValue, 1)
+        verify(child(tool, "minusButton").enabled)
+        press(tool, "minusButton")
+        compare(input.value, "∞")
+        compare(tool.intValue, 0)
+        verify(!child(tool, "minusButton").enabled)
+    }
+
+    function test_minusThenPlusFromFive() {
+        const tool = makeTool()
+        const input = child(tool, "countInput")
+        typeText(tool, "5")
+        press(tool, "minusButton")
+        compare(input.value, "4")
+        press(tool, "plusButton")
+        compare(input.value, "5")
+        compare(tool.intValue, 5)
+    }
+
+    function test_typedText_data() {
+        return [
+            { tag: "above the limit", text: "600", sent: 500, shown: "500", minus: true, plus: false },
+            { tag: "the limit", text: "500", sent: 500, shown: "500", minus: true, plus: false },
+            { tag: "in range", text: " 42 ", sent: 42, shown: "42", minus: true, plus: true },
+            { tag: "zero", text: "0", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "negative", text: "-5", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "letters", text: "abc", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "number then letters", text: "12abc", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "fraction", text: "2.5", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "empty", text: "", sent: 0, shown: "∞", minus: false, plus: true }
+        ]
+    }
+
+    function test_typedText(data) {
+        const tool = makeTool()
+        typeText(tool, data.text)
+        compare(child(tool, "countInput").value, data.shown)
+        compare(child(tool, "minusButton").enabled, data.minus)
+        compare(child(tool, "plusButton").enabled, data.plus)
+        ok(tool)
+        compare(created.count, 1)
+        compare(created.signalArguments[0][4], data.sent)
+    }
+
+    function test_plusStopsAtTheLimit() {
+        const tool = makeTool()
+        typeText(tool, "499")
+        press(tool, "plusButton")
+        compare(tool.intValue, 500)
+        verify(!child(tool, "plusButton").enabled)
+    }
+
+    // Typing over the limit and pressing OK at once (no editing finished first)
+    // still sends the limit.
+    function test_okChecksTheTypedText() {
+        const tool = makeTool()
+        const input = child(tool, "countInput")
+        input.value = "9999"
+        input.textEdited()
+        ok(tool)
+        compare(created.signalArguments[0][4], 500)
+    }
+
+    function test_editKeepsALargerCountFromTheChangelog() {
+        const tool = makeTool()
+        tool.isEdit = true
+        tool.intValue = 600
+        tool.value = "600"
+        child(tool, "countInput").editingFinished()
+        ok(tool)
+        compare(created.count, 0)
+        compare(changed.count, 1)
+        compare(changed.signalArguments[0][4], 600)
+    }
+
+    function test_editedLargerCountIsHeldToTheLimit() {
+        const tool = makeTool()
+        tool.isEdit = true
+        tool.intValue = 600
+        tool.value = "600"
+        press(tool, "minusButton")
+        compare(tool.intValue, 599)
+        ok(tool)
+        compare(changed.signalArguments[0][4], 500)
+    }
+
+    function test_titleFollowsTheMode() {
+        const tool = makeTool()
+        compare(tool.title, "Create Vamp")
+        tool.isEdit = true
+        compare(tool.title, "Edit Vamp")
+    }
+}
