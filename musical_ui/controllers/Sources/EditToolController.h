@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QmlController.h"
+// Declares cmn::MivoEvent* as a meta-type before the edit slots use it.
+#include "TimelineEditController.h"
 
 #include <CL/OscProperties.h>
 #include <CL/SfxProperties.h>
