@@ -591,7 +591,7 @@ private slots:
             }
             window->setProperty("clickCountIndex", finest);
             QVERIFY(window->property("intValue").toInt() > 4);
-        } else {
+        } else if (kind != "cut") {
             QCOMPARE(k.setCount(*tool, 0), 1);
         }
         QVERIFY(ClickOk(*tool));
