@@ -592,7 +592,8 @@ private slots:
             window->setProperty("clickCountIndex", finest);
             QVERIFY(window->property("intValue").toInt() > 4);
         } else if (kind != "cut") {
-            QCOMPARE(k.setCount(*tool, 0), 1);
+            // A count of 2 plays the region twice.
+            QCOMPARE(k.setCount(*tool, 1), 2);
         }
         QVERIFY(ClickOk(*tool));
         QCOMPARE(errors->count(), 0);
@@ -609,8 +610,8 @@ private slots:
             QVERIFY2(heard.clicks > plain.clicks,
                 qPrintable(QStringLiteral("%1 clicks, %2 before").arg(heard.clicks).arg(plain.clicks)));
         } else {
-            QVERIFY2(Occurrences(heard.pitches, inRegion) > 1, qPrintable(kind));
-            QVERIFY(heard.pitches.size() > plain.pitches.size());
+            QCOMPARE(Occurrences(heard.pitches, inRegion), 2);
+            QCOMPARE(heard.pitches.size(), plain.pitches.size() + 8);
         }
     }
 
