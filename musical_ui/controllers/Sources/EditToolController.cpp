@@ -159,9 +159,9 @@ bool EditToolController::MayEdit(bool change)
     if (current != songNumber) {
         // The bars, beats and the edited event belong to the song the tool was
         // opened for; writing them into another song would damage it.
-        ReportEditFailure("The song changed while the edit window was open, so the edit was not made. "
-                          "Open the tool again on song "
-            + (current.empty() ? std::string("(none)") : current) + " to edit it.");
+        ReportEditFailure("The edit was not made: it was prepared for song " + songNumber + ", but "
+            + (current.empty() ? std::string("no song") : "song " + current)
+            + " was loaded while the edit window was open.");
         return false;
     }
     if (change && editedEvent == nullptr) {
