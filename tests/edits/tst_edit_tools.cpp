@@ -720,18 +720,31 @@ private slots:
             editor->GetQmlObject()->property("eventId").toString(), QString::fromStdString(cut->EventId()));
     }
 
-    // The In position lies before the song's start (not listed): row 0 and its
-    // first beat; the Out keeps its bar and beat.
-    void positionsBeforeTheStartShowTheFirstRow()
+    void positionsFillTheInputs_data()
     {
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<uint>("end");
+        QTest::addColumn<QStringList>("shown"); // in bar, in beat, out bar, out beat
+        // The start lies in the first listed bar, which begins with the beat that
+        // holds the song's start (beat 2): beats are found by value there.
+        QTest::newRow("before the start") << 0u << Tick(4, 3) << QStringList { "1", "2", "4", "3" };
+        QTest::newRow("in the first bar") << Tick(1, 3) << Tick(4, 3) << QStringList { "1", "3", "4", "3" };
+        QTest::newRow("later bars") << Tick(2, 4) << Tick(5, 2) << QStringList { "2", "4", "5", "2" };
+        // An Out before the In: the Out beat box lists the In bar's beats.
+        QTest::newRow("out before in") << Tick(4, 3) << Tick(2, 1) << QStringList { "4", "3", "2", "3" };
+    }
+
+    void positionsFillTheInputs()
+    {
+        QFETCH(uint, start);
+        QFETCH(uint, end);
+        QFETCH(QStringList, shown);
         auto tool = road->MakeTool<mivo::qt::SkipToolController>();
-        tool->onSkipButtonClicked(
-            road->player->GetBarBeatByTick(0), road->player->GetBarBeatByTick(Tick(4, 3)));
-        QCOMPARE(Named(*tool, "inBarInput")->property("displayText").toString(), QStringLiteral("1"));
-        // The first row begins with the beat that holds the start (beat 2).
-        QCOMPARE(Named(*tool, "inBeatInput")->property("displayText").toString(), QStringLiteral("2"));
-        QCOMPARE(Named(*tool, "outBarInput")->property("displayText").toString(), QStringLiteral("4"));
-        QCOMPARE(Named(*tool, "outBeatInput")->property("displayText").toString(), QStringLiteral("3"));
+        tool->onSkipButtonClicked(road->player->GetBarBeatByTick(start), road->player->GetBarBeatByTick(end));
+        const char* names[] = { "inBarInput", "inBeatInput", "outBarInput", "outBeatInput" };
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(Named(*tool, names[i])->property("displayText").toString(), shown[i]);
+        }
     }
 
     // Without an edit controller nothing is forwarded.
