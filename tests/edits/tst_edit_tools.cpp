@@ -676,6 +676,34 @@ private slots:
         QVERIFY(road->Stored('B') == nullptr);
     }
 
+    // Without the edit permission neither a new event nor a change gets through
+    // a tool, and each refusal is reported.
+    void readOnlyChangelogRefusesTheTools()
+    {
+        auto added = road->MakeTool<mivo::qt::RepeatToolController>();
+        added->onRepeatCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
+        const cmn::MivoEvent* repeat = road->Stored('A');
+        QVERIFY(repeat);
+        road->permissions.editAllowed = false;
+
+        auto creator = road->MakeTool<mivo::qt::CutToolController>();
+        creator->onCutCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1);
+        QCOMPARE(errors->count(), 1);
+        QVERIFY(road->Stored('B') == nullptr);
+
+        auto editor = road->MakeTool<mivo::qt::RepeatToolController>();
+        QSignalSpy updated(editor.get(), &EditToolController::valuesUpdated);
+        editor->onRepeatEdit(const_cast<cmn::MivoEvent*>(repeat));
+        editor->onRepeatChangeRequest(QStringLiteral("2"), 1, QStringLiteral("5"), 1, 7);
+        QVERIFY(errors->count() >= 2);
+        for (const QList<QVariant>& e : *errors) {
+            QCOMPARE(e.at(1).value<std::string>(), std::string("Edit Failed"));
+        }
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(road->Stored('A')->end(), Tick(3, 1));
+        QCOMPARE(road->Stored('A')->int_value(), 2);
+    }
+
     // A count above the window's limit read from a changelog stays when the
     // user changes only the region.
     void vampCountFromTheChangelogIsKept()
