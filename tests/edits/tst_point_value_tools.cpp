@@ -403,6 +403,18 @@ private slots:
         QCOMPARE(window->property("inShift").toInt(), 0);
     }
 
+    // A marker placed on the beat that holds the song's start (which lies
+    // between two beats) starts exactly at the start.
+    void markerBeforeTheStartIsMovedToIt()
+    {
+        const unsigned int start = kBar + kBeat + 200;
+        Open(start);
+        const Kind& marker = Kinds()[1];
+        QCOMPARE(QByteArray(marker.name), QByteArray("MarkerTool"));
+        const std::string id = RunTool(marker, nullptr, Inputs { 0, 0, 0, 0, {}, "Top", -1, 0.0 });
+        QCOMPARE(Stored(id), QStringLiteral("at %1 'Top'").arg(start));
+    }
+
     // Editing an OSC cue whose destination is gone shows no destination.
     void oscEditOfAMissingDestinationSelectsNone()
     {
