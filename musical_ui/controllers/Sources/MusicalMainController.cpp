@@ -1,0 +1,510 @@
+#include "MusicalMainController.h"
+
+#include "AboutWindowController.h"
+#include "AppSettings.h"
+#include "AudioManagerController.h"
+#include "ChangelogManagerController.h"
+#include "DialogController.h"
+#include "EditModel.h"
+#include "ExportManager.h"
+#include "InstalledShow.h"
+#include "MidiManagerController.h"
+#include "MivoPlayerOscCallback.h"
+#include "MixerController.h"
+#include "OscManagerController.h"
+#include "OutputPathsManagerController.h"
+#include "PlayerFactory.h"
+#include "ResponsiveMenuController.h"
+#include "ScoreViewController.h"
+#include "ShowManager.h"
+#include "TimelineController.h"
+
+#include <CL/Editor.h>
+#include <OscServer.h>
+#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_audio/VolumeType.h>
+#include <mivo_core/Directories.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+#include <exception>
+#include <filesystem>
+
+namespace mivo::qt {
+
+namespace {
+
+const char* const kMainWindowUrl = "qrc:/qt/qml/com/quillmere/musical_ui/qml/MusicalMain.qml";
+
+QVariantMap MainWindowInitialProperties(const mivo::PlayerFactory& factory)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("showAlbumArtImage"), factory.showAlbumArtImage);
+    properties.insert(QStringLiteral("showFade"), factory.showFade);
+    return properties;
+}
+
+} // namespace
+
+MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory)
+    : QmlController(engine, QUrl(QString::fromLatin1(kMainWindowUrl)), nullptr, true,
+        MainWindowInitialProperties(*factory))
+    , factory(factory)
+{
+    Init();
+}
+
+MusicalMainController::~MusicalMainController()
+{
+    // First of all no notification may reach us any more; this waits for one that
+    // a player thread is delivering right now.
+    eventObserver.SetCallbackFunc(nullptr, nullptr);
+    poster->Detach();
+    if (playerOscCallback) {
+        playerOscCallback->ResetInterface();
+    }
+    if (player) {
+        try {
+            if (!player->IsStopped()) {
+                player->Stop();
+            }
+        } catch (const std::exception& e) {
+            qWarning() << "Stopping the player failed:" << e.what();
+        }
+    }
+    timelineController.reset();
+    caesuraToolController.reset();
+    markerToolController.reset();
+    // The rest goes in reverse order of declaration; the window object with the base.
+}
+
+void MusicalMainController::Init()
+{
+    eventObserver.SetCallbackFunc(
+        [](int id, int value, const char* text, void* context) {
+            static_cast<MusicalMainController*>(context)->OnPlayerEvent(id, value, text);
+        },
+        this);
+    eventObserver.RegisterPageNum(PageNum);
+    eventObserver.RegisterPlayhead(Playhead);
+    eventObserver.RegisterPlaybackStarted(PlaybackStarted);
+    eventObserver.RegisterPlaybackStopped(PlaybackStopped);
+    eventObserver.RegisterPlaybackPaused(PlaybackPaused);
+    eventObserver.RegisterPlaybackFading(PlaybackFading);
+    eventObserver.RegisterKey(Key);
+    eventObserver.RegisterTempo(Tempo);
+    eventObserver.RegisterMeter(Meter);
+    eventObserver.RegisterTransposition(Transposition);
+    eventObserver.RegisterTempoScale(TempoScale);
+    eventObserver.RegisterVampOn(VampOn);
+    eventObserver.RegisterVampOff(VampOff);
+    eventObserver.RegisterBarBeat(BarBeat);
+    eventObserver.RegisterSongTitle(SongTitle);
+    eventObserver.RegisterSongLoaded(SongLoaded);
+    eventObserver.RegisterStatusFlowControl(StatusFlowControl);
+    eventObserver.RegisterMidiNotification(MidiNotification);
+    eventObserver.RegisterLearnedMIDICommand(LearnedMIDICommand);
+    eventObserver.RegisterMIDICommandCanceled(MIDICommandCanceled);
+    eventObserver.RegisterStatusVolume(StatusVolume);
+    eventObserver.RegisterMarker(Marker);
+
+    SetWindowProperty_("showMixer", factory->showMixer);
+    SetWindowProperty_("showScore", factory->showScore);
+
+    ReloadShow_();
+
+    SetWindowProperty_("cornerLogoSource", factory->cornerLogoSource);
+
+    auto* engine = GetEngine();
+    const QString acknowledgementsPath = QStringLiteral(":/qt/qml/com/quillmere/") + factory->shortName
+        + QStringLiteral("2_ui/resources/text/acknowledgements.txt");
+    aboutWindowController = std::make_unique<AboutWindowController>(WindowObjectProperty_("aboutWindow"),
+        engine, factory->GetVersionString(), factory->logoSource, acknowledgementsPath,
+        factory->GetVersionIdentifier());
+    emit controllerCreated(QStringLiteral("AboutWindow"), aboutWindowController.get());
+
+    menuController
+        = std::make_unique<ResponsiveMenuController>(factory->showAudioManager, factory->displayName,
+            WindowObjectProperty_("menu"), engine, factory->oscEnabled, factory->showPerformanceEssentials);
+    emit controllerCreated(QStringLiteral("ResponsiveMenu"), menuController.get());
+
+    signalsReady.exchange(true);
+    ConnectSignals();
+
+    if (QFile::exists(GetOscSettingsPath())) {
+        oscSettings.Read(GetOscSettingsPath().toStdString());
+    }
+    StartOscControl();
+    SetPermissions(permissions);
+    SetWindowProperty_("oscEnable", factory->oscEnabled);
+    ConnectPlayerOscCallback();
+
+    try {
+        const QString settingsPath = GetGeneralSettingsPath();
+        appSettings = std::make_shared<mivo::AppSettings>(
+            std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
+        if (QFile::exists(settingsPath)) {
+            appSettings->Load();
+            if (player) {
+                player->SetOutputDeviceUid(appSettings->GetDefaultOutputDeviceString().toUtf8().constData());
+                player->SetVolume(appSettings->GetDefaultVolume(), mivo_audio::VolumeType::Master);
+            }
+        }
+    } catch (const std::exception& e) {
+        onError(e.what(), "Error Setting Audio");
+    }
+
+    if (factory->showRehearsalNotice) {
+        ShowRehearsalNotice();
+    }
+    ShowPerformanceEssentialsNotice(false);
+}
+
+void MusicalMainController::ReloadShow_()
+{
+    oscManagerController.reset();
+    oscServer.reset();
+    exportManager.reset();
+    if (showManager) {
+        showManager->Shutdown();
+    }
+
+    SetWindowProperty_("visible", true);
+
+    dataFolder = GetAppDataDirectory().toStdString();
+    mivo::MakeDirectoryIfNeeded(dataFolder);
+
+    LoadShowPackageInfo_();
+    const std::string folderName = std::filesystem::path(showPackageInfo->showFolder).filename().string();
+    showFolder = (std::filesystem::path(dataFolder) / folderName).string();
+    showName = QString::fromStdString(showPackageInfo->showName);
+    const QString holder = QString::fromStdString(showPackageInfo->accountHolder);
+
+    SetWindowProperty_("exportBaseName",
+        QStringLiteral("Export - ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+            + QStringLiteral(" - ") + showName + QStringLiteral(" - ") + holder);
+
+    mixerController.reset();
+    outputPathsManagerController.reset();
+    if (editController) {
+        QObject::disconnect(this, nullptr, editController.qobject(), nullptr);
+    }
+    editController.reset();
+    timelineController.reset();
+    showManager.reset();
+
+    if (playerOscCallback) {
+        playerOscCallback->ResetInterface();
+    }
+    scoreViewController.reset();
+    playerOscCallback.reset();
+
+    // The show manager has shut the player down already; once is enough.
+    if (player) {
+        if (!player->IsShutDown()) {
+            player->Shutdown();
+        }
+        player.reset();
+    }
+
+    oscSettings.oscEnabled = factory->oscEnabled;
+    if (factory->oscEnabled) {
+        playerOscCallback = std::make_shared<mivo::MivoPlayerOscCallback>(
+            static_cast<unsigned short>(oscSettings.oscListenPort));
+        ConnectPlayerOscCallback();
+    }
+
+    player = std::shared_ptr<Interface>(
+        factory->createInterface(QString::fromStdString(showFolder), playerOscCallback));
+
+    showManager = std::make_shared<mivo::ShowManager>(player);
+    if (factory->oscEnabled && playerOscCallback) {
+        playerOscCallback->SetInterface(player);
+    }
+
+    auto* engine = GetEngine();
+    QObject* timelineView = WindowObjectProperty_("timelineControl");
+    auto editModel = std::make_shared<EditModel>(showManager, factory->oscEnabled);
+
+    timelineController.reset(new TimelineController(timelineView, engine, player, showManager, editModel,
+        factory->showAudioRegions, &permissions, factory->oscEnabled));
+    emit controllerCreated(QStringLiteral("Timeline"), timelineController.get());
+    connect(timelineController.get(), &TimelineController::EditSelectedSignal, this,
+        &MusicalMainController::onMivoEditSelectedExternally);
+    connect(timelineController.get(), &TimelineController::EditDoubleClickedSignal, this,
+        &MusicalMainController::onEditDoubleClicked);
+    connect(timelineController.get(), &TimelineController::EditDraggedSignal, this,
+        &MusicalMainController::onMivoEditDragged);
+    connect(timelineController.get(), &TimelineController::timelineClicked, this,
+        &MusicalMainController::onClearOscQueue);
+
+    outputPathsManagerController
+        = std::make_shared<OutputPathsManagerController>(player->GetOutputPathMap(), engine, GetQmlObject());
+    emit controllerCreated(QStringLiteral("OutputPathsManager"), outputPathsManagerController.get());
+    connect(outputPathsManagerController.get(), &OutputPathsManagerController::AddOutputPathSignal, this,
+        &MusicalMainController::onAddOutputhPath);
+    connect(outputPathsManagerController.get(), &OutputPathsManagerController::RemoveOutputPathSignal, this,
+        &MusicalMainController::onRemoveOutputhPath);
+    if (outputPathsManagerController->GetQmlObject() != nullptr) {
+        outputPathsManagerController->SetVisible(false);
+    }
+
+    // Show texts are plain text here: the window title is never rich text.
+    SetWindowProperty_(
+        "title", factory->displayName + QStringLiteral(" - ") + showName + QStringLiteral(" - ") + holder);
+
+    UpdateEditPermission();
+    StartOscControl();
+    LoadAndDisplayAlbumArtwork_();
+
+    scoreViewController
+        = std::make_unique<ScoreViewController>(WindowObjectProperty_("scoreControl"), player, engine);
+    emit controllerCreated(QStringLiteral("ScoreView"), scoreViewController.get());
+    scoreViewController->LoadImages();
+
+    ConnectSignals();
+}
+
+void MusicalMainController::LoadShowPackageInfo_()
+{
+    showPackageInfo = std::make_shared<const mivo::networking::ShowPackageInfo>(
+        mivo::InstalledShow::Locate(std::filesystem::path(dataFolder)));
+}
+
+void MusicalMainController::ConnectSignals()
+{
+    if (!signalsReady.load()) {
+        return;
+    }
+    QObject* window = GetQmlObject();
+    if (window == nullptr) {
+        return;
+    }
+    const auto unique = Qt::UniqueConnection;
+    // The window's signals are QML signals: connected by their signatures.
+    connect(window, SIGNAL(play()), this, SLOT(Play_()), unique);
+    connect(window, SIGNAL(stop()), this, SLOT(Stop_()), unique);
+    connect(window, SIGNAL(pause()), this, SLOT(PauseToggle_()), unique);
+    connect(window, SIGNAL(fade(int)), this, SLOT(Fade_(int)), unique);
+    connect(window, SIGNAL(continueFlow()), this, SLOT(ContinueFlow_()), unique);
+    connect(window, SIGNAL(nextSong()), this, SLOT(NextSong_()), unique);
+    connect(window, SIGNAL(prevSong()), this, SLOT(PrevSong_()), unique);
+    connect(window, SIGNAL(jumpToBar(QString)), this, SLOT(JumpToBar_(QString)), unique);
+    if (menuController) {
+        auto* menu = menuController.get();
+        connect(menu, &ResponsiveMenuController::midiCommandsClicked, this,
+            &MusicalMainController::ShowMidiManager_, unique);
+        connect(menu, &ResponsiveMenuController::audioManagerClicked, this,
+            &MusicalMainController::ShowAudioManager_, unique);
+        connect(menu, &ResponsiveMenuController::getLatestChangelogClicked, this,
+            &MusicalMainController::GetLatestLogClicked_, unique);
+        if (factory->oscEnabled) {
+            connect(menu, &ResponsiveMenuController::oscManagerClicked, this,
+                &MusicalMainController::ShowOscManager_, unique);
+        }
+    }
+    if (editController) {
+        connect(this, SIGNAL(SignalAttaccaUpdate()), editController.qobject(), SLOT(TriggerAttaccaUpdate()),
+            unique);
+    }
+    connect(window, SIGNAL(changelogManagerOpened()), this, SLOT(ShowChangelogManager_()), unique);
+    connect(window, SIGNAL(outputPathsOpened()), this, SLOT(ShowOutputPaths_()), unique);
+    connect(
+        window, SIGNAL(exportChangelogClicked(QUrl)), this, SLOT(ExportChangelogRequested_(QUrl)), unique);
+    connect(this, SIGNAL(PlayStarted()), window, SIGNAL(playStarted()), unique);
+    connect(this, SIGNAL(Stopped()), window, SIGNAL(stopped()), unique);
+    connect(this, SIGNAL(Paused()), window, SIGNAL(paused()), unique);
+    connect(this, SIGNAL(Fading()), window, SIGNAL(fading()), unique);
+    connect(this, SIGNAL(JumpToBarResult(bool)), window, SIGNAL(jumpToBarResult(bool)), unique);
+    // The fade completions emit this on the GUI thread (see Fade_).
+    connect(this, &MusicalMainController::FadeComplete, this, &MusicalMainController::FadeComplete_, unique);
+    if (editController) {
+        connect(editController.qobject(), SIGNAL(AttaccaStateChanged(std::string, UInt8)), this,
+            SLOT(onAttaccaStageChanged(std::string, UInt8)), unique);
+    }
+    connect(window, SIGNAL(caesuraButtonPressed(int)), this, SLOT(onCaesuraButton(int)), unique);
+    connect(window, SIGNAL(markerButtonPressed(int)), this, SLOT(onMarkerButton(int)), unique);
+    connect(window, SIGNAL(skipButtonPressed(int, int)), this, SLOT(onSkipButton(int, int)), unique);
+    connect(window, SIGNAL(vampButtonPressed(int, int)), this, SLOT(onVampButton(int, int)), unique);
+    connect(window, SIGNAL(cutButtonPressed(int, int)), this, SLOT(onCutButton(int, int)), unique);
+    connect(
+        window, SIGNAL(transposeButtonPressed(int, int)), this, SLOT(onTransposeButton(int, int)), unique);
+    connect(window, SIGNAL(tempoButtonPressed(int, int)), this, SLOT(onTempoButton(int, int)), unique);
+    connect(window, SIGNAL(repeatButtonPressed(int, int)), this, SLOT(onRepeatButton(int, int)), unique);
+    connect(window, SIGNAL(clickButtonPressed(int, int)), this, SLOT(onClickButton(int, int)), unique);
+    if (factory->oscEnabled) {
+        connect(window, SIGNAL(oscButtonPressed(int)), this, SLOT(onOscButton(int)), unique);
+    }
+    if (QObject* editBar = window->findChild<QObject*>(QStringLiteral("editBar"))) {
+        connect(editBar, SIGNAL(saveButton()), this, SLOT(onSaveButton()), unique);
+        connect(editBar, SIGNAL(shareButton()), this, SLOT(onSaveAndUploadButton()), unique);
+    }
+    if (window->metaObject()->indexOfSignal("closing(QQuickCloseEvent*)") >= 0) {
+        connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()), unique);
+    }
+    connect(this, SIGNAL(AdminPermissionSet(bool)), window, SIGNAL(setAdminPermission(bool)), unique);
+    if (menuController) {
+        connect(this, &MusicalMainController::AdminPermissionSet, menuController.get(),
+            &ResponsiveMenuController::SetAdminPermission, unique);
+    }
+    if (editController) {
+        connect(this, SIGNAL(AdminPermissionSet(bool)), editController.qobject(),
+            SIGNAL(AdminPermissionSet(bool)), unique);
+        if (menuController) {
+            connect(editController.qobject(), SIGNAL(UpdateUndoRedoState(bool, bool, bool, bool)),
+                menuController.get(), SLOT(UpdateUndoRedoState(bool, bool, bool, bool)), unique);
+        }
+    }
+
+    if (!menuController) {
+        return;
+    }
+    auto* menu = menuController.get();
+    if (editController) {
+        QObject* edit = editController.qobject();
+        connect(menu, SIGNAL(UndoRequested()), edit, SLOT(UndoRequested()), unique);
+        connect(menu, SIGNAL(RedoRequested()), edit, SLOT(RedoRequested()), unique);
+        connect(menu, SIGNAL(DeleteRequested()), edit, SLOT(DeleteRequested()), unique);
+    }
+    using M = MusicalMainController;
+    using R = ResponsiveMenuController;
+    connect(menu, &R::StopRequested, this, &M::Stop_, unique);
+    connect(menu, &R::PlayPauseRequested, this, &M::PauseToggleSlot_, unique);
+    connect(menu, &R::ContinuePlayRequested, this, &M::ContinuePlay_, unique);
+    connect(menu, &R::JumpToBarStartRequested, this, &M::JumpToBarStartRequested, unique);
+    connect(menu, &R::JumpToBarStartRequested, this, &M::onClearOscQueue, unique);
+    connect(menu, &R::SeekNextMarkerRequested, this, &M::SeekNextMarkerRequested_, unique);
+    connect(menu, &R::SeekNextMarkerRequested, this, &M::onClearOscQueue, unique);
+    connect(menu, &R::SeekPrevMarkerRequested, this, &M::SeekPrevMarkerRequested_, unique);
+    connect(menu, &R::SeekPrevMarkerRequested, this, &M::onClearOscQueue, unique);
+    connect(menu, &R::SeekNextBarRequested, this, &M::SeekNextBarRequested_, unique);
+    connect(menu, &R::SeekNextBarRequested, this, &M::onClearOscQueue, unique);
+    connect(menu, &R::SeekPrevBarRequested, this, &M::SeekPrevBarRequested_, unique);
+    connect(menu, &R::SeekPrevBarRequested, this, &M::onClearOscQueue, unique);
+    connect(menu, &R::ZoomInRequested, this, &M::ZoomInRequested_, unique);
+    connect(menu, &R::ZoomOutRequested, this, &M::ZoomOutRequested_, unique);
+    connect(menu, &R::ViewPastLogsRequested, this, &M::ShowChangelogManager_, unique);
+    connect(menu, &R::ExportChangelogClicked, this, &M::ExportChangelogRequested_, unique);
+    connect(menu, &R::saveRequested, this, &M::onSaveButton, unique);
+    connect(menu, &R::shareRequested, this, &M::onSaveAndUploadButton, unique);
+    connect(menu, &R::selectAllRequested, this, &M::onSelectAllRequested_, unique);
+    connect(menu, &R::performanceEssentialsClicked, this, &M::performanceEssentialsClicked, unique);
+}
+
+QString MusicalMainController::GetAppDataDirectory()
+{
+    return factory->GetDataDirectory();
+}
+
+QString MusicalMainController::GetGeneralSettingsPath()
+{
+    return QDir(GetAppDataDirectory()).filePath(QStringLiteral("general_settings.mivo"));
+}
+
+QString MusicalMainController::GetOscSettingsPath()
+{
+    return QDir(GetAppDataDirectory()).filePath(QStringLiteral("osc_settings.mivo"));
+}
+
+bool MusicalMainController::HasEditPermission()
+{
+    return permissions.editAllowed;
+}
+
+bool MusicalMainController::HasUnsavedEdits()
+{
+    return false;
+}
+
+void MusicalMainController::SetAdminPermission(bool admin)
+{
+    permissions.editAllowed = admin;
+    if (timelineController) {
+        timelineController->SetPermissions(permissions);
+        timelineController->ClearItems();
+    }
+    emit AdminPermissionSet(admin);
+}
+
+void MusicalMainController::SetPermissions(Permissions p)
+{
+    SetAdminPermission(p.editAllowed);
+    if (timelineController) {
+        timelineController->SetPermissions(permissions);
+    }
+}
+
+void MusicalMainController::UpdateEditPermission()
+{
+    bool readOnly = false;
+    try {
+        CL::Editor* editor = player ? player->GetChangeLogEditor() : nullptr;
+        readOnly = editor == nullptr || editor->ChangelogIsReadOnly();
+    } catch (const std::exception&) {
+        SetAdminPermission(false);
+        return;
+    }
+    if (readOnly) {
+        SetAdminPermission(false);
+        onError(
+            "This show's data requires a newer version of the app. You can continue to play music, but you "
+            "cannot edit until you upgrade to the latest version of the application.",
+            "Upgrade to Edit");
+        return;
+    }
+    SetAdminPermission(true);
+}
+
+void MusicalMainController::LoadAndDisplayAlbumArtwork_()
+{
+    if (!factory->showAlbumArtImage) {
+        return;
+    }
+    const QString path
+        = QFile::decodeName(QByteArray::fromStdString(showFolder)) + QStringLiteral("/AlbumArtwork.jpg");
+    if (QFileInfo::exists(path)) {
+        SetWindowProperty_("albumArtImageUrl", QUrl::fromLocalFile(path));
+        return;
+    }
+    qDebug() << "Artwork file not found at:" << path;
+    SetWindowProperty_("albumArtImageUrl", QUrl());
+    SetWindowProperty_("showAlbumArtImage", false);
+}
+
+void MusicalMainController::SetWindowProperty_(const char* name, const QVariant& value)
+{
+    if (QObject* window = GetQmlObject()) {
+        window->setProperty(name, value);
+    }
+}
+
+void MusicalMainController::SongLoadedInEditors_(const std::string& songNumber)
+{
+    if (timelineController) {
+        timelineController->OnSongLoaded(songNumber);
+    }
+}
+
+void MusicalMainController::SetPassedMarkerTick_(int /*tick*/) { }
+
+void MusicalMainController::SetPlayheadTick_(int tick)
+{
+    if (timelineController) {
+        timelineController->SetPlayheadTick(tick);
+    }
+}
+
+QObject* MusicalMainController::WindowObjectProperty_(const char* name) const
+{
+    QObject* window = GetQmlObject();
+    return window == nullptr ? nullptr : window->property(name).value<QObject*>();
+}
+
+} // namespace mivo::qt

@@ -1,0 +1,356 @@
+#pragma once
+
+#include "ControllerOwner.h"
+#include "EventInfoItem.h"
+#include "GuiThreadPoster.h"
+#include "MarkerInfoItem.h"
+// These three declare the meta-types of CL::Osc, CL::OutputPath and
+// cmn::MivoEvent*, which the slots below carry.
+#include "MivoPlayerOscCallback.h"
+#include "OutputPathsModel.h"
+#include "Permissions.h"
+#include "QmlController.h"
+#include "TimelineEditController.h"
+
+#include <CL/NetworkPath.h>
+#include <CL/Osc.h>
+#include <CL/OutputPath.h>
+#include <kit/Types.h>
+#include <notify/EventObserver.h>
+#include <osc_settings.h>
+
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+class Interface;
+class QQmlApplicationEngine;
+
+namespace cmn {
+class MivoEvent;
+}
+
+namespace mivo {
+class AppSettings;
+class MivoPlayerOscCallback;
+class PlayerFactory;
+class ShowManager;
+namespace networking {
+struct ShowPackageInfo;
+}
+namespace osc {
+class OscServer;
+}
+} // namespace mivo
+
+namespace mivo::qt {
+
+class AboutWindowController;
+class AudioManagerController;
+class CaesuraToolController;
+class ChangelogManagerController;
+class ClickToolController;
+class CutToolController;
+class DialogController;
+class EditController;
+class ExportManager;
+class MarkerToolController;
+class MidiManagerController;
+class MixerController;
+class OscManagerController;
+class OscToolController;
+class OutputPathsManagerController;
+class RepeatToolController;
+class ResponsiveMenuController;
+class ScoreViewController;
+class SkipToolController;
+class TempoToolController;
+class TimelineController;
+class TransposeToolController;
+class VampToolController;
+
+// The main window's controller and the owner of everything that belongs to the
+// loaded show: the player, the show manager, the settings and the controller of
+// every window and view the main window opens. The launcher makes exactly one;
+// its constructor shows the window and loads the installed show.
+//
+// The player reports on its own threads; those reports are copied and handled
+// here on the GUI thread, in the order they were sent.
+//
+// GUI thread only, except OnPlayerEvent and the fade completions.
+class MusicalMainController : public QmlController {
+    Q_OBJECT
+public:
+    // The ids this controller registers the player's notifications under.
+    enum PlayerEventId : int {
+        PlaybackStarted = 0,
+        PlaybackStopped = 1,
+        PlaybackPaused = 2,
+        PlaybackFading = 3,
+        StatusFlowControl = 4,
+        Key = 5,
+        Tempo = 6,
+        Meter = 7,
+        Transposition = 8,
+        TempoScale = 9,
+        BarBeat = 10,
+        Marker = 11,
+        PageNum = 12,
+        Playhead = 13,
+        SongTitle = 14,
+        SongLoaded = 15,
+        LearnedMIDICommand = 16,
+        MIDICommandCanceled = 17,
+        MidiNotification = 18,
+        VampOn = 19,
+        VampOff = 20,
+        StatusVolume = 21,
+    };
+
+    // A held-back OSC cue: sent at the next resume when its song still plays.
+    struct QueuedOscCue {
+        CL::Osc cue;
+        uint32_t delay = 0;
+        std::string songNumber;
+    };
+
+    // Shows the main window and loads the installed show. Failures of the show's
+    // player propagate.
+    MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory);
+    ~MusicalMainController() override;
+
+    void Init();
+    void ConnectSignals();
+
+    QString GetAppDataDirectory();
+    QString GetGeneralSettingsPath();
+    QString GetOscSettingsPath();
+
+    bool HasEditPermission();
+    bool HasUnsavedEdits();
+    void SetAdminPermission(bool admin);
+    void SetPermissions(Permissions p);
+    void UpdateEditPermission();
+
+    // Player notifications: OnPlayerEvent runs on the player's threads and only
+    // posts; HandlePlayerEvent runs on the GUI thread.
+    void OnPlayerEvent(int id, int value, const char* text);
+    void HandlePlayerEvent(int id, int value, QString text);
+    void SetHighlightContinueButton(bool highlight);
+    void HighlightMidiNotice();
+
+    // OSC hookup.
+    void StartOscControl();
+    void ConnectPlayerOscCallback();
+    void PlayQueuedOscEvents();
+
+    // Dialogs and notices.
+    void ShowDialog(std::string message, std::string title, int type);
+    void ShowRehearsalNotice();
+    void ShowPerformanceEssentialsNotice(bool fromMenu);
+
+    // Save, share and versions.
+    bool UsingPortal();
+
+    // Read access for the program and its tests.
+    std::shared_ptr<Interface> GetPlayer() const { return player; }
+    std::shared_ptr<mivo::ShowManager> GetShowManager() const { return showManager; }
+    std::shared_ptr<const mivo::networking::ShowPackageInfo> GetShowPackageInfo() const
+    {
+        return showPackageInfo;
+    }
+    const std::string& GetShowFolder() const { return showFolder; }
+    const std::string& GetDataFolder() const { return dataFolder; }
+    const QString& GetShowName() const { return showName; }
+    const Permissions& GetPermissions() const { return permissions; }
+    const mivo::osc::OscSettings& GetOscSettings() const { return oscSettings; }
+    std::shared_ptr<mivo::AppSettings> GetAppSettings() const { return appSettings; }
+    const std::list<QueuedOscCue>& GetOscCueQueue() const { return oscCueQueue; }
+    TimelineController* GetTimelineController() const { return timelineController.get(); }
+    EditController* GetEditController() const { return editController.get(); }
+    ScoreViewController* GetScoreViewController() const { return scoreViewController.get(); }
+    MixerController* GetMixerController() const { return mixerController.get(); }
+    ResponsiveMenuController* GetMenuController() const { return menuController.get(); }
+    DialogController* GetDialogController() const { return dialogController.get(); }
+
+signals:
+    void PlayStarted();
+    void SignalAttaccaUpdate();
+    void Stopped();
+    void Paused();
+    void Fading();
+    void FadeComplete(bool gotoNextSong);
+    void JumpToBarResult(bool success);
+    void AdminPermissionSet(bool admin);
+    void Closing();
+    void SaveCompleted();
+    void MidiLearned(int commandId, int midiStatus, int channel, int note);
+    void MidiUnlearned(int commandId);
+    void controllerCreated(QString name, QObject* controller);
+
+public slots:
+    void ReloadShow_();
+    void LoadAndDisplayAlbumArtwork_();
+
+    // Transport, fades and jumps.
+    void Play_();
+    void PauseToggle_(bool fadeCompleted);
+    void PauseToggle_();
+    void PauseToggleSlot_();
+    void ContinuePlay_();
+    void ContinueFlow_();
+    void Stop_();
+    void NextSong_();
+    void PrevSong_();
+    void Fade_(int fadeTimeMs);
+    void FadeTo_(int fadeTimeMs, double targetVolumerPercent);
+    void FadeToStop_(int fadeTimeMs);
+    void FadeComplete_(bool gotoNextSong);
+    void JumpToBar_(QString barNum);
+    void JumpToBarStartRequested();
+    void JumpPlayheadByTicks_(int tickDelta);
+    void SeekNextBarRequested_();
+    void SeekPrevBarRequested_();
+    void SeekNextMarkerRequested_();
+    void SeekPrevMarkerRequested_();
+    void ZoomInRequested_();
+    void ZoomOutRequested_();
+
+    // OSC hookup.
+    void onEnqueueOscCommand(CL::Osc osc, uint32_t delay);
+    void onClearOscQueue();
+    void HighlightOscNotice();
+    void HighlightOscOutgoingNotice();
+
+    // Windows, dialogs and notices.
+    void ShowAudioManager_();
+    void ShowChangelogManager_();
+    void ShowMidiManager_();
+    void ShowOscManager_();
+    void ShowOutputPaths_();
+    void onError(std::string message, std::string title);
+    void onInformation(std::string message, std::string title);
+    void performanceEssentialsClicked();
+
+    // Edit tool windows.
+    void onCaesuraButton(int startTick);
+    void onClickButton(int startTick, int endTick);
+    void onCutButton(int startTick, int endTick);
+    void onMarkerButton(int startTick);
+    void onOscButton(int startTick);
+    void onRepeatButton(int startTick, int endTick);
+    void onSkipButton(int startTick, int endTick);
+    void onTempoButton(int startTick, int endTick);
+    void onTransposeButton(int startTick, int endTick);
+    void onVampButton(int startTick, int endTick);
+    void onCaesuraEdit(cmn::MivoEvent* event);
+    void onClickEdit(cmn::MivoEvent* event);
+    void onCutEdit(cmn::MivoEvent* event);
+    void onMarkerEdit(cmn::MivoEvent* event);
+    void onOscEdit(cmn::MivoEvent* event);
+    void onRepeatEdit(cmn::MivoEvent* event);
+    void onSkipEdit(cmn::MivoEvent* event);
+    void onTempoEdit(cmn::MivoEvent* event);
+    void onTransposeEdit(cmn::MivoEvent* event);
+    void onVampEdit(cmn::MivoEvent* event);
+    void onCaesuraToolClosing();
+    void onClickToolClosing();
+    void onCutToolClosing();
+    void onMarkerToolClosing();
+    void onOscToolClosing();
+    void onRepeatToolClosing();
+    void onSkipToolClosing();
+    void onTempoToolClosing();
+    void onTransposeToolClosing();
+    void onVampToolClosing();
+    void onEditButton(cmn::MivoEvent* event);
+    void onEditDoubleClicked();
+    void onEditValueUpdated();
+    void onMivoEditDragged(
+        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
+    void onMivoEditSelectedExternally(const cmn::MivoEvent* event);
+    void onEventItemChanged(EventInfoItem item);
+    void onMarkerItemChanged(MarkerInfoItem item);
+    void onSelectAllRequested_();
+
+    // Save, share and changelog versions.
+    void onSaveButton();
+    void onSaveAndUploadButton();
+    void onSaveAndUploadPortalButton();
+    void GetLatestLogClicked_();
+    void ExportChangelogRequested_(QUrl path);
+    void ChangelogLocalSelected_(int row);
+    void ChangelogServerSelected_(int row);
+    void ChangelogManagerClosing_();
+
+    // Settings and output windows.
+    void onAudioSettingsUpdated();
+    void onOscSettingsUpdated_(mivo::osc::OscSettings newSettings, CL::NetworkPathVectorT& newNetworks);
+    void onAddOutputhPath(CL::OutputPath path);
+    void onRemoveOutputhPath(CL::OutputPath path);
+    void onAttaccaStageChanged(std::string songNum, UInt8 state);
+
+private:
+    // Reads the installed show (installing the demo show when none is) into
+    // showPackageInfo.
+    void LoadShowPackageInfo_();
+    // Sets a property of the main window object; nothing without one.
+    void SetWindowProperty_(const char* name, const QVariant& value);
+    QObject* WindowObjectProperty_(const char* name) const;
+    // A song was loaded: the timeline, the edit panel and the mixer follow.
+    void OnSongLoaded_(const std::string& songNumber);
+    void SongLoadedInEditors_(const std::string& songNumber);
+    void SetPassedMarkerTick_(int tick);
+    void SetPlayheadTick_(int tick);
+    // A fade's completion, from whichever thread ends the fade.
+    std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
+
+    std::atomic<bool> signalsReady { false };
+    mivo::PlayerFactory* factory = nullptr;
+    std::unique_ptr<DialogController> dialogController;
+    std::shared_ptr<Interface> player;
+    std::shared_ptr<mivo::ShowManager> showManager;
+    std::unique_ptr<ExportManager> exportManager;
+    std::unique_ptr<mivo::osc::OscServer> oscServer;
+    std::shared_ptr<ChangelogManagerController> changelogManagerController;
+    std::shared_ptr<const mivo::networking::ShowPackageInfo> showPackageInfo;
+    std::shared_ptr<OutputPathsManagerController> outputPathsManagerController;
+    std::unique_ptr<AboutWindowController> aboutWindowController;
+    std::unique_ptr<AudioManagerController> audioManagerController;
+    ControllerOwner<CaesuraToolController> caesuraToolController;
+    ControllerOwner<ClickToolController> clickToolController;
+    ControllerOwner<CutToolController> cutToolController;
+    ControllerOwner<MarkerToolController> markerToolController;
+    ControllerOwner<OscToolController> oscToolController;
+    ControllerOwner<RepeatToolController> repeatToolController;
+    ControllerOwner<SkipToolController> skipToolController;
+    ControllerOwner<TempoToolController> tempoToolController;
+    ControllerOwner<TransposeToolController> transposeToolController;
+    ControllerOwner<VampToolController> vampToolController;
+    ControllerOwner<EditController> editController;
+    std::unique_ptr<MidiManagerController> midiManagerController;
+    std::unique_ptr<MixerController> mixerController;
+    std::unique_ptr<OscManagerController> oscManagerController;
+    std::unique_ptr<ResponsiveMenuController> menuController;
+    std::unique_ptr<ScoreViewController> scoreViewController;
+    ControllerOwner<TimelineController> timelineController;
+    std::string showFolder;
+    std::string dataFolder;
+    notify::EventObserver eventObserver;
+    Permissions permissions;
+    mivo::osc::OscSettings oscSettings;
+    std::shared_ptr<mivo::MivoPlayerOscCallback> playerOscCallback;
+    std::shared_ptr<mivo::AppSettings> appSettings;
+    QString showName;
+    std::list<QueuedOscCue> oscCueQueue;
+    // The fade completions post through it: the player may end a fade after we are gone.
+    std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
+};
+
+} // namespace mivo::qt
