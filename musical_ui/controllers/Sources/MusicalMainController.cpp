@@ -5,9 +5,12 @@
 #include "AudioManagerController.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
+#include "EditController.h"
 #include "EditModel.h"
+#include "EventListModel.h"
 #include "ExportManager.h"
 #include "InstalledShow.h"
+#include "MarkerListModel.h"
 #include "MidiManagerController.h"
 #include "MivoPlayerOscCallback.h"
 #include "MixerController.h"
@@ -17,6 +20,7 @@
 #include "ResponsiveMenuController.h"
 #include "ScoreViewController.h"
 #include "ShowManager.h"
+#include "SongListModel.h"
 #include "TimelineController.h"
 
 #include <CL/Editor.h>
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QSettings>
 
 #include <exception>
@@ -245,6 +250,23 @@ void MusicalMainController::ReloadShow_()
     connect(timelineController.get(), &TimelineController::timelineClicked, this,
         &MusicalMainController::onClearOscQueue);
 
+    editController.reset(new EditController(qobject_cast<QQmlApplicationEngine*>(engine), showManager,
+        editModel, player, qobject_cast<QQuickItem*>(WindowObjectProperty_("editPanelControl")),
+        *timelineController, permissions, factory->oscEnabled));
+    emit controllerCreated(QStringLiteral("Edit"), editController.get());
+    SetWindowProperty_(
+        "markerListModel", QVariant::fromValue<QObject*>(editController->GetMarkerListModel()));
+    SetWindowProperty_("songListModel", QVariant::fromValue<QObject*>(editController->GetSongListModel()));
+    SetWindowProperty_("eventListModel", QVariant::fromValue<QObject*>(editController->GetEventListModel()));
+    connect(editController.get(), &EditController::EventItemChangedSignal, this,
+        &MusicalMainController::onEventItemChanged);
+    connect(editController.get(), &EditController::MarkerItemChangedSignal, this,
+        &MusicalMainController::onMarkerItemChanged);
+    connect(editController.get(), &EditController::information, this, &MusicalMainController::onInformation);
+    connect(editController.get(), &EditController::error, this, &MusicalMainController::onError);
+    connect(
+        editController.get(), &EditController::EditButtonSignal, this, &MusicalMainController::onEditButton);
+
     outputPathsManagerController
         = std::make_shared<OutputPathsManagerController>(player->GetOutputPathMap(), engine, GetQmlObject());
     emit controllerCreated(QStringLiteral("OutputPathsManager"), outputPathsManagerController.get());
@@ -420,7 +442,7 @@ bool MusicalMainController::HasEditPermission()
 
 bool MusicalMainController::HasUnsavedEdits()
 {
-    return false;
+    return editController && editController->GetEditModel() && editController->GetEditModel()->needsSave;
 }
 
 void MusicalMainController::SetAdminPermission(bool admin)
@@ -429,6 +451,10 @@ void MusicalMainController::SetAdminPermission(bool admin)
     if (timelineController) {
         timelineController->SetPermissions(permissions);
         timelineController->ClearItems();
+    }
+    if (editController) {
+        emit editController->AdminPermissionSet(admin);
+        editController->RefreshAfterEdit({}, true);
     }
     emit AdminPermissionSet(admin);
 }
@@ -490,9 +516,17 @@ void MusicalMainController::SongLoadedInEditors_(const std::string& songNumber)
     if (timelineController) {
         timelineController->OnSongLoaded(songNumber);
     }
+    if (editController) {
+        editController->OnSongLoaded(songNumber);
+    }
 }
 
-void MusicalMainController::SetPassedMarkerTick_(int /*tick*/) { }
+void MusicalMainController::SetPassedMarkerTick_(int tick)
+{
+    if (editController) {
+        editController->SetPassedMarkerTick(tick);
+    }
+}
 
 void MusicalMainController::SetPlayheadTick_(int tick)
 {

@@ -505,6 +505,12 @@ const std::vector<MusicalMainControllerTest::Notification>& MusicalMainControlle
                     && test.Banner()->findChild<QObject*>("measureText")->property("text")
                     == QVariant("0007");
             } },
+        { "marker passed", M::Marker, 1 << 30, nullptr, {},
+            [](MusicalMainControllerTest& test) {
+                // The demo show's first song has a marker; far past it, it is the one passed.
+                QObject* markers = test.Window()->findChild<QObject*>("markerListView");
+                return markers != nullptr && markers->property("passedIndex").toInt() == 0;
+            } },
         { "page", M::PageNum, 2, nullptr, {},
             [](MusicalMainControllerTest& test) {
                 return test.WindowProperty("scoreControl").value<QObject*>()->property("currentIndex").toInt()
