@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -160,6 +161,15 @@ private slots:
         QTRY_COMPARE(started.count(), 1);
         QTRY_VERIFY(controls->property("pauseEnabled").toBool());
         QVERIFY(controls->property("stopToggled").toBool());
+        // MIVO_MAIN_WINDOW_SNAPSHOT=<file.png> keeps a picture of the playing window
+        // (run it under xvfb-run on the program's own backend).
+        if (auto* shown = qobject_cast<QQuickWindow*>(Window());
+            shown && qEnvironmentVariableIsSet("MIVO_MAIN_WINDOW_SNAPSHOT")) {
+            QVERIFY(product->Clock()->AdvanceBySeconds(3.0));
+            QTRY_VERIFY(Window()->property("measure").toString() != QLatin1String("0000"));
+            QTest::qWait(300);
+            shown->grabWindow().save(qEnvironmentVariable("MIVO_MAIN_WINDOW_SNAPSHOT"));
+        }
 
         QMetaObject::invokeMethod(controls, "pause");
         QVERIFY(player->GetIsPaused());

@@ -1,0 +1,149 @@
+// Main window start: the time from constructing MusicalMainController (which
+// loads the installed show) to the main window's first frame, and the resident
+// memory then. Two shows: the demo show and a show of 40 songs x 30 tracks.
+// Goals: under 1.5 s and under 150 MB each. Each show runs in a process of its
+// own, three starts each (the first pays for cold caches); the figures are
+// printed beside the goals, nothing fails on them.
+//
+//   bench_main_window                 both shows
+//   bench_main_window --show demo     one show, in this process
+//   bench_main_window --show large
+
+#include "BellwynPlayerFactory.h"
+#include "InstalledShow.h"
+#include "LargeShowWriter.h"
+#include "MusicalMainController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kGoalSeconds = 1.5;
+constexpr double kGoalMb = 150.0;
+constexpr int kStarts = 3;
+
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Installs the show into the data folder the product uses and names it current.
+void Install(const std::string& which, const fs::path& dataFolder)
+{
+    fs::create_directories(dataFolder);
+    const fs::path show = dataFolder / "bench_show";
+    if (which == "large") {
+        fs::create_directories(show);
+        mivo::bench::LargeShowWriter::Write(show.string(), mivo::bench::LargeShowSize {});
+    } else {
+        fs::copy(fs::path(MIVO_DEMO_SHOW_DIR), show, fs::copy_options::recursive);
+    }
+    mivo::InstalledShow::WriteCurrentShow(dataFolder, "bench_show");
+}
+
+// Seconds from the controller's construction to the window's first frame.
+double StartOnce(mivo::PlayerFactory& product, double& residentMb)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    bool framed = false;
+    QElapsedTimer timer;
+    double seconds = 0.0;
+    // The window exists only inside the constructor: watch for it being made.
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, [&](QObject* object, const QUrl&) {
+        if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+                if (!framed) {
+                    framed = true;
+                    seconds = timer.nsecsElapsed() / 1e9;
+                }
+            });
+        }
+    });
+    timer.start();
+    auto controller = std::make_unique<mivo::qt::MusicalMainController>(&engine, &product);
+    if (auto* window = qobject_cast<QQuickWindow*>(controller->GetQmlObject())) {
+        if (!framed) {
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+                if (!framed) {
+                    framed = true;
+                    seconds = timer.nsecsElapsed() / 1e9;
+                }
+            });
+        }
+    }
+    while (!framed && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    residentMb = ResidentMb();
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return framed ? seconds : -1.0;
+}
+
+int RunShow(const std::string& which)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    mivo::qt::BellwynPlayerFactory product;
+    Install(which, fs::path(product.GetDataDirectoryPath()));
+    std::printf("%-6s before the first start: resident %.1f MB\n", which.c_str(), ResidentMb());
+    for (int start = 1; start <= kStarts; ++start) {
+        double mb = 0.0;
+        const double seconds = StartOnce(product, mb);
+        std::printf(
+            "%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB (goal < %.0f MB)%s\n",
+            which.c_str(), start, seconds, kGoalSeconds, mb, kGoalMb,
+            seconds < 0 ? "  NO FRAME" : (seconds < kGoalSeconds && mb < kGoalMb ? "" : "  OVER GOAL"));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--show") {
+        QGuiApplication app(argc, argv);
+        return RunShow(argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    int result = 0;
+    for (const char* which : { "demo", "large" }) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--show"), QString::fromLatin1(which) });
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "The %s show's run failed.\n", which);
+            result = 1;
+        }
+    }
+    return result;
+}
