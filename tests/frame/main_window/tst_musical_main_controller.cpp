@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -191,6 +192,42 @@ private slots:
         QTRY_COMPARE(Window()->property("songTitle").toString(), QString::fromStdString(songs.at(second)));
         QMetaObject::invokeMethod(controls, "prevSong");
         QCOMPARE(player->GetCurrentSongNumber(), first);
+    }
+
+    // The player ends a fade on its own thread; what follows runs on the GUI thread.
+    void fadeOutEndsOnTheGuiThreadWithTheNextSong()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto songs = player->GetSongNamesBySongNumber();
+        const std::string second = std::next(songs.begin())->first;
+        QThread* completedOn = nullptr;
+        connect(
+            controller.get(), &MusicalMainController::FadeComplete, controller.get(),
+            [&completedOn] { completedOn = QThread::currentThread(); }, Qt::DirectConnection);
+
+        controller->Fade_(500); // not playing: nothing happens
+        controller->Play_();
+        QVERIFY(product->Clock()->AdvanceBySeconds(0.5));
+        controller->Fade_(500);
+        QVERIFY(product->Clock()->AdvanceBySeconds(2.0));
+        QTRY_VERIFY(completedOn != nullptr);
+        QCOMPARE(completedOn, QCoreApplication::instance()->thread());
+        QTRY_COMPARE(player->GetCurrentSongNumber(), second);
+        QVERIFY(!player->GetIsFaded());
+    }
+
+    void fadeToStopStopsOnTheGuiThread()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QSignalSpy completed(controller.get(), &MusicalMainController::FadeComplete);
+        controller->Play_();
+        QVERIFY(product->Clock()->AdvanceBySeconds(0.5));
+        controller->FadeToStop_(500);
+        QVERIFY(product->Clock()->AdvanceBySeconds(2.0));
+        QTRY_COMPARE(completed.count(), 1);
+        QVERIFY(player->IsStopped());
     }
 
     void jumpToBarFromThePrompt()
