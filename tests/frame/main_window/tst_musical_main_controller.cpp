@@ -4,6 +4,7 @@
 #include "InstalledShow.h"
 #include "MixerController.h"
 #include "MusicalMainController.h"
+#include "ResponsiveMenuController.h"
 
 #include <mivo/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -451,6 +453,34 @@ private slots:
         controller->ReloadShow_();
         QCOMPARE(titles, QStringList { QStringLiteral("Upgrade to Edit") });
         QVERIFY(!controller->HasEditPermission());
+    }
+
+    // The plus key (the keypad's too) is the menu's zoom in, whatever the menu shows.
+    void plusKeyAsksTheMenuToZoomIn()
+    {
+        Make();
+        QSignalSpy zoomIn(
+            controller->GetMenuController(), &mivo::qt::ResponsiveMenuController::ZoomInRequested);
+        // The key as the window's own key handler receives it (the offscreen
+        // window never becomes active, so no item holds the focus).
+        auto* keyHandler = Window()->findChild<QQuickItem*>(QStringLiteral("keyHandler"));
+        QVERIFY(keyHandler);
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("+"));
+        QCoreApplication::sendEvent(keyHandler, &plus);
+        QVERIFY(plus.isAccepted());
+        QCOMPARE(zoomIn.count(), 1);
+    }
+
+    // The window never closes by itself: it tells the controller, which leaves
+    // the decision to whoever owns it.
+    void closingTheWindowOnlyTellsTheController()
+    {
+        Make();
+        auto* window = qobject_cast<QQuickWindow*>(Window());
+        QSignalSpy closing(controller.get(), &MusicalMainController::Closing);
+        window->close();
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(window->isVisible());
     }
 
     void writableChangelogAllowsEditing()
