@@ -106,6 +106,25 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb)
     return framed ? seconds : -1.0;
 }
 
+// What the graphics backend alone costs: the resident memory once an empty
+// window has drawn its first frame (the window stays, as the driver would).
+double EmptyWindowMb()
+{
+    static QQuickWindow window;
+    bool framed = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&framed] { framed = true; });
+    window.resize(1366, 768);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!framed && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const double mb = ResidentMb();
+    window.hide();
+    return mb;
+}
+
 int RunShow(const std::string& which)
 {
     QTemporaryDir home;
@@ -113,6 +132,8 @@ int RunShow(const std::string& which)
     mivo::qt::BellwynPlayerFactory product;
     Install(which, fs::path(product.GetDataDirectoryPath()));
     std::printf("%-6s before the first start: resident %.1f MB\n", which.c_str(), ResidentMb());
+    std::printf(
+        "%-6s an empty Qt Quick window on this backend: resident %.1f MB\n", which.c_str(), EmptyWindowMb());
     for (int start = 1; start <= kStarts; ++start) {
         double mb = 0.0;
         const double seconds = StartOnce(product, mb);

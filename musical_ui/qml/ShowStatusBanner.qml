@@ -310,7 +310,8 @@ Item {
                     labelColor: root.labelColor
                     valueColor: root.valueColor
                     labelFontSize: root.labelFontSize
-                    Layout.preferredWidth: 100
+                    // Wide enough for its value beside the long label.
+                    Layout.preferredWidth: Math.max(100, implicitWidth)
                 }
                 ShowBannerValue {
                     id: meterValue

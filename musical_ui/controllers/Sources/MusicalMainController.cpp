@@ -203,6 +203,7 @@ void MusicalMainController::ReloadShow_()
     }
     editController.reset();
     timelineController.reset();
+    editorsBuiltForAdmin.reset();
     showManager.reset();
 
     if (playerOscCallback) {
@@ -250,6 +251,8 @@ void MusicalMainController::ReloadShow_()
     connect(timelineController.get(), &TimelineController::timelineClicked, this,
         &MusicalMainController::onClearOscQueue);
 
+    // Both were built just now, for the permission as it stands.
+    editorsBuiltForAdmin = permissions.editAllowed;
     editController.reset(new EditController(qobject_cast<QQmlApplicationEngine*>(engine), showManager,
         editModel, player, qobject_cast<QQuickItem*>(WindowObjectProperty_("editPanelControl")),
         *timelineController, permissions, factory->oscEnabled));
@@ -448,13 +451,24 @@ bool MusicalMainController::HasUnsavedEdits()
 void MusicalMainController::SetAdminPermission(bool admin)
 {
     permissions.editAllowed = admin;
+    // The timeline and the lists are rebuilt only when they were built for the
+    // other permission: a rebuild of a large show's song takes a good part of a
+    // second, and the start sets the same permission twice.
+    const bool rebuild = editorsBuiltForAdmin != admin;
     if (timelineController) {
         timelineController->SetPermissions(permissions);
-        timelineController->ClearItems();
+        if (rebuild) {
+            timelineController->ClearItems();
+        }
     }
     if (editController) {
         emit editController->AdminPermissionSet(admin);
-        editController->RefreshAfterEdit({}, true);
+        if (rebuild) {
+            editController->RefreshAfterEdit({}, true);
+        }
+    }
+    if (timelineController || editController) {
+        editorsBuiltForAdmin = admin;
     }
     emit AdminPermissionSet(admin);
 }

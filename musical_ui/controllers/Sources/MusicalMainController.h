@@ -27,6 +27,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Interface;
@@ -351,6 +352,9 @@ private:
     std::list<QueuedOscCue> oscCueQueue;
     // The fade completions post through it: the player may end a fade after we are gone.
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
+    // The edit permission the timeline's items and the edit lists were built for;
+    // empty while there are none.
+    std::optional<bool> editorsBuiltForAdmin;
 };
 
 } // namespace mivo::qt
