@@ -15,6 +15,7 @@
 #include <CL/NetworkPath.h>
 #include <CL/Osc.h>
 #include <CL/OutputPath.h>
+#include <TL/BarsBeats.h>
 #include <kit/Types.h>
 #include <notify/EventObserver.h>
 #include <osc_settings.h>
@@ -158,6 +159,15 @@ public:
 
     // Save, share and versions.
     bool UsingPortal();
+    // The highest version among the show folder's "<any>-<major>.<minor>.logdata"
+    // names, compared as numbers; false (and 0.0) when there is none.
+    bool FindLatestLogVersion(std::uint16_t& major, std::uint16_t& minor);
+    // The file name of that version; empty when there is none.
+    QString FindLatestLogFile();
+    bool SetFileTimeToNow(QString path);
+    void GetLatestLogPortal_();
+    // Loads the current song again, so the player plays the changelog now in use.
+    void ReloadCurrentSong();
 
     // Read access for the program and its tests.
     std::shared_ptr<Interface> GetPlayer() const { return player; }
@@ -311,6 +321,14 @@ private:
     void SetPlayheadTick_(int tick);
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
+
+    // Edit tool windows: a new tool of a kind replaces the one open.
+    template <typename Tool> Tool& OpenTool_(ControllerOwner<Tool>& member, const char* name);
+    template <typename Tool>
+    void FinishEditTool_(Tool& tool, void (Tool::*closing)(), void (MusicalMainController::*onClosing)());
+    TL::BarsBeats BarBeat_(int tick);
+    // Lets the changelog versions window go once the signal that asked for it has returned.
+    void ReleaseChangelogManager_();
 
     std::atomic<bool> signalsReady { false };
     mivo::PlayerFactory* factory = nullptr;

@@ -1,131 +1,112 @@
-// The main window's secondary windows, dialogs, notices, OSC hookup, edit tools,
-// save and share, and the settings windows' results. Only what the show load,
-// the notifications and the transport need works here yet; the rest answers
-// without effect.
+// The main window's secondary windows, its message window and the welcome
+// notices. Every opener builds a fresh controller from the current state; the
+// one it replaces goes, and its window with it.
 #include "MusicalMainController.h"
 
+#include "AppSettings.h"
+#include "AudioManagerController.h"
+#include "ChangelogManagerController.h"
 #include "DialogController.h"
-#include "MivoPlayerOscCallback.h"
+#include "MidiManagerController.h"
+#include "OscManagerController.h"
 #include "OutputPathsManagerController.h"
 #include "PlayerFactory.h"
 
 #include <mivo_player_core/Interface.h>
 
-#include <QMetaObject>
+#include <string>
 
 namespace mivo::qt {
 
-// --- OSC hookup ---
+namespace {
 
-void MusicalMainController::StartOscControl()
+constexpr int kDialogError = 0;
+constexpr int kDialogInformation = 2;
+
+const char* const kRehearsalNoticeText = "Bell|wyn is for REHEARSAL PURPOSES ONLY. "
+                                         "Edits made in Bell|wyn will transfer automatically to Cor|vane.";
+
+// Link targets of the performance notice; the maker's pages.
+const char* const kPerformanceEssentialsUrl = "https://support.quillmere.example/performance-essentials";
+const char* const kSupportCenterUrl = "https://support.quillmere.example/";
+
+std::string Link(const char* url, const char* text)
 {
-    if (!factory->oscEnabled) {
-        return;
+    return std::string("<a href=\"") + url + "\" style=\"color:#7fbfff\">" + text + "</a>";
+}
+
+std::string PerformanceEssentialsText()
+{
+    return std::string("Cor|vane is for PERFORMANCE PURPOSES ONLY.<br><br>") + "Follow these "
+        + Link(kPerformanceEssentialsUrl, "performance essentials steps") + ":<br><br>"
+        + "1. Download the latest version of Cor|vane.<br>"
+        + "2. Test your show in Cor|vane at least two weeks before opening night.<br>"
+        + "3. Make sure to click \"Share\" to back up your edits.<br>"
+        + "4. Use a hard-wired audio output.<br>" + "5. Restart your computer before every performance.<br>"
+        + "6. Disconnect from the internet/Wi-Fi during performances.<br><br>"
+        + "For more information, check out the " + Link(kSupportCenterUrl, "MIVO Support Center") + ".";
+}
+
+} // namespace
+
+void MusicalMainController::ShowAudioManager_()
+{
+    // The old window goes before the new one reads the player.
+    audioManagerController.reset();
+    audioManagerController = std::make_unique<AudioManagerController>(GetEngine(), player, GetQmlObject());
+    emit controllerCreated(QStringLiteral("AudioManager"), audioManagerController.get());
+    connect(
+        audioManagerController.get(), &AudioManagerController::error, this, &MusicalMainController::onError);
+    connect(audioManagerController.get(), &AudioManagerController::audioSettingsUpdated, this,
+        &MusicalMainController::onAudioSettingsUpdated);
+    audioManagerController->SetVisible(true);
+}
+
+void MusicalMainController::ShowChangelogManager_()
+{
+    changelogManagerController.reset();
+    changelogManagerController = std::make_shared<ChangelogManagerController>(
+        GetEngine(), showPackageInfo, factory->shortName, GetQmlObject());
+    emit controllerCreated(QStringLiteral("ChangelogManager"), changelogManagerController.get());
+    connect(changelogManagerController.get(), &ChangelogManagerController::ChangelogLocalSelected, this,
+        &MusicalMainController::ChangelogLocalSelected_);
+    connect(changelogManagerController.get(), &ChangelogManagerController::ChangelogServerSelected, this,
+        &MusicalMainController::ChangelogServerSelected_);
+    connect(changelogManagerController.get(), &ChangelogManagerController::Closing, this,
+        &MusicalMainController::ChangelogManagerClosing_);
+    if (player) {
+        changelogManagerController->SetChangelogInUse(player->GetChangelogFilename());
     }
+    changelogManagerController->SetVisible(true);
+    changelogManagerController->Show();
 }
 
-void MusicalMainController::ConnectPlayerOscCallback()
+void MusicalMainController::ShowMidiManager_()
 {
-    if (!playerOscCallback) {
-        return;
+    if (appSettings) {
+        appSettings->Load();
     }
-    connect(playerOscCallback.get(), &MivoPlayerOscCallback::enqueueOscCommand, this,
-        &MusicalMainController::onEnqueueOscCommand, Qt::UniqueConnection);
+    midiManagerController.reset();
+    midiManagerController
+        = std::make_unique<MidiManagerController>(GetEngine(), showManager, appSettings, GetQmlObject());
+    emit controllerCreated(QStringLiteral("MidiManager"), midiManagerController.get());
+    connect(this, &MusicalMainController::MidiLearned, midiManagerController.get(),
+        &MidiManagerController::MidiLearned);
+    connect(this, &MusicalMainController::MidiUnlearned, midiManagerController.get(),
+        &MidiManagerController::MidiUnlearned);
+    midiManagerController->SetVisible(true);
 }
 
-void MusicalMainController::PlayQueuedOscEvents()
+void MusicalMainController::ShowOscManager_()
 {
-    while (!oscCueQueue.empty() && playerOscCallback && player) {
-        QueuedOscCue entry = oscCueQueue.front();
-        oscCueQueue.pop_front();
-        const auto songs = player->GetSongNamesBySongNumber();
-        const std::string firstSong = songs.empty() ? std::string() : songs.begin()->first;
-        const std::string current = player->GetCurrentSongNumber();
-        if (entry.songNumber == current || (entry.songNumber.empty() && current == firstSong)) {
-            playerOscCallback->ExecuteEvent(entry.cue, entry.delay);
-        }
-    }
+    oscManagerController.reset();
+    oscManagerController
+        = std::make_unique<OscManagerController>(GetEngine(), oscSettings, player, GetQmlObject());
+    emit controllerCreated(QStringLiteral("OscManager"), oscManagerController.get());
+    connect(oscManagerController.get(), &OscManagerController::oscSettingsUpdated, this,
+        &MusicalMainController::onOscSettingsUpdated_);
+    oscManagerController->SetVisible(true);
 }
-
-void MusicalMainController::onEnqueueOscCommand(CL::Osc osc, uint32_t delay)
-{
-    if (player && player->GetIsPlaying() && playerOscCallback) {
-        playerOscCallback->ExecuteEvent(osc, delay);
-        return;
-    }
-    oscCueQueue.push_back({ osc, 0, player ? player->GetCurrentSongNumber() : std::string() });
-}
-
-void MusicalMainController::onClearOscQueue()
-{
-    oscCueQueue.clear();
-}
-
-void MusicalMainController::HighlightOscNotice()
-{
-    if (QObject* banner = WindowObjectProperty_("statusBannerControl")) {
-        QMetaObject::invokeMethod(banner, "highlightOscNotice");
-    }
-}
-
-void MusicalMainController::HighlightOscOutgoingNotice()
-{
-    if (QObject* banner = WindowObjectProperty_("statusBannerControl")) {
-        QMetaObject::invokeMethod(banner, "highlightOscOutgoingNotice");
-    }
-}
-
-// --- Windows, dialogs and notices ---
-
-void MusicalMainController::ShowDialog(std::string message, std::string title, int type)
-{
-    // One message window at a time: the new one replaces the old.
-    dialogController.reset();
-    dialogController = std::make_unique<DialogController>(message, title, type, GetQmlObject(), GetEngine());
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
-}
-
-void MusicalMainController::onError(std::string message, std::string title)
-{
-    ShowDialog(std::move(message), std::move(title), 0);
-}
-
-void MusicalMainController::onInformation(std::string message, std::string title)
-{
-    ShowDialog(std::move(message), std::move(title), 2);
-}
-
-void MusicalMainController::ShowRehearsalNotice()
-{
-    // A dialog the show load opened (say "Upgrade to Edit") is not replaced by the
-    // welcome: the welcome comes again at the next start, that message would not.
-    if (dialogController && dialogController->GetQmlObject() != nullptr) {
-        return;
-    }
-    dialogController.reset();
-    dialogController.reset(DialogController::Create("Bell|wyn is for REHEARSAL PURPOSES ONLY. Edits made in "
-                                                    "Bell|wyn will transfer automatically to Cor|vane.",
-        "Welcome to " + factory->displayName.toStdString(), 2, GetQmlObject(), GetEngine(), appSettings, true,
-        "ShowRehearsalNotice"));
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
-}
-
-void MusicalMainController::ShowPerformanceEssentialsNotice(bool /*fromMenu*/)
-{
-    if (!factory->showPerformanceEssentials) {
-        return;
-    }
-}
-
-void MusicalMainController::performanceEssentialsClicked()
-{
-    ShowPerformanceEssentialsNotice(true);
-}
-
-void MusicalMainController::ShowAudioManager_() { }
-void MusicalMainController::ShowChangelogManager_() { }
-void MusicalMainController::ShowMidiManager_() { }
-void MusicalMainController::ShowOscManager_() { }
 
 void MusicalMainController::ShowOutputPaths_()
 {
@@ -134,69 +115,57 @@ void MusicalMainController::ShowOutputPaths_()
     }
 }
 
-// --- Edit tool windows ---
-
-void MusicalMainController::onCaesuraButton(int) { }
-void MusicalMainController::onClickButton(int, int) { }
-void MusicalMainController::onCutButton(int, int) { }
-void MusicalMainController::onMarkerButton(int) { }
-void MusicalMainController::onOscButton(int) { }
-void MusicalMainController::onRepeatButton(int, int) { }
-void MusicalMainController::onSkipButton(int, int) { }
-void MusicalMainController::onTempoButton(int, int) { }
-void MusicalMainController::onTransposeButton(int, int) { }
-void MusicalMainController::onVampButton(int, int) { }
-void MusicalMainController::onCaesuraEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onClickEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onCutEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onMarkerEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onOscEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onRepeatEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onSkipEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onTempoEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onTransposeEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onVampEdit(cmn::MivoEvent*) { }
-void MusicalMainController::onCaesuraToolClosing() { }
-void MusicalMainController::onClickToolClosing() { }
-void MusicalMainController::onCutToolClosing() { }
-void MusicalMainController::onMarkerToolClosing() { }
-void MusicalMainController::onOscToolClosing() { }
-void MusicalMainController::onRepeatToolClosing() { }
-void MusicalMainController::onSkipToolClosing() { }
-void MusicalMainController::onTempoToolClosing() { }
-void MusicalMainController::onTransposeToolClosing() { }
-void MusicalMainController::onVampToolClosing() { }
-void MusicalMainController::onEditButton(cmn::MivoEvent*) { }
-void MusicalMainController::onEditDoubleClicked() { }
-void MusicalMainController::onEditValueUpdated() { }
-void MusicalMainController::onMivoEditDragged(const cmn::MivoEvent*, int, int, bool, bool) { }
-void MusicalMainController::onMivoEditSelectedExternally(const cmn::MivoEvent*) { }
-void MusicalMainController::onEventItemChanged(EventInfoItem) { }
-void MusicalMainController::onMarkerItemChanged(MarkerInfoItem) { }
-void MusicalMainController::onSelectAllRequested_() { }
-
-// --- Save, share and changelog versions ---
-
-bool MusicalMainController::UsingPortal()
+void MusicalMainController::ShowDialog(std::string message, std::string title, int type)
 {
-    return false;
+    // One message window at a time: the one shown goes when another comes.
+    dialogController.reset();
+    dialogController = std::make_unique<DialogController>(message, title, type, GetQmlObject(), GetEngine());
+    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
 }
 
-void MusicalMainController::onSaveButton() { }
-void MusicalMainController::onSaveAndUploadButton() { }
-void MusicalMainController::onSaveAndUploadPortalButton() { }
-void MusicalMainController::GetLatestLogClicked_() { }
-void MusicalMainController::ExportChangelogRequested_(QUrl) { }
-void MusicalMainController::ChangelogLocalSelected_(int) { }
-void MusicalMainController::ChangelogServerSelected_(int) { }
-void MusicalMainController::ChangelogManagerClosing_() { }
+void MusicalMainController::onError(std::string message, std::string title)
+{
+    ShowDialog(message, title, kDialogError);
+}
 
-// --- Settings and output windows ---
+void MusicalMainController::onInformation(std::string message, std::string title)
+{
+    ShowDialog(message, title, kDialogInformation);
+}
 
-void MusicalMainController::onAudioSettingsUpdated() { }
-void MusicalMainController::onOscSettingsUpdated_(mivo::osc::OscSettings, CL::NetworkPathVectorT&) { }
-void MusicalMainController::onAddOutputhPath(CL::OutputPath) { }
-void MusicalMainController::onRemoveOutputhPath(CL::OutputPath) { }
-void MusicalMainController::onAttaccaStageChanged(std::string, UInt8) { }
+void MusicalMainController::ShowRehearsalNotice()
+{
+    if (!factory->showRehearsalNotice) {
+        return;
+    }
+    // A dialog the show load opened (say "Upgrade to Edit") is not replaced by the
+    // welcome: the welcome comes again at the next start, that message would not.
+    if (dialogController && dialogController->GetQmlObject() != nullptr) {
+        return;
+    }
+    dialogController.reset();
+    dialogController.reset(
+        DialogController::Create(kRehearsalNoticeText, "Welcome to " + factory->displayName.toStdString(),
+            kDialogInformation, GetQmlObject(), GetEngine(), appSettings, true, "ShowRehearsalNotice"));
+    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+}
+
+void MusicalMainController::ShowPerformanceEssentialsNotice(bool fromMenu)
+{
+    if (!factory->showPerformanceEssentials) {
+        return;
+    }
+    dialogController.reset();
+    dialogController = std::make_unique<DialogController>(PerformanceEssentialsText(),
+        "Welcome to " + factory->displayName.toStdString(), kDialogInformation, GetQmlObject(), GetEngine(),
+        appSettings, false, fromMenu ? std::string() : std::string("ShowRehearsalNotice"), !fromMenu, true,
+        !fromMenu, "I have completed the performance essentials steps.");
+    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+}
+
+void MusicalMainController::performanceEssentialsClicked()
+{
+    ShowPerformanceEssentialsNotice(true);
+}
 
 } // namespace mivo::qt

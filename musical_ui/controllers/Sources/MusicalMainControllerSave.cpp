@@ -1,0 +1,324 @@
+// Keeping the edits: local saves, sharing through the web service, switching
+// to another version of the changelog and the PDF report.
+#include "MusicalMainController.h"
+
+#include "ChangelogListModel.h"
+#include "ChangelogManagerController.h"
+#include "EditController.h"
+#include "ExportManager.h"
+#include "LocalChangelogFiles.h"
+#include "PlayerFactory.h"
+#include "ShowManager.h"
+
+#include <CL/Editor.h>
+#include <cmn/MIVOVersion.h>
+#include <mivo/networking/MIVODownloader.h>
+#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo/networking/ShowFileName.h>
+#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_midi/ShowDataReader.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace mivo::qt {
+
+namespace fs = std::filesystem;
+using mivo::networking::NetworkApiInterface;
+using mivo::networking::ShowAccount;
+
+namespace {
+
+const char* const kShareCompleteText = "Your edits are now available in Bell|wyn and Cor|vane.";
+
+// What the report's header tells of the show; nothing when show.json cannot be read.
+std::shared_ptr<const mivo_midi::ShowInfo> ReadShowInfo(const std::string& showFolder)
+{
+    const fs::path path = fs::path(showFolder) / mivo_midi::ShowDataReader::kShowFileName;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        return nullptr;
+    }
+    try {
+        return std::make_shared<const mivo_midi::ShowInfo>(
+            mivo_midi::ShowDataReader::ParseShowJson(text.str(), path.string()).first);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool MusicalMainController::UsingPortal()
+{
+    // This product shares through the web service only; no portal is configured.
+    return false;
+}
+
+bool MusicalMainController::FindLatestLogVersion(std::uint16_t& major, std::uint16_t& minor)
+{
+    major = 0;
+    minor = 0;
+    bool found = false;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(showFolder), ec)) {
+        const auto version = LocalChangelogFiles::VersionOf(entry.path().filename().string());
+        if (!version) {
+            continue;
+        }
+        if (!found || cmn::MIVOVersion(major, minor) < *version) {
+            major = version->GetMajor();
+            minor = version->GetMinor();
+        }
+        found = true;
+    }
+    return found;
+}
+
+QString MusicalMainController::FindLatestLogFile()
+{
+    return QString::fromStdString(LocalChangelogFiles::FindLatest(showFolder));
+}
+
+bool MusicalMainController::SetFileTimeToNow(QString path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    const bool set = file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    file.close();
+    return set;
+}
+
+void MusicalMainController::onSaveButton()
+{
+    try {
+        if (!player || !showManager) {
+            return;
+        }
+        std::uint16_t major = 0;
+        std::uint16_t minor = 0;
+        FindLatestLogVersion(major, minor);
+        player->SaveChangelog(major, minor + 1);
+        showManager->GetPlayer()->LoadNewChangeLog();
+        if (editController) {
+            editController->OnChangeLogSaved();
+        }
+    } catch (const std::exception& e) {
+        // No SaveCompleted: whoever waits for the save to close the program keeps it open.
+        onError(e.what(), "Save Failed");
+        return;
+    }
+    emit SaveCompleted();
+    onInformation("These changes are only saved locally and are NOT distributed to your cast. We always "
+                  "recommend sharing changes when possible.",
+        "Save Complete");
+}
+
+void MusicalMainController::onSaveAndUploadButton()
+{
+    if (UsingPortal()) {
+        onSaveAndUploadPortalButton();
+        return;
+    }
+    try {
+        if (!player || !showManager || !showPackageInfo) {
+            return;
+        }
+        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
+        NetworkApiInterface api(showPackageInfo->webServiceBase);
+        api.SetCredentials(account.credentials, factory->productId);
+        const auto logs = api.GetAvailableLogs();
+        if (logs.GetResultCode() != NetworkApiInterface::API_SUCCESS || !logs.HasData()) {
+            onError(
+                "Failed to get current log on server. Check internet connectivity?", "Server Error on Save");
+            return;
+        }
+        int newMajor = 1;
+        for (const auto& log : logs.GetData()) {
+            newMajor = std::max(newMajor, log.major + 1);
+        }
+        player->SaveChangelog(newMajor, 0);
+        showManager->GetPlayer()->LoadNewChangeLog();
+        const cmn::MIVOVersion version = showManager->GetEditorForEditing()->GetVersion();
+        const std::string fileName = player->GetChangelogFilename();
+        const auto uploaded
+            = api.UploadChangelog(showFolder, fileName, version.GetMajor(), version.GetMinor());
+        if (uploaded.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
+            // Saved here but not shared: the edits stay marked as due.
+            onError("The edits failed to upload. Upload returned an error.", "Save and Share Failed");
+            return;
+        }
+        if (editController) {
+            editController->OnChangeLogUploaded();
+        }
+        SetFileTimeToNow(QString::fromStdString((fs::path(showFolder) / fileName).string()));
+        onInformation(kShareCompleteText, "Share Complete");
+    } catch (const std::exception& e) {
+        onError(e.what(), "Save and Share Failed");
+    }
+}
+
+void MusicalMainController::onSaveAndUploadPortalButton()
+{
+    // Nothing to share through: saying "Share Complete" would hide that the edits
+    // went nowhere.
+    onError("Sharing through the portal is not available.", "Save and Share Failed");
+}
+
+void MusicalMainController::GetLatestLogClicked_()
+{
+    if (UsingPortal()) {
+        GetLatestLogPortal_();
+        return;
+    }
+    try {
+        if (!showPackageInfo || !showManager) {
+            return;
+        }
+        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
+        NetworkApiInterface api(showPackageInfo->webServiceBase);
+        api.SetCredentials(account.credentials, factory->productId);
+        const auto latest = api.GetLatestLog();
+        if (latest.GetResultCode() != NetworkApiInterface::API_SUCCESS || !latest.HasData()) {
+            throw std::runtime_error("Get Latest Log Version Failed. " + latest.GetDisplayMessage());
+        }
+        const auto major = latest.GetData().major;
+        const auto minor = latest.GetData().minor;
+        const auto link = api.GetChangelogLinkByVersion(major, minor);
+        if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
+            throw std::runtime_error("Latest Log Link Request Failed. " + link.GetDisplayMessage());
+        }
+        const auto& record = link.GetData();
+        // The service names the file: only a bare changelog name in the show folder is taken.
+        const auto target = mivo::networking::ShowFileName::TargetPath(showFolder, record.fileName, "LOG");
+        if (!target) {
+            throw std::runtime_error("The web service named a changelog file that cannot be taken.");
+        }
+        mivo::networking::MIVODownloader downloader(
+            showPackageInfo->webServiceBase, account.credentials, factory->productId);
+        downloader.Download(record.link, *target, record.size, record.sha256);
+        onInformation(
+            "Log version " + std::to_string(major) + "." + std::to_string(minor) + " has been downloaded.",
+            "Download successful");
+
+        showManager->LoadChangelog(FindLatestLogFile().toStdString());
+        ReloadCurrentSong();
+        if (editController) {
+            editController->OnChangeLogSaved();
+            editController->UpdateLogVersionText();
+        }
+    } catch (const std::exception& e) {
+        onError(std::string("Log failed to download. ") + e.what(), "Download Error");
+    }
+}
+
+void MusicalMainController::GetLatestLogPortal_()
+{
+    std::cout << "Placeholder for Get Latest Log.\n";
+}
+
+void MusicalMainController::ChangelogLocalSelected_(int index)
+{
+    if (!changelogManagerController || !showManager || index < 0) {
+        return;
+    }
+    try {
+        const QString versionText
+            = changelogManagerController->GetLocalModel()->GetVersionString(static_cast<std::size_t>(index));
+        const auto version = cmn::MIVOVersion::Parse(versionText.toStdString());
+        // Versions compare as numbers: 12.3 is not 2.3.
+        const auto name = version ? LocalChangelogFiles::FindByVersion(showFolder, *version) : std::nullopt;
+        if (!name) {
+            return;
+        }
+        showManager->LoadChangelog(*name);
+        ReloadCurrentSong();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Changelog Load Failed");
+        return;
+    }
+    ReleaseChangelogManager_();
+    emit SignalAttaccaUpdate();
+}
+
+void MusicalMainController::ChangelogServerSelected_(int index)
+{
+    if (!changelogManagerController || !showManager || index < 0) {
+        return;
+    }
+    try {
+        const QString versionText
+            = changelogManagerController->GetServerModel()->GetVersionString(static_cast<std::size_t>(index));
+        const std::string name = changelogManagerController->DownloadServerLog(versionText.toStdString());
+        if (name.empty()) {
+            std::cerr << "Server file does not exist." << std::endl;
+            return;
+        }
+        showManager->LoadChangelog(name);
+        changelogManagerController->SetChangelogInUse(name);
+        changelogManagerController->PruneLocalLogs();
+        changelogManagerController->RefreshLocalLogs();
+        ReloadCurrentSong();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Changelog Load Failed");
+        return;
+    }
+    ReleaseChangelogManager_();
+    emit SignalAttaccaUpdate();
+}
+
+void MusicalMainController::ChangelogManagerClosing_()
+{
+    ReleaseChangelogManager_();
+}
+
+void MusicalMainController::ReleaseChangelogManager_()
+{
+    if (!changelogManagerController) {
+        return;
+    }
+    // The window's own signal is still being delivered when we get here: close
+    // it now, let it go once that call has returned.
+    std::shared_ptr<ChangelogManagerController> closing = std::move(changelogManagerController);
+    if (QObject* window = closing->GetQmlObject()) {
+        window->setProperty("visible", false);
+    }
+    QMetaObject::invokeMethod(
+        this, [closing]() {}, Qt::QueuedConnection);
+}
+
+void MusicalMainController::ExportChangelogRequested_(QUrl path)
+{
+    try {
+        exportManager.reset();
+        exportManager = std::make_unique<ExportManager>(
+            ReadShowInfo(showFolder), showManager, player, oscSettings, showName, path, factory->displayName);
+        exportManager->Export();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Export Failed");
+    }
+}
+
+void MusicalMainController::ReloadCurrentSong()
+{
+    if (!showManager || !showManager->GetPlayer()) {
+        return;
+    }
+    showManager->GetPlayer()->LoadSong(showManager->GetCurrentSongNumber());
+}
+
+} // namespace mivo::qt
