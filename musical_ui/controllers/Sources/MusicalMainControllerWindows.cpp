@@ -72,8 +72,16 @@ void MusicalMainController::ShowChangelogManager_()
         &MusicalMainController::ChangelogLocalSelected_);
     connect(changelogManagerController.get(), &ChangelogManagerController::ChangelogServerSelected, this,
         &MusicalMainController::ChangelogServerSelected_);
-    connect(changelogManagerController.get(), &ChangelogManagerController::Closing, this,
-        &MusicalMainController::ChangelogManagerClosing_);
+    // The window also says it closes while its controller is being destroyed
+    // (replaced, or going with us): only a living controller that is still ours
+    // is let go.
+    std::weak_ptr<ChangelogManagerController> opened = changelogManagerController;
+    connect(changelogManagerController.get(), &ChangelogManagerController::Closing, this, [this, opened]() {
+        const std::shared_ptr<ChangelogManagerController> alive = opened.lock();
+        if (alive && alive == changelogManagerController) {
+            ChangelogManagerClosing_();
+        }
+    });
     if (player) {
         changelogManagerController->SetChangelogInUse(player->GetChangelogFilename());
     }

@@ -1,0 +1,470 @@
+// The main window's edit tools, saves, shares and changelog versions over the
+// demo show, with players that record what they play; shares against the test
+// web service.
+#include "ChangelogManagerController.h"
+#include "DialogController.h"
+#include "EditController.h"
+#include "EditToolController.h"
+#include "InstalledShow.h"
+#include "MusicalMainController.h"
+#include "NetworkingTestShow.h"
+#include "RecordingProduct.h"
+#include "ShowManager.h"
+#include "WebServiceProcess.h"
+
+#include <CL/ChangeLog.h>
+#include <CL/CopyMivoEvent.h>
+#include <cmn/MivoEvent.h>
+#include <mivo/networking/ShowCredentials.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+using main_window_test::RecordingProduct;
+using mivo::qt::EditToolController;
+using mivo::qt::MusicalMainController;
+namespace fs = std::filesystem;
+
+namespace {
+
+QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("x.logdata")).toStdString();
+    CL::ChangeLog changelog;
+    changelog.SetVersion(cmn::MIVOVersion(major, minor));
+    changelog.SetModificationTime(1000);
+    changelog.WriteToFile(path);
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+std::vector<std::string> LogNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".logdata") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HasEvent(Interface& player, unsigned char code, unsigned start)
+{
+    for (const auto& event : player.GetChangeLogPanelEvents()) {
+        if (event->code() == code && event->start() == start) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A real click on the tool window's OK button.
+bool ClickOk(EditToolController& tool)
+{
+    auto* window = qobject_cast<QQuickWindow*>(tool.GetQmlObject());
+    auto* ok = window == nullptr ? nullptr : window->findChild<QQuickItem*>(QStringLiteral("okButton"));
+    if (ok == nullptr || !window->isVisible() || !QTest::qWaitForWindowExposed(window)) {
+        return false;
+    }
+    QTest::mouseClick(
+        window, Qt::LeftButton, {}, ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    return true;
+}
+
+} // namespace
+
+class MainWindowEditsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        workDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(workDir->isValid());
+        qputenv("XDG_DATA_HOME", workDir->filePath(QStringLiteral("data")).toLocal8Bit());
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        product = std::make_unique<RecordingProduct>();
+    }
+
+    void cleanup()
+    {
+        created.reset();
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine.reset();
+        product.reset();
+        if (service) {
+            QVERIFY(service->Output().indexOf(networking_test::kToken) == -1);
+        }
+        service.reset();
+        workDir.reset();
+    }
+
+    // The window's edit buttons carry the selection's ticks; each opens its tool
+    // on the bars there.
+    void eachEditButtonOpensItsToolAtTheSelection_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("region");
+        QTest::newRow("caesura") << "caesuraButtonPressed"
+                                 << "CaesuraTool" << false;
+        QTest::newRow("marker") << "markerButtonPressed"
+                                << "MarkerTool" << false;
+        QTest::newRow("click") << "clickButtonPressed"
+                               << "ClickTool" << true;
+        QTest::newRow("cut") << "cutButtonPressed"
+                             << "CutTool" << true;
+        QTest::newRow("repeat") << "repeatButtonPressed"
+                                << "RepeatTool" << true;
+        QTest::newRow("skip") << "skipButtonPressed"
+                              << "SkipTool" << true;
+        QTest::newRow("tempo") << "tempoButtonPressed"
+                               << "TempoTool" << true;
+        QTest::newRow("transpose") << "transposeButtonPressed"
+                                   << "TransposeTool" << true;
+        QTest::newRow("vamp") << "vampButtonPressed"
+                              << "VampTool" << true;
+    }
+
+    void eachEditButtonOpensItsToolAtTheSelection()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, tool);
+        QFETCH(bool, region);
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto [start, end] = Selection();
+        const QByteArray name = signal.toLatin1();
+        if (region) {
+            QVERIFY(
+                QMetaObject::invokeMethod(Window(), name.constData(), Q_ARG(int, start), Q_ARG(int, end)));
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(Window(), name.constData(), Q_ARG(int, start)));
+        }
+        auto* opened = qobject_cast<EditToolController*>(Created(tool));
+        QVERIFY(opened != nullptr);
+        QObject* window = opened->GetQmlObject();
+        QVERIFY(window->property("visible").toBool());
+        const bool click = tool == QLatin1String("ClickTool");
+        const auto expected = player->GetBarBeatByTick(start, !click, click);
+        QCOMPARE(
+            window->findChild<QObject*>(QStringLiteral("inBarInput"))->property("displayText").toString(),
+            QString::fromStdString(expected.bar_number()));
+        if (region) {
+            const auto expectedEnd = player->GetBarBeatByTick(end, !click, click);
+            QCOMPARE(window->findChild<QObject*>(QStringLiteral("outBarInput"))
+                         ->property("displayText")
+                         .toString(),
+                QString::fromStdString(expectedEnd.bar_number()));
+        }
+    }
+
+    void okOnTheCutToolMakesTheEditThatThePlayerPlays()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        auto* cut = qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")));
+        QVERIFY(cut != nullptr);
+        QVERIFY(!HasEvent(*player, 'B', player->GetBarBeatByTick(start).tick));
+        QVERIFY(ClickOk(*cut));
+        QTRY_VERIFY(HasEvent(*player, 'B', player->GetBarBeatByTick(start).tick));
+        QVERIFY(controller->HasUnsavedEdits());
+        // Played from just before the cut, the player leaves its start for its end.
+        player->Seek(player->GetBarBeatByTick(start).tick - 1);
+        player->Play();
+        QVERIFY(product->Clock()->AdvanceBySeconds(2.0));
+        QTRY_VERIFY(player->GetTickIndex() >= player->GetBarBeatByTick(end).tick);
+    }
+
+    void toolsOfDifferentKindsOpenTogetherAndOneOfAKindReplacesIts()
+    {
+        Make();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        QPointer<QObject> firstCut = Created(QStringLiteral("CutTool"));
+        controller->onVampButton(start, end);
+        QPointer<QObject> vamp = Created(QStringLiteral("VampTool"));
+        QVERIFY(firstCut != nullptr && vamp != nullptr);
+        QVERIFY(Shown(firstCut) && Shown(vamp));
+
+        controller->onCutButton(start, end);
+        QVERIFY(firstCut.isNull());
+        QPointer<QObject> secondCut = Created(QStringLiteral("CutTool"));
+        QVERIFY(Shown(secondCut) && Shown(vamp));
+
+        // Closing a tool's window lets the tool go; the next button makes a fresh one.
+        qobject_cast<QQuickWindow*>(qobject_cast<EditToolController*>(secondCut.data())->GetQmlObject())
+            ->close();
+        QTRY_VERIFY(secondCut.isNull());
+        QVERIFY(!vamp.isNull());
+    }
+
+    // Which tool an existing edit opens, by its code.
+    void editButtonRoutesByTheEventsCode()
+    {
+        Make();
+        const auto [start, end] = Selection();
+        const std::vector<std::pair<unsigned char, QString>> routes { { '@', "VampTool" },
+            { 'A', "RepeatTool" }, { 'B', "CutTool" }, { 'C', "TransposeTool" }, { 'D', "TempoTool" },
+            { 'E', "MarkerTool" }, { 'L', "ClickTool" }, { 'M', "SkipTool" }, { 'N', "CaesuraTool" },
+            { 'S', "OscTool" }, { 'Q', "" }, { 'R', "" } };
+        for (const auto& [code, tool] : routes) {
+            std::unique_ptr<cmn::MivoEvent> event = CL::MakeMivoEvent(code);
+            event->SetStart(static_cast<std::uint32_t>(start));
+            event->SetEnd(static_cast<std::uint32_t>(end));
+            const qsizetype before = created->count();
+            controller->onEditButton(event.get());
+            if (tool.isEmpty()) {
+                QCOMPARE(created->count(), before);
+            } else {
+                QVERIFY2(created->count() > before, qPrintable(tool));
+                QCOMPARE(created->last().at(0).toString(), tool);
+            }
+        }
+        const qsizetype before = created->count();
+        controller->onEditButton(nullptr);
+        QCOMPARE(created->count(), before);
+    }
+
+    void aDragThatWouldTurnARegionInsideOutMovesNothing()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        const unsigned cutStart = player->GetBarBeatByTick(start).tick;
+        QTRY_VERIFY(HasEvent(*player, 'B', cutStart));
+        std::unique_ptr<cmn::MivoEvent> cut;
+        for (auto& event : player->GetChangeLogPanelEvents()) {
+            if (event->code() == 'B' && event->start() == cutStart) {
+                cut = std::move(event);
+            }
+        }
+        QVERIFY(cut != nullptr);
+        const std::string song = player->GetCurrentSongNumber();
+        const unsigned cutEnd = cut->end();
+        // The left edge dragged past the right one: nothing moves.
+        controller->onMivoEditDragged(
+            cut.get(), static_cast<int>(cutEnd) + 480, static_cast<int>(cutEnd), true, false);
+        QVERIFY(HasEvent(*player, 'B', cutStart));
+        QVERIFY(DialogTitle() != QStringLiteral("Edit Failed"));
+        for (const auto& event : player->GetChangeLogPanelEvents()) {
+            if (event->code() == 'B' && event->start() == cutStart) {
+                QCOMPARE(event->end(), cutEnd);
+            }
+        }
+        // A whole region dragged before the song's start keeps its length.
+        const int length = static_cast<int>(cut->end() - cut->start());
+        controller->onMivoEditDragged(cut.get(), -5000, -5000 + length, false, false);
+        const unsigned songStart = player->GetSongStartTickIndex(song);
+        QTRY_VERIFY(HasEvent(*player, 'B', songStart));
+        QVERIFY(!HasEvent(*player, 'B', cutStart));
+    }
+
+    void latestLocalVersionComparesNumbers()
+    {
+        Make();
+        const fs::path folder = controller->GetShowFolder();
+        for (const fs::path& entry : fs::directory_iterator(folder)) {
+            if (entry.extension() == ".logdata") {
+                fs::remove(entry);
+            }
+        }
+        std::uint16_t major = 9;
+        std::uint16_t minor = 9;
+        QVERIFY(!controller->FindLatestLogVersion(major, minor));
+        QCOMPARE(major, 0);
+        QCOMPARE(minor, 0);
+        for (const char* name :
+            { "Song-2.3.logdata", "Song-2.10.logdata", "show-9.2-old.logdata", "7.7.logdata" }) {
+            QFile(QString::fromStdString((folder / name).string())).open(QIODevice::WriteOnly);
+        }
+        QVERIFY(controller->FindLatestLogVersion(major, minor));
+        QCOMPARE(major, 2);
+        QCOMPARE(minor, 10);
+        QCOMPARE(controller->FindLatestLogFile(), QStringLiteral("Song-2.10.logdata"));
+    }
+
+    void saveWritesTheNextVersionThatReloadsWithTheEdit()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        const unsigned cutStart = player->GetBarBeatByTick(start).tick;
+        QTRY_VERIFY(HasEvent(*player, 'B', cutStart));
+        const std::vector<std::string> before = LogNames(controller->GetShowFolder());
+
+        QSignalSpy saved(controller.get(), &MusicalMainController::SaveCompleted);
+        controller->onSaveButton();
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(!controller->HasUnsavedEdits());
+        QCOMPARE(DialogTitle(), QStringLiteral("Save Complete"));
+        std::vector<std::string> after = LogNames(controller->GetShowFolder());
+        QCOMPARE(after.size(), before.size() + 1);
+        const std::string written = player->GetChangelogFilename();
+        QVERIFY(std::find(before.begin(), before.end(), written) == before.end());
+        QVERIFY(std::find(after.begin(), after.end(), written) != after.end());
+
+        controller->ReloadShow_();
+        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), written);
+        QVERIFY(HasEvent(*controller->GetPlayer(), 'B', cutStart));
+    }
+
+    void shareUploadsTheNextMajorAndTheVersionManagerListsIt()
+    {
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } });
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        controller->GetEditController()->MarkChangeLogModified();
+        QVERIFY(controller->HasUnsavedEdits());
+
+        controller->onSaveAndUploadButton();
+        QCOMPARE(DialogTitle(), QStringLiteral("Share Complete"));
+        QVERIFY(!controller->HasUnsavedEdits());
+        QCOMPARE(player->GetLogVersion(), std::string("4.0"));
+        const QString uploaded = service->ShowFolder(networking_test::kShowId) + QStringLiteral("/logs/")
+            + QString::fromStdString(player->GetChangelogFilename());
+        QVERIFY2(QFile::exists(uploaded), qPrintable(uploaded));
+
+        controller->ShowChangelogManager_();
+        auto* versions = qobject_cast<mivo::qt::ChangelogManagerController*>(
+            Created(QStringLiteral("ChangelogManager")));
+        QVERIFY(versions != nullptr);
+        QStringList listed;
+        for (int row = 0; row < versions->GetServerModel()->rowCount(); ++row) {
+            listed << versions->GetServerModel()->GetVersionString(static_cast<std::size_t>(row));
+        }
+        QVERIFY2(listed.contains(QStringLiteral("4.0")), qPrintable(listed.join(QLatin1Char(' '))));
+    }
+
+    void aShareThatFailsLeavesTheEditsDue()
+    {
+        InstallServedShow({}, false); // the address leads nowhere
+        Make();
+        controller->GetEditController()->MarkChangeLogModified();
+        controller->onSaveAndUploadButton();
+        QCOMPARE(DialogTitle(), QStringLiteral("Server Error on Save"));
+        QVERIFY(controller->HasUnsavedEdits());
+    }
+
+    void latestLogIsFetchedIntoTheShowFolderAndPlayed()
+    {
+        InstallServedShow({ { "Lantern-7.2.logdata", ChangelogBytes(7, 2) } });
+        Make();
+        controller->GetLatestLogClicked_();
+        QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern-7.2.logdata"));
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("7.2"));
+        QCOMPARE(DialogTitle(), QStringLiteral("Download successful"));
+    }
+
+private:
+    void Make()
+    {
+        controller = std::make_unique<MusicalMainController>(engine.get(), product.get());
+        QVERIFY(controller->GetQmlObject() != nullptr);
+        created = std::make_unique<QSignalSpy>(controller.get(), &MusicalMainController::controllerCreated);
+    }
+
+    // The demo show installed as a show of the test web service, with its token.
+    void InstallServedShow(const std::vector<std::pair<std::string, QByteArray>>& logs, bool serviceUp = true)
+    {
+        service = std::make_unique<WebServiceProcess>();
+        for (const auto& [name, bytes] : logs) {
+            service->AddLog(networking_test::kShowId, name, bytes);
+        }
+        if (serviceUp) {
+            QVERIFY2(service->StartWithToken(networking_test::kToken), service->Output().constData());
+        }
+        const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
+        fs::create_directories(data);
+        const std::string folder
+            = mivo::InstalledShow::InstallDemoShow(data, mivo::InstalledShow::DemoShowSource());
+        const fs::path showJson = data / folder / "show.json";
+        QFile file(QString::fromStdString(showJson.string()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject show = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        show.insert(QStringLiteral("showId"), QString::fromLatin1(networking_test::kShowId));
+        show.insert(QStringLiteral("webServiceBase"),
+            serviceUp ? QString::fromStdString(service->BaseAddress())
+                      : QStringLiteral("http://127.0.0.1:9/api"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(show).toJson());
+        file.close();
+        mivo::networking::ShowCredentials::WriteToken((data / folder).string(), networking_test::kToken);
+    }
+
+    std::pair<int, int> Selection() const
+    {
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const int songStart = static_cast<int>(player->GetCurrentStartTickIndex());
+        return { songStart + 2 * 1920, songStart + 4 * 1920 };
+    }
+
+    QObject* Created(const QString& name) const
+    {
+        for (auto it = created->crbegin(); it != created->crend(); ++it) {
+            if (it->at(0).toString() == name) {
+                return it->at(1).value<QObject*>();
+            }
+        }
+        return nullptr;
+    }
+
+    static bool Shown(QObject* tool)
+    {
+        auto* controllerOfTool = qobject_cast<mivo::qt::QmlController*>(tool);
+        return controllerOfTool != nullptr && controllerOfTool->GetQmlObject() != nullptr
+            && controllerOfTool->GetQmlObject()->property("visible").toBool();
+    }
+
+    QString DialogTitle() const
+    {
+        mivo::qt::DialogController* dialog = controller->GetDialogController();
+        return dialog == nullptr || dialog->GetQmlObject() == nullptr
+            ? QString()
+            : dialog->GetQmlObject()->property("title").toString();
+    }
+
+    QObject* Window() const { return controller->GetQmlObject(); }
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<WebServiceProcess> service;
+    std::unique_ptr<RecordingProduct> product;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<MusicalMainController> controller;
+    std::unique_ptr<QSignalSpy> created;
+};
+
+QTEST_MAIN(MainWindowEditsTest)
+#include "tst_main_window_edits.moc"

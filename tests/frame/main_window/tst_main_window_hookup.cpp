@@ -1,0 +1,333 @@
+// The main window's secondary windows, its message window and its OSC hookup
+// over the demo show, with players that record what they play.
+#include "AppSettings.h"
+#include "AudioManagerController.h"
+#include "DialogController.h"
+#include "MidiManagerController.h"
+#include "MixerController.h"
+#include "MusicalMainController.h"
+#include "RecordingProduct.h"
+
+#include <OscUdpClient.h>
+#include <osc_settings.h>
+
+#include <CL/Editor.h>
+#include <CL/NetworkPath.h>
+#include <CL/Osc.h>
+#include <midi_commands/CommandIds.h>
+#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn/BellwynPlayerOptions.h>
+#include <mivo_midi/MidiOutputOptions.h>
+#include <mivo_midi/OutputKind.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+using main_window_test::RecordingProduct;
+using mivo::qt::MusicalMainController;
+
+namespace {
+
+// The product with a recording player whose machine has one MIDI source,
+// "Pedal", that opens.
+class PedalProduct : public mivo::qt::BellwynPlayerFactory {
+public:
+    std::unique_ptr<Interface> createInterface(
+        const QString& showFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback) override
+    {
+        mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
+        output.realTimePriority = false;
+        mivo_midi::MidiOutputOptions::SetDefaults(output);
+        BellwynPlayerOptions options;
+        options.outputKind = mivo_midi::output_kind::Recorder;
+        options.timeSource
+            = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
+        options.openMidiSource = [](int index) { return index == 0; };
+        options.listMidiSources = [] { return std::vector<mivo_midi::MidiEndPoint> { { 0, "Pedal" } }; };
+        return std::make_unique<mivo::Bellwyn2Interface>(showFolder.toStdString(),
+            GetDataDirectory().toStdString(), std::move(oscCallback), std::move(options));
+    }
+};
+
+// A UDP port nobody listens on now.
+int FreePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+// Datagrams arriving on a loopback port.
+class Receiver {
+public:
+    Receiver() { socket.bind(QHostAddress::LocalHost, 0); }
+    int Port() const { return socket.localPort(); }
+    QByteArray TakeOne(int limitMs = 20000)
+    {
+        const QDeadlineTimer limit(limitMs);
+        while (!limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            socket.waitForReadyRead(20);
+            if (socket.hasPendingDatagrams()) {
+                return socket.receiveDatagram().data();
+            }
+        }
+        return {};
+    }
+
+private:
+    QUdpSocket socket;
+};
+
+} // namespace
+
+class MainWindowHookupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        workDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(workDir->isValid());
+        qputenv("XDG_DATA_HOME", workDir->filePath(QStringLiteral("data")).toLocal8Bit());
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void cleanup()
+    {
+        created.reset();
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine.reset();
+        product.reset();
+        workDir.reset();
+    }
+
+    // Every opener makes a new controller; the one before goes with its window.
+    void openingAWindowAgainReplacesItsController_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << QStringLiteral("AudioManager");
+        QTest::newRow("MIDI") << QStringLiteral("MidiManager");
+        QTest::newRow("OSC") << QStringLiteral("OscManager");
+        QTest::newRow("versions") << QStringLiteral("ChangelogManager");
+    }
+
+    void openingAWindowAgainReplacesItsController()
+    {
+        QFETCH(QString, name);
+        Make(std::make_unique<RecordingProduct>());
+        auto open = [&] {
+            const QByteArray slot = "Show" + name.toLatin1() + "_";
+            QVERIFY(QMetaObject::invokeMethod(controller.get(), slot.constData()));
+        };
+        open();
+        QPointer<QObject> first = Created(name);
+        QVERIFY(first != nullptr);
+        QPointer<QObject> firstWindow = qobject_cast<mivo::qt::QmlController*>(first.data())->GetQmlObject();
+        QVERIFY(firstWindow != nullptr);
+        QVERIFY(firstWindow->property("visible").toBool());
+
+        open();
+        QVERIFY(first.isNull());
+        QObject* second = Created(name);
+        QVERIFY(second != nullptr);
+        QVERIFY(qobject_cast<mivo::qt::QmlController*>(second)->GetQmlObject()->property("visible").toBool());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(firstWindow.isNull());
+    }
+
+    void oneMessageWindowAtATimeAndItsTextShownAsWritten()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        controller->onError("first", "One");
+        QPointer<mivo::qt::DialogController> first = controller->GetDialogController();
+        QVERIFY(first != nullptr);
+        controller->onError("<img src=\"http://example.invalid/x.png\">peer says <b>no</b>", "Two");
+        QVERIFY(first.isNull());
+        QObject* window = controller->GetDialogController()->GetQmlObject();
+        QVERIFY(window->property("visible").toBool());
+        QCOMPARE(window->property("title").toString(), QStringLiteral("Two"));
+        const QString text = window->property("text").toString();
+        QVERIFY2(!text.contains(QLatin1String("<img")) && text.contains(QLatin1String("&lt;b&gt;")),
+            qPrintable(text));
+    }
+
+    // The audio dialog is not in this product's menu; its slot still works.
+    void audioDialogOkReachesThePlayerAndTheSettings()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        player->SetOutputDeviceUid("hw:Elsewhere");
+        player->SetVolume(0.2, mivo_audio::VolumeType::Master);
+        controller->ShowAudioManager_();
+        auto* dialog
+            = qobject_cast<mivo::qt::AudioManagerController*>(Created(QStringLiteral("AudioManager")));
+        QVERIFY(dialog != nullptr);
+        QObject* window = dialog->GetQmlObject();
+        window->setProperty("outputDeviceIndex", 0); // the default device
+        window->setProperty("outputVolume", 1.0);
+        QVERIFY(QMetaObject::invokeMethod(window, "okay"));
+
+        QCOMPARE(player->GetOutputDeviceUid(), std::string());
+        const double chosen = dialog->GetSelectedOutputVolume();
+        QVERIFY(chosen > 0.5);
+        QVERIFY(qFuzzyCompare(player->GetVolume(mivo_audio::VolumeType::Master), chosen));
+        QVERIFY(qFuzzyCompare(controller->GetAppSettings()->GetDefaultVolume(), chosen));
+        QVERIFY(std::filesystem::exists(controller->GetGeneralSettingsPath().toStdString()));
+        QVERIFY(player->IsStopped());
+    }
+
+    void midiManagerLearnsFromTheSourceAndTheCommandDrivesTheTransport()
+    {
+        Make(std::make_unique<PedalProduct>());
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QSignalSpy learned(controller.get(), &MusicalMainController::MidiLearned);
+        controller->ShowMidiManager_();
+        auto* manager
+            = qobject_cast<mivo::qt::MidiManagerController*>(Created(QStringLiteral("MidiManager")));
+        QVERIFY(manager != nullptr);
+        QVERIFY(player->HasMidiSource());
+        mivo::qt::MidiManagerCommandController* playRow = nullptr;
+        for (const auto& row : manager->Rows()) {
+            if (row->GetCommandId() == midi_commands::Play) {
+                playRow = row.get();
+            }
+        }
+        QVERIFY(playRow != nullptr);
+        playRow->onLearnClicked_();
+        player->InjectMidiMessage({ 0x92, 61, 100 });
+        QTRY_COMPARE(learned.count(), 1);
+        QCOMPARE(learned.first().at(0).toInt(), int(midi_commands::Play));
+        QCOMPARE(learned.first().at(2).toInt(), 2);
+        QCOMPARE(learned.first().at(3).toInt(), 61);
+        QTRY_VERIFY(playRow->GetQmlObject()->property("learnedCommand").toBool());
+
+        QVERIFY(!player->GetIsPlaying());
+        player->InjectMidiMessage({ 0x92, 61, 100 });
+        QTRY_VERIFY(player->GetIsPlaying());
+    }
+
+    void mixerPageFollowsSongLoads()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        QTRY_VERIFY(controller->GetMixerController() != nullptr);
+        QPointer<QObject> first = controller->GetMixerController();
+        controller->NextSong_();
+        QTRY_VERIFY(first.isNull() && controller->GetMixerController() != nullptr);
+    }
+
+    // A product with OSC: "/mivo/play" from the network plays, and a cue of the
+    // changelog reaches its destination on this machine.
+    void oscPlayFromTheNetworkAndACueToALoopbackDestination()
+    {
+        const int port = FreePort();
+        WriteOscSettings(true, port);
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        RecordingProduct* recording = osc.get();
+        Make(std::move(osc));
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QCOMPARE(player->GetOscControlDefaultPort(), port);
+        QVERIFY(player->GetOscProcessing());
+
+        // The cue: a destination on a loopback port and a cue a beat into the song.
+        Receiver receiver;
+        CL::Editor* editor = player->GetChangeLogEditor();
+        editor->UpdateNetworks(
+            { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false) });
+        const unsigned cueTick = player->GetCurrentStartTickIndex() + 480;
+        editor->SelectSongLogForEditing(player->GetCurrentSongNumber());
+        editor->AddEvent(CL::Osc(cueTick, "S1", CL::OscProperties("/lights/go", "NETWORK0")));
+        player->LoadNewChangeLog();
+
+        mivo::osc::OscUdpClient client;
+        QVERIFY(client.Send(QStringLiteral("/mivo/play"), QHostAddress(QHostAddress::LocalHost), port));
+        QTRY_VERIFY(player->GetIsPlaying());
+        QVERIFY(recording->Clock()->AdvanceBySeconds(3.0));
+        const QByteArray got = receiver.TakeOne();
+        QVERIFY2(got.startsWith("/lights/go"), got.constData());
+    }
+
+    void oscListenerThatCannotBindSaysSo()
+    {
+        QUdpSocket taken;
+        QVERIFY(taken.bind(QHostAddress::Any, 0));
+        WriteOscSettings(true, taken.localPort());
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        Make(std::move(osc));
+        QVERIFY(controller->GetDialogController() != nullptr);
+        QObject* window = controller->GetDialogController()->GetQmlObject();
+        QCOMPARE(window->property("title").toString(), QStringLiteral("OSC Server Error"));
+        QVERIFY(window->property("text").toString().contains(QLatin1String("Unable to bind")));
+    }
+
+    void queuedCuesKeepTheirDelayAndGoWithAMove()
+    {
+        WriteOscSettings(false, FreePort());
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        Make(std::move(osc));
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        controller->onEnqueueOscCommand(CL::Osc(0, "S1", CL::OscProperties("/later", "NETWORK0")), 2000);
+        QCOMPARE(controller->GetOscCueQueue().size(), std::size_t(1));
+        QCOMPARE(controller->GetOscCueQueue().front().delay, 2000U);
+        QCOMPARE(controller->GetOscCueQueue().front().songNumber, player->GetCurrentSongNumber());
+        controller->NextSong_();
+        QVERIFY(controller->GetOscCueQueue().empty());
+    }
+
+private:
+    void Make(std::unique_ptr<mivo::PlayerFactory> made)
+    {
+        product = std::move(made);
+        controller = std::make_unique<MusicalMainController>(engine.get(), product.get());
+        QVERIFY(controller->GetQmlObject() != nullptr);
+        created = std::make_unique<QSignalSpy>(controller.get(), &MusicalMainController::controllerCreated);
+    }
+
+    // The controller last announced under that name.
+    QObject* Created(const QString& name) const
+    {
+        for (auto it = created->crbegin(); it != created->crend(); ++it) {
+            if (it->at(0).toString() == name) {
+                return it->at(1).value<QObject*>();
+            }
+        }
+        return nullptr;
+    }
+
+    void WriteOscSettings(bool enabled, int port)
+    {
+        mivo::osc::OscSettings settings;
+        settings.oscEnabled = enabled;
+        settings.oscListenPort = port;
+        settings.Write(workDir->filePath(QStringLiteral("data/bellwyn/osc_settings.mivo")).toStdString());
+    }
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<mivo::PlayerFactory> product;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<MusicalMainController> controller;
+    std::unique_ptr<QSignalSpy> created;
+};
+
+QTEST_MAIN(MainWindowHookupTest)
+#include "tst_main_window_hookup.moc"
