@@ -387,6 +387,61 @@ private slots:
         QCOMPARE(DialogTitle(), QStringLiteral("Download successful"));
     }
 
+    // A local version chosen in the version window plays; versions compare as
+    // numbers, so 2.3 is not taken for 12.3.
+    void choosingALocalVersionPlaysIt()
+    {
+        Make();
+        const fs::path folder = controller->GetShowFolder();
+        for (const auto& [name, bytes] : { std::pair { "Lantern-12.3.logdata", ChangelogBytes(12, 3) },
+                 { "Lantern-2.3.logdata", ChangelogBytes(2, 3) } }) {
+            QFile file(QString::fromStdString((folder / name).string()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        auto open = [this] {
+            controller->ShowChangelogManager_();
+            return qobject_cast<mivo::qt::ChangelogManagerController*>(
+                Created(QStringLiteral("ChangelogManager")));
+        };
+        auto rowOf = [](mivo::qt::ChangelogManagerController* versions, const QString& version) {
+            for (int row = 0; row < versions->GetLocalModel()->rowCount(); ++row) {
+                if (versions->GetLocalModel()->GetVersionString(static_cast<std::size_t>(row)) == version) {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        QPointer<mivo::qt::ChangelogManagerController> versions = open();
+        QVERIFY(versions != nullptr);
+        QSignalSpy attacca(controller.get(), &MusicalMainController::SignalAttaccaUpdate);
+        controller->ChangelogLocalSelected_(rowOf(versions, QStringLiteral("2.3")));
+        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), std::string("Lantern-2.3.logdata"));
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("2.3"));
+        QCOMPARE(attacca.count(), 1);
+        QTRY_VERIFY(versions.isNull());
+
+        // A version whose file went meanwhile changes nothing; the window stays.
+        versions = open();
+        fs::remove(folder / "Lantern-12.3.logdata");
+        QVERIFY(rowOf(versions, QStringLiteral("12.3")) >= 0);
+        controller->ChangelogLocalSelected_(rowOf(versions, QStringLiteral("12.3")));
+        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), std::string("Lantern-2.3.logdata"));
+        QCoreApplication::processEvents();
+        QVERIFY(!versions.isNull());
+        QCOMPARE(attacca.count(), 1);
+    }
+
+    void exportWritesTheReport()
+    {
+        Make();
+        const QString target = workDir->filePath(QStringLiteral("report.pdf"));
+        controller->ExportChangelogRequested_(QUrl::fromLocalFile(target));
+        QFile report(target);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.read(5) == "%PDF-");
+    }
+
 private:
     void Make()
     {

@@ -25,6 +25,7 @@
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -292,6 +293,59 @@ private slots:
         QCOMPARE(controller->GetOscCueQueue().front().songNumber, player->GetCurrentSongNumber());
         controller->NextSong_();
         QVERIFY(controller->GetOscCueQueue().empty());
+    }
+
+    // OK in the OSC window: the settings file, the show's destinations (due to
+    // be saved) and a listener on the new port.
+    void oscSettingsConfirmedAreKeptAndTheListenerMoves()
+    {
+        WriteOscSettings(true, FreePort());
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        Make(std::move(osc));
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QVERIFY(!controller->HasUnsavedEdits());
+        const int port = FreePort();
+        mivo::osc::OscSettings chosen;
+        chosen.oscEnabled = true;
+        chosen.oscListenPort = port;
+        CL::NetworkPathVectorT networks { CL::NetworkPath("Sound", "NETWORK3", "127.0.0.1", 9100, false) };
+        controller->onOscSettingsUpdated_(chosen, networks);
+
+        mivo::osc::OscSettings read;
+        read.Read(controller->GetOscSettingsPath().toStdString());
+        QCOMPARE(read.oscListenPort, port);
+        QCOMPARE(controller->GetOscSettings().oscListenPort, port);
+        QCOMPARE(player->GetOscControlDefaultPort(), port);
+        QCOMPARE(player->GetNetworks().size(), std::size_t(1));
+        QCOMPARE(player->GetNetworks().front().Name, std::string("Sound"));
+        QVERIFY(controller->HasUnsavedEdits());
+        QUdpSocket other;
+        QVERIFY2(
+            !other.bind(QHostAddress::Any, static_cast<quint16>(port)), "the new port is not listened on");
+    }
+
+    void anOutputPathChangeOrAnAttaccaChangeIsDueToBeSaved()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QObject* editBar = controller->GetQmlObject()->findChild<QObject*>(QStringLiteral("editBar"));
+        QVERIFY(editBar != nullptr);
+        auto* save = editBar->property("saveControl").value<QQuickItem*>();
+        QVERIFY(save != nullptr);
+        QVERIFY(!save->isEnabled());
+        controller->onAddOutputhPath(CL::OutputPath("PATH1", "Stage Left", ""));
+        QVERIFY(player->GetOutputPathMap().count("PATH1") == 1);
+        QVERIFY(save->isEnabled());
+        controller->onRemoveOutputhPath(CL::OutputPath("PATH1", "Stage Left", ""));
+        QVERIFY(player->GetOutputPathMap().count("PATH1") == 0);
+
+        QVERIFY(!controller->HasUnsavedEdits());
+        const std::string song = player->GetCurrentSongNumber();
+        const UInt8 other = player->GetAttacca(song) == 1 ? 0 : 1;
+        controller->onAttaccaStageChanged(song, other);
+        QCOMPARE(player->GetAttacca(song), other);
+        QVERIFY(controller->HasUnsavedEdits());
     }
 
 private:
