@@ -201,6 +201,7 @@ private slots:
         player->Play();
         QVERIFY(product->Clock()->AdvanceBySeconds(2.0));
         QTRY_VERIFY(player->GetTickIndex() >= player->GetBarBeatByTick(end).tick);
+        QTRY_VERIFY(RecordingProduct::NoteOns(*player) > 0);
     }
 
     void toolsOfDifferentKindsOpenTogetherAndOneOfAKindReplacesIts()
