@@ -1,0 +1,276 @@
+#include "Launcher.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QVariant>
+
+#include <CL/ChangeLogVersionError.h>
+#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo_core/Directories.h>
+#include <mivo_paths/UserDataBasePath.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "DialogController.h"
+#include "InputDialogController.h"
+#include "InstalledShow.h"
+#include "MusicalMainController.h"
+#include "PlayerFactory.h"
+#include "ShowDownloaderController.h"
+
+namespace mivo::qt {
+
+namespace fs = std::filesystem;
+using mivo::networking::DownloadPlan;
+using mivo::networking::NetworkApiInterface;
+using mivo::networking::ShowAccount;
+using mivo::networking::ShowPackageInfo;
+
+Launcher::Launcher(
+    QQmlApplicationEngine* engine, std::unique_ptr<mivo::PlayerFactory> factory, QObject* parent)
+    : QObject(parent)
+    , factory(std::move(factory))
+    , engine(engine)
+{
+    const std::string dataFolder
+        = (fs::path(GetUserDataBasePath()) / this->factory->shortName.toStdString()).string();
+    mivo::MakeDirectoryIfNeeded(dataFolder);
+
+    // The check never blocks the start: whatever stops it, the local files open
+    // (or the main window says why they cannot).
+    DownloadPlan plan;
+    ShowPackageInfo package;
+    try {
+        package = mivo::InstalledShow::Locate(dataFolder);
+        if (package.webServiceBase.empty()) {
+            std::cerr << "The show names no web service: its files are not checked.\n";
+        } else {
+            plan = VerifyShowFiles(
+                ShowAccount::FromPackage(package), package.showFolder, this->factory->productId);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "The show files were not checked: " << e.what() << '\n';
+        plan.clear();
+    }
+
+    if (!plan.empty()) {
+        showDownloader
+            = std::make_unique<ShowDownloaderController>(engine, nullptr, this->factory->productId);
+        connect(showDownloader.get(), &ShowDownloaderController::DownloadCompleteSignal, this,
+            &Launcher::LaunchCvMainController, Qt::QueuedConnection);
+        // Queued too: the downloader's own signal must have returned before the
+        // main window's opening deletes it.
+        connect(showDownloader.get(), &ShowDownloaderController::Closing, this,
+            &Launcher::LaunchCvMainController, Qt::QueuedConnection);
+        updateSummary = BuildUpdateSummary(plan);
+        showDownloader->Download(package, std::make_unique<DownloadPlan>(std::move(plan)));
+        return;
+    }
+
+    try {
+        OpenMainWindow();
+    } catch (const CL::ChangeLogVersionError& e) {
+        mainController.reset();
+        ShowMessageDialog(std::string("Loading show edits failed with the following error: ") + e.what()
+                + ". \n\nBecause the error is related to log versioning, you may be able to fix this issue "
+                  "by "
+                  "downloading the latest version of the application from the MIVO website.",
+            "Loading Edits Failed");
+    }
+}
+
+Launcher::~Launcher()
+{
+    // The prompt's window is not the prompt controller's to delete.
+    if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
+        delete savePrompt->GetQmlObject();
+    }
+}
+
+void Launcher::SetFailureHandler(FailureHandler handler)
+{
+    failureHandler = std::move(handler);
+}
+
+DownloadPlan Launcher::VerifyShowFiles(
+    const ShowAccount& account, const std::string& showFolder, int productId)
+{
+    NetworkApiInterface api(account.package.webServiceBase);
+    api.SetCredentials(account.credentials, productId);
+    const auto result = api.GetAllShowFiles();
+    if (result.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
+        std::string message = result.GetDisplayMessage();
+        if (message.empty()) {
+            message = "No error message. Possible network failure.";
+        }
+        std::cerr << "Getting file list failed: " << message << '\n';
+    }
+    if (!result.HasData()) {
+        return {};
+    }
+    return mivo::networking::ValidateDownloadPlan(
+        mivo::networking::GetDownloadPlan(result.GetData()), showFolder);
+}
+
+QString Launcher::BuildUpdateSummary(const DownloadPlan& plan)
+{
+    bool log = false;
+    bool files = false;
+    QString version;
+    for (const auto& entry : plan) {
+        if (entry.kind == "LOG") {
+            log = true;
+            version = QStringLiteral("%1.%2").arg(entry.logMajor).arg(entry.logMinor);
+        } else {
+            files = true;
+        }
+    }
+    if (log && files) {
+        return QStringLiteral("The event log has been updated to version ") + version
+            + QStringLiteral(" and the show files have been repaired or updated to the latest version.");
+    }
+    if (log) {
+        return QStringLiteral("The event log has been updated to version ") + version + QStringLiteral(".");
+    }
+    if (files) {
+        return QStringLiteral("The show files have been repaired or updated to the latest version.");
+    }
+    return {};
+}
+
+void Launcher::ShowMessageDialog(std::string text, std::string title)
+{
+    messageDialog.reset();
+    messageDialog = std::make_unique<DialogController>(text, title, 0, nullptr, engine);
+}
+
+QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
+{
+    QObject* dialogParent = qobject_cast<QQuickItem*>(parent());
+    if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
+        savePrompt->GetQmlObject()->deleteLater();
+    }
+    savePrompt = std::make_unique<InputDialogController>(
+        "You have unsaved changes.  If you quit now, they will be lost forever.", "Unsaved Changes", 1,
+        dialogParent, engine, nullptr);
+    savePrompt->SetProperty(QStringLiteral("acceptButtonText"), acceptText);
+    savePrompt->SetProperty(QStringLiteral("cancelButtonText"), cancelText);
+    savePrompt->SetProperty(QStringLiteral("negateButtonText"), QStringLiteral("Cancel"));
+    savePrompt->SetProperty(QStringLiteral("showNegateButton"), true);
+    savePrompt->SetProperty(QStringLiteral("showInputField"), false);
+    savePrompt->SetProperty(QStringLiteral("escToNegate"), true);
+    savePrompt->SetProperty(QStringLiteral("visible"), true);
+    QObject* window = savePrompt->GetQmlObject();
+    if (window != nullptr) {
+        connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));
+        connect(window, SIGNAL(cancelled()), this, SLOT(deleteSavePromptDialog()));
+    }
+    return window;
+}
+
+std::string Launcher::GetUserDataBasePath()
+{
+    // Narrow paths are UTF-8 on the platforms we build for.
+    return mivo::paths::UserDataBasePath().string();
+}
+
+void Launcher::LaunchCvMainController()
+{
+    // The downloader may end in both its completion and its window's closing:
+    // the first opens the main window, a late second must not replace it.
+    if (mainController && sender() != nullptr) {
+        return;
+    }
+    try {
+        OpenMainWindow();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
+}
+
+void Launcher::CloseApp()
+{
+    QCoreApplication::exit(0);
+}
+
+void Launcher::ClosingSaveQuery()
+{
+    try {
+        if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+            closeAfterSave = true;
+            QObject* prompt
+                = ShowSavePrompt(QStringLiteral("Save and Close"), QStringLiteral("Close Without Saving"));
+            if (prompt != nullptr) {
+                connect(prompt, SIGNAL(accepted()), this, SLOT(SaveAndClose()));
+                connect(prompt, SIGNAL(cancelled()), this, SLOT(CloseApp()));
+                connect(prompt, SIGNAL(negated()), this, SLOT(NegateClose()));
+            }
+            return;
+        }
+        CloseApp();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
+}
+
+void Launcher::CloseAfterSave()
+{
+    if (closeAfterSave) {
+        CloseApp();
+    }
+}
+
+void Launcher::NegateClose()
+{
+    closeAfterSave = false;
+}
+
+void Launcher::deleteSavePromptDialog()
+{
+    QObject* origin = sender();
+    if (origin != nullptr) {
+        origin->deleteLater();
+    }
+}
+
+void Launcher::SaveAndClose()
+{
+    if (!mainController) {
+        return;
+    }
+    try {
+        mainController->onSaveButton();
+    } catch (const std::exception& e) {
+        // No SaveCompleted: the program stays open with the edits in memory.
+        ReportFailure(e);
+    }
+}
+
+void Launcher::OpenMainWindow()
+{
+    // Deferred: this may run inside the downloader's own signal.
+    if (showDownloader) {
+        showDownloader.release()->deleteLater();
+    }
+    mainController.reset();
+    mainController = std::make_unique<MusicalMainController>(engine, factory.get());
+    connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
+    connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
+    if (!updateSummary.isEmpty()) {
+        mainController->ShowDialog(updateSummary.toStdString(), "Files Were Updated", 2);
+    }
+}
+
+void Launcher::ReportFailure(const std::exception& e)
+{
+    if (failureHandler) {
+        failureHandler(e);
+        return;
+    }
+    std::cerr << "Error: " << e.what() << '\n';
+    ShowMessageDialog(e.what(), "Error");
+}
+
+} // namespace mivo::qt

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <mivo/networking/DownloadPlan.h>
+#include <mivo/networking/ShowPackageInfo.h>
+
+class QQmlApplicationEngine;
+
+namespace mivo {
+class PlayerFactory;
+}
+
+namespace mivo::qt {
+
+class DialogController;
+class InputDialogController;
+class MusicalMainController;
+class ShowDownloaderController;
+
+// Carries the program from start to the main window and back out: makes sure the
+// data folder exists, checks the installed show's files against the web service
+// and downloads what is missing or outdated before the main window opens, and on
+// closing asks about unsaved edits before it ends the event loop.
+//
+// Its slots are entered from the event loop and from QML: an exception never
+// leaves them. It goes to the failure handler (the error log and a dialog).
+//
+// GUI thread only.
+class Launcher : public QObject {
+    Q_OBJECT
+public:
+    using FailureHandler = std::function<void(const std::exception&)>;
+
+    // The whole start-up: show-file check, then the downloader or the main window.
+    // Failures other than an unreadable changelog version leave the constructor.
+    Launcher(QQmlApplicationEngine* engine, std::unique_ptr<mivo::PlayerFactory> factory, QObject* parent);
+    ~Launcher() override;
+
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // Receives what the slots catch. Without one, a failure is shown in the
+    // launcher's own message dialog.
+    void SetFailureHandler(FailureHandler handler);
+
+    // The plan of the files to fetch: empty when the show has no web service, the
+    // service cannot be reached or refuses, or every file is in place.
+    static mivo::networking::DownloadPlan VerifyShowFiles(
+        const mivo::networking::ShowAccount& account, const std::string& showFolder, int productId);
+    static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);
+    // Replaces the launcher's message dialog by a new error message.
+    void ShowMessageDialog(std::string text, std::string title);
+    // The "Unsaved Changes" prompt; returns its window.
+    QObject* ShowSavePrompt(QString acceptText, QString cancelText);
+    static std::string GetUserDataBasePath();
+
+    // For tests.
+    MusicalMainController* GetMainController() const { return mainController.get(); }
+    ShowDownloaderController* GetShowDownloader() const { return showDownloader.get(); }
+    DialogController* GetMessageDialog() const { return messageDialog.get(); }
+    InputDialogController* GetSavePrompt() const { return savePrompt.get(); }
+    bool IsCloseAfterSave() const { return closeAfterSave; }
+    const QString& GetUpdateSummary() const { return updateSummary; }
+
+public slots:
+    void LaunchCvMainController();
+    void CloseApp();
+    void ClosingSaveQuery();
+    void CloseAfterSave();
+    void NegateClose();
+    void deleteSavePromptDialog();
+    // The prompt's "Save and Close": a save that fails keeps the program open.
+    void SaveAndClose();
+
+private:
+    void OpenMainWindow();
+    void ReportFailure(const std::exception& e);
+
+    // Destroyed in reverse order: the product description goes after the main
+    // window controller, which keeps a plain pointer to it.
+    std::unique_ptr<mivo::PlayerFactory> factory;
+    QQmlApplicationEngine* engine;
+    std::unique_ptr<InputDialogController> savePrompt;
+    bool closeAfterSave = false;
+    std::unique_ptr<DialogController> messageDialog;
+    QString updateSummary;
+    std::unique_ptr<MusicalMainController> mainController;
+    std::unique_ptr<ShowDownloaderController> showDownloader;
+    FailureHandler failureHandler;
+};
+
+} // namespace mivo::qt

@@ -1,0 +1,114 @@
+#include "MusicalApp.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtGlobal>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "ErrorLog.h"
+#include "GuardedApplication.h"
+#include "Launcher.h"
+#include "PlayerFactory.h"
+
+// The frame's images ("qrc:/images/..."), an object library of its own.
+static void InitFrameImages()
+{
+    Q_INIT_RESOURCE(musical_ui_images);
+}
+
+namespace mivo::qt {
+
+namespace {
+
+constexpr int kFailedExitCode = 1;
+
+} // namespace
+
+MusicalApp::MusicalApp(int argc, char** argv, std::unique_ptr<mivo::PlayerFactory> factory)
+    : QObject(nullptr)
+    , argCount(argc)
+{
+    InitFrameImages();
+    [[maybe_unused]] const bool console = HasConsoleSwitch(argc, argv);
+
+    try {
+        versionText = (factory->GetVersionString() + QStringLiteral(" - ") + factory->GetVersionIdentifier())
+                          .toStdString();
+        dataFolderPath = factory->GetDataDirectoryPath();
+        applicationName = factory->displayName.toStdString();
+
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+        app = std::make_unique<GuardedApplication>(argCount, argv);
+        app->SetFailureHandler([this](const std::exception& e) { ReportFailure(e); });
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        connect(engine.get(), &QQmlApplicationEngine::quit, engine.get(), &QCoreApplication::quit,
+            Qt::DirectConnection);
+
+        launcher = std::make_unique<Launcher>(engine.get(), std::move(factory), nullptr);
+        launcher->SetFailureHandler([this](const std::exception& e) { ReportFailure(e); });
+
+        const int loopResult = QGuiApplication::exec();
+        if (exitCode == 0) {
+            exitCode = loopResult;
+        }
+    } catch (const std::exception& e) {
+        RecordFailure(e);
+    }
+}
+
+MusicalApp::~MusicalApp()
+{
+    launcher.reset();
+    engine.reset();
+    app.reset();
+}
+
+bool MusicalApp::HasConsoleSwitch(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != nullptr
+            && (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "--console") == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MusicalApp::RecordFailure(const std::exception& e)
+{
+    exitCode = kFailedExitCode;
+    // Several failures of one run go into one log, each as its own entry.
+    if (!errorLog) {
+        const std::filesystem::path path = dataFolderPath.empty()
+            ? std::filesystem::path(kErrorLogFileName)
+            : std::filesystem::path(dataFolderPath) / kErrorLogFileName;
+        errorLogFile.open(path, std::ios::out | std::ios::trunc);
+        errorLog = std::make_unique<mivo::ErrorLog>(errorLogFile, applicationName, versionText);
+    }
+    errorLog->LogException(e);
+    errorLogFile.flush();
+}
+
+void MusicalApp::ReportFailure(const std::exception& e)
+{
+    // Called where an exception was stopped: nothing may leave this again.
+    try {
+        RecordFailure(e);
+        if (launcher) {
+            launcher->ShowMessageDialog(e.what(), "Error");
+        }
+    } catch (const std::exception& again) {
+        std::cerr << "The failure could not be reported: " << again.what() << '\n';
+    }
+}
+
+} // namespace mivo::qt

@@ -1,0 +1,71 @@
+// The program's start-up as a child process of the start-up tests: the real
+// application frame and product, with a failure injected where the environment
+// variable STARTUP_PROBE_FAILURE asks for one:
+//   "start": the player cannot be made (the start-up fails before the event loop);
+//   "loop":  an event handler throws once the event loop runs.
+// Without a failure the probe ends by itself once the main window is shown.
+// Before it ends it prints the titles of the visible windows, one "window: " line each.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <iostream>
+#include <stdexcept>
+
+#include "BellwynPlayerFactory.h"
+#include "MusicalApp.h"
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+namespace {
+
+void PrintWindowsAndQuit()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            std::cout << "window: " << window->title().toStdString() << std::endl;
+        }
+    }
+    QCoreApplication::exit(0);
+}
+
+class ProbeFactory : public mivo::qt::BellwynPlayerFactory {
+public:
+    std::unique_ptr<Interface> createInterface(
+        const QString& showFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback) override
+    {
+        const QByteArray failure = qgetenv("STARTUP_PROBE_FAILURE");
+        if (failure == "start") {
+            throw std::runtime_error("injected: the player could not be made");
+        }
+        if (failure == "loop") {
+            QTimer::singleShot(
+                0, qApp, [] { throw std::runtime_error("injected: an event handler failed"); });
+        }
+        QTimer::singleShot(1000, qApp, &PrintWindowsAndQuit);
+        return BellwynPlayerFactory::createInterface(showFolder, std::move(oscCallback));
+    }
+};
+
+class ProbeApp : public mivo::qt::MusicalApp {
+public:
+    ProbeApp(int argc, char** argv)
+        : MusicalApp(argc, argv, std::make_unique<ProbeFactory>())
+    {
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int exitCode = 0;
+    {
+        const ProbeApp app(argc, argv);
+        exitCode = app.GetExitCode();
+    }
+    return exitCode;
+}
