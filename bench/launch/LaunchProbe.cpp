@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "BellwynPlayerFactory.h"
+#include "MivoPlayerOscCallback.h"
+#include "mivo_player_core/Interface.h"
 #include "MusicalApp.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)

@@ -4,7 +4,7 @@
 //   "start": the player cannot be made (the start-up fails before the event loop);
 //   "loop":  an event handler throws once the event loop runs.
 // Without a failure the probe ends by itself once the main window is shown.
-// Before it ends it prints the titles of the visible windows, one "window: " line each.
+// Before it ends it prints the visible windows, one "window: <title>[: <text>]" line each.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -15,7 +15,9 @@
 #include <stdexcept>
 
 #include "BellwynPlayerFactory.h"
+#include "MivoPlayerOscCallback.h"
 #include "MusicalApp.h"
+#include "mivo_player_core/Interface.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
@@ -26,7 +28,12 @@ void PrintWindowsAndQuit()
 {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible()) {
-            std::cout << "window: " << window->title().toStdString() << std::endl;
+            // Message windows show their title and text themselves.
+            const QString title
+                = window->title().isEmpty() ? window->property("title").toString() : window->title();
+            const QString text = window->property("text").toString();
+            std::cout << "window: " << title.toStdString()
+                      << (text.isEmpty() ? "" : ": " + text.toStdString()) << std::endl;
         }
     }
     QCoreApplication::exit(0);

@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -40,6 +41,17 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Message windows draw their own title.
+bool VisibleWindowTitled(const QString& title)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->property("title").toString() == title) {
+            return true;
+        }
+    }
+    return false;
 }
 
 DownloadPlanEntry Entry(const std::string& kind, int major = 0, int minor = 0)
@@ -131,6 +143,7 @@ private slots:
         QVERIFY(launcher.GetShowDownloader() == nullptr);
         QVERIFY(launcher.GetMainController() != nullptr);
         QVERIFY(launcher.GetUpdateSummary().isEmpty());
+        QVERIFY(!VisibleWindowTitled(QStringLiteral("Files Were Updated")));
     }
 
     // An unreachable service does not block the start either.
@@ -164,6 +177,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 60000);
         QVERIFY(launcher.GetShowDownloader() == nullptr);
         QCOMPARE(ReadFile(localSong), song);
+        QTRY_VERIFY(VisibleWindowTitled(QStringLiteral("Files Were Updated")));
         QVERIFY(service.Output().indexOf(networking_test::kToken) == -1);
     }
 };
