@@ -10,8 +10,8 @@
 
 #include "BellwynPlayerFactory.h"
 #include "MivoPlayerOscCallback.h"
-#include "mivo_player_core/Interface.h"
 #include "MusicalApp.h"
+#include "mivo_player_core/Interface.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
