@@ -1,23 +1,29 @@
 // The launcher: the start-up check of the show's files against the test web
 // service, the download of what is outdated, and the update notice's text.
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <mivo/networking/ShowCredentials.h>
 
 #include "BellwynPlayerFactory.h"
+#include "EditController.h"
+#include "EditModel.h"
 #include "Launcher.h"
+#include "MusicalMainController.h"
 #include "NetworkingTestShow.h"
 #include "ShowDownloaderController.h"
 #include "WebServiceProcess.h"
@@ -28,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
 using mivo::networking::DownloadPlan;
 using mivo::networking::DownloadPlanEntry;
 using mivo::qt::Launcher;
+using mivo::qt::MusicalMainController;
 
 namespace {
 
@@ -52,6 +59,35 @@ bool VisibleWindowTitled(const QString& title)
         }
     }
     return false;
+}
+
+constexpr int kStillRunning = 99;
+
+// Runs `action` inside the application's event loop and returns the code the
+// loop ended with: 0 when the action ended it, kStillRunning when nothing did
+// within `waitMs`. The application's own loop, because ending it leaves every
+// other event loop refusing to run until it is entered again.
+int LoopExitCodeAfter(const std::function<void()>& action, int waitMs = 300)
+{
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, action);
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    start.start(0);
+    stop.start(waitMs);
+    return QCoreApplication::exec();
+}
+
+QObject* VisibleWindowWithTitle(const QString& title)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->property("title").toString() == title) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 DownloadPlanEntry Entry(const std::string& kind, int major = 0, int minor = 0)
@@ -144,6 +180,65 @@ private slots:
         QVERIFY(launcher.GetMainController() != nullptr);
         QVERIFY(launcher.GetUpdateSummary().isEmpty());
         QVERIFY(!VisibleWindowTitled(QStringLiteral("Files Were Updated")));
+    }
+
+    // Closing with nothing unsaved ends the program at once.
+    void closingWithoutUnsavedEditsQuits()
+    {
+        InstallDemoShow("");
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        MusicalMainController* main = launcher.GetMainController();
+        QVERIFY(main != nullptr && !main->HasUnsavedEdits());
+        QCOMPARE(LoopExitCodeAfter([main] { emit main->Closing(); }), 0);
+        QVERIFY(launcher.GetSavePrompt() == nullptr);
+    }
+
+    // With unsaved edits the prompt asks; each answer does what it says.
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("closeAfterSave");
+        QTest::newRow("Cancel stays open") << QStringLiteral("negated()") << kStillRunning << false;
+        QTest::newRow("Close Without Saving quits") << QStringLiteral("cancelled()") << 0 << true;
+        // Quits once the main window's save completes (-1: decided by whether it did).
+        QTest::newRow("Save and Close") << QStringLiteral("accepted()") << -1 << true;
+    }
+
+    void closingWithUnsavedEditsAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, exitCode);
+        QFETCH(bool, closeAfterSave);
+        InstallDemoShow("");
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        MusicalMainController* main = launcher.GetMainController();
+        QVERIFY(main != nullptr && main->GetEditController() != nullptr);
+        main->GetEditController()->GetEditModel()->needsSave = true;
+        QVERIFY(main->HasEditPermission());
+
+        QCOMPARE(LoopExitCodeAfter([main] { emit main->Closing(); }), kStillRunning);
+        QObject* prompt = VisibleWindowWithTitle(QStringLiteral("Unsaved Changes"));
+        QVERIFY(prompt != nullptr);
+        QCOMPARE(prompt->property("text").toString(),
+            QStringLiteral("You have unsaved changes.  If you quit now, they will be lost forever."));
+        QCOMPARE(prompt->property("acceptButtonText").toString(), QStringLiteral("Save and Close"));
+        QCOMPARE(prompt->property("cancelButtonText").toString(), QStringLiteral("Close Without Saving"));
+        QCOMPARE(prompt->property("negateButtonText").toString(), QStringLiteral("Cancel"));
+        QVERIFY(launcher.IsCloseAfterSave());
+
+        QCOMPARE(prompt->property("escToNegate").toBool(), true);
+
+        QSignalSpy saves(main, &MusicalMainController::SaveCompleted);
+        const QByteArray signal = answer.toLatin1();
+        const int answered = LoopExitCodeAfter([prompt, &signal] {
+            QMetaObject::invokeMethod(prompt, signal.left(signal.indexOf('(')).constData());
+        });
+        QCOMPARE(answered, exitCode >= 0 ? exitCode : (saves.isEmpty() ? kStillRunning : 0));
+        QCOMPARE(launcher.IsCloseAfterSave(), closeAfterSave);
+        // A completed save closes only while the prompt's "Save and Close" asked for it.
+        QCOMPARE(
+            LoopExitCodeAfter([main] { emit main->SaveCompleted(); }), closeAfterSave ? 0 : kStillRunning);
     }
 
     // An unreachable service does not block the start either.
