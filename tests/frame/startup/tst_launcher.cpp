@@ -275,6 +275,27 @@ private slots:
         QTRY_VERIFY(VisibleWindowTitled(QStringLiteral("Files Were Updated")));
         QVERIFY(service.Output().indexOf(networking_test::kToken) == -1);
     }
+
+    // The show fails to open after the download: the failure stops at the
+    // launcher's slot and is shown; the event loop goes on without a main window.
+    void showThatFailsAfterTheDownloadIsReportedNotThrown()
+    {
+        WebServiceProcess service;
+        service.AddShowFile("lantern-street-demo", "1.mid", QByteArray("MThd but nothing more"));
+        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
+        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
+        service.AddShowFile("lantern-street-demo", "show.json", showJson);
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QVERIFY(launcher.GetShowDownloader() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMessageDialog() != nullptr, 60000);
+        QVERIFY(launcher.GetMainController() == nullptr);
+        QObject* dialog = VisibleWindowWithTitle(QStringLiteral("Error"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY2(dialog->property("text").toString().contains(QStringLiteral("1.mid")),
+            qPrintable(dialog->property("text").toString()));
+    }
 };
 
 QTEST_MAIN(LauncherTest)
