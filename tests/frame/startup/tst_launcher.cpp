@@ -69,14 +69,18 @@ constexpr int kStillRunning = 99;
 // other event loop refusing to run until it is entered again.
 int LoopExitCodeAfter(const std::function<void()>& action, int waitMs = 300)
 {
-    QTimer start;
-    start.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, action);
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    // The wait starts after the action, so a slow first pass of the loop cannot
+    // let it overtake what the action ended.
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&action, &stop, waitMs] {
+        action();
+        stop.start(waitMs);
+    });
     start.start(0);
-    stop.start(waitMs);
     return QCoreApplication::exec();
 }
 
