@@ -4,25 +4,28 @@
 
 namespace mivo::qt {
 
-MivoEventController::MivoEventController(
-    const cmn::MivoEvent* event, bool editable, QQmlEngine* engine, const QUrl& viewUrl, QObject* parentItem)
-    : QmlController(engine, viewUrl, parentItem, true)
-    , event(event)
+namespace {
+
+QVariantMap WithEditable(QVariantMap properties, bool editable)
 {
-    SetEditable(editable);
+    // The view starts not editable: only an editable item says so.
+    if (editable) {
+        properties.insert(QStringLiteral("editable"), true);
+    }
+    return properties;
+}
+
+} // namespace
+
+MivoEventController::MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine,
+    const QUrl& viewUrl, QObject* parentItem, const QVariantMap& initialProperties)
+    : QmlController(engine, viewUrl, parentItem, true, WithEditable(initialProperties, editable))
+    , event(event)
+    , editable(editable)
+{
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(clicked()), this, SLOT(Clicked_()));
     }
-}
-
-void MivoEventController::SetEditable(bool value)
-{
-    // The view starts not editable; only a change is written.
-    if (value == editable) {
-        return;
-    }
-    editable = value;
-    SetViewProperty("editable", editable);
 }
 
 void MivoEventController::SetSelected(bool value)

@@ -17,9 +17,10 @@ namespace mivo::qt {
 class MivoEventController : public QmlController {
     Q_OBJECT
 public:
-    // The view is created under `parentItem` (a timeline row) and owned.
+    // The view is created under `parentItem` (a timeline row) and owned; the
+    // initial properties are set before its bindings are first evaluated.
     MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine, const QUrl& viewUrl,
-        QObject* parentItem);
+        QObject* parentItem, const QVariantMap& initialProperties = {});
 
     const cmn::MivoEvent* GetEvent() const { return event; }
     bool IsEditable() const { return editable; }
@@ -42,8 +43,6 @@ protected:
     void SetViewProperty(const char* name, const QVariant& value);
 
 private:
-    void SetEditable(bool value);
-
     const cmn::MivoEvent* event = nullptr;
     bool editable = false;
     bool selected = false;

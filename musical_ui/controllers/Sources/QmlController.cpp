@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <QHash>
+#include <QPointer>
+#include <QVector>
+
 #include <iostream>
 #include <stdexcept>
 
@@ -39,6 +43,53 @@ void AdoptByParent(QObject* object, QObject* parent)
     object->setProperty("transientParent", QVariant::fromValue(parent));
 }
 
+// Compiled components kept per engine and file: a timeline builds hundreds of
+// items from the same few files around every edit, and loading the component
+// again for each costs more than making the item. A component is lent out while
+// it makes an object (a creation may start another one of the same file before
+// it completes) and given back after; it belongs to its engine and dies with it.
+class ComponentLoan {
+public:
+    ComponentLoan(QQmlEngine* engine, const QUrl& url)
+        : engine(engine)
+        , url(url)
+    {
+        QVector<QPointer<QQmlComponent>>& idle = Idle();
+        while (!idle.isEmpty() && component == nullptr) {
+            component = idle.takeLast();
+        }
+        if (component == nullptr) {
+            component = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, engine);
+        }
+    }
+    ~ComponentLoan()
+    {
+        // A component in error is dropped, so a later creation tries the file again.
+        if (component != nullptr && component->isReady()) {
+            Idle().append(component);
+        } else {
+            delete component;
+        }
+    }
+    ComponentLoan(const ComponentLoan&) = delete;
+    ComponentLoan& operator=(const ComponentLoan&) = delete;
+
+    QQmlComponent& operator*() const { return *component; }
+
+private:
+    QVector<QPointer<QQmlComponent>>& Idle()
+    {
+        // Keyed by the engine's address; the guarded pointers go null when an
+        // engine at that address is gone, so a new engine there makes its own.
+        static QHash<QQmlEngine*, QHash<QUrl, QVector<QPointer<QQmlComponent>>>> cache;
+        return cache[engine][url];
+    }
+
+    QQmlEngine* engine;
+    QUrl url;
+    QPointer<QQmlComponent> component;
+};
+
 } // namespace
 
 QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, bool ownsQmlObject,
@@ -46,7 +97,8 @@ QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* p
     : engine(engine)
     , ownsQmlObject(true)
 {
-    QQmlComponent component(engine, qmlFile, QQmlComponent::PreferSynchronous);
+    const ComponentLoan loan(engine, qmlFile);
+    QQmlComponent& component = *loan;
     if (component.isError()) {
         PrintErrors(component.errors());
         std::cerr << '\n';

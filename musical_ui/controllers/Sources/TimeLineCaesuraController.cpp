@@ -7,13 +7,13 @@ namespace mivo::qt {
 TimeLineCaesuraController::TimeLineCaesuraController(
     const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine, QObject* parentItem)
     : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem)
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem,
+        { { QStringLiteral("basePosition"), x } })
 {
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
         connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
     }
-    SetViewProperty("basePosition", x);
 }
 
 void TimeLineCaesuraController::SetViewScale(double scale)

@@ -8,10 +8,10 @@ namespace mivo::qt {
 TimeLineMarkerController::TimeLineMarkerController(const cmn::MivoEvent* event, bool editable,
     const std::string& label, int x, QQmlEngine* engine, QObject* parentItem)
     : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineMarker.qml")), parentItem)
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineMarker.qml")), parentItem,
+        { { QStringLiteral("labelText"), QString::fromStdString(label) },
+            { QStringLiteral("basePosition"), x } })
 {
-    SetViewProperty("labelText", QString::fromStdString(label));
-    SetViewProperty("basePosition", x);
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
         connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));

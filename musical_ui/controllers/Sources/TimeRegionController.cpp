@@ -1,5 +1,6 @@
 #include "TimeRegionController.h"
 
+#include <QColor>
 #include <QVariant>
 
 namespace mivo::qt {
@@ -23,7 +24,11 @@ QString RegionColorForKind(TimeRegionKind kind)
 TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width,
     TimeRegionKind kind, QQmlEngine* engine, QObject* parentItem)
     : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeRegion.qml")), parentItem)
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeRegion.qml")), parentItem,
+        // At the view's first scale of 1 the drawn position is the base position.
+        { { QStringLiteral("baseWidth"), width }, { QStringLiteral("basePosition"), x },
+            { QStringLiteral("xPos"), x },
+            { QStringLiteral("baseColor"), QColor(RegionColorForKind(kind)) } })
     , kind(kind)
 {
     if (QObject* view = GetQmlObject()) {
@@ -33,9 +38,6 @@ TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool edi
         connect(this, SIGNAL(SetBasePosition(int)), view, SIGNAL(basePositionSet(int)));
         connect(this, SIGNAL(SetViewScale(double)), view, SIGNAL(viewScaleSet(double)));
     }
-    SetViewProperty("baseWidth", width);
-    emit SetBasePosition(x);
-    SetViewProperty("baseColor", RegionColorForKind(kind));
 }
 
 } // namespace mivo::qt
