@@ -47,11 +47,17 @@ Item {
     MivoTheme { id: theme }
 
     // The owner sets the initial index when its row is complete; the picker
-    // counts as loaded from the next turn of the event loop.
-    Component.onCompleted: Qt.callLater(() => {
-        track._sentIndex = picker.currentIndex
-        track._pickerLoaded = true
-    })
+    // counts as loaded from the next turn of the event loop. A timer rather than
+    // a deferred call, so that a row dropped before then (a show reload rebuilds
+    // the mixer) takes its pending turn with it.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            track._sentIndex = picker.currentIndex
+            track._pickerLoaded = true
+        }
+    }
 
     RowLayout {
         id: row

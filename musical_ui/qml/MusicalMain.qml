@@ -173,6 +173,13 @@ ApplicationWindow {
             }
         }
 
+        // Hidden and inert: the marker tool the controller opens is a window of
+        // its own.
+        MarkerTool {
+            id: markerTool
+            objectName: "markerTool"
+        }
+
         ResponsiveMenu {
             id: responsiveMenu
             objectName: "responsiveMenu"

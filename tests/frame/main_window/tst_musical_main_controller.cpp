@@ -57,7 +57,7 @@ QtMessageHandler previousHandler = nullptr;
 void CollectViewWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     static const char* const documents[] = { "MusicalMain.qml", "PlayControl.qml", "ShowStatusBanner.qml",
-        "ShowBannerValue.qml", "JumpToBar.qml" };
+        "ShowBannerValue.qml", "JumpToBar.qml", "MixerTrack.qml", "MarkerTool.qml" };
     if (viewWarnings != nullptr && type != QtDebugMsg && type != QtInfoMsg) {
         for (const char* document : documents) {
             if (message.contains(QLatin1String(document))) {
@@ -469,6 +469,26 @@ private slots:
         QCoreApplication::sendEvent(keyHandler, &plus);
         QVERIFY(plus.isAccepted());
         QCOMPARE(zoomIn.count(), 1);
+    }
+
+    // The window's own marker tool stays hidden; the marker button opens a tool
+    // window of its own.
+    void markerButtonOpensItsOwnToolWindow()
+    {
+        Make();
+        auto* held = Window()->findChild<QQuickWindow*>(QStringLiteral("markerTool"));
+        QVERIFY(held);
+        QVERIFY(!held->isVisible());
+        QSignalSpy made(controller.get(), &MusicalMainController::controllerCreated);
+        QVERIFY(QMetaObject::invokeMethod(Window(), "markerButtonPressed", Q_ARG(int, 0)));
+        QCOMPARE(made.count(), 1);
+        QCOMPARE(made.at(0).at(0).toString(), QStringLiteral("MarkerTool"));
+        auto* tool = qobject_cast<mivo::qt::QmlController*>(made.at(0).at(1).value<QObject*>());
+        QVERIFY(tool);
+        QObject* opened = tool->GetQmlObject();
+        QVERIFY(opened != nullptr && opened != held);
+        QVERIFY(opened->property("visible").toBool());
+        QVERIFY(!held->isVisible());
     }
 
     // The window never closes by itself: it tells the controller, which leaves
