@@ -184,8 +184,11 @@ void TimelineController::ClearItems()
 void TimelineController::BuildTimeline(bool initializing)
 {
     ClearItems();
+    // The view owns the scale and a zoom may be animating it: a write here would
+    // stop that animation where it stands (the view's behaviour is off between
+    // zooms), so the items are built at the scale the view has now.
     if (QObject* view = GetQmlObject()) {
-        view->setProperty("viewScale", viewScale);
+        viewScale = view->property("viewScale").toDouble();
     }
     QQmlEngine* engine = GetEngine();
     const bool editable = permissions.editAllowed;

@@ -5,6 +5,7 @@
 #include "MixerController.h"
 #include "MusicalMainController.h"
 #include "ResponsiveMenuController.h"
+#include "TimelineController.h"
 
 #include <mivo/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
@@ -469,6 +470,28 @@ private slots:
         QCoreApplication::sendEvent(keyHandler, &plus);
         QVERIFY(plus.isAccepted());
         QCOMPARE(zoomIn.count(), 1);
+    }
+
+    // The menu zooms with an animation that runs to its end while the timeline
+    // controller follows each step, even when the timeline is rebuilt meanwhile.
+    void menuZoomRunsTheTimelineToItsNewScale()
+    {
+        Make();
+        // A song load starts at scale 1: zoom once the song is in.
+        QTRY_VERIFY(controller->GetMixerController() != nullptr);
+        auto* line = WindowProperty("timelineControl").value<QObject*>();
+        QVERIFY(line);
+        QCOMPARE(line->property("viewScale").toDouble(), 1.0);
+        auto* menu = controller->GetMenuController();
+        emit menu->ZoomInRequested();
+        controller->GetTimelineController()->RebuildTimeline();
+        QTRY_COMPARE(line->property("viewScale").toDouble(), 1.6);
+        emit menu->ZoomOutRequested();
+        QTRY_COMPARE(line->property("viewScale").toDouble(), 1.0);
+        // Where a zoom lands is kept.
+        controller->GetTimelineController()->RebuildTimeline();
+        QTest::qWait(300);
+        QCOMPARE(line->property("viewScale").toDouble(), 1.0);
     }
 
     // The window's own marker tool stays hidden; the marker button opens a tool
