@@ -164,6 +164,9 @@ void FallBack()
     {
         EngineRig rig(show, "1", config);
         EXPECT_EQ(rig.output->GetOutputKind(), output_kind::Recorder);
+        // A clock of its own: a manual time wakes one waiting thread, and two
+        // engines on one time could take each other's wake at shutdown.
+        config.time = MakeManualTime();
         EngineRig again(show, "1", config);
     }
     const std::string said = testing::internal::GetCapturedStderr();
