@@ -84,7 +84,10 @@ Item {
                         id: clickVolumeSlider
                         objectName: "clickVolumeSlider"
                         visible: mixer.showClickVolume
-                        Layout.preferredWidth: 160
+                        // Gives way in a narrow panel, so the reset button keeps its text.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 60
+                        Layout.maximumWidth: 160
                         from: Math.exp(mixer.minClickVolumeDB / 25)
                         value: 1.0
                         onMoved: mixer.clickVolumeSet(25 * Math.log(value))
