@@ -4,7 +4,6 @@
 
 #include <gui/GuiUpdate.h>
 #include <kit/Exceptions.h>
-#include <kit/Sleep.h>
 #include <mivo_ext/ActiveChangeLog.h>
 #include <mivo_ext/NoNextMarker.h>
 #include <mivo_ext/ShowEnds.h>
@@ -15,17 +14,7 @@
 #include <notify/Names.h>
 
 #include <cstdio>
-
-namespace {
-
-// Set on the output thread while it moves into the next song by itself
-// (attacca). The song-loaded message then reaches the mixer on this thread,
-// and the mixer sends that song's mix back at once: those calls must not wait
-// for playerLock, which a stop or a shutdown may hold while it waits for this
-// very thread.
-thread_local bool onAttaccaSongLoad = false;
-
-} // namespace
+#include <optional>
 
 MidiPlayer::MidiPlayer(const std::string& name)
     : Player(name)
@@ -46,9 +35,16 @@ MidiPlayer::~MidiPlayer()
 
 void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
 {
+    // One output at a time is built over the clock: the old one goes first, and
+    // without playerLock, which its thread may be waiting for to report a stop.
+    std::unique_ptr<mivo_midi::MidiOutput> old;
+    {
+        std::lock_guard lock(playerLock);
+        std::lock_guard base(playerMutex);
+        old = std::move(midiOutput);
+    }
+    old.reset();
     std::lock_guard lock(playerLock);
-    // One output at a time is built over the clock: the old one goes first.
-    midiOutput.reset();
     midiOutput = MakeMidiOutput_(
         outputKind, [this](MidiBuffer& buffer) { GetMidiShowControl().FillMidiBuffer(buffer); },
         [this](unsigned int tick) { GetGuiUpdate().SendGuiUpdateWithTickIndex(tick); },
@@ -113,14 +109,11 @@ bool MidiPlayer::GetOutputShouldRun() const
     return midiOutput && midiOutput->PlaybackIsActive();
 }
 
-void MidiPlayer::WaitForPriming_(std::unique_lock<std::recursive_mutex>& lock)
+void MidiPlayer::WaitForPriming_(std::unique_lock<std::recursive_mutex>& outputLock)
 {
-    // The output thread fills the primed buffers under the output lock.
-    while (midiOutput->GetPrimeBuffersInProgress()) {
-        lock.unlock();
-        kit::Sleep(1);
-        lock.lock();
-    }
+    // The output fills without the output lock or playerLock: both stay held.
+    (void)outputLock;
+    midiOutput->WaitForPriming();
 }
 
 void MidiPlayer::WaitForPriming_()
@@ -267,19 +260,21 @@ void MidiPlayer::Shutdown()
 {
     // Before the transport's lock: a fade's completion that is running may need it.
     StopFades_();
-    std::lock_guard lock(playerLock);
-    {
-        std::unique_lock tickSource(tickSourceMutex_);
-        shutDown_.store(true);
-    }
     std::unique_ptr<mivo_midi::MidiOutput> output;
     {
+        std::lock_guard lock(playerLock);
+        {
+            std::unique_lock tickSource(tickSourceMutex_);
+            shutDown_.store(true);
+        }
         std::lock_guard base(playerMutex);
         output = std::move(midiOutput);
     }
-    // Joins the output thread (it gives up waiting for playerLock once told to
-    // quit) before the GUI update it queues ticks into goes.
+    // Joins the output thread before the GUI update it queues ticks into goes.
+    // Not under playerLock: the thread may be waiting for it to report a stop,
+    // which it then drops, the player being shut down.
     output.reset();
+    std::lock_guard lock(playerLock);
     UninstallGuiUpdate_();
     SetPlayerState(Stopped);
 }
@@ -479,17 +474,19 @@ bool MidiPlayer::LoadNextSongAttacca()
     if (IsShutDown()) {
         return false;
     }
-    std::string next;
-    try {
-        next = GetNextSong();
-    } catch (const mivo_ext::EndOfShow&) {
+    // The end of the show is no error here: the output then stops by itself.
+    const std::string current = activeSongNumber.Get();
+    std::optional<std::string> next;
+    {
+        mivo_ext::ActiveChangeLogShared changelog;
+        next = mivo_ext::find_song_after(changelog.Get(), current);
+    }
+    if (!next) {
         return false;
     }
-    struct AttaccaSongLoad {
-        AttaccaSongLoad() { onAttaccaSongLoad = true; }
-        ~AttaccaSongLoad() { onAttaccaSongLoad = false; }
-    } attaccaSongLoad;
-    return DoLoadSongAndGetIsFinished_(next);
+    // Takes no playerLock, directly or through the mixer that hears of the new
+    // song: a stop or a shutdown may hold it while it waits for this thread.
+    return DoLoadSongAndGetIsFinished_(*next);
 }
 
 bool MidiPlayer::SeekToCaesuraStop()
@@ -635,19 +632,24 @@ void MidiPlayer::SetFullFrameTimeCodeCallback(std::function<void(double)> callba
 
 MidiPlayer::TrackMix_ MidiPlayer::EnterTrackMix_()
 {
-    TrackMix_ mix { std::unique_lock(playerLock, std::defer_lock) };
-    if (onAttaccaSongLoad) {
-        // The output cannot go while its own thread is in here; the base's
-        // mutex keeps Shutdown from taking it away while it is read. The output
-        // plays on into the new song: nothing to re-seek.
-        std::lock_guard base(playerMutex);
-        mix.output = IsShutDown() ? nullptr : midiOutput.get();
-        return mix;
-    }
-    mix.lock.lock();
+    // Not playerLock: the mixer calls in from the output thread too (the mix of
+    // the song an attacca runs into), while a stop or a shutdown may hold
+    // playerLock and wait for that thread. The base's mutex keeps Shutdown from
+    // taking the output away while it is used; nothing under it waits.
+    TrackMix_ mix { std::unique_lock(playerMutex) };
     mix.output = IsShutDown() ? nullptr : midiOutput.get();
-    mix.mayReSeek = mix.output != nullptr && !IsPlaying();
+    // From inside a fill the change is in the buffers already; a re-seek there
+    // would move the show control under the fill.
+    mix.mayReSeek = mix.output != nullptr && !IsPlaying() && !mix.output->IsFillingOnThisThread();
     return mix;
+}
+
+void MidiPlayer::ReSeekWhileStopped_()
+{
+    std::lock_guard lock(playerLock);
+    if (!IsShutDown() && !IsPlaying()) {
+        ReSeekToGuiTick_();
+    }
 }
 
 void MidiPlayer::SetTrackVolume(unsigned short trackId, unsigned char volume)
@@ -668,32 +670,45 @@ void MidiPlayer::SetTrackPan(unsigned short trackId, unsigned char pan)
 
 void MidiPlayer::SetTrackProgramId(unsigned short trackId, unsigned char program)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (!mix.output) {
-        return;
+    bool reSeek = false;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
+        mix.output->SetTrackProgramId(trackId, program);
+        reSeek = mix.mayReSeek;
     }
-    mix.output->SetTrackProgramId(trackId, program);
     GetMidiShowControl().SetUserProgramChange(trackId, program);
-    if (mix.mayReSeek) {
-        ReSeekToGuiTick_();
+    if (reSeek) {
+        ReSeekWhileStopped_();
     }
 }
 
 void MidiPlayer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (!mix.output) {
-        return;
+    bool reSeek = false;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
+        reSeek = mix.mayReSeek;
     }
     GetMidiShowControl().SetTrackIsMuted(trackId, muted);
     if (muted) {
-        mix.output->SendAllNotesOff(trackId);
+        {
+            const TrackMix_ mix = EnterTrackMix_();
+            if (mix.output) {
+                mix.output->SendAllNotesOff(trackId);
+            }
+        }
         if (IsPlaying()) {
             GetMidiShowControl().SendAllNotesOffForMutedTracks();
         }
     }
-    if (mix.mayReSeek) {
-        ReSeekToGuiTick_();
+    if (reSeek) {
+        ReSeekWhileStopped_();
     }
 }
 
@@ -715,23 +730,32 @@ void MidiPlayer::SetAllTracksPan(const std::map<unsigned short, unsigned char>& 
 
 void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (!mix.output) {
-        return;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
     }
     GetMidiShowControl().SetUserProgramChanges(programs);
-    mix.output->SetAllTracksProgramId(programs);
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetAllTracksProgramId(programs);
+    }
 }
 
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (!mix.output) {
-        return;
+    bool reSeek = false;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
+        reSeek = mix.mayReSeek;
     }
     GetMidiShowControl().SetMutedTracks(muted);
-    if (mix.mayReSeek) {
-        ReSeekToGuiTick_();
+    if (reSeek) {
+        ReSeekWhileStopped_();
     }
 }
 

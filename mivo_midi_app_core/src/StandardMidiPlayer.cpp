@@ -39,12 +39,15 @@ MidiClock& StandardMidiPlayer::GetMidiClock()
 void StandardMidiPlayer::Shutdown()
 {
     StopFades_(); // before the lock, which a running fade completion may need
-    std::lock_guard lock(playerLock);
     // The output (and its thread) goes first, so nothing plays on a vanished clock.
     MidiPlayer::Shutdown();
     std::unique_ptr<mivo_midi::StandardMidiClockImpl> clock;
     {
+        std::lock_guard lock(playerLock);
         std::lock_guard base(playerMutex);
         clock = std::move(midiClock);
     }
+    // Destroyed without playerLock, as the output was: a clock joins the thread
+    // of an output still built over it.
+    clock.reset();
 }

@@ -33,7 +33,16 @@ class MidiAppGuiUpdate;
 // callbacks, attacca and caesura stops), the engine's GUI update timer (the tick
 // source) and senders of jumpToCaesura. Lock order: playerLock, then the
 // output's lock or the show control's, then briefly the active song number,
-// the GUI update's mutex or the tempo difference.
+// the GUI update's mutex or the tempo difference. The output thread holds
+// playerLock (taken by the output) only around the output-stopped callback;
+// it fills, loads the song an attacca runs into and takes the track mix
+// without it. The track mix takes the base's mutex instead, briefly.
+//
+// Waits: a holder of playerLock may wait for the output (a disarm, a priming),
+// which never needs playerLock to answer: while the output thread waits for
+// playerLock to report a stop, the holder's priming is filled on the holder's
+// thread. Destroying the output joins its thread, so Shutdown and
+// CreateMidiOutput do that without playerLock, and must not be called with it.
 //
 // Life: a subclass that owns the show control must call Shutdown() first in its
 // destructor, so that the output thread is stopped and joined before the show
@@ -127,13 +136,14 @@ protected:
     void ResetPlayerNoFillBuffers() override;
     // The master gain goes to the output, which ramps it buffer by buffer.
     bool ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId) override;
-    // The output stopped by itself (output thread, playerLock held by it).
+    // The output stopped by itself (output thread, playerLock held for it by
+    // the output; dropped when the transport armed or disarmed meanwhile).
     virtual void NotifyOutputHasStopped();
     bool DoLoadSongAndGetIsFinished_(const std::string& songNumber);
     std::string GetNextSong();
     std::string GetPreviousSong();
-    // Attacca: the output runs on into the next song (output thread). False at
-    // the end of the show.
+    // Attacca: the output runs on into the next song (output thread, no
+    // playerLock). False at the end of the show, which throws nothing.
     bool LoadNextSongAttacca();
     // A caesura stop asked for by the show control: true when it stopped playing.
     bool SeekToCaesuraStop();
@@ -164,14 +174,16 @@ private:
     void UninstallGuiUpdate_();
 
     // The output a track-mix call sends to (null after Shutdown), with the lock
-    // that keeps it there.
+    // that keeps it there (the base's mutex, never playerLock).
     struct TrackMix_ {
-        std::unique_lock<std::recursive_mutex> lock;
+        std::unique_lock<std::mutex> lock;
         mivo_midi::MidiOutput* output = nullptr;
         // Stopped or paused: the next buffers are built again with the change.
         bool mayReSeek = false;
     };
     TrackMix_ EnterTrackMix_();
+    // Re-seeks (under playerLock) unless the player plays by now.
+    void ReSeekWhileStopped_();
 
     std::atomic<bool> shutDown_ { false };
     // The tick source holds it shared while it reads the output; Shutdown takes

@@ -219,9 +219,9 @@ void MidiOutput::StopThread()
         std::lock_guard lock(stateMutex_);
         armed_.store(false);
         playing_.store(false);
+        primeInProgress_.store(false);
     }
     stateChanged_.notify_all();
-    primeInProgress_.store(false);
 }
 
 void MidiOutput::OnClockDestroyed()
@@ -312,21 +312,59 @@ bool MidiOutput::GetPrimeBuffersInProgress() const
     return true;
 }
 
+bool MidiOutput::WaitForPriming()
+{
+    if (OnOutputThread()) {
+        // Nobody else fills for this thread: what is asked of it is done now.
+        if (primeRequested_.load() != primeHandled_.load()) {
+            DoPrime();
+        }
+        return true;
+    }
+    {
+        std::unique_lock lock(stateMutex_);
+        if (stateChanged_.wait_for(lock, ThreadWait(),
+                [this] { return !primeInProgress_.load() || !threadRunning_.load() || quit_.load(); })) {
+            return true;
+        }
+    }
+    // Reports the overdue request and lets it count as done.
+    return !GetPrimeBuffersInProgress();
+}
+
 void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
 {
-    (void)lock; // outputLock is held by the caller; the output thread takes it to fill.
-    primeRequestedAt_.store(SteadyNanoseconds());
-    primeInProgress_.store(true);
-    primeRequested_.fetch_add(1);
+    (void)lock; // outputLock is held by the caller; the output never takes it.
     if (OnOutputThread()) {
+        primeRequestedAt_.store(SteadyNanoseconds());
+        primeInProgress_.store(true);
+        primeRequested_.fetch_add(1);
         DoPrime();
         return;
     }
+    std::lock_guard park(parkMutex_);
+    primeRequestedAt_.store(SteadyNanoseconds());
+    primeInProgress_.store(true);
+    primeRequested_.fetch_add(1);
     if (!threadRunning_.load()) {
-        primeInProgress_.store(false);
+        SetPrimeDone();
+        return;
+    }
+    if (parked_) {
+        // The thread waits for the player's lock and fills nothing until it has it.
+        DoPrime();
         return;
     }
     timeSource_->Wake();
+}
+
+void MidiOutput::SetPrimeDone()
+{
+    {
+        std::lock_guard lock(stateMutex_);
+        primeInProgress_.store(false);
+    }
+    stateChanged_.notify_all();
 }
 
 void MidiOutput::Seek(unsigned int tick)
@@ -473,6 +511,14 @@ bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
     while (commandsDone_.load() < commandsPosted_.load() || primeInProgress_.load()) {
         if (!threadRunning_.load()) {
             return !primeInProgress_.load();
+        }
+        if (sendInline_) {
+            std::lock_guard park(parkMutex_);
+            if (parked_) {
+                // The thread waits for the player's lock: its commands are ours to send.
+                ProcessCommands();
+                continue;
+            }
         }
         if (std::chrono::steady_clock::now() >= until) {
             return false;
@@ -878,7 +924,18 @@ bool MidiOutput::FillOne()
     // (The clock outlives the thread: its destructor joins the thread first.)
     double clockTime = clock_->GetPositionClockTime();
     const std::uint64_t jumps = clock_->GetJumpGeneration();
+    struct Filling {
+        explicit Filling(std::atomic<std::thread::id>& id)
+            : id_(id)
+            , outer_(id.exchange(std::this_thread::get_id()))
+        {
+        }
+        ~Filling() { id_.store(outer_); }
+        std::atomic<std::thread::id>& id_;
+        std::thread::id outer_;
+    };
     try {
+        const Filling filling(fillingThread_);
         fillBuffer_(slot);
     } catch (const std::exception& e) {
         ReportFromOutputThread("filling a MIDI buffer failed", e.what());
@@ -907,14 +964,13 @@ void MidiOutput::FillAhead()
 
 void MidiOutput::DoPrime()
 {
-    // Not under outputLock: the player polls for the end of priming and takes
-    // that lock in between, so a fill that hangs must not hold it.
+    // Not under outputLock: the player waits for the end of priming holding it.
     const std::uint64_t request = primeRequested_.load();
     ClearRing();
     FillAhead();
     primeHandled_.store(request);
     if (primeRequested_.load() == request) {
-        primeInProgress_.store(false);
+        SetPrimeDone();
     }
     if (ringCount_ > 0 && !playing_.load()) {
         soundingTick_.store(Front().GetTickIndex());
@@ -1133,38 +1189,38 @@ void MidiOutput::StopBySelf(bool atCaesura)
 void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 {
     const std::uint64_t arms = armGeneration_.load();
-    // The player's own transport may hold its lock and wait for this thread (a
-    // disarm, or the priming before it arms again): never wait for the lock, serve
-    // what the lock holder waits for meanwhile, and give up when the player has
-    // moved on.
-    while (!quit_.load()) {
-        if (armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration) {
-            return;
-        }
-        if (primeRequested_.load() != primeHandled_.load()) {
-            DoPrime();
-            continue;
-        }
-        if (!sendInline_) {
-            DeliverDueReports(timeSource_->Now());
-        }
-        if (!playerLock_ || playerLock_->try_lock()) {
-            try {
-                if (outputStopped_) {
-                    outputStopped_();
-                }
-            } catch (const std::exception& e) {
-                ReportFromOutputThread("handling the stop of the MIDI output failed", e.what());
+    const auto movedOn = [&] {
+        return quit_.load() || armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration;
+    };
+    std::unique_lock<std::recursive_mutex> player;
+    if (playerLock_) {
+        {
+            // From here until the thread has the player's lock, what the lock
+            // holder asks of it is done on the holder's thread (PrimeBuffers,
+            // WaitUntilIdle): so the holder never waits for this thread.
+            std::lock_guard park(parkMutex_);
+            if (primeRequested_.load() != primeHandled_.load()) {
+                DoPrime();
             }
-            if (playerLock_) {
-                playerLock_->unlock();
+            if (sendInline_) {
+                ProcessCommands();
             }
-            return;
+            parked_ = true;
         }
-        if (sendInline_) {
-            ProcessCommands();
+        player = std::unique_lock(*playerLock_);
+        std::lock_guard park(parkMutex_);
+        parked_ = false;
+    }
+    // The player has armed or disarmed meanwhile: the stop is no longer news.
+    if (movedOn()) {
+        return;
+    }
+    try {
+        if (outputStopped_) {
+            outputStopped_();
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } catch (const std::exception& e) {
+        ReportFromOutputThread("handling the stop of the MIDI output failed", e.what());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <CL/ChangeLog.h>
 #include <mivo_ext/ShowEnds.h>
 
+#include <optional>
 #include <string>
 
 namespace mivo_ext {
@@ -13,6 +14,8 @@ namespace mivo_ext {
 // in the show is placed where it would sort. Throws EndOfShow / StartOfShow when
 // there is no such song.
 std::string get_song_after(const CL::ChangeLog& changelog, const std::string& songNumber);
+// The same as get_song_after, with no song (rather than EndOfShow) at the end.
+std::optional<std::string> find_song_after(const CL::ChangeLog& changelog, const std::string& songNumber);
 std::string get_song_before(const CL::ChangeLog& changelog, const std::string& songNumber);
 
 } // namespace mivo_ext

@@ -12,7 +12,7 @@ constexpr UInt8 kSkipped = 2;
 
 } // namespace
 
-std::string get_song_after(const CL::ChangeLog& changelog, const std::string& songNumber)
+std::optional<std::string> find_song_after(const CL::ChangeLog& changelog, const std::string& songNumber)
 {
     auto order = changelog.GetSongOrder();
     auto it = std::upper_bound(order.begin(), order.end(), songNumber, kit::NumericStringCompare());
@@ -20,6 +20,14 @@ std::string get_song_after(const CL::ChangeLog& changelog, const std::string& so
         if (changelog.GetAttacca(*it) != kSkipped) {
             return *it;
         }
+    }
+    return std::nullopt;
+}
+
+std::string get_song_after(const CL::ChangeLog& changelog, const std::string& songNumber)
+{
+    if (auto next = find_song_after(changelog, songNumber)) {
+        return *next;
     }
     throw EndOfShow("Song " + songNumber + " is the last song of the show.");
 }

@@ -69,10 +69,15 @@ public:
     static constexpr unsigned short kMaxTracks = 1024;
     static constexpr int kMaxGuiDelay = 32; // MIDI clocks
 
-    // `playerLock` is the player's recursive mutex: the output thread takes it
-    // (without waiting on it: it tries and gives way) around the stopped callback,
-    // so that a stop by itself never races the player's own transport. While it
-    // tries, it still primes for the lock holder. May be null.
+    // `playerLock` is the player's recursive mutex. The output thread holds it
+    // around the stopped callback, so that a stop by itself never races the
+    // player's own transport, and waits for it there; the callback is dropped
+    // when the player armed or disarmed meanwhile. While the thread waits for
+    // that lock it does nothing else, so what a lock holder asks of it meanwhile
+    // is done on the holder's own thread: a priming is filled there, commands
+    // (without a sending thread) are executed there. A holder of `playerLock`
+    // must therefore never destroy the output, Initialize it or destroy its
+    // clock: those join the thread. May be null.
     MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
         OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
         CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock);
@@ -109,7 +114,8 @@ public:
     // recorder stands in and one line on standard error says why.
     void Initialize(unsigned char outputKind);
 
-    // The output lock of the player's buffer priming and arming.
+    // The output lock of the player's buffer priming and arming. The output
+    // itself never takes it, so a holder may wait for the priming.
     std::recursive_mutex outputLock;
 
     // True while the output is armed or still playing.
@@ -118,11 +124,18 @@ public:
     // older than the options' thread wait reports an error and counts as done, so
     // that no arming wait can last for ever.
     bool GetPrimeBuffersInProgress() const;
+    // Returns once the buffers requested by PrimeBuffers are filled, or after the
+    // options' thread wait (false, with an error line). The caller may hold
+    // outputLock and the player's lock: the filling needs neither.
+    bool WaitForPriming();
     // Fills the first buffers from the position the player's fill starts at,
-    // replacing what was filled before. `lock` holds outputLock; the filling is
-    // done by the output thread, which takes outputLock for it (on the output
-    // thread itself it is done at once).
+    // replacing what was filled before. `lock` holds outputLock. The output
+    // thread fills; on the output thread itself, or while it waits for the
+    // player's lock to report a stop, the caller fills at once.
     void PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock);
+    // True on the thread that runs the fill-buffer callback of this output now: a
+    // change made from inside the fill is in the buffers it fills already.
+    bool IsFillingOnThisThread() const { return fillingThread_.load() == std::this_thread::get_id(); }
     // The tick priming starts from (what GetTickIndex shows until playing).
     void Seek(unsigned int tick);
     // Plays the buffers as the clock reaches them. False when the output has no thread.
@@ -239,6 +252,8 @@ private:
     void ProcessCommands();
 
     void DoPrime();
+    // Under stateMutex_, so that WaitForPriming hears of it.
+    void SetPrimeDone();
     bool FillOne();
     void FillAhead();
     void ClearRing();
@@ -330,6 +345,7 @@ private:
     std::atomic<bool> threadRunning_ { false };
     std::atomic<bool> quit_ { false };
     std::atomic<std::thread::id> threadId_ {};
+    std::atomic<std::thread::id> fillingThread_ {};
 
     // Arming: written under stateMutex_, read lock-free by the thread.
     mutable std::mutex stateMutex_;
@@ -339,6 +355,13 @@ private:
     std::atomic<std::uint64_t> armGeneration_ { 0 };
     std::atomic<std::uint64_t> disarmGeneration_ { 0 };
     std::atomic<TimeSource::Duration::rep> armedAt_ { 0 };
+
+    // The output thread waits for the player's lock to report its stop (see the
+    // constructor): while `parked_`, its buffers and (without a sending thread)
+    // its sending state are the caller's, under parkMutex_. Order: outputLock,
+    // parkMutex_, stateMutex_.
+    std::mutex parkMutex_;
+    bool parked_ = false;
 
     std::atomic<std::uint64_t> primeRequested_ { 0 };
     std::atomic<std::uint64_t> primeHandled_ { 0 };
