@@ -140,8 +140,7 @@ void PrepareForTestPlayer(const mivo_midi::ShowData& show, const CL::ChangeLog& 
     mivo_ext::SetActiveChangeLog(active);
     mivo_midi::MidiOutputOptions options = mivo_midi::MidiOutputOptions::GetDefaults();
     options.realTimePriority = false;
-    // A prime asked for while the output thread waits to report a stop of its own
-    // is only served after that report: keep such a wait short.
+    // A fill that hangs holds an arming only this long.
     options.threadWaitMilliseconds = 200;
     mivo_midi::MidiOutputOptions::SetDefaults(options);
 }
