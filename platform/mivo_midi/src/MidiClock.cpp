@@ -10,15 +10,6 @@
 #include <utility>
 
 namespace mivo_midi {
-namespace detail {
-
-std::mutex& ClockLinkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-} // namespace detail
 
 namespace {
 
@@ -40,6 +31,7 @@ void ApplyClockRate(ClockState& s, unsigned int ticksPerClock, int clocksPerClic
 
 MidiClock::MidiClock(std::shared_ptr<TimeSource> timeSource)
     : timeSource_(std::move(timeSource))
+    , link_(std::make_shared<detail::ClockLink>())
 {
 }
 
@@ -231,33 +223,21 @@ void MidiClock::FireDownbeatCallback()
     }
 }
 
-void MidiClock::AttachOutput(MidiOutput* output)
+std::shared_ptr<detail::ClockLink> MidiClock::AttachOutput(MidiOutput* output)
 {
-    std::lock_guard lock(detail::ClockLinkMutex());
-    output_ = output;
-}
-
-void MidiClock::DetachOutput(MidiOutput* output)
-{
-    std::lock_guard lock(detail::ClockLinkMutex());
-    DetachOutputLocked(output);
-}
-
-void MidiClock::DetachOutputLocked(MidiOutput* output)
-{
-    if (output_ == output) {
-        output_ = nullptr;
-    }
+    std::lock_guard lock(link_->mutex);
+    link_->output = output;
+    return link_;
 }
 
 void MidiClock::DetachFromOutput()
 {
     // Held while the output stops its thread, so the output cannot be destroyed
     // meanwhile (its destructor unhooks itself under the same mutex).
-    std::lock_guard lock(detail::ClockLinkMutex());
-    if (output_) {
-        output_->OnClockDestroyed();
-        output_ = nullptr;
+    std::lock_guard lock(link_->mutex);
+    if (link_->output) {
+        link_->output->OnClockDestroyed();
+        link_->output = nullptr;
     }
 }
 

@@ -75,16 +75,16 @@ MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, 
     , senderWait_(std::make_shared<SteadyTimeSource>())
     , state_(std::make_unique<ThreadState>())
 {
-    clock.AttachOutput(this);
+    clockLink_ = clock.AttachOutput(this);
     timeSource_ = clock.GetTimeSource();
 }
 
 MidiOutput::~MidiOutput()
 {
     {
-        std::lock_guard lock(detail::ClockLinkMutex());
-        if (clock_) {
-            clock_->DetachOutputLocked(this);
+        std::lock_guard lock(clockLink_->mutex);
+        if (clockLink_->output == this) {
+            clockLink_->output = nullptr;
         }
     }
     StopThread();
@@ -138,7 +138,7 @@ void MidiOutput::Initialize(unsigned char outputKind)
         break;
     }
     {
-        std::lock_guard lock(detail::ClockLinkMutex());
+        std::lock_guard lock(clockLink_->mutex);
         if (clock_) {
             if (actualKind_.load() == output_kind::WavRender && clock_->GetTimeSource()->IsRealTime()) {
                 // A render runs as fast as it can: its time jumps to each deadline.
@@ -226,7 +226,7 @@ void MidiOutput::StopThread()
 
 void MidiOutput::OnClockDestroyed()
 {
-    // Called with the clock link mutex held, by the clock's destructor.
+    // Called with the clock link's mutex held, by the clock's destructor.
     StopThread();
     {
         std::lock_guard lock(timeCodeMutex_);
@@ -1141,6 +1141,9 @@ void MidiOutput::StartPlaying()
     s.havePlayed = false;
     {
         std::lock_guard lock(stateMutex_);
+        if (!armed_.load()) {
+            return; // disarmed meanwhile: the disarm has returned and found nothing playing
+        }
         playing_.store(true);
     }
     stateChanged_.notify_all();

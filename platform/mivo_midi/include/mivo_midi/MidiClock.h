@@ -11,6 +11,9 @@
 namespace mivo_midi {
 
 class MidiOutput;
+namespace detail {
+struct ClockLink;
+}
 
 // The MIDI clock of a player: where playback stands in MIDI clocks, how long a
 // clock lasts, and whether it runs by itself (continuous mode) or one click per
@@ -81,11 +84,9 @@ public:
     void FireClickCallback();
     void FireDownbeatCallback();
 
-    // The output built over this clock registers itself (one at a time).
-    void AttachOutput(MidiOutput* output);
-    void DetachOutput(MidiOutput* output);
-    // The same, for a caller that holds the clock link mutex already.
-    void DetachOutputLocked(MidiOutput* output);
+    // The output built over this clock registers itself (one at a time) and
+    // keeps the link, through which it unhooks itself when it goes first.
+    std::shared_ptr<detail::ClockLink> AttachOutput(MidiOutput* output);
 
 protected:
     // Stops the attached output's thread; every destructor in the chain calls it first.
@@ -105,7 +106,7 @@ private:
     std::function<void()> clickCallback_;
     std::function<void()> downbeatCallback_;
 
-    MidiOutput* output_ = nullptr; // guarded by the clock link mutex
+    std::shared_ptr<detail::ClockLink> link_; // to the output built over this clock
 };
 
 } // namespace mivo_midi

@@ -23,6 +23,7 @@
 namespace mivo_midi {
 
 namespace detail {
+struct ClockLink;
 class StatusNotifier;
 struct OutputCommand;
 struct PulseReport;
@@ -212,8 +213,9 @@ public:
     // Messages that had to be dropped because the command ring stayed full.
     std::size_t GetDroppedCommands() const { return droppedCommands_.load(); }
 
-    // The clock is being destroyed: the thread is stopped and joined, and the
-    // output goes on without a clock (commands reach the sink directly).
+    // The clock is being destroyed (with the clock link's mutex held): the thread
+    // is stopped and joined, and the output goes on without a clock (commands
+    // reach the sink directly).
     void OnClockDestroyed();
 
 protected:
@@ -316,7 +318,8 @@ private:
     OutputStoppedCallback outputStopped_;
     ConductorIdleOffCallback conductorIdleOff_;
     CheckCaesuraCallback checkCaesura_;
-    MidiClock* clock_; // null once the clock is gone (guarded by the clock link mutex)
+    MidiClock* clock_; // null once the clock is gone (guarded by the link's mutex)
+    std::shared_ptr<detail::ClockLink> clockLink_;
     std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
