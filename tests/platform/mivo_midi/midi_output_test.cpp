@@ -443,6 +443,7 @@ TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReport
                 EngineRig rig(show, "1", config);
                 auto& time = Manual(rig);
                 rig.Play(0);
+                std::size_t playedBefore = 0;
                 {
                     std::lock_guard playerLock(rig.playerLock);
                     // To the end of the song; the thread then waits for the lock, so it never looks idle.
@@ -460,6 +461,8 @@ TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReport
                     EXPECT_GT(rig.feeder->GetTickIndex(), 960u) << "the buffers were filled from the seek";
                     EXPECT_EQ(rig.output->GetTickIndex(), 960u);
                     if (armAgain) {
+                        // Counted here: the output plays on as soon as the lock goes.
+                        playedBefore = rig.Recorded().size();
                         rig.Arm(true);
                     }
                 }
@@ -468,7 +471,6 @@ TEST(MidiOutputTest, APrimeUnderThePlayerLockIsFilledWhileTheOutputWaitsToReport
                     EXPECT_TRUE(rig.WaitForStop());
                     continue;
                 }
-                const auto playedBefore = rig.Recorded().size();
                 ASSERT_TRUE(time.AdvanceBySeconds(10.0));
                 ASSERT_TRUE(rig.WaitForStop()) << "the second run ends by itself and reports it";
                 const auto recorded = rig.Recorded();
