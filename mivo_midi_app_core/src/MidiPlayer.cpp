@@ -501,7 +501,8 @@ bool MidiPlayer::SeekToCaesuraStop()
 
 void MidiPlayer::NotifyOutputHasStopped()
 {
-    if (IsShutDown()) {
+    // No output: the one that stopped is being replaced (CreateMidiOutput).
+    if (IsShutDown() || !midiOutput) {
         return;
     }
     if (GetMidiShowControl().HasPendingCaesura()) {
