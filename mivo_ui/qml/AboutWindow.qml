@@ -14,7 +14,7 @@ Item {
     property string copyRight: qsTr("Copyright \u00A9 2026 Quillmere. All rights reserved. The third-party software and data it is built with keep their own licences: see Acknowledgments.")
     property string linkUrl: "https://quillmere.example/license-agreement"
     property bool showAcknowledgments: true
-    property alias logoSource: logo.source
+    property url logoSource: ""
     property var innerBorderColor: Qt.lighter(theme.default_bg_color, 1.25)
     property var outerBorderColor: Qt.lighter(theme.default_bg_color, 1.5)
     property var textColor: "#C3C3C3"
@@ -42,6 +42,11 @@ Item {
         x: ((root.rootWindow ? root.rootWindow.width : root.width) - width) * 0.5
         y: ((root.rootWindow ? root.rootWindow.height : root.height) - height) * 0.5
 
+        // The logo is decoded the first time the popup opens, not while the
+        // program starts: nobody sees it before.
+        property bool logoWanted: false
+
+        onAboutToShow: logoWanted = true
         // Escape only reaches a popup that holds the active focus.
         onOpened: forceActiveFocus()
 
@@ -80,6 +85,7 @@ Item {
                 Image {
                     id: logo
                     objectName: "logo"
+                    source: about.logoWanted ? root.logoSource : ""
                     anchors.fill: parent
                     smooth: true
                     mipmap: true
