@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 
 #include <exception>
@@ -167,9 +168,23 @@ void MusicalMainController::Init()
     }
 
     if (factory->showRehearsalNotice) {
-        ShowRehearsalNotice();
+        ShowRehearsalNoticeAfterFirstFrame_();
     }
     ShowPerformanceEssentialsNotice(false);
+}
+
+void MusicalMainController::ShowRehearsalNoticeAfterFirstFrame_()
+{
+    // The welcome is a window of its own: made and drawn before the main window's
+    // first frame, it would hold that frame back. Queued, as the frame may be
+    // swapped on the render thread.
+    auto* window = qobject_cast<QQuickWindow*>(GetQmlObject());
+    if (window == nullptr || !window->isVisible()) {
+        ShowRehearsalNotice();
+        return;
+    }
+    connect(window, &QQuickWindow::frameSwapped, this, &MusicalMainController::ShowRehearsalNotice,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MusicalMainController::ReloadShow_()

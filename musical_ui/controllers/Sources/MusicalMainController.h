@@ -311,6 +311,8 @@ private:
     // Reads the installed show (installing the demo show when none is) into
     // showPackageInfo.
     void LoadShowPackageInfo_();
+    // The welcome notice, once the main window has drawn its first frame.
+    void ShowRehearsalNoticeAfterFirstFrame_();
     // Sets a property of the main window object; nothing without one.
     void SetWindowProperty_(const char* name, const QVariant& value);
     QObject* WindowObjectProperty_(const char* name) const;
