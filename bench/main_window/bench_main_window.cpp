@@ -107,10 +107,11 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb)
 }
 
 // What the graphics backend alone costs: the resident memory once an empty
-// window has drawn its first frame (the window stays, as the driver would).
-double EmptyWindowMb()
+// window has drawn its first frame. The caller keeps the window through the
+// starts, as the driver would keep its resources, and lets it go before the
+// application.
+double EmptyWindowMb(QQuickWindow& window)
 {
-    static QQuickWindow window;
     bool framed = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&framed] { framed = true; });
     window.resize(1366, 768);
@@ -132,8 +133,9 @@ int RunShow(const std::string& which)
     mivo::qt::BellwynPlayerFactory product;
     Install(which, fs::path(product.GetDataDirectoryPath()));
     std::printf("%-6s before the first start: resident %.1f MB\n", which.c_str(), ResidentMb());
-    std::printf(
-        "%-6s an empty Qt Quick window on this backend: resident %.1f MB\n", which.c_str(), EmptyWindowMb());
+    QQuickWindow emptyWindow;
+    std::printf("%-6s an empty Qt Quick window on this backend: resident %.1f MB\n", which.c_str(),
+        EmptyWindowMb(emptyWindow));
     for (int start = 1; start <= kStarts; ++start) {
         double mb = 0.0;
         const double seconds = StartOnce(product, mb);
