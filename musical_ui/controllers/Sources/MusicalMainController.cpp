@@ -250,6 +250,12 @@ void MusicalMainController::ReloadShow_()
         playerOscCallback->SetInterface(player);
     }
 
+    // The editors below are made for the permission this changelog gives, so
+    // UpdateEditPermission finds them made for it: they are filled once, when the
+    // first song's load is announced, and the player is not made to read again
+    // the changelog it has just read.
+    permissions.editAllowed = ChangelogEditable_();
+
     auto* engine = GetEngine();
     QObject* timelineView = WindowObjectProperty_("timelineControl");
     auto editModel = std::make_shared<EditModel>(showManager, factory->oscEnabled);
@@ -493,6 +499,16 @@ void MusicalMainController::SetPermissions(Permissions p)
     SetAdminPermission(p.editAllowed);
     if (timelineController) {
         timelineController->SetPermissions(permissions);
+    }
+}
+
+bool MusicalMainController::ChangelogEditable_() const
+{
+    try {
+        CL::Editor* editor = player ? player->GetChangeLogEditor() : nullptr;
+        return editor != nullptr && !editor->ChangelogIsReadOnly();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

@@ -311,6 +311,9 @@ private:
     // Reads the installed show (installing the demo show when none is) into
     // showPackageInfo.
     void LoadShowPackageInfo_();
+    // Whether the loaded show's changelog may be edited (not when it is read-only
+    // or cannot be read).
+    bool ChangelogEditable_() const;
     // The welcome notice, once the main window has drawn its first frame.
     void ShowRehearsalNoticeAfterFirstFrame_();
     // Sets a property of the main window object; nothing without one.
