@@ -420,6 +420,34 @@ private slots:
         QVERIFY(window.isNull());
     }
 
+    // The welcome is a window of its own: it opens only once the main window has
+    // drawn its first frame, and a message that came first keeps its place.
+    void welcomeOpensAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<QString>("earlierMessage");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::newRow("nothing before") << QString() << QStringLiteral("Welcome to Bell|wyn");
+        QTest::newRow("a message before") << QStringLiteral("One") << QStringLiteral("One");
+    }
+
+    void welcomeOpensAfterTheFirstFrame()
+    {
+        QFETCH(QString, earlierMessage);
+        QFETCH(QString, shownTitle);
+        Make();
+        auto* window = qobject_cast<QQuickWindow*>(Window());
+        QVERIFY(window);
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        QVERIFY(controller->GetDialogController() == nullptr);
+        if (!earlierMessage.isEmpty()) {
+            controller->onError("first", earlierMessage.toStdString());
+        }
+        QTRY_VERIFY(swapped.count() > 0);
+        QTRY_COMPARE(DialogTitle(controller->GetDialogController()), shownTitle);
+        QCoreApplication::processEvents();
+        QCOMPARE(DialogTitle(controller->GetDialogController()), shownTitle);
+    }
+
     void readOnlyChangelogTurnsEditingOffAndSaysSoOnce()
     {
         const std::filesystem::path data = DataFolder();
