@@ -595,9 +595,43 @@ void MidiPlayer::SetTempoScale(double scale)
 void MidiPlayer::SetTransposition(int semitones)
 {
     std::lock_guard lock(playerLock);
+    if (!IsShutDown() && IsPlaying()) {
+        RefillWhilePlaying_([&] { userControls.SetTransposition(semitones); });
+        return;
+    }
     userControls.SetTransposition(semitones);
     if (!IsShutDown() && !IsPlaying()) {
         ReSeekToGuiTick_();
+    }
+}
+
+void MidiPlayer::ReloadChangeLog()
+{
+    std::lock_guard lock(playerLock);
+    if (!IsShutDown() && IsPlaying()) {
+        RefillWhilePlaying_([&] { GetShowControl().NotifyNewChangeLog(); });
+        return;
+    }
+    GetShowControl().NotifyNewChangeLog();
+}
+
+void MidiPlayer::RefillWhilePlaying_(const std::function<void()>& change)
+{
+    struct Hold {
+        mivo_midi::MidiOutput& output;
+        ~Hold() { output.EndRefill(); }
+    } hold { *midiOutput };
+    std::optional<unsigned int> resumeTick;
+    const bool refill = midiOutput->BeginRefill(resumeTick);
+    if (refill && resumeTick) {
+        // The fill ran ahead of what sounds: it goes back to the first clock dropped.
+        GetMidiShowControl().SeekForLoadSong(*resumeTick);
+    }
+    change();
+    if (refill) {
+        // The refill's first clock releases every sounding note: a key change needs
+        // no second release a clock later.
+        (void)userControls.GetTranspositionChanged();
     }
 }
 

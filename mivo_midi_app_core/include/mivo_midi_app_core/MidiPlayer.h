@@ -71,6 +71,10 @@ public:
     void SeekToNextMeasure() override;
     virtual void SetTempoScale(double scale);
     virtual void SetTransposition(int semitones);
+    // The show control reads the changelog's edits again; while playing, what the
+    // output prepared with the old edits is dropped and the new ones are heard
+    // from the next MIDI clock on.
+    virtual void ReloadChangeLog();
     virtual void PrepareForExit();
     virtual void Shutdown();
     virtual void Stop();
@@ -167,6 +171,10 @@ private:
     // Stops without telling the GUI; true when the state changed.
     bool DoStop_();
     void ReSeekToGuiTick_();
+    // Playing: `change` runs while the output holds its fill, after the show
+    // control's position went back to the first MIDI clock not yet heard; the
+    // output fills again from there (playerLock held).
+    void RefillWhilePlaying_(const std::function<void()>& change);
     void WaitForPriming_(std::unique_lock<std::recursive_mutex>& outputLock);
     void WaitForPriming_();
     // Shows the tick the output starts from (stopped, paused or waiting for the beat).

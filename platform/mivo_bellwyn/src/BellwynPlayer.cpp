@@ -64,6 +64,11 @@ void BellwynPlayer::SetTransposition(int semitones)
     StandardMidiPlayer::SetTransposition(semitones);
 }
 
+void BellwynPlayer::ReloadChangeLog()
+{
+    StandardMidiPlayer::ReloadChangeLog();
+}
+
 void BellwynPlayer::Shutdown()
 {
     StandardMidiPlayer::Shutdown();

@@ -72,9 +72,12 @@ MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, 
     , actualKind_(outputKind)
     , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
     , sendRing_(std::make_unique<detail::SpscRing<SendItem, 16384>>())
-    , senderWait_(std::make_shared<SteadyTimeSource>())
+    , senderWait_(clock.GetTimeSource()->MakeWaiter())
     , state_(std::make_unique<ThreadState>())
 {
+    if (!senderWait_) {
+        senderWait_ = std::make_shared<SteadyTimeSource>();
+    }
     clockLink_ = clock.AttachOutput(this);
     timeSource_ = clock.GetTimeSource();
 }
@@ -754,15 +757,7 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
 void MidiOutput::SilenceAll(TimePoint when)
 {
     ThreadState& s = *state_;
-    for (int channel = 0; channel < 16; ++channel) {
-        for (int note = 0; note < 128; ++note) {
-            const std::uint32_t owner = s.sounding[channel][note];
-            if (owner != 0) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
-                    static_cast<std::uint8_t>(note), 0, static_cast<unsigned short>(owner - 1), when);
-            }
-        }
-    }
+    ReleaseSounding(when);
     const std::uint16_t used = s.usedChannels;
     for (int channel = 0; channel < 16; ++channel) {
         if (used & (1u << channel)) {
@@ -906,6 +901,7 @@ void MidiOutput::ClearRing()
     ringHead_ = 0;
     ringCount_ = 0;
     state_->nextIsFirst = true;
+    state_->frontPlaying = false;
 }
 
 bool MidiOutput::FillOne()
@@ -999,6 +995,9 @@ void MidiOutput::ThreadMain()
         if (quit_.load()) {
             break;
         }
+        if (refillRequested_.load() != refillHandled_.load()) {
+            HandleRefillRequest();
+        }
         if (sendInline_) {
             UpdateMasterGain(time.Now());
         } else {
@@ -1022,6 +1021,10 @@ void MidiOutput::ThreadMain()
         }
         if (armGeneration_.load() != s.seenOutputArm) {
             StartPlaying(); // armed again without a stop in between: start afresh
+            continue;
+        }
+        if (refillHold_.load()) {
+            PrepareWaitUntil(TimePoint::max()); // the caller moves the fill position
             continue;
         }
         const bool current = RefreshClock(false);
@@ -1119,6 +1122,8 @@ bool MidiOutput::RefreshClock(bool mayWait)
         for (std::size_t i = 0; i < ringCount_; ++i) {
             ring_[(ringHead_ + i) % ring_.size()].SetClockTime(state.userClockTime);
         }
+        // And so were those handed over already: heard from the next clock on.
+        RetimeHandedOver();
     }
     return true;
 }
@@ -1266,6 +1271,9 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
         } else {
             DeliverDueReports(time.Now());
         }
+        if (refillRequested_.load() != refillHandled_.load()) {
+            HandleRefillRequest();
+        }
         if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
             return false;
         }
@@ -1307,32 +1315,22 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
 {
     ThreadState& s = *state_;
     MidiBuffer& buffer = Front();
+    const detail::PulseScheduler before = s.scheduler;
     const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
     const unsigned int tick = buffer.GetTickIndex();
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     s.lastPlayedTick = tick;
     s.havePlayed = true;
-
-    PulseReport report;
-    report.at = pulseTime;
-    report.tick = tick;
-    report.clockTime = buffer.GetClockTime();
-    report.spacing = spacing;
-    report.conductor = s.scheduler.IsConductor();
-    report.clockNumber = buffer.GetClockNumber();
-    report.clocksPerClick = buffer.GetClocksPerClick();
-    report.timeCodeSeconds = buffer.GetTimeCodeSeconds();
-    report.nextTimeCodeSeconds = buffer.GetNextTimeCodeSeconds();
+    if (s.releaseAtNextPulse) {
+        s.releaseAtNextPulse = false;
+        ReleaseAtPulse(pulseTime);
+    }
+    const PulseReport report = MakePulseReport(buffer, pulseTime, spacing);
 
     const auto& events = buffer.GetEvents();
-    auto due = [&](const BufferEvent& e) {
-        if (e.immediate || e.tick <= tick) {
-            return pulseTime;
-        }
-        const double fraction = std::min(static_cast<double>(e.tick - tick) / ticksPerClock, 0.999);
-        return pulseTime + SecondsToDuration(fraction * spacing);
-    };
+    auto due = [&](const BufferEvent& e) { return EventTime(e, tick, ticksPerClock, pulseTime, spacing); };
     if (sendInline_) {
+        s.frontPlaying = true;
         soundingTick_.store(tick);
         sink_->AdvanceTo(pulseTime);
         std::size_t next = 0;
@@ -1354,29 +1352,17 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
     } else {
         // The whole clock goes to the sending thread at once, its report waits
         // until it sounds, and the next buffers are filled meanwhile.
-        SendItem item;
-        item.epoch = flushEpoch_.load();
-        item.kind = SendItem::Pulse;
-        item.tick = tick;
-        item.at = pulseTime.time_since_epoch().count();
-        if (!PushToSender(item)) {
-            return;
+        const std::uint64_t seq = ++s.lastSeq;
+        KeepHandedPulse(seq, before, buffer);
+        if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
+            return; // stopped meanwhile: the main loop stops playing
         }
-        item.kind = SendItem::Event;
-        for (const BufferEvent& e : events) {
-            item.event = e;
-            item.at = due(e).time_since_epoch().count();
-            if (!PushToSender(item)) {
-                return; // stopped meanwhile: the main loop stops playing
-            }
-        }
-        WakeSender();
-        Defer(report);
         FillAhead();
     }
     s.scheduler.EndPulse();
     ringHead_ = (ringHead_ + 1) % ring_.size();
     --ringCount_;
+    s.frontPlaying = false;
     bool stop = false;
     try {
         stop = checkCaesura_ && checkCaesura_(tick);

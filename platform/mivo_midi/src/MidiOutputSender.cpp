@@ -67,10 +67,26 @@ void MidiOutput::SenderMain()
     TimeSource& time = *timeSource_;
     SendItem item;
     bool have = false;
+    // The pulse started last, and the pulses a cut drops (after `cutLow` up to
+    // `cutHigh`) with the events that follow them.
+    std::uint64_t started = 0;
+    std::uint64_t cutSeen = 0;
+    std::uint64_t cutLow = 0;
+    std::uint64_t cutHigh = 0;
+    bool dropping = false;
     while (!senderQuit_.load(std::memory_order_acquire)) {
         ProcessCommands();
         const TimePoint now = time.Now();
         UpdateMasterGain(now);
+        const std::uint64_t cut = cutRequested_.load(std::memory_order_acquire);
+        if (cut != cutSeen) {
+            cutSeen = cut;
+            cutLow = started;
+            cutHigh = cutUpTo_.load(std::memory_order_acquire);
+            cutFrom_.store(started, std::memory_order_relaxed);
+            cutAcked_.store(cut, std::memory_order_release);
+            timeSource_->Wake(); // the preparing thread waits for the answer
+        }
         if (!have) {
             have = sendRing_->Pop(item);
             if (!have) {
@@ -89,6 +105,13 @@ void MidiOutput::SenderMain()
             have = false; // flushed: a stop or a new start dropped it
             continue;
         }
+        if (item.kind == SendItem::Pulse) {
+            dropping = item.seq > cutLow && item.seq <= cutHigh;
+        }
+        if (dropping && item.kind != SendItem::Release) {
+            have = false; // cut: handed over again, or refilled
+            continue;
+        }
         if (now < item.Time()) {
             SenderSleepUntil(CapByGainRamp(item.Time()), item.epoch);
             continue;
@@ -98,6 +121,9 @@ void MidiOutput::SenderMain()
         }
         if (item.kind == SendItem::Pulse) {
             soundingTick_.store(item.tick);
+            started = item.seq;
+        } else if (item.kind == SendItem::Release) {
+            ReleaseSounding(item.Time());
         } else {
             SendEvent(item.event, item.Time());
         }
@@ -115,7 +141,8 @@ void MidiOutput::SenderSleepUntil(TimePoint until, std::uint64_t epoch)
     }
     while (time.Now() < until) {
         if (!commands_->Empty() || senderQuit_.load(std::memory_order_relaxed)
-            || flushEpoch_.load(std::memory_order_relaxed) != epoch) {
+            || flushEpoch_.load(std::memory_order_relaxed) != epoch
+            || cutRequested_.load(std::memory_order_relaxed) != cutAcked_.load(std::memory_order_relaxed)) {
             return;
         }
 #if defined(__x86_64__) || defined(__i386__)

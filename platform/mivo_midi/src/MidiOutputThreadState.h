@@ -45,6 +45,24 @@ struct MidiOutput::ThreadState {
     std::array<detail::PulseReport, 64> pending {};
     std::size_t pendingHead = 0;
     std::size_t pendingCount = 0;
+    // Preparing thread, with a sending thread: the pulses handed over lately,
+    // oldest first, kept so that a flush can hand them over again (retimed) or
+    // find the position and timing the refill starts from.
+    struct HandedPulse {
+        std::uint64_t seq = 0;
+        std::uint64_t epoch = 0;
+        detail::PulseScheduler before; // the scheduler as it was before this pulse
+        MidiBuffer buffer = MidiBuffer(0);
+    };
+    static constexpr std::size_t kHandedKept = 256;
+    std::vector<HandedPulse> handed = std::vector<HandedPulse>(kHandedKept);
+    std::size_t handedHead = 0;
+    std::size_t handedCount = 0;
+    std::uint64_t lastSeq = 0; // of the pulse handed over last
+    // The next pulse first releases what sounds (a refill takes over from there).
+    bool releaseAtNextPulse = false;
+    // Sending inline: the front buffer is the one playing (its later events wait).
+    bool frontPlaying = false;
 
     static std::array<std::int16_t, 16> MakeUnset()
     {

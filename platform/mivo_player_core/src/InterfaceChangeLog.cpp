@@ -1,6 +1,7 @@
 #include <mivo_player_core/Interface.h>
 
 #include <gui/GuiUpdate.h>
+#include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
 
@@ -42,7 +43,7 @@ CL::Editor* Interface::GetChangeLogEditor()
 
 void Interface::LoadNewChangeLog()
 {
-    GetShowControl().NotifyNewChangeLog();
+    ReloadEdits_();
     if (!GetIsPlaying() && !IsShutDown()) {
         // What was filled ahead for the next start was built from the old edits.
         Seek(GetPlayer().GetGuiUpdate().GetTickIndex());
@@ -108,6 +109,16 @@ void Interface::SetAttacca(const std::string& songNumber, UInt8 state)
     editor_->SetAttacca(songNumber, state);
     // Whether the loaded song runs on into the next is read with its edits.
     if (transport_ && !IsShutDown() && songNumber == GetCurrentSongNumber()) {
+        ReloadEdits_();
+    }
+}
+
+void Interface::ReloadEdits_()
+{
+    // Through the player, which drops what its output prepared with the old edits.
+    if (transport_) {
+        transport_->ReloadChangeLog();
+    } else {
         GetShowControl().NotifyNewChangeLog();
     }
 }

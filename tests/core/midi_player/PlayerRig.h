@@ -34,6 +34,8 @@ class RigShowControl : public show_control_test::TestShowControl {
 public:
     using TestShowControl::TestShowControl;
     void MarkHitCaesuraInAutoPilot();
+    // The lock the buffer fill takes (tests hold it to stall the fill).
+    std::recursive_mutex& Lock() { return showControlLock; }
 };
 
 // The concrete player a product would supply: a show control bound to the
@@ -46,6 +48,7 @@ public:
     ShowControl& GetShowControl() override { return *control; }
     MidiShowControl& GetMidiShowControl() override { return *control; }
     SpyOutput& Spy() { return static_cast<SpyOutput&>(GetMidiOutput()); }
+    std::recursive_mutex& PlayerLock() { return playerLock; }
 
     std::unique_ptr<RigShowControl> control;
 

@@ -36,6 +36,7 @@ public:
     void LoadSong(const std::string& songNumber) override;
     void SetTempoScale(double scale) override;
     void SetTransposition(int semitones) override;
+    void ReloadChangeLog() override;
     void Shutdown() override;
     mivo_midi::MidiClock* GetConductClock() override;
     void SetOutputDevice(const std::string& uid) override;

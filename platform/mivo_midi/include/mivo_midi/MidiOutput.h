@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ struct ClockLink;
 class StatusNotifier;
 struct OutputCommand;
 struct PulseReport;
+class PulseScheduler;
 struct SendItem;
 template <typename T, std::size_t N> class SpscRing;
 } // namespace detail
@@ -143,6 +145,17 @@ public:
     bool ArmPlayback();
     // The tick of the buffer that sounds now (or the last one that did).
     unsigned int GetTickIndex() const;
+
+    // While playing: what was prepared beyond the MIDI clock that sounds now is
+    // dropped, and the fill waits until EndRefill, so that the caller can move
+    // the fill position meanwhile (a transposition, reloaded edits, a seek). The
+    // refill is heard from the next MIDI clock on, which first releases every
+    // note sounding. False when not playing (nothing to refill; EndRefill is
+    // still called). `resumeTick` gets the tick of the first clock dropped: the
+    // fill position has moved past what sounds and goes back there; empty when
+    // nothing was prepared beyond what sounds.
+    bool BeginRefill(std::optional<unsigned int>& resumeTick);
+    void EndRefill();
 
     void AllNotesOff();
     void SendAllNotesOff(unsigned short trackId);
@@ -275,6 +288,31 @@ private:
     void DeliverReport(const detail::PulseReport& report);
     void SendGuiTick(unsigned int tick);
 
+    // --- Flushing what was prepared (MidiOutputRefill.cpp) ---
+    // Preparing thread: serves BeginRefill.
+    void HandleRefillRequest();
+    // Preparing thread: the pulses handed over but not started are handed over
+    // again with the period the clock has now (the user changed the tempo).
+    void RetimeHandedOver();
+    // Preparing thread: the sending thread drops every pulse handed over after
+    // the one it has started (`started`); false when it is gone.
+    bool CutHandedOver(std::uint64_t& started);
+    // Index (from the oldest) of the first kept pulse of this run after `seq`.
+    std::size_t FirstHandedAfter(std::uint64_t seq) const;
+    void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
+    void DropReportsAfter(std::uint64_t seq);
+    // Preparing thread: the pulse and its events go to the sending thread, its
+    // report waits until it sounds. False when playback stopped meanwhile.
+    bool HandOverPulse(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing,
+        std::uint64_t seq, detail::PulseReport report);
+    detail::PulseReport MakePulseReport(
+        const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing);
+    static TimeSource::TimePoint EventTime(const BufferEvent& event, unsigned int tick,
+        unsigned int ticksPerClock, TimeSource::TimePoint pulseTime, double spacing);
+    // Every note sounding goes off at the pulse (before its events).
+    void ReleaseAtPulse(TimeSource::TimePoint pulseTime);
+    void ReleaseSounding(TimeSource::TimePoint when);
+
     // --- The sending thread (MidiOutputSender.cpp) ---
     void StartSender();
     void StopSender();
@@ -397,6 +435,17 @@ private:
     std::atomic<std::uint64_t> flushEpoch_ { 0 };
     std::atomic<std::uint64_t> silencedEpoch_ { 0 };
     std::atomic<std::size_t> lateHandovers_ { 0 };
+    // A cut: the preparing thread asks (the last pulse it handed over, then the
+    // request number); the sending thread answers with the last pulse it started.
+    std::atomic<std::uint64_t> cutUpTo_ { 0 };
+    std::atomic<std::uint64_t> cutRequested_ { 0 };
+    std::atomic<std::uint64_t> cutAcked_ { 0 };
+    std::atomic<std::uint64_t> cutFrom_ { 0 };
+    // BeginRefill and EndRefill; the answer is written under stateMutex_.
+    std::atomic<std::uint64_t> refillRequested_ { 0 };
+    std::atomic<std::uint64_t> refillHandled_ { 0 };
+    std::atomic<bool> refillHold_ { false };
+    std::optional<unsigned int> refillTick_;
     std::atomic<int> guiDelay_ { 0 };
 
     // See MidiOutputThreadState.h.

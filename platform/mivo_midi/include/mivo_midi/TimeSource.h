@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 namespace mivo_midi {
 
@@ -30,6 +31,11 @@ public:
     // False for sources whose time only moves when someone moves it (offline
     // renders and tests).
     virtual bool IsRealTime() const { return true; }
+
+    // A source of the same time for one more thread to wait on (the output's
+    // sending thread waits apart from its preparing thread). Null: that thread
+    // waits on the steady clock.
+    virtual std::shared_ptr<TimeSource> MakeWaiter() { return nullptr; }
 };
 
 // Seconds as a duration of the time source's clock, rounded to the nearest tick.

@@ -295,6 +295,8 @@ private:
     void UnregisterActiveChangeLog_();
     // The base name new changelog files get when none is in use.
     std::string NewChangeLogBaseName_() const;
+    // The show control reads the edits again, through the player where there is one.
+    void ReloadEdits_();
     midi_commands::CommandProcessor& ProcessorFor_(int sourceIndex);
     void OnRemoteCommand_(unsigned char commandId);
     void DeliverMidiMessage_(const std::vector<unsigned char>& message);

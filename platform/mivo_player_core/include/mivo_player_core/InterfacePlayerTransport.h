@@ -27,6 +27,8 @@ public:
     virtual void LoadSong(const std::string& songNumber) = 0;
     virtual void SetTempoScale(double scale) = 0;
     virtual void SetTransposition(int semitones) = 0;
+    // The show control reads the changelog's edits again (heard at once while playing).
+    virtual void ReloadChangeLog() = 0;
     // Stops and joins the player's threads; may be called any number of times.
     virtual void Shutdown() = 0;
     // The clock a conducted beat moves; null once the player is shut down.

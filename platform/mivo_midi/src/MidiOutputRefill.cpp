@@ -1,0 +1,273 @@
+// Flushing what MidiOutput has prepared ahead: a tempo change retimes the pulses
+// handed over already, a refill (a transposition, reloaded edits) drops them and
+// fills again from the first clock not yet heard.
+
+#include <mivo_midi/MidiEvent.h>
+#include <mivo_midi/MidiOutput.h>
+
+#include "MidiOutputThreadState.h"
+#include "PulseReport.h"
+#include "PulseScheduler.h"
+#include "SendItem.h"
+#include "SpscRing.h"
+
+#include <algorithm>
+
+namespace mivo_midi {
+
+using detail::PulseReport;
+using detail::SendItem;
+using TimePoint = TimeSource::TimePoint;
+
+// ---------------------------------------------------------------- the player's side
+
+bool MidiOutput::BeginRefill(std::optional<unsigned int>& resumeTick)
+{
+    resumeTick.reset();
+    refillHold_.store(true);
+    if (!threadRunning_.load() || !playing_.load() || OnOutputThread()) {
+        return false;
+    }
+    const std::uint64_t request = refillRequested_.fetch_add(1) + 1;
+    timeSource_->Wake();
+    std::unique_lock lock(stateMutex_);
+    const bool answered = stateChanged_.wait_for(lock, ThreadWait(),
+        [&] { return refillHandled_.load() >= request || !playing_.load() || quit_.load(); });
+    if (!answered) {
+        lock.unlock();
+        ReportEngineError("the MIDI output thread did not answer a refill within "
+            + std::to_string(ThreadWait().count()) + " ms; what was prepared plays out first");
+        return false;
+    }
+    if (refillHandled_.load() < request) {
+        return false; // stopped meanwhile
+    }
+    resumeTick = refillTick_;
+    return true;
+}
+
+void MidiOutput::EndRefill()
+{
+    refillHold_.store(false);
+    timeSource_->Wake();
+}
+
+// ---------------------------------------------------------------- preparing thread
+
+void MidiOutput::HandleRefillRequest()
+{
+    ThreadState& s = *state_;
+    const std::uint64_t request = refillRequested_.load();
+    std::optional<unsigned int> tick;
+    if (playing_.load()) {
+        // Sending inline, the buffer playing now stays; later ones go.
+        const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
+        std::uint64_t started = 0;
+        if (!sendInline_ && CutHandedOver(started)) {
+            const std::size_t first = FirstHandedAfter(started);
+            if (first < s.handedCount) {
+                const auto& dropped = s.handed[(s.handedHead + first) % s.handed.size()];
+                tick = dropped.buffer.GetTickIndex();
+                s.scheduler = dropped.before; // the refill plays at the times they had
+                s.handedCount = first;
+                DropReportsAfter(started);
+            }
+        }
+        if (!tick && ringCount_ > keep) {
+            tick = ring_[(ringHead_ + keep) % ring_.size()].GetTickIndex();
+        }
+        ringCount_ = std::min(ringCount_, keep);
+        s.nextIsFirst = true;
+        s.releaseAtNextPulse = true;
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        refillTick_ = tick;
+        refillHandled_.store(request);
+    }
+    stateChanged_.notify_all();
+}
+
+void MidiOutput::RetimeHandedOver()
+{
+    ThreadState& s = *state_;
+    if (sendInline_ || !playing_.load() || s.scheduler.IsConductor()) {
+        return;
+    }
+    std::uint64_t started = 0;
+    if (FirstHandedAfter(0) == s.handedCount || !CutHandedOver(started)) {
+        return;
+    }
+    const std::size_t first = FirstHandedAfter(started);
+    if (first == s.handedCount) {
+        return;
+    }
+    DropReportsAfter(started);
+    // From the first pulse not started, at the time it had, with the new period.
+    const detail::PulseScheduler resume = s.handed[(s.handedHead + first) % s.handed.size()].before;
+    const std::uint64_t next = s.scheduler.PulseIndex();
+    s.scheduler = resume;
+    s.scheduler.Apply(s.clock);
+    for (std::size_t i = first; i < s.handedCount && s.scheduler.PulseIndex() < next; ++i) {
+        ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
+        const auto pulseTime = s.scheduler.NextPulseTime();
+        if (!pulseTime) {
+            break;
+        }
+        if (s.clock.userClockTime > 0.0) {
+            pulse.buffer.SetClockTime(s.clock.userClockTime);
+        }
+        pulse.before = s.scheduler;
+        pulse.seq = ++s.lastSeq;
+        pulse.epoch = flushEpoch_.load();
+        const double spacing = s.scheduler.BeginPulse(pulse.buffer.GetClockTime());
+        if (!HandOverPulse(pulse.buffer, *pulseTime, spacing, pulse.seq,
+                MakePulseReport(pulse.buffer, *pulseTime, spacing))) {
+            return;
+        }
+        s.scheduler.EndPulse();
+    }
+}
+
+bool MidiOutput::CutHandedOver(std::uint64_t& started)
+{
+    cutUpTo_.store(state_->lastSeq, std::memory_order_release);
+    const std::uint64_t request = cutRequested_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    WakeSender();
+    while (cutAcked_.load(std::memory_order_acquire) < request) {
+        if (quit_.load() || !senderRunning_.load()) {
+            return false;
+        }
+        // The sending thread never waits for anything: it answers at once.
+        timeSource_->WaitUntil(timeSource_->Now() + std::chrono::milliseconds(20));
+    }
+    started = cutFrom_.load(std::memory_order_relaxed);
+    return true;
+}
+
+std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
+{
+    const ThreadState& s = *state_;
+    const std::uint64_t epoch = flushEpoch_.load();
+    for (std::size_t i = 0; i < s.handedCount; ++i) {
+        const auto& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
+        if (pulse.epoch == epoch && pulse.seq > seq) {
+            return i;
+        }
+    }
+    return s.handedCount;
+}
+
+void MidiOutput::KeepHandedPulse(
+    std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer)
+{
+    ThreadState& s = *state_;
+    if (s.handedCount == s.handed.size()) {
+        s.handedHead = (s.handedHead + 1) % s.handed.size();
+        --s.handedCount;
+    }
+    ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + s.handedCount) % s.handed.size()];
+    ++s.handedCount;
+    pulse.seq = seq;
+    pulse.epoch = flushEpoch_.load();
+    pulse.before = before;
+    pulse.buffer = buffer;
+}
+
+void MidiOutput::DropReportsAfter(std::uint64_t seq)
+{
+    ThreadState& s = *state_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.pendingCount; ++i) {
+        const PulseReport report = s.pending[(s.pendingHead + i) % s.pending.size()];
+        if (report.kind == PulseReport::Pulse && report.seq > seq) {
+            continue;
+        }
+        s.pending[(s.pendingHead + kept++) % s.pending.size()] = report;
+    }
+    s.pendingCount = kept;
+}
+
+bool MidiOutput::HandOverPulse(
+    const MidiBuffer& buffer, TimePoint pulseTime, double spacing, std::uint64_t seq, PulseReport report)
+{
+    const unsigned int tick = buffer.GetTickIndex();
+    const unsigned int ticksPerClock = std::max(1u, state_->clock.ticksPerClock);
+    SendItem item;
+    item.epoch = flushEpoch_.load();
+    item.kind = SendItem::Pulse;
+    item.tick = tick;
+    item.seq = seq;
+    item.at = pulseTime.time_since_epoch().count();
+    if (!PushToSender(item)) {
+        return false;
+    }
+    item.kind = SendItem::Event;
+    for (const BufferEvent& e : buffer.GetEvents()) {
+        item.event = e;
+        item.at = EventTime(e, tick, ticksPerClock, pulseTime, spacing).time_since_epoch().count();
+        if (!PushToSender(item)) {
+            return false;
+        }
+    }
+    WakeSender();
+    report.seq = seq;
+    Defer(report);
+    return true;
+}
+
+PulseReport MidiOutput::MakePulseReport(const MidiBuffer& buffer, TimePoint pulseTime, double spacing)
+{
+    PulseReport report;
+    report.at = pulseTime;
+    report.tick = buffer.GetTickIndex();
+    report.clockTime = buffer.GetClockTime();
+    report.spacing = spacing;
+    report.conductor = state_->scheduler.IsConductor();
+    report.clockNumber = buffer.GetClockNumber();
+    report.clocksPerClick = buffer.GetClocksPerClick();
+    report.timeCodeSeconds = buffer.GetTimeCodeSeconds();
+    report.nextTimeCodeSeconds = buffer.GetNextTimeCodeSeconds();
+    return report;
+}
+
+TimePoint MidiOutput::EventTime(const BufferEvent& event, unsigned int tick, unsigned int ticksPerClock,
+    TimePoint pulseTime, double spacing)
+{
+    if (event.immediate || event.tick <= tick) {
+        return pulseTime;
+    }
+    const double fraction = std::min(static_cast<double>(event.tick - tick) / ticksPerClock, 0.999);
+    return pulseTime + SecondsToDuration(fraction * spacing);
+}
+
+void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
+{
+    if (sendInline_) {
+        ReleaseSounding(pulseTime);
+        return;
+    }
+    SendItem item;
+    item.epoch = flushEpoch_.load();
+    item.kind = SendItem::Release;
+    item.at = pulseTime.time_since_epoch().count();
+    PushToSender(item);
+}
+
+// ---------------------------------------------------------------- the thread that sends
+
+void MidiOutput::ReleaseSounding(TimePoint when)
+{
+    ThreadState& s = *state_;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            const std::uint32_t owner = s.sounding[channel][note];
+            if (owner != 0) {
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
+                    static_cast<std::uint8_t>(note), 0, static_cast<unsigned short>(owner - 1), when);
+            }
+        }
+    }
+}
+
+} // namespace mivo_midi

@@ -1,0 +1,181 @@
+// Changes of what plays made while playing (tempo, transposition, reloaded
+// edits) are heard from the next MIDI clock on, not once the look-ahead the
+// output prepared with the old values has played out: every note that sounds is
+// released, none is doubled or left out.
+
+#include "SteppedPlayerRig.h"
+
+#include <mivo_ext/ActiveChangeLog.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+using namespace midi_player_test;
+using mivo_midi::RecordedEvent;
+using TimePoint = mivo_midi::TimeSource::TimePoint;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kFirstPitch = 30;
+// The change comes 1.3 s in: the note of the sixth eighth (pitch 35) sounds
+// until 1.375 s, the next starts at 1.5 s, and both are within what the output
+// has prepared (a look-ahead of 150 ms and the buffers filled after it).
+constexpr auto kChangeAt = 1300ms;
+
+struct Note {
+    int pitch;
+    TimePoint on;
+    std::optional<TimePoint> off;
+};
+
+// The notes as they sounded; a note started again while it sounds, or an off
+// without a note sounding, is a fault.
+std::vector<Note> Notes(const std::vector<RecordedEvent>& events, int& faults)
+{
+    std::vector<Note> notes;
+    std::map<int, std::size_t> sounding;
+    faults = 0;
+    for (const RecordedEvent& e : events) {
+        if (e.IsNoteOn()) {
+            if (sounding.count(e.data1) != 0) {
+                ++faults;
+            }
+            sounding[e.data1] = notes.size();
+            notes.push_back({ e.data1, e.scheduled, std::nullopt });
+        } else if (e.IsNoteOff()) {
+            auto it = sounding.find(e.data1);
+            if (it != sounding.end()) {
+                notes[it->second].off = e.scheduled;
+                sounding.erase(it);
+            }
+        }
+    }
+    return notes;
+}
+
+double Ms(std::chrono::nanoseconds d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Times of one clock agree to well within a microsecond (rounding apart).
+bool Near(TimePoint a, TimePoint b)
+{
+    return std::chrono::abs(a - b) < 1us;
+}
+
+// The first MIDI clock at or after `t` of a run that started at `start`.
+TimePoint NextClock(TimePoint start, TimePoint t)
+{
+    const auto clocks = (t - start + kClock - std::chrono::nanoseconds(1)) / kClock;
+    return start + clocks * kClock;
+}
+
+TEST(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
+{
+    SteppedPlayerRig rig;
+    const TimePoint start = rig.Play();
+    rig.RunUntil(start + kChangeAt);
+    rig.player->SetTransposition(5);
+    const TimePoint heard = NextClock(start, start + kChangeAt);
+    rig.Run(1500ms);
+    rig.player->Stop();
+    rig.Run(50ms);
+
+    int faults = 0;
+    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    // Every eighth once, in the old key before the change and the new one after.
+    ASSERT_EQ(notes.size(), 12u);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int pitch = kFirstPitch + static_cast<int>(i);
+        EXPECT_TRUE(Near(notes[i].on, start + 250ms * i)) << Ms(notes[i].on - start) << " ms";
+        EXPECT_EQ(notes[i].pitch, notes[i].on < heard - 1us ? pitch : pitch + 5);
+        ASSERT_TRUE(notes[i].off.has_value()) << "left sounding";
+    }
+    // The note sounding through the change is released at the first clock after it.
+    EXPECT_TRUE(Near(*notes[5].off, heard)) << Ms(*notes[5].off - start) << " ms";
+}
+
+TEST(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
+{
+    SteppedPlayerRig rig;
+    const TimePoint start = rig.Play();
+    rig.RunUntil(start + kChangeAt);
+    rig.player->SetTempoScale(2.0);
+    const TimePoint heard = NextClock(start, start + kChangeAt);
+    rig.Run(1500ms);
+    rig.player->Stop();
+    rig.Run(50ms);
+
+    int faults = 0;
+    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    // After the change a clock lasts half as long: an eighth is 125 ms.
+    const auto half = kClock / 2;
+    auto at = [&](unsigned int tick) {
+        const unsigned int clock = tick / 20;
+        const auto clocksBefore = (heard - start) / kClock;
+        if (clock <= clocksBefore) {
+            return start + clock * kClock;
+        }
+        return heard + (clock - clocksBefore) * half;
+    };
+    ASSERT_GE(notes.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[i].pitch, kFirstPitch + static_cast<int>(i));
+        const auto expected = at(static_cast<unsigned int>(i) * 240);
+        EXPECT_TRUE(Near(notes[i].on, expected))
+            << "at " << Ms(notes[i].on - start) << " ms, not " << Ms(expected - start) << " ms";
+        ASSERT_TRUE(notes[i].off.has_value()) << "left sounding";
+        const auto expectedOff = at(static_cast<unsigned int>(i) * 240 + 120);
+        EXPECT_TRUE(Near(*notes[i].off, expectedOff))
+            << "off at " << Ms(*notes[i].off - start) << " ms, not " << Ms(expectedOff - start) << " ms";
+    }
+}
+
+TEST(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
+{
+    SteppedPlayerRig rig;
+    const TimePoint start = rig.Play();
+    rig.RunUntil(start + kChangeAt);
+    // A cut of the song's second quarter, ahead of nothing yet heard: the song
+    // starts again with the new edits (a reload restarts it) at the next clock.
+    {
+        auto changelog
+            = std::make_shared<CL::ChangeLog>(show_control_test::ChangeLogBuilder().Cut(480, 960).Build());
+        changelog->SetShowSong("1", 0);
+        mivo_ext::SetActiveChangeLog(changelog);
+    }
+    rig.player->ReloadChangeLog();
+    const TimePoint heard = NextClock(start, start + kChangeAt);
+    rig.Run(1000ms);
+    rig.player->Stop();
+    rig.Run(50ms);
+
+    int faults = 0;
+    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    ASSERT_GE(notes.size(), 9u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(notes[i].pitch, kFirstPitch + static_cast<int>(i));
+        ASSERT_TRUE(notes[i].off.has_value()) << "left sounding";
+    }
+    EXPECT_TRUE(Near(*notes[5].off, heard)) << Ms(*notes[5].off - start) << " ms";
+    // From the start again, at once, without the cut quarter (pitches 32 and 33).
+    EXPECT_EQ(notes[6].pitch, kFirstPitch);
+    EXPECT_TRUE(Near(notes[6].on, heard)) << Ms(notes[6].on - start) << " ms";
+    EXPECT_EQ(notes[7].pitch, kFirstPitch + 1);
+    EXPECT_EQ(notes[8].pitch, kFirstPitch + 4);
+    for (const Note& note : notes) {
+        EXPECT_TRUE(note.off.has_value()) << note.pitch << " left sounding";
+    }
+}
+
+} // namespace
