@@ -295,7 +295,13 @@ void MidiPlayer::Seek(unsigned int tick)
 void MidiPlayer::DoSeek_(unsigned int tick)
 {
     WaitForPriming_();
-    GetShowControl().Seek(tick);
+    if (GetPlayerState() == Playing && !GetMidiShowControl().GetConductorMode()) {
+        // What the output prepared from the old position is dropped: the new one
+        // is heard from the next MIDI clock on.
+        RefillWhilePlaying_([&] { GetShowControl().Seek(tick); }, false);
+    } else {
+        GetShowControl().Seek(tick);
+    }
     if (GetPlayerState() != Playing) {
         GetShowControl().ResetGuiUpdate();
         FillBuffers();
@@ -615,7 +621,7 @@ void MidiPlayer::ReloadChangeLog()
     GetShowControl().NotifyNewChangeLog();
 }
 
-void MidiPlayer::RefillWhilePlaying_(const std::function<void()>& change)
+void MidiPlayer::RefillWhilePlaying_(const std::function<void()>& change, bool resync)
 {
     struct Hold {
         mivo_midi::MidiOutput& output;
@@ -623,7 +629,7 @@ void MidiPlayer::RefillWhilePlaying_(const std::function<void()>& change)
     } hold { *midiOutput };
     std::optional<unsigned int> resumeTick;
     const bool refill = midiOutput->BeginRefill(resumeTick);
-    if (refill && resumeTick) {
+    if (refill && resync && resumeTick) {
         // The fill ran ahead of what sounds: it goes back to the first clock dropped.
         GetMidiShowControl().SeekForLoadSong(*resumeTick);
     }

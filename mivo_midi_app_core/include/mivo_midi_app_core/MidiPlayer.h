@@ -172,9 +172,10 @@ private:
     bool DoStop_();
     void ReSeekToGuiTick_();
     // Playing: `change` runs while the output holds its fill, after the show
-    // control's position went back to the first MIDI clock not yet heard; the
-    // output fills again from there (playerLock held).
-    void RefillWhilePlaying_(const std::function<void()>& change);
+    // control's position went back to the first MIDI clock not yet heard (unless
+    // `change` moves it itself: `resync` false); the output fills again from
+    // there (playerLock held).
+    void RefillWhilePlaying_(const std::function<void()>& change, bool resync = true);
     void WaitForPriming_(std::unique_lock<std::recursive_mutex>& outputLock);
     void WaitForPriming_();
     // Shows the tick the output starts from (stopped, paused or waiting for the beat).

@@ -1321,10 +1321,6 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     s.lastPlayedTick = tick;
     s.havePlayed = true;
-    if (s.releaseAtNextPulse) {
-        s.releaseAtNextPulse = false;
-        ReleaseAtPulse(pulseTime);
-    }
     const PulseReport report = MakePulseReport(buffer, pulseTime, spacing);
 
     const auto& events = buffer.GetEvents();
@@ -1333,6 +1329,7 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
         s.frontPlaying = true;
         soundingTick_.store(tick);
         sink_->AdvanceTo(pulseTime);
+        ReleaseAtPulse(pulseTime);
         std::size_t next = 0;
         // What is due at the clock edge goes first; then the next buffers are filled
         // while the rest of this clock's events wait for their times.
@@ -1353,6 +1350,7 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
         // The whole clock goes to the sending thread at once, its report waits
         // until it sounds, and the next buffers are filled meanwhile.
         const std::uint64_t seq = ++s.lastSeq;
+        ReleaseAtPulse(pulseTime);
         KeepHandedPulse(seq, before, buffer);
         if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
             return; // stopped meanwhile: the main loop stops playing

@@ -243,6 +243,11 @@ TimePoint MidiOutput::EventTime(const BufferEvent& event, unsigned int tick, uns
 
 void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 {
+    ThreadState& s = *state_;
+    if (!s.releaseAtNextPulse) {
+        return;
+    }
+    s.releaseAtNextPulse = false;
     if (sendInline_) {
         ReleaseSounding(pulseTime);
         return;

@@ -178,4 +178,31 @@ TEST(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
     }
 }
 
+TEST(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
+{
+    SteppedPlayerRig rig;
+    const TimePoint start = rig.Play();
+    rig.RunUntil(start + kChangeAt);
+    rig.player->Seek(12 * 240);
+    const TimePoint heard = NextClock(start, start + kChangeAt);
+    rig.Run(600ms);
+    rig.player->Stop();
+    rig.Run(50ms);
+
+    int faults = 0;
+    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    ASSERT_GE(notes.size(), 9u);
+    EXPECT_EQ(notes[5].pitch, kFirstPitch + 5);
+    // Silenced at once (a seek does), at the next clock at the latest.
+    ASSERT_TRUE(notes[5].off.has_value());
+    EXPECT_LE(*notes[5].off, heard + 1us) << Ms(*notes[5].off - start) << " ms";
+    EXPECT_EQ(notes[6].pitch, kFirstPitch + 12);
+    EXPECT_TRUE(Near(notes[6].on, heard)) << Ms(notes[6].on - start) << " ms";
+    EXPECT_EQ(notes[7].pitch, kFirstPitch + 13);
+    for (const Note& note : notes) {
+        EXPECT_TRUE(note.off.has_value()) << note.pitch << " left sounding";
+    }
+}
+
 } // namespace

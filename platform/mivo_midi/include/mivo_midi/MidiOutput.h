@@ -309,7 +309,7 @@ private:
         const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing);
     static TimeSource::TimePoint EventTime(const BufferEvent& event, unsigned int tick,
         unsigned int ticksPerClock, TimeSource::TimePoint pulseTime, double spacing);
-    // Every note sounding goes off at the pulse (before its events).
+    // After a refill, every note sounding goes off at the pulse (before its events).
     void ReleaseAtPulse(TimeSource::TimePoint pulseTime);
     void ReleaseSounding(TimeSource::TimePoint when);
 
