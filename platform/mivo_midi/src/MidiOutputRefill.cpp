@@ -69,6 +69,8 @@ void MidiOutput::HandleRefillRequest()
                 const auto& dropped = s.handed[(s.handedHead + first) % s.handed.size()];
                 tick = dropped.buffer.GetTickIndex();
                 s.scheduler = dropped.before; // the refill plays at the times they had
+                // Beats and periods the clock brought since are applied again.
+                s.clockVersion = clock_->GetVersion() + 1;
                 s.handedCount = first;
                 DropReportsAfter(started);
             }

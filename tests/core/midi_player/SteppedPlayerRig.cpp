@@ -8,27 +8,32 @@
 
 namespace midi_player_test {
 
-SteppedPlayerRig::SteppedPlayerRig(const CL::ChangeLog& changelog)
-    : SteppedPlayerRig(show_control_test::MakeShow(1), changelog)
+SteppedPlayerRig::SteppedPlayerRig(bool sendingThread)
+    : SteppedPlayerRig(show_control_test::MakeShow(1), sendingThread)
 {
 }
 
 SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData show)
-    : SteppedPlayerRig(std::move(show), CL::ChangeLog {})
+    : SteppedPlayerRig(std::move(show), true)
 {
 }
 
-SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData played, const CL::ChangeLog& changelog)
-    : time(std::make_shared<mivo_midi::test::SteppedTime>())
-    , guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
+SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData played, bool sendingThread)
+    : guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
     , show(std::move(played))
 {
-    PrepareForTestPlayer(show, changelog);
+    if (sendingThread) {
+        time = std::make_shared<mivo_midi::test::SteppedTime>();
+    } else {
+        manualTime = std::make_shared<mivo_midi::ManualTimeSource>();
+    }
+    PrepareForTestPlayer(show, CL::ChangeLog {});
     mivo_midi::MidiOutputOptions options = mivo_midi::MidiOutputOptions::GetDefaults();
     options.spinMicroseconds = 0; // stepped time never moves under a spinning thread
     mivo_midi::MidiOutputOptions::SetDefaults(options);
     gui::SetTimerTimeSource(guiTime);
-    player = std::make_unique<TestPlayer>(show, time);
+    player = std::make_unique<TestPlayer>(
+        show, time ? std::shared_ptr<mivo_midi::TimeSource>(time) : manualTime);
     player->LoadSong("1");
 }
 
@@ -39,25 +44,35 @@ SteppedPlayerRig::~SteppedPlayerRig()
     mivo_ext::SetActiveChangeLog(nullptr);
 }
 
+SteppedPlayerRig::TimePoint SteppedPlayerRig::Now() const
+{
+    return time ? time->Now() : manualTime->Now();
+}
+
+bool SteppedPlayerRig::AdvanceBy(mivo_midi::TimeSource::Duration step, Wait wait)
+{
+    return time ? time->AdvanceBy(step, wait) : manualTime->AdvanceBy(step);
+}
+
 SteppedPlayerRig::TimePoint SteppedPlayerRig::Play()
 {
-    EXPECT_TRUE(time->AdvanceBy(kStep));
-    const TimePoint start = time->Now();
+    EXPECT_TRUE(AdvanceBy(kStep, Wait::All));
+    const TimePoint start = Now();
     player->Play();
-    EXPECT_TRUE(time->AdvanceBy(std::chrono::nanoseconds(0)));
+    EXPECT_TRUE(AdvanceBy(std::chrono::nanoseconds(0), Wait::All));
     return start;
 }
 
 void SteppedPlayerRig::Run(std::chrono::microseconds total, Wait wait)
 {
-    RunUntil(time->Now() + total, wait);
+    RunUntil(Now() + total, wait);
 }
 
 void SteppedPlayerRig::RunUntil(TimePoint until, Wait wait)
 {
-    while (time->Now() < until) {
-        const auto step = std::min<mivo_midi::TimeSource::Duration>(kStep, until - time->Now());
-        ASSERT_TRUE(time->AdvanceBy(step, wait)) << "the engine did not settle";
+    while (Now() < until) {
+        const auto step = std::min<mivo_midi::TimeSource::Duration>(kStep, until - Now());
+        ASSERT_TRUE(AdvanceBy(step, wait)) << "the engine did not settle";
     }
 }
 

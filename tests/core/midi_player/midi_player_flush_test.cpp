@@ -68,6 +68,9 @@ bool Near(TimePoint a, TimePoint b)
     return std::chrono::abs(a - b) < 1us;
 }
 
+// With the output's sending thread (a real clock) and without (a render).
+class MidiPlayerFlush : public ::testing::TestWithParam<bool> { };
+
 // The first MIDI clock at or after `t` of a run that started at `start`.
 TimePoint NextClock(TimePoint start, TimePoint t)
 {
@@ -75,9 +78,9 @@ TimePoint NextClock(TimePoint start, TimePoint t)
     return start + clocks * kClock;
 }
 
-TEST(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
+TEST_P(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
 {
-    SteppedPlayerRig rig;
+    SteppedPlayerRig rig(GetParam());
     const TimePoint start = rig.Play();
     rig.RunUntil(start + kChangeAt);
     rig.player->SetTransposition(5);
@@ -102,9 +105,9 @@ TEST(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
     EXPECT_TRUE(Near(*notes[5].off, heard)) << Ms(*notes[5].off - start) << " ms";
 }
 
-TEST(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
+TEST_P(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
 {
-    SteppedPlayerRig rig;
+    SteppedPlayerRig rig(GetParam());
     const TimePoint start = rig.Play();
     rig.RunUntil(start + kChangeAt);
     rig.player->SetTempoScale(2.0);
@@ -140,9 +143,9 @@ TEST(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
     }
 }
 
-TEST(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
+TEST_P(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
 {
-    SteppedPlayerRig rig;
+    SteppedPlayerRig rig(GetParam());
     const TimePoint start = rig.Play();
     rig.RunUntil(start + kChangeAt);
     // A cut of the song's second quarter, ahead of nothing yet heard: the song
@@ -178,9 +181,9 @@ TEST(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
     }
 }
 
-TEST(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
+TEST_P(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
 {
-    SteppedPlayerRig rig;
+    SteppedPlayerRig rig(GetParam());
     const TimePoint start = rig.Play();
     rig.RunUntil(start + kChangeAt);
     rig.player->Seek(12 * 240);
@@ -204,5 +207,8 @@ TEST(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
         EXPECT_TRUE(note.off.has_value()) << note.pitch << " left sounding";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, MidiPlayerFlush, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SendingThread" : "Inline"; });
 
 } // namespace
