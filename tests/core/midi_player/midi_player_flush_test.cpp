@@ -85,20 +85,26 @@ TEST_P(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
     rig.RunUntil(start + kChangeAt);
     rig.player->SetTransposition(5);
     const TimePoint heard = NextClock(start, start + kChangeAt);
-    rig.Run(1500ms);
+    // Again just before an eighth (2.5 s) that the output has prepared already.
+    const TimePoint again = start + 2450ms;
+    rig.RunUntil(again);
+    rig.player->SetTransposition(2);
+    const TimePoint heardAgain = NextClock(start, again);
+    rig.Run(500ms);
     rig.player->Stop();
     rig.Run(50ms);
 
     int faults = 0;
     const std::vector<Note> notes = Notes(rig.Recorded(), faults);
     EXPECT_EQ(faults, 0);
-    // Every eighth once, in the old key before the change and the new one after.
+    // Every eighth once, in the key that holds when it starts.
     ASSERT_EQ(notes.size(), 12u);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         SCOPED_TRACE(i);
         const int pitch = kFirstPitch + static_cast<int>(i);
+        const int key = notes[i].on < heard - 1us ? 0 : notes[i].on < heardAgain - 1us ? 5 : 2;
         EXPECT_TRUE(Near(notes[i].on, start + 250ms * i)) << Ms(notes[i].on - start) << " ms";
-        EXPECT_EQ(notes[i].pitch, notes[i].on < heard - 1us ? pitch : pitch + 5);
+        EXPECT_EQ(notes[i].pitch, pitch + key) << "at " << Ms(notes[i].on - start) << " ms";
         ASSERT_TRUE(notes[i].off.has_value()) << "left sounding";
     }
     // The note sounding through the change is released at the first clock after it.
