@@ -44,7 +44,10 @@ template <typename T, std::size_t N> class SpscRing;
 // try-lock), sleeps except its timed wait, throws, or writes to a file or the
 // console. Commands from other threads (mixer values, silences, the master
 // gain) reach it through a lock-free ring and are heard at once; a stop drops
-// what is queued and silences what sounds. What reports the position (the GUI
+// what is queued and silences what sounds. A new tempo hands what is queued
+// over again with the new timing, and a refill (BeginRefill: a transposition,
+// reloaded edits, a seek) drops it and fills again; both are heard from the next
+// MIDI clock on. What reports the position (the GUI
 // tick, the tick index, a caesura reached) follows what has been sent, not what
 // was prepared. The five callbacks run on the preparing thread, which may wait
 // for the player's locks. A time source that is not real time (stepped tests, a
