@@ -378,6 +378,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         const auto t2 = static_cast<signed char>(second);
         if (enteredAttacca) {
             stream->EnqueueAttacca(upTo, t1, buffer);
+            buffer.SetStartsSong(true);
         } else if (buffer.GetIsFirstBuffer()) {
             stream->EnqueueInitialEvents(upTo, t2, buffer);
         } else if (userControls.GetTranspositionChanged()) {

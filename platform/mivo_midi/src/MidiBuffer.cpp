@@ -81,6 +81,7 @@ void MidiBuffer::Clear()
     isFirst_ = false;
     hasData_ = false;
     isLast_ = false;
+    startsSong_ = false;
 }
 
 } // namespace mivo_midi

@@ -43,7 +43,7 @@ bool MidiOutput::BeginRefill(std::optional<unsigned int>& resumeTick)
         return false; // stopped meanwhile
     }
     resumeTick = refillTick_;
-    return true;
+    return refilled_;
 }
 
 void MidiOutput::EndRefill()
@@ -59,7 +59,8 @@ void MidiOutput::HandleRefillRequest()
     ThreadState& s = *state_;
     const std::uint64_t request = refillRequested_.load();
     std::optional<unsigned int> tick;
-    if (playing_.load()) {
+    const bool refill = playing_.load() && !PreparedSongStart();
+    if (refill) {
         // Sending inline, the buffer playing now stays; later ones go.
         const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
         std::uint64_t started = 0;
@@ -85,6 +86,7 @@ void MidiOutput::HandleRefillRequest()
     {
         std::lock_guard lock(stateMutex_);
         refillTick_ = tick;
+        refilled_ = refill;
         refillHandled_.store(request);
     }
     stateChanged_.notify_all();
@@ -145,6 +147,32 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
     }
     started = cutFrom_.load(std::memory_order_relaxed);
     return true;
+}
+
+bool MidiOutput::PreparedSongStart() const
+{
+    const ThreadState& s = *state_;
+    const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
+    for (std::size_t i = keep; i < ringCount_; ++i) {
+        if (ring_[(ringHead_ + i) % ring_.size()].GetStartsSong()) {
+            return true;
+        }
+    }
+    if (sendInline_) {
+        return false;
+    }
+    // Handed over and not yet sounding, or only just (the sending thread may be
+    // a little behind).
+    const TimePoint since = timeSource_->Now() - std::chrono::milliseconds(options_.lookAheadMilliseconds);
+    const std::uint64_t epoch = flushEpoch_.load();
+    for (std::size_t i = 0; i < s.handedCount; ++i) {
+        const auto& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
+        const auto at = pulse.before.NextPulseTime();
+        if (pulse.epoch == epoch && pulse.buffer.GetStartsSong() && (!at || *at >= since)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const

@@ -8,17 +8,18 @@
 
 namespace midi_player_test {
 
-SteppedPlayerRig::SteppedPlayerRig(bool sendingThread)
-    : SteppedPlayerRig(show_control_test::MakeShow(1), sendingThread)
+SteppedPlayerRig::SteppedPlayerRig(bool sendingThread, const CL::ChangeLog& changelog, int songs)
+    : SteppedPlayerRig(show_control_test::MakeShow(songs), sendingThread, changelog)
 {
 }
 
 SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData show)
-    : SteppedPlayerRig(std::move(show), true)
+    : SteppedPlayerRig(std::move(show), true, CL::ChangeLog {})
 {
 }
 
-SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData played, bool sendingThread)
+SteppedPlayerRig::SteppedPlayerRig(
+    mivo_midi::ShowData played, bool sendingThread, const CL::ChangeLog& changelog)
     : guiTime(std::make_shared<mivo_midi::ManualTimeSource>())
     , show(std::move(played))
 {
@@ -27,7 +28,7 @@ SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData played, bool sendingThrea
     } else {
         manualTime = std::make_shared<mivo_midi::ManualTimeSource>();
     }
-    PrepareForTestPlayer(show, CL::ChangeLog {});
+    PrepareForTestPlayer(show, changelog);
     mivo_midi::MidiOutputOptions options = mivo_midi::MidiOutputOptions::GetDefaults();
     options.spinMicroseconds = 0; // stepped time never moves under a spinning thread
     mivo_midi::MidiOutputOptions::SetDefaults(options);
@@ -54,8 +55,11 @@ bool SteppedPlayerRig::AdvanceBy(mivo_midi::TimeSource::Duration step, Wait wait
     return time ? time->AdvanceBy(step, wait) : manualTime->AdvanceBy(step);
 }
 
-SteppedPlayerRig::TimePoint SteppedPlayerRig::Play()
+SteppedPlayerRig::TimePoint SteppedPlayerRig::Play(unsigned int tick)
 {
+    if (tick != 0) {
+        player->Seek(tick);
+    }
     EXPECT_TRUE(AdvanceBy(kStep, Wait::All));
     const TimePoint start = Now();
     player->Play();

@@ -24,13 +24,13 @@ public:
     using Wait = mivo_midi::test::SteppedTime::Wait;
     static constexpr std::chrono::microseconds kStep { 500 };
 
-    explicit SteppedPlayerRig(bool sendingThread = true);
+    explicit SteppedPlayerRig(bool sendingThread = true, const CL::ChangeLog& changelog = {}, int songs = 1);
     // Song "1" of `show`, with a sending thread.
     explicit SteppedPlayerRig(mivo_midi::ShowData show);
     ~SteppedPlayerRig();
 
-    // Plays from the song's start; returns the time its first clock sounds.
-    TimePoint Play();
+    // Plays from `tick`; returns the time its first clock sounds.
+    TimePoint Play(unsigned int tick = 0);
     // Steps the time on by `total` in steps of kStep, each waiting for the
     // threads `wait` names to be done with what is due (all without a sending
     // thread).
@@ -46,7 +46,7 @@ public:
     std::unique_ptr<TestPlayer> player;
 
 private:
-    SteppedPlayerRig(mivo_midi::ShowData played, bool sendingThread);
+    SteppedPlayerRig(mivo_midi::ShowData played, bool sendingThread, const CL::ChangeLog& changelog);
     mivo_midi::TimeSource::TimePoint Now() const;
     bool AdvanceBy(mivo_midi::TimeSource::Duration step, Wait wait);
 };

@@ -214,6 +214,39 @@ TEST_P(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
     }
 }
 
+// The output has prepared the start of the next song (attacca) when the key
+// changes: the fill position cannot go back across the song change, so what was
+// prepared plays out; the next song still starts at its start and every eighth
+// sounds once, in order.
+TEST_P(MidiPlayerFlush, AKeyChangeWhileTheNextSongIsPreparedKeepsTheSongsInOrder)
+{
+    SteppedPlayerRig rig(GetParam(), show_control_test::ChangeLogBuilder().Attacca("1", 1).Build(), 2);
+    // Two eighths before the end of song 1 (pitches 60 and 61), then song 2 from 62.
+    const TimePoint start = rig.Play(30 * 240);
+    rig.RunUntil(start + 400ms);
+    rig.player->SetTransposition(5);
+    rig.Run(1500ms);
+    rig.player->Stop();
+    rig.Run(50ms);
+
+    int faults = 0;
+    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    ASSERT_GE(notes.size(), 6u);
+    int key = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int pitch = kFirstPitch + 30 + static_cast<int>(i);
+        if (notes[i].pitch == pitch + 5) {
+            key = 5;
+        }
+        EXPECT_EQ(notes[i].pitch, pitch + key) << "at " << Ms(notes[i].on - start) << " ms";
+        EXPECT_TRUE(Near(notes[i].on, start + 250ms * i)) << Ms(notes[i].on - start) << " ms";
+        EXPECT_TRUE(notes[i].off.has_value()) << "left sounding";
+    }
+    EXPECT_EQ(key, 5) << "the new key was never heard";
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, MidiPlayerFlush, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SendingThread" : "Inline"; });
 

@@ -30,6 +30,10 @@ public:
     bool GetHasData() const { return hasData_; }
     void SetHasData(bool hasData) { hasData_ = hasData; }
 
+    // A song begins with this buffer while playing on from the one before (an
+    // attacca): the output never refills back across it.
+    bool GetStartsSong() const { return startsSong_; }
+    void SetStartsSong(bool starts) { startsSong_ = starts; }
     // The song ends with this buffer; the output stops when it reaches it.
     bool GetIsLastBuffer() const { return isLast_; }
     void SetIsLastBuffer(bool last) { isLast_ = last; }
@@ -84,6 +88,7 @@ private:
     bool isFirst_ = false;
     bool hasData_ = false;
     bool isLast_ = false;
+    bool startsSong_ = false;
 };
 
 } // namespace mivo_midi

@@ -153,10 +153,11 @@ public:
     // dropped, and the fill waits until EndRefill, so that the caller can move
     // the fill position meanwhile (a transposition, reloaded edits, a seek). The
     // refill is heard from the next MIDI clock on, which first releases every
-    // note sounding. False when not playing (nothing to refill; EndRefill is
-    // still called). `resumeTick` gets the tick of the first clock dropped: the
-    // fill position has moved past what sounds and goes back there; empty when
-    // nothing was prepared beyond what sounds.
+    // note sounding. False when not playing, or when what was prepared runs into
+    // another song (an attacca: the fill position cannot go back across it);
+    // nothing is dropped then, EndRefill is still called. `resumeTick` gets the tick of the first clock
+    // dropped: the fill position has moved past what sounds and goes back there; empty when nothing was
+    // prepared beyond what sounds.
     bool BeginRefill(std::optional<unsigned int>& resumeTick);
     void EndRefill();
 
@@ -300,6 +301,8 @@ private:
     // Preparing thread: the sending thread drops every pulse handed over after
     // the one it has started (`started`); false when it is gone.
     bool CutHandedOver(std::uint64_t& started);
+    // Whether a pulse not yet sounding, or a buffer filled, starts a song.
+    bool PreparedSongStart() const;
     // Index (from the oldest) of the first kept pulse of this run after `seq`.
     std::size_t FirstHandedAfter(std::uint64_t seq) const;
     void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
@@ -449,6 +452,7 @@ private:
     std::atomic<std::uint64_t> refillHandled_ { 0 };
     std::atomic<bool> refillHold_ { false };
     std::optional<unsigned int> refillTick_;
+    bool refilled_ = false;
     std::atomic<int> guiDelay_ { 0 };
 
     // See MidiOutputThreadState.h.
