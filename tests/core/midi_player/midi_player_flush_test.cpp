@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -68,6 +69,19 @@ bool Near(TimePoint a, TimePoint b)
     return std::chrono::abs(a - b) < 1us;
 }
 
+// Plays on for `length`, stops, and returns the notes heard; none was started
+// again while it sounded.
+std::vector<Note> PlayOnAndStop(SteppedPlayerRig& rig, std::chrono::milliseconds length)
+{
+    rig.Run(length);
+    rig.player->Stop();
+    rig.Run(50ms);
+    int faults = 0;
+    std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    return notes;
+}
+
 // With the output's sending thread (a real clock) and without (a render).
 class MidiPlayerFlush : public ::testing::TestWithParam<bool> { };
 
@@ -78,25 +92,28 @@ TimePoint NextClock(TimePoint start, TimePoint t)
     return start + clocks * kClock;
 }
 
+// Plays from the song's start (`start`) to kChangeAt and makes `change` there;
+// returns the first clock after it.
+TimePoint ChangeWhilePlaying(
+    SteppedPlayerRig& rig, TimePoint& start, const std::function<void(TestPlayer&)>& change)
+{
+    start = rig.Play();
+    rig.RunUntil(start + kChangeAt);
+    change(*rig.player);
+    return NextClock(start, start + kChangeAt);
+}
+
 TEST_P(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
 {
     SteppedPlayerRig rig(GetParam());
-    const TimePoint start = rig.Play();
-    rig.RunUntil(start + kChangeAt);
-    rig.player->SetTransposition(5);
-    const TimePoint heard = NextClock(start, start + kChangeAt);
+    TimePoint start;
+    const TimePoint heard = ChangeWhilePlaying(rig, start, [](TestPlayer& p) { p.SetTransposition(5); });
     // Again just before an eighth (2.5 s) that the output has prepared already.
     const TimePoint again = start + 2450ms;
     rig.RunUntil(again);
     rig.player->SetTransposition(2);
     const TimePoint heardAgain = NextClock(start, again);
-    rig.Run(500ms);
-    rig.player->Stop();
-    rig.Run(50ms);
-
-    int faults = 0;
-    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
+    const std::vector<Note> notes = PlayOnAndStop(rig, 500ms);
     // Every eighth once, in the key that holds when it starts.
     ASSERT_EQ(notes.size(), 12u);
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -114,17 +131,9 @@ TEST_P(MidiPlayerFlush, ATranspositionIsHeardFromTheNextClockOn)
 TEST_P(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
 {
     SteppedPlayerRig rig(GetParam());
-    const TimePoint start = rig.Play();
-    rig.RunUntil(start + kChangeAt);
-    rig.player->SetTempoScale(2.0);
-    const TimePoint heard = NextClock(start, start + kChangeAt);
-    rig.Run(1500ms);
-    rig.player->Stop();
-    rig.Run(50ms);
-
-    int faults = 0;
-    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
+    TimePoint start;
+    const TimePoint heard = ChangeWhilePlaying(rig, start, [](TestPlayer& p) { p.SetTempoScale(2.0); });
+    const std::vector<Note> notes = PlayOnAndStop(rig, 1500ms);
     // After the change a clock lasts half as long: an eighth is 125 ms.
     const auto half = kClock / 2;
     auto at = [&](unsigned int tick) {
@@ -152,25 +161,17 @@ TEST_P(MidiPlayerFlush, ATempoChangeIsHeardFromTheNextClockOn)
 TEST_P(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
 {
     SteppedPlayerRig rig(GetParam());
-    const TimePoint start = rig.Play();
-    rig.RunUntil(start + kChangeAt);
-    // A cut of the song's second quarter, ahead of nothing yet heard: the song
-    // starts again with the new edits (a reload restarts it) at the next clock.
-    {
+    TimePoint start;
+    const TimePoint heard = ChangeWhilePlaying(rig, start, [](TestPlayer& p) {
+        // A cut of the song's second quarter: the song starts again with the new
+        // edits (a reload restarts it) at the next clock.
         auto changelog
             = std::make_shared<CL::ChangeLog>(show_control_test::ChangeLogBuilder().Cut(480, 960).Build());
         changelog->SetShowSong("1", 0);
         mivo_ext::SetActiveChangeLog(changelog);
-    }
-    rig.player->ReloadChangeLog();
-    const TimePoint heard = NextClock(start, start + kChangeAt);
-    rig.Run(1000ms);
-    rig.player->Stop();
-    rig.Run(50ms);
-
-    int faults = 0;
-    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
+        p.ReloadChangeLog();
+    });
+    const std::vector<Note> notes = PlayOnAndStop(rig, 1000ms);
     ASSERT_GE(notes.size(), 9u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(notes[i].pitch, kFirstPitch + static_cast<int>(i));
@@ -190,17 +191,9 @@ TEST_P(MidiPlayerFlush, ReloadedEditsAreHeardFromTheNextClockOn)
 TEST_P(MidiPlayerFlush, ASeekIsHeardFromTheNextClockOn)
 {
     SteppedPlayerRig rig(GetParam());
-    const TimePoint start = rig.Play();
-    rig.RunUntil(start + kChangeAt);
-    rig.player->Seek(12 * 240);
-    const TimePoint heard = NextClock(start, start + kChangeAt);
-    rig.Run(600ms);
-    rig.player->Stop();
-    rig.Run(50ms);
-
-    int faults = 0;
-    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
+    TimePoint start;
+    const TimePoint heard = ChangeWhilePlaying(rig, start, [](TestPlayer& p) { p.Seek(12 * 240); });
+    const std::vector<Note> notes = PlayOnAndStop(rig, 600ms);
     ASSERT_GE(notes.size(), 9u);
     EXPECT_EQ(notes[5].pitch, kFirstPitch + 5);
     // Silenced at once (a seek does), at the next clock at the latest.
@@ -225,13 +218,7 @@ TEST_P(MidiPlayerFlush, AKeyChangeWhileTheNextSongIsPreparedKeepsTheSongsInOrder
     const TimePoint start = rig.Play(30 * 240);
     rig.RunUntil(start + 400ms);
     rig.player->SetTransposition(5);
-    rig.Run(1500ms);
-    rig.player->Stop();
-    rig.Run(50ms);
-
-    int faults = 0;
-    const std::vector<Note> notes = Notes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
+    const std::vector<Note> notes = PlayOnAndStop(rig, 1500ms);
     ASSERT_GE(notes.size(), 6u);
     int key = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
