@@ -12,11 +12,6 @@
 
 namespace {
 
-// Jumps (and splits and rescans) one clock advance may take before it gives up
-// and moves on plainly: edits that jump to each other for ever must not hang
-// the output thread.
-constexpr int kMaxAdvanceSteps = 256;
-
 using UniqueLock = std::unique_lock<std::recursive_mutex>;
 
 } // namespace
@@ -47,7 +42,7 @@ MidiShowControl::~MidiShowControl()
 unsigned int MidiShowControl::GetTicksPerClock()
 {
     // A show of fewer than 24 ticks per quarter still advances.
-    return std::max(1u, static_cast<unsigned int>(showData.GetTicksPerQuarterNote()) / 24u);
+    return std::max(1u, static_cast<unsigned int>(GetShowData().GetTicksPerQuarterNote()) / 24u);
 }
 
 HowToPlay& MidiShowControl::GetHowToPlay()
@@ -97,9 +92,10 @@ void MidiShowControl::LoadSong()
     ShowControl::LoadSong();
     {
         UniqueLock lock(showControlLock, std::defer_lock);
-        std::shared_lock songLock(activeSongNumber.mutex, std::defer_lock);
+        ActiveSongNumber& active = GetActiveSongNumber();
+        std::shared_lock songLock(active.mutex, std::defer_lock);
         std::lock(lock, songLock);
-        currentMidiStream = &GetMidiStreamCollection().GetMidiStream(activeSongNumber.songNumber);
+        currentMidiStream = &GetMidiStreamCollection().GetMidiStream(active.songNumber);
         ticksPerClock = GetTicksPerClock();
     }
     SeekForLoadSong(GetStartTickIndex());
@@ -232,95 +228,52 @@ void MidiShowControl::SetHighSpeed()
 
 bool MidiShowControl::AdvanceClock(unsigned int ticks)
 {
-    // A loop rather than the recursion of a jump, a rescan or a split, bounded
-    // so that no set of edits can keep the output thread here.
-    for (int step = 0; step < kMaxAdvanceSteps; ++step) {
-        ProcessLoopEventsAtCurrentTickIndex();
-        UniqueLock lock(showControlLock);
-        const unsigned int end = GetEndTickIndex();
-        if (currentTickIndex >= end) {
-            currentTickIndex = GetHowToPlay().GetNextClockTickIndex(end).second;
-            return false;
-        }
-        const unsigned int stepTicks = ticks != 0 ? ticks : ticksPerClock;
-        unsigned int target = currentTickIndex + stepTicks;
-        if (loopEvents.GetSize() > 0) {
-            LoopEvent& event = loopEvents.GetFirstLoopEvent();
-            if (event.tick != currentTickIndex && event.tick < target) {
-                bool processed = false;
-                if (event.type == 'M') {
-                    processed = true;
-                } else {
-                    const auto next = GetHowToPlay().GetNextClockTickIndex(event.tick);
-                    if (next.first) {
-                        currentTickIndex = GetHowToPlay().GetNextClockTickIndex(currentTickIndex).second;
-                        processed = true;
-                    } else {
-                        event.tick = next.second; // onto the clock grid
-                    }
-                }
-                if (processed) {
-                    lock.unlock();
-                    DoExpireFermata();
-                    ProcessLoopEventsAtCurrentTickIndex();
-                    lock.lock();
-                    if (positionMoved) {
-                        positionMoved = false;
-                        target = currentTickIndex + stepTicks;
-                    }
-                }
+    // The step is worked out under the lock in one go; the clock and the GUI
+    // hear of it once the lock is released.
+    FlowAdvance step;
+    std::vector<ClockJump> jumps;
+    double caesuraClockTime = 0.0;
+    int caesuraClocksPerClick = 0;
+    unsigned int caesuraTick = 0;
+    double positionClockTime = 0.0;
+    {
+        std::lock_guard lock(showControlLock);
+        HowToPlayWithMidiClock& howToPlay = GetHowToPlayWithMidiClock();
+        FlowAdvanceRequest request;
+        request.ticks = ticks;
+        request.ticksPerClock = ticksPerClock;
+        request.clockGrid = howToPlay.GetTicksPerClock();
+        request.endTick = GetEndTickIndex();
+        request.conductorMode = GetConductorMode();
+        step = AdvanceFlowLocked(request);
+        for (const FlowMove& move : step.moves) {
+            if (move.kind == FlowMove::Kind::Jump) {
+                jumps.push_back(CarryJumpLocked(move.tick, move.from));
+            } else {
+                howToPlay.UpdateToTickIndex(move.tick);
             }
         }
-        const unsigned int from = currentTickIndex;
-        const unsigned int generation = positionGeneration;
-        lock.unlock();
-        FindNextControlEventOnAdvance(from, target);
-        lock.lock();
-        if (generation != positionGeneration) {
-            // A seek or load moved the position meanwhile: it stands.
-            return true;
+        if (step.caesura) {
+            caesuraTick = GetTickIndex();
+            howToPlay.GetCaesuraResumeParams(step.caesuraFrom, &caesuraClockTime, &caesuraClocksPerClick);
+        } else if (step.settled) {
+            howToPlay.UpdateToTickIndex(GetTickIndex());
         }
-        const ControlEventScan scan = controlEventScan;
-        if (scan.caesura) {
-            const unsigned int at = currentTickIndex;
-            lock.unlock();
-            const unsigned int aligned = ProcessCaesura(at);
-            lock.lock();
-            currentTickIndex = aligned;
-            return true;
-        }
-        if (scan.jump) {
-            FindNextControlEventOnSeek(scan.eventTick, false);
-            kit::LockReference<UniqueLock> held(lock);
-            SetJump(scan.eventTick, held, false);
-            if (caesuraPending) {
-                const unsigned int at = currentTickIndex;
-                lock.unlock();
-                const unsigned int aligned = ProcessCaesura(at);
-                lock.lock();
-                currentTickIndex = aligned;
-                return true;
-            }
-            continue; // the same request from the jump target
-        }
-        if (scan.redo) {
-            continue;
-        }
-        if (scan.split) {
-            currentTickIndex = scan.eventTick;
-            GetHowToPlay().UpdateToTickIndex(currentTickIndex);
-            ticks = target - scan.eventTick; // the rest of the step after the event
-            continue;
-        }
-        // A position off the clock grid (a seek) never steps past the song's end.
-        currentTickIndex = std::min(target, std::max(end, from));
-        GetHowToPlay().UpdateToTickIndex(currentTickIndex);
-        return true;
+        positionClockTime = howToPlay.GetClockTime();
     }
-    std::lock_guard lock(showControlLock);
-    currentTickIndex += ticks != 0 ? ticks : ticksPerClock;
-    GetHowToPlay().UpdateToTickIndex(currentTickIndex);
-    return currentTickIndex < GetEndTickIndex() + ticksPerClock;
+    for (const ClockJump& jump : jumps) {
+        clock.SetTickIndex(jump.tick, jump.clockNumber, GetTicksPerClock(), jump.clocksPerClick,
+            jump.clockTime, jump.preJumpTick);
+    }
+    if (!jumps.empty()) {
+        // Moves after the last jump have set the clock's rate of the position.
+        clock.SetPositionClockTime(positionClockTime);
+    }
+    if (step.caesura) {
+        clock.SetCaesura(caesuraTick, caesuraClockTime, caesuraClocksPerClick);
+    }
+    SendFlowStatuses(step.statuses);
+    return step.playing;
 }
 
 void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
@@ -329,12 +282,12 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         return;
     }
     UniqueLock lock(showControlLock);
-    unsigned int start = currentTickIndex;
+    unsigned int start = GetTickIndex();
     bool enteredAttacca = false;
     lock.unlock();
     if (!AdvanceClock(0)) {
         lock.lock();
-        if (!attacca) {
+        if (!IsAttacca()) {
             buffer.SetIsLastBuffer(true);
             buffer.SetHasData(true);
             return;
@@ -355,7 +308,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         enteredAttacca = true;
     }
     lock.lock();
-    if (caesuraPending) {
+    if (HasPendingCaesura()) {
         // The output stops after the buffer before the caesura; right after a
         // seek there is none, so it stops after this one.
         caesuraBufferTick.store(lastBufferValid_ ? lastBufferTick : start);
@@ -370,7 +323,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     const bool jumped = GetJump();
     ClearJump();
     const auto [first, second] = GetHowToPlay().GetTranspositionPair();
-    const unsigned int upTo = currentTickIndex;
+    const unsigned int upTo = GetTickIndex();
     MidiStream* stream = currentMidiStream;
     lock.unlock();
     if (stream) {
@@ -402,7 +355,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     const auto [seconds, nextSeconds] = GetTimeCodeSecondsPair(start);
     buffer.SetTimeCodeSeconds(seconds);
     buffer.SetNextTimeCodeSeconds(nextSeconds);
-    const bool triggerOsc = oscEnabled;
+    const bool triggerOsc = GetOscEnabled();
     lock.unlock();
     DoExtraBufferSettings_(buffer);
     // Only a buffer that moved forward has cues: `upTo - 1` would wrap below `start`.
@@ -550,7 +503,7 @@ void MidiShowControl::OnCaesuraStop()
 {
     {
         std::lock_guard lock(showControlLock);
-        caesuraTickIndex = GetCaesuraTickIndexAlignedWithClock(caesuraTickIndex);
+        SetCaesuraTickIndex(GetCaesuraTickIndexAlignedWithClock(GetCaesuraTickIndex()));
     }
     ShowControl::OnCaesuraStop();
 }
@@ -576,7 +529,7 @@ void MidiShowControl::ProcessHitCaesura(const std::uint64_t* armGeneration)
             hitCaesuraInAutoPilot = true;
             return;
         }
-        tick = caesuraTickIndex;
+        tick = GetCaesuraTickIndex();
     }
     // Called without the show-control lock: the player's binding may reach the
     // output, whose thread takes this lock while it fills buffers.
@@ -630,30 +583,35 @@ bool MidiShowControl::Seek(unsigned int tick)
     }
     if (jumpArmed) {
         notify::callbackDispatcher.Notify(notify::names::jumpToCaesura, nullptr);
-        {
-            std::lock_guard lock(showControlLock);
-            jumpToCaesura = false;
-        }
+        ClearJumpToCaesura();
         SendExpectsPickupBeat(0);
         gui::GetGuiUpdate().SendGuiUpdateWithoutCaesura(GetLastSeekTickIndex());
     }
     return false;
 }
 
-void MidiShowControl::SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump)
+MidiShowControl::ClockJump MidiShowControl::CarryJumpLocked(unsigned int tick, unsigned int preJumpTick)
 {
-    ShowControl::SetJump(tick, lock, userJump);
-    tick = currentTickIndex;
     GetCurrentMidiStream().Seek(tick);
     HowToPlay& howToPlay = GetHowToPlay();
     howToPlay.UpdateToTickIndex(tick);
     howToPlay.UpdateClockTime();
     howToPlay.UpdateClocksPerClick();
-    const int clocksPerClick = howToPlay.GetClocksPerClick();
-    const double clockTime = howToPlay.GetClockTime();
-    const int number = howToPlay.GetClockNumberAtTickIndex(tick);
-    const unsigned int preJump = GetPreJumpTickIndex();
+    ClockJump jump;
+    jump.tick = tick;
+    jump.clockNumber = howToPlay.GetClockNumberAtTickIndex(tick);
+    jump.clocksPerClick = howToPlay.GetClocksPerClick();
+    jump.clockTime = howToPlay.GetClockTime();
+    jump.preJumpTick = preJumpTick;
+    return jump;
+}
+
+void MidiShowControl::SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump)
+{
+    ShowControl::SetJump(tick, lock, userJump);
+    const ClockJump jump = CarryJumpLocked(GetTickIndex(), GetPreJumpTickIndex());
     lock.unlock();
-    clock.SetTickIndex(tick, number, GetTicksPerClock(), clocksPerClick, clockTime, preJump);
+    clock.SetTickIndex(
+        jump.tick, jump.clockNumber, GetTicksPerClock(), jump.clocksPerClick, jump.clockTime, jump.preJumpTick);
     lock.lock();
 }

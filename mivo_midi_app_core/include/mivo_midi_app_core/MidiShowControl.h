@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using mivo_midi::HowToPlay;
 using mivo_midi::HowToPlayWithMidiClock;
@@ -99,7 +100,9 @@ protected:
     unsigned int GetCaesuraTickIndexAlignedWithClock(unsigned int tick) override;
     void SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump) override;
     void PositionChanged_(unsigned int tick) override;
-    // Moves the position one clock (ticks == 0) or `ticks`; false at the song's end.
+    // Moves the position one clock (ticks == 0) or `ticks`; false at the song's
+    // end. Takes the lock once for the whole step (jumps, splits and a caesura
+    // stop included); the clock and the flow-control status hear of it after.
     bool AdvanceClock(unsigned int ticks);
     unsigned int ProcessCaesura(unsigned int tick);
     // Where the events of the buffer filled last end (its start is the buffer's
@@ -138,6 +141,18 @@ private:
     // none counts as the current one.
     void ProcessHitCaesura(const std::uint64_t* armGeneration);
     void ProcessConductorPulse();
+
+    // What the clock is told of a jump, once the lock is released.
+    struct ClockJump {
+        unsigned int tick = 0;
+        int clockNumber = 0;
+        int clocksPerClick = 0;
+        double clockTime = 0.0;
+        unsigned int preJumpTick = 0;
+    };
+    // Carries a jump the position took into the stream and the how-to-play
+    // object (under the lock) and returns what the clock needs of it.
+    ClockJump CarryJumpLocked(unsigned int tick, unsigned int preJumpTick);
 
     // A buffer has been filled since the last seek (lastBufferTick is its start).
     bool lastBufferValid_ = false;

@@ -13,18 +13,5 @@ struct FlowRegion {
     int count = 0;
     std::string eventId;
 
-    // Loop state (vamp and repeat): jumps back taken in this run through the
-    // region, the user asked to leave (vamp), and the region is done (it does not
-    // loop at its end again until the position comes back to its start).
-    int jumpsTaken = 0;
-    bool exitRequested = false;
-    bool released = false;
-
     bool Contains(unsigned int tick) const { return tick >= start && tick < end; }
-    void ResetLoop()
-    {
-        jumpsTaken = 0;
-        exitRequested = false;
-        released = false;
-    }
 };

@@ -3,8 +3,10 @@
 #include <mivo_player_core/ActiveSongNumber.h>
 #include <mivo_player_core/ControlEventScan.h>
 #include <mivo_player_core/CountdownCaesura.h>
-#include <mivo_player_core/FlowRegion.h>
-#include <mivo_player_core/LoopEventList.h>
+#include <mivo_player_core/FlowAdvance.h>
+#include <mivo_player_core/FlowPlan.h>
+#include <mivo_player_core/FlowScan.h>
+#include <mivo_player_core/FlowState.h>
 
 #include <CL/Osc.h>
 #include <kit/Lock.h>
@@ -28,7 +30,9 @@ class PlayerOscCallback;
 // it: where the song starts and ends, which regions are cut, vamped, repeated or
 // skipped, where it stops for a caesura, which markers and OSC cues it passes.
 // A subclass moves the position clock by clock for its output (MidiShowControl)
-// and asks the scan here where the next control event lies.
+// with AdvanceFlowLocked. The flow itself is plain functions over the song's
+// FlowPlan and a FlowState (FlowAdvance.h, FlowScan.h): they take no lock and
+// send nothing, so this class takes its lock once per step and notifies after.
 //
 // Musical meaning of the edits (ticks aligned down to the MIDI-clock grid):
 // - cut [s, e): reaching s, playback goes on at e;
@@ -109,8 +113,8 @@ public:
 
     // The loaded song (null before the first load). Songs never change once read.
     const mivo_midi::SongData* GetSongData();
-    mivo_midi::ShowData& GetShowData() { return showData; }
-    ActiveSongNumber& GetActiveSongNumber() { return activeSongNumber; }
+    mivo_midi::ShowData& GetShowData() { return showData_; }
+    ActiveSongNumber& GetActiveSongNumber() { return activeSongNumber_; }
     // Edits of the loaded song that change how it sounds.
     std::vector<mivo_midi::TempoScaleRegion> GetTempoScaleRegions();
     std::vector<mivo_midi::TranspositionRegion> GetTranspositionRegions();
@@ -127,84 +131,66 @@ protected:
     virtual void FinishLoadingSongLog_();
     virtual unsigned int GetCaesuraTickIndexAlignedWithClock(unsigned int tick);
     virtual void LoadStartAndEndTickIndices();
-    // Takes a jump the scan found: the position becomes `tick`. `lock` holds
-    // showControlLock; it is held again on return.
+    // Takes a jump: the position becomes `tick`. `lock` holds showControlLock;
+    // it is held again on return.
     virtual void SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump);
     // The position was set from outside the clock advance (seek, caesura stop):
     // a subclass moves what follows the position. Called without the lock.
     virtual void PositionChanged_(unsigned int tick);
 
+    // One step of playback through the loaded song's flow plan (FlowAdvance.h;
+    // jumps end at the song's end whatever the request's jumpLimit). The caller
+    // holds showControlLock and sends the returned statuses with
+    // SendFlowStatuses once it has released it.
+    FlowAdvance AdvanceFlowLocked(const FlowAdvanceRequest& request);
+    // Sends each status the GUI does not have yet (flow-control label, vamp
+    // on/off). Called without showControlLock.
+    void SendFlowStatuses(const std::vector<FlowStatus>& statuses);
     // Pops the loop events the position has reached and sends the flow-control
-    // status (label and vamp on/off) when it changed. Takes the lock itself.
+    // status when it changed. Takes the lock itself.
     void ProcessLoopEventsAtCurrentTickIndex();
     // A skip the position has left is done with (its exit request is dropped).
     void DoExpireFermata();
-    // Looks for the next control event in [from, to) and leaves the result in
-    // controlEventScan (flow state such as loop passes is updated as the found
-    // event is taken). Takes the lock itself.
-    void FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
+    // The next control event in [from, to) (flow state such as loop passes is
+    // updated as the found event is taken). Takes the lock itself.
+    ControlEventScan FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
     // (a caesura lies at tick, tick).
     std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
     // Hands the OSC cues in [from, to] to the OSC callback.
     void TriggerOsc_(unsigned int from, unsigned int to, int delayMs);
+    // OSC cues are to be handed over while playback passes them.
+    bool GetOscEnabled();
+    // The pending caesura now lies at `tick` (a subclass aligns it with its clock).
+    void SetCaesuraTickIndex(unsigned int tick);
+    void ClearJumpToCaesura();
     // The show's ticks per quarter note / 24, at least 1.
     unsigned int ShowTicksPerClock() const;
 
-    // --- State read and written by subclasses (under showControlLock) ---
+    // Guards all state of the show control and its subclasses (recursive: the
+    // public operations take it themselves and may be called with it held).
     std::recursive_mutex showControlLock;
-    ActiveSongNumber& activeSongNumber;
-    mivo_midi::ShowData& showData;
-    unsigned int currentTickIndex = 0;
-    bool attacca = false;
-    LoopEventList loopEvents;
-    bool positionMoved = false;
-    ControlEventScan controlEventScan;
-    bool oscEnabled = false;
-    // The pending caesura (valid while caesuraPending).
-    unsigned int caesuraTickIndex = 0;
-    bool caesuraPending = false;
-    std::vector<CountdownCaesura> caesuraCountdown; // newest last
-    bool jumpToCaesura = false;
-    // Changes whenever the position is set from outside the clock advance (load,
-    // seek, caesura stop, reset), so that an advance that released the lock can
-    // tell that its result no longer applies.
-    unsigned int positionGeneration = 0;
 
 private:
-    struct Plan;
     void ReadSongLog_(const std::string& songNumber, const mivo_midi::SongData& song);
-    void BuildPlanLocked(const CL::SongLog* songLog);
-    void RebuildLoopEventsLocked(unsigned int from);
-    void ResetLoopsLocked();
-    void ResetLoopsFromLocked(const FlowRegion& jumping);
+    void RestartFlowLocked(unsigned int tick);
     unsigned int AlignDown(unsigned int tick) const;
-    bool CaesuraSuppressedLocked(unsigned int tick) const;
-    std::pair<std::string, int> ComputeStatusLocked() const;
+    void SendStatusIfChanged(const FlowStatus& status);
     void SendStatusIfChanged();
 
-    std::unique_ptr<Plan> plan_;
+    ActiveSongNumber& activeSongNumber_;
+    mivo_midi::ShowData& showData_;
+    // Under showControlLock: the loaded song, its plan and where playback stands in it.
     const mivo_midi::SongData* song_ = nullptr;
+    FlowPlan plan_;
+    FlowState state_;
     unsigned int startTick_ = 0;
     unsigned int endTick_ = 0;
     unsigned int lastSeekTick_ = 0;
-    unsigned int preJumpTick_ = 0;
-    unsigned int lastJumpTarget_ = 0;
-    bool jump_ = false;
-    bool fermataCanceledCaesura_ = false;
-    bool skipExitRequested_ = false;
-    // The tick the last plain advance started from, so that a loop turns only
-    // when playback arrives at its end from inside.
-    unsigned int previousAdvanceTick_ = 0;
-    bool previousAdvanceValid_ = false;
-    // A caesura playback has resumed from (it does not stop again until the
-    // position leaves it).
-    unsigned int resumedCaesura_ = 0;
-    bool resumedCaesuraValid_ = false;
-    bool stoppedAtCaesura_ = false;
+    bool attacca_ = false;
+    bool jumpToCaesura_ = false;
     std::shared_ptr<mivo::PlayerOscCallback> oscCallback_;
     // Guards the status last sent (sent outside showControlLock).
     std::mutex statusMutex_;
-    std::string sentLabel_;
-    int sentValue_ = 0;
+    FlowStatus sent_;
     bool sentVamping_ = false;
 };
