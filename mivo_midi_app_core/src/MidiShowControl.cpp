@@ -611,7 +611,7 @@ void MidiShowControl::SetJump(unsigned int tick, const kit::LockInterface& lock,
     ShowControl::SetJump(tick, lock, userJump);
     const ClockJump jump = CarryJumpLocked(GetTickIndex(), GetPreJumpTickIndex());
     lock.unlock();
-    clock.SetTickIndex(
-        jump.tick, jump.clockNumber, GetTicksPerClock(), jump.clocksPerClick, jump.clockTime, jump.preJumpTick);
+    clock.SetTickIndex(jump.tick, jump.clockNumber, GetTicksPerClock(), jump.clocksPerClick, jump.clockTime,
+        jump.preJumpTick);
     lock.lock();
 }

@@ -38,7 +38,8 @@ FlowAdvance AdvanceFlow(const FlowPlan& plan, FlowState& state, const FlowAdvanc
     for (int move = 0; move < kMaxAdvanceMoves; ++move) {
         PassLoopEvents(state);
         result.statuses.push_back(FlowStatusAt(plan, state));
-        if (state.tick >= request.endTick) {
+        // A loop that ends with the song still turns there.
+        if (state.tick >= request.endTick && !(state.tick == request.endTick && LoopTurnsHere(plan, state))) {
             state.tick = RoundUp(request.endTick, grid);
             result.playing = false;
             return result;

@@ -33,6 +33,12 @@ void ResetLoopsInside(const FlowPlan& plan, FlowState& state, std::size_t jumpin
     }
 }
 
+// At its end, arrived from inside, a loop is about to turn: it still holds.
+bool Turning(const FlowRegion& loop, const FlowState& state)
+{
+    return state.tick == loop.end && state.previousAdvanceValid && loop.Contains(state.previousAdvanceTick);
+}
+
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 } // namespace
@@ -160,6 +166,47 @@ void TakeJump(const FlowPlan& plan, FlowState& state, unsigned int target, unsig
     state.loopEvents = LoopEventsAfter(plan, state.tick);
 }
 
+bool SeekFlow(const FlowPlan& plan, FlowState& state, unsigned int tick, unsigned int alignedTick)
+{
+    ResetLoopPasses(plan, state);
+    state.tick = tick;
+    state.jumped = false;
+    state.skipExitRequested = false;
+    state.previousAdvanceValid = false;
+    state.stoppedAtCaesura = false;
+    const bool caesuraHere = HasCaesuraAt(plan, alignedTick);
+    if (caesuraHere) {
+        state.caesuraPending = true;
+        state.caesuraTick = alignedTick;
+        state.caesuraCountdown.emplace_back(alignedTick, 0);
+        state.resumedCaesuraValid = false;
+    } else if (state.resumedCaesuraValid && state.resumedCaesura != alignedTick) {
+        state.resumedCaesuraValid = false;
+    }
+    state.loopEvents = LoopEventsAfter(plan, tick);
+    return caesuraHere;
+}
+
+bool StopAtPendingCaesura(const FlowPlan& plan, FlowState& state)
+{
+    if (!state.caesuraPending) {
+        return false;
+    }
+    const unsigned int tick = state.caesuraTick;
+    state.caesuraPending = false;
+    if (!state.caesuraCountdown.empty()) {
+        state.caesuraCountdown.pop_back();
+    }
+    state.tick = tick;
+    state.resumedCaesura = tick;
+    state.resumedCaesuraValid = true;
+    state.stoppedAtCaesura = true;
+    state.previousAdvanceValid = false;
+    state.jumped = false;
+    state.loopEvents = LoopEventsAfter(plan, tick);
+    return true;
+}
+
 void RequestFlowExit(const FlowPlan& plan, FlowState& state)
 {
     FitLoopPasses(plan, state);
@@ -174,9 +221,8 @@ void RequestFlowExit(const FlowPlan& plan, FlowState& state)
     std::size_t inner = kNone;
     for (std::size_t i = 0; i < plan.loops.size(); ++i) {
         const FlowRegion& loop = plan.loops[i];
-        if (loop.code == '@' && loop.Contains(tick) && !state.loops[i].released
-            && (inner == kNone
-                || loop.end - loop.start < plan.loops[inner].end - plan.loops[inner].start)) {
+        if (loop.code == '@' && (loop.Contains(tick) || Turning(loop, state)) && !state.loops[i].released
+            && (inner == kNone || loop.end - loop.start < plan.loops[inner].end - plan.loops[inner].start)) {
             inner = i;
         }
     }
@@ -213,6 +259,17 @@ void ResetLoopPasses(const FlowPlan& plan, FlowState& state)
     state.loops.assign(plan.loops.size(), LoopPass {});
 }
 
+bool LoopTurnsHere(const FlowPlan& plan, const FlowState& state)
+{
+    for (std::size_t i = 0; i < plan.loops.size(); ++i) {
+        const bool released = i < state.loops.size() && state.loops[i].released;
+        if (!released && Turning(plan.loops[i], state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 FlowStatus FlowStatusAt(const FlowPlan& plan, const FlowState& state)
 {
     const unsigned int tick = state.tick;
@@ -228,12 +285,8 @@ FlowStatus FlowStatusAt(const FlowPlan& plan, const FlowState& state)
     for (std::size_t i = 0; i < plan.loops.size(); ++i) {
         const FlowRegion& loop = plan.loops[i];
         const bool released = i < state.loops.size() && state.loops[i].released;
-        // At its end, arrived from inside, a loop is about to turn: it still holds.
-        const bool turning
-            = tick == loop.end && state.previousAdvanceValid && loop.Contains(state.previousAdvanceTick);
-        if ((loop.Contains(tick) || turning) && !released
-            && (inner == kNone
-                || loop.end - loop.start < plan.loops[inner].end - plan.loops[inner].start)) {
+        if ((loop.Contains(tick) || Turning(loop, state)) && !released
+            && (inner == kNone || loop.end - loop.start < plan.loops[inner].end - plan.loops[inner].start)) {
             inner = i;
         }
     }

@@ -139,20 +139,11 @@ void ShowControl::OnCaesuraStop()
     unsigned int tick = 0;
     {
         std::lock_guard lock(showControlLock);
-        if (!state_.caesuraPending) {
+        if (!StopAtPendingCaesura(plan_, state_)) {
             return;
         }
-        tick = state_.caesuraTick;
-        state_.caesuraPending = false;
-        if (!state_.caesuraCountdown.empty()) {
-            state_.caesuraCountdown.pop_back();
-        }
-        state_.resumedCaesura = tick;
-        state_.resumedCaesuraValid = true;
-        state_.stoppedAtCaesura = true;
-        state_.previousAdvanceValid = false;
-        state_.jumped = false;
-        RestartFlowLocked(tick);
+        tick = state_.tick;
+        lastSeekTick_ = tick;
     }
     PositionChanged_(tick);
     SendStatusIfChanged();
@@ -169,23 +160,12 @@ bool ShowControl::Seek(unsigned int tick)
     {
         std::lock_guard lock(showControlLock);
         tick = std::min(tick, endTick_);
-        ResetLoopPasses(plan_, state_);
-        state_.jumped = false;
-        state_.skipExitRequested = false;
-        state_.previousAdvanceValid = false;
-        state_.stoppedAtCaesura = false;
-        caesuraHere = FindNextControlEventOnSeek(tick, true).first;
+        caesuraHere = SeekFlow(plan_, state_, tick, AlignDown(tick));
         if (caesuraHere) {
             // Playback waits at a caesura the user put the position on.
-            state_.caesuraPending = true;
-            state_.caesuraTick = AlignDown(tick);
-            state_.caesuraCountdown.emplace_back(state_.caesuraTick, 0);
-            state_.resumedCaesuraValid = false;
             jumpToCaesura_ = true;
-        } else if (state_.resumedCaesuraValid && state_.resumedCaesura != AlignDown(tick)) {
-            state_.resumedCaesuraValid = false;
         }
-        RestartFlowLocked(tick);
+        lastSeekTick_ = tick;
     }
     PositionChanged_(tick);
     SendStatusIfChanged();

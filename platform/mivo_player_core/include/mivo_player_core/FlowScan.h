@@ -29,9 +29,21 @@ ControlEventScan ScanForControlEvent(
 // the jump is recorded and the loop events start again from there.
 void TakeJump(const FlowPlan& plan, FlowState& state, unsigned int target, unsigned int limit);
 
+// The position goes to `tick` by a seek: the loops start afresh and a skip
+// exit, a caesura stop and the last jump are forgotten. Returns true when a
+// caesura lies at the tick's clock (`alignedTick`): playback then waits there
+// (it is pending). A caesura resumed from elsewhere is forgotten.
+bool SeekFlow(const FlowPlan& plan, FlowState& state, unsigned int tick, unsigned int alignedTick);
+
+// The output stopped at the pending caesura: the position becomes its tick,
+// from which playback resumes without stopping there again. Returns false
+// (and changes nothing) when no caesura is pending.
+bool StopAtPendingCaesura(const FlowPlan& plan, FlowState& state);
+
 // The user's exit at the position: leaves the skip the position is in at the
-// next scan, or ends the innermost looping vamp after the pass that plays.
-// Anywhere else nothing changes.
+// next scan, or ends the innermost looping vamp after the pass that plays (a
+// vamp about to turn at its end counts as the one playing). Anywhere else
+// nothing changes.
 void RequestFlowExit(const FlowPlan& plan, FlowState& state);
 
 // A skip exit requested inside a skip the position has left is dropped.
@@ -43,6 +55,10 @@ void PassLoopEvents(FlowState& state);
 
 // Every vamp and repeat starts afresh (none passed, none left).
 void ResetLoopPasses(const FlowPlan& plan, FlowState& state);
+
+// A vamp or repeat that is not done ends at the position and was reached from
+// inside: the next scan turns it (or lets it go).
+bool LoopTurnsHere(const FlowPlan& plan, const FlowState& state);
 
 // The status at the state's position.
 FlowStatus FlowStatusAt(const FlowPlan& plan, const FlowState& state);
