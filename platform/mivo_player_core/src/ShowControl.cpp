@@ -436,29 +436,6 @@ void ShowControl::SendFlowStatuses(const std::vector<FlowStatus>& statuses)
     }
 }
 
-void ShowControl::ProcessLoopEventsAtCurrentTickIndex()
-{
-    FlowStatus status;
-    {
-        std::lock_guard lock(showControlLock);
-        PassLoopEvents(state_);
-        status = FlowStatusAt(plan_, state_);
-    }
-    SendStatusIfChanged(status);
-}
-
-void ShowControl::DoExpireFermata()
-{
-    std::lock_guard lock(showControlLock);
-    ExpireSkipExit(plan_, state_);
-}
-
-ControlEventScan ShowControl::FindNextControlEventOnAdvance(unsigned int from, unsigned int to)
-{
-    std::lock_guard lock(showControlLock);
-    return ScanForControlEvent(plan_, state_, from, to, GetConductorMode());
-}
-
 std::pair<bool, unsigned int> ShowControl::FindNextControlEventOnSeek(unsigned int tick, bool)
 {
     std::lock_guard lock(showControlLock);

@@ -1,8 +1,8 @@
 #pragma once
 
-// What ShowControl::FindNextControlEventOnAdvance found in the span of one clock
-// advance [from, to). At most one of the flags is set; eventTick belongs to the
-// split or the jump.
+// What the scan of one clock advance's span [from, to) found
+// (ScanForControlEvent, FlowScan.h). At most one of the flags is set;
+// eventTick belongs to the split or the jump.
 struct ControlEventScan {
     bool redo = false; // the flow state changed without moving: scan the same span again
     bool split = false; // a control point lies inside the span: advance to eventTick first

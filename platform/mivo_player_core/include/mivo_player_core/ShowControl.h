@@ -1,14 +1,12 @@
 #pragma once
 
 #include <mivo_player_core/ActiveSongNumber.h>
-#include <mivo_player_core/ControlEventScan.h>
 #include <mivo_player_core/CountdownCaesura.h>
 #include <mivo_player_core/FlowAdvance.h>
 #include <mivo_player_core/FlowPlan.h>
 #include <mivo_player_core/FlowScan.h>
 #include <mivo_player_core/FlowState.h>
 
-#include <CL/Osc.h>
 #include <kit/Lock.h>
 #include <mivo_midi/PlayRegion.h>
 #include <mivo_midi/ShowData.h>
@@ -19,9 +17,6 @@
 #include <utility>
 #include <vector>
 
-namespace CL {
-class SongLog;
-}
 namespace mivo {
 class PlayerOscCallback;
 }
@@ -146,14 +141,6 @@ protected:
     // Sends each status the GUI does not have yet (flow-control label, vamp
     // on/off). Called without showControlLock.
     void SendFlowStatuses(const std::vector<FlowStatus>& statuses);
-    // Pops the loop events the position has reached and sends the flow-control
-    // status when it changed. Takes the lock itself.
-    void ProcessLoopEventsAtCurrentTickIndex();
-    // A skip the position has left is done with (its exit request is dropped).
-    void DoExpireFermata();
-    // The next control event in [from, to) (flow state such as loop passes is
-    // updated as the found event is taken). Takes the lock itself.
-    ControlEventScan FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
     // (a caesura lies at tick, tick).
     std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
     // Hands the OSC cues in [from, to] to the OSC callback.
