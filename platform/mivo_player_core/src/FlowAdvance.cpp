@@ -1,6 +1,7 @@
 #include <mivo_player_core/FlowAdvance.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,14 @@ unsigned int RoundDown(unsigned int tick, unsigned int grid)
     return tick - tick % grid;
 }
 
+// Equal statuses in a row are one: the GUI is told of changes only.
+void NoteStatus(FlowAdvance& result, FlowStatus status)
+{
+    if (result.statuses.empty() || result.statuses.back() != status) {
+        result.statuses.push_back(std::move(status));
+    }
+}
+
 void StopAtCaesura(FlowAdvance& result, FlowState& state, unsigned int grid)
 {
     result.caesura = true;
@@ -37,7 +46,7 @@ FlowAdvance AdvanceFlow(const FlowPlan& plan, FlowState& state, const FlowAdvanc
     unsigned int stepTicks = request.ticks != 0 ? request.ticks : oneClock;
     for (int move = 0; move < kMaxAdvanceMoves; ++move) {
         PassLoopEvents(state);
-        result.statuses.push_back(FlowStatusAt(plan, state));
+        NoteStatus(result, FlowStatusAt(plan, state));
         // A loop that ends with the song still turns there.
         if (state.tick >= request.endTick && !(state.tick == request.endTick && LoopTurnsHere(plan, state))) {
             state.tick = RoundUp(request.endTick, grid);
@@ -60,7 +69,7 @@ FlowAdvance AdvanceFlow(const FlowPlan& plan, FlowState& state, const FlowAdvanc
                 if (reached) {
                     ExpireSkipExit(plan, state);
                     PassLoopEvents(state);
-                    result.statuses.push_back(FlowStatusAt(plan, state));
+                    NoteStatus(result, FlowStatusAt(plan, state));
                 }
             }
         }

@@ -283,6 +283,21 @@ TEST(FlowJump, RecordsWhereFromAndToAndNeverPassesTheLimit)
     EXPECT_FALSE(step.playing) << "the jump ends the song";
 }
 
+TEST(FlowJump, EditsThatJumpToEachOtherForEverCannotHoldTheStep)
+{
+    // Two cuts that send playback to each other's start (a damaged log).
+    FlowPlan plan;
+    plan.cuts.push_back(Region('B', 100, 200));
+    plan.cuts.push_back(Region('B', 200, 100));
+    FlowState state = StartAt(plan, 100);
+    const FlowAdvance step = AdvanceFlow(plan, state, Step());
+    EXPECT_TRUE(step.playing);
+    EXPECT_TRUE(step.settled);
+    EXPECT_GT(step.moves.size(), 100u);
+    EXPECT_TRUE(state.tick == 120 || state.tick == 220)
+        << "the rest of the step is taken plainly: " << state.tick;
+}
+
 TEST(FlowCaesura, ConductorModeHoldsNoStopAndLeavesItBehind)
 {
     const FlowPlan plan = Plan("C100");

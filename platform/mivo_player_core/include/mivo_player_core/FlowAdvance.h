@@ -36,8 +36,8 @@ struct FlowAdvance {
     // The step ended with a plain move to the state's position (what follows
     // the position is to be brought there).
     bool settled = false;
-    // The flow status each time the step passed loop events (to be sent, in
-    // order, once the state is left alone).
+    // The flow status each time the step passed loop events, equal ones in a
+    // row once (to be sent, in order, once the state is left alone).
     std::vector<FlowStatus> statuses;
 };
 
