@@ -39,6 +39,18 @@ bool Turning(const FlowRegion& loop, const FlowState& state)
     return state.tick == loop.end && state.previousAdvanceValid && loop.Contains(state.previousAdvanceTick);
 }
 
+// The pending caesura is done with: playback goes on from it and does not
+// stop there again until the position leaves it.
+void ResumeFromCaesura(FlowState& state)
+{
+    state.caesuraPending = false;
+    if (!state.caesuraCountdown.empty()) {
+        state.caesuraCountdown.pop_back();
+    }
+    state.resumedCaesura = state.caesuraTick;
+    state.resumedCaesuraValid = true;
+}
+
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 } // namespace
@@ -51,12 +63,7 @@ ControlEventScan ScanForControlEvent(
     if (state.caesuraPending && conductorMode && from > state.caesuraTick) {
         // In conductor mode the clock holds at the caesura by itself; once the
         // position has moved past it the caesura is done with.
-        state.caesuraPending = false;
-        if (!state.caesuraCountdown.empty()) {
-            state.caesuraCountdown.pop_back();
-        }
-        state.resumedCaesura = state.caesuraTick;
-        state.resumedCaesuraValid = true;
+        ResumeFromCaesura(state);
     }
     if (state.resumedCaesuraValid && from > state.resumedCaesura) {
         state.resumedCaesuraValid = false;
@@ -193,13 +200,8 @@ bool StopAtPendingCaesura(const FlowPlan& plan, FlowState& state)
         return false;
     }
     const unsigned int tick = state.caesuraTick;
-    state.caesuraPending = false;
-    if (!state.caesuraCountdown.empty()) {
-        state.caesuraCountdown.pop_back();
-    }
+    ResumeFromCaesura(state);
     state.tick = tick;
-    state.resumedCaesura = tick;
-    state.resumedCaesuraValid = true;
     state.stoppedAtCaesura = true;
     state.previousAdvanceValid = false;
     state.jumped = false;

@@ -58,6 +58,15 @@ const std::vector<EditCase> kEditCases = {
         -1, "0..7440", {} },
     { "cut at the song's start", [] { return ChangeLogBuilder().Cut(0, 960); }, -1, "960..7440", {} },
     { "cut to the song's end", [] { return ChangeLogBuilder().Cut(6720, 7680); }, -1, "0..6480", {} },
+    { "repeat to the song's end repeats its last bars",
+        [] { return ChangeLogBuilder().Repeat(6720, 7680, 2); }, -1, "0..7440,6720..7440",
+        { "flow:REPEAT:1", "flow:REPEAT:2", "flow::0" } },
+    // Buffer 384 starts at the song's end and turns; buffer 400 plays tick 7040.
+    { "vamp to the song's end loops until the exit", [] { return ChangeLogBuilder().Vamp(6720, 7680, 0); },
+        400, "0..7440,6720..7440", { "vampOn", "flow:VAMP:1", "flow:VAMP:2", "flow::0", "vampOff" } },
+    // Buffer 96 starts at tick 1920, where the first pass ends and the vamp turns.
+    { "vamp exit as the vamp turns ends it", [] { return ChangeLogBuilder().Vamp(960, 1920, 0); }, 96,
+        "0..7440", { "vampOn", "flow:VAMP:1", "flow::0", "vampOff" } },
 };
 
 class EditPlayback : public ::testing::TestWithParam<EditCase> { };
