@@ -463,6 +463,28 @@ void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs)
     }
 }
 
+void ShowControl::ProcessLoopEventsAtCurrentTickIndex()
+{
+    {
+        std::lock_guard lock(showControlLock);
+        PassLoopEvents(state_);
+    }
+    SendStatusIfChanged();
+}
+
+void ShowControl::DoExpireFermata()
+{
+    std::lock_guard lock(showControlLock);
+    ExpireSkipExit(plan_, state_);
+}
+
+void ShowControl::FindNextControlEventOnAdvance(unsigned int from, unsigned int to)
+{
+    const bool conductorMode = GetConductorMode();
+    std::lock_guard lock(showControlLock);
+    controlEventScan = ScanForControlEvent(plan_, state_, from, to, conductorMode);
+}
+
 void ShowControl::SendStatusIfChanged()
 {
     FlowStatus status;

@@ -23,4 +23,22 @@ TEST(FlowJumpClock, TheClockLandsOnTheTargetAndKeepsThePositionsRate)
     EXPECT_GT(clock.clockTime, 0.0);
 }
 
+// The single steps a subclass may drive by hand read the same plan as the
+// clock advance: a cut ahead is found as a jump to its end, a span before it
+// finds nothing.
+TEST(FlowSingleSteps, TheScanOfASpanFindsTheCutTheAdvanceWouldTake)
+{
+    ShowControlRig rig(ChangeLogBuilder().Cut(960, 1920).Build());
+    rig.Load("1");
+    rig.control->FindNextControlEventOnAdvance(0, 480);
+    EXPECT_FALSE(rig.control->controlEventScan.jump);
+    EXPECT_FALSE(rig.control->controlEventScan.split);
+    rig.control->FindNextControlEventOnAdvance(960, 980);
+    EXPECT_TRUE(rig.control->controlEventScan.jump);
+    EXPECT_EQ(rig.control->controlEventScan.eventTick, 1920u);
+    rig.control->ProcessLoopEventsAtCurrentTickIndex();
+    rig.control->DoExpireFermata();
+    EXPECT_EQ(rig.control->GetTickIndex(), 0u);
+}
+
 } // namespace

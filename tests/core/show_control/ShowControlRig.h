@@ -38,7 +38,11 @@ public:
         std::function<void()> hit);
 
     using MidiShowControl::AdvanceClock;
+    using MidiShowControl::controlEventScan;
+    using MidiShowControl::DoExpireFermata;
+    using MidiShowControl::FindNextControlEventOnAdvance;
     using MidiShowControl::ProcessCaesura;
+    using MidiShowControl::ProcessLoopEventsAtCurrentTickIndex;
 
 protected:
     MidiStreamCollection& GetMidiStreamCollection() override { return streams_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mivo_player_core/ActiveSongNumber.h>
+#include <mivo_player_core/ControlEventScan.h>
 #include <mivo_player_core/CountdownCaesura.h>
 #include <mivo_player_core/FlowAdvance.h>
 #include <mivo_player_core/FlowPlan.h>
@@ -141,6 +142,16 @@ protected:
     // Sends each status the GUI does not have yet (flow-control label, vamp
     // on/off). Called without showControlLock.
     void SendFlowStatuses(const std::vector<FlowStatus>& statuses);
+    // Single steps of the flow for a subclass that moves the position itself
+    // (AdvanceFlowLocked does all three in order). Each takes the lock itself.
+    // Drops the loop events the position has reached and sends the flow-control
+    // status when it changed.
+    void ProcessLoopEventsAtCurrentTickIndex();
+    // A skip the position has left is done with (its exit request is dropped).
+    void DoExpireFermata();
+    // Looks for the next control event in [from, to) and leaves it in
+    // controlEventScan; flow state settled by the found event is updated.
+    void FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
     // (a caesura lies at tick, tick).
     std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
     // Hands the OSC cues in [from, to] to the OSC callback.
@@ -156,6 +167,8 @@ protected:
     // Guards all state of the show control and its subclasses (recursive: the
     // public operations take it themselves and may be called with it held).
     std::recursive_mutex showControlLock;
+    // Under showControlLock: what FindNextControlEventOnAdvance found last.
+    ControlEventScan controlEventScan;
 
 private:
     void ReadSongLog_(const std::string& songNumber, const mivo_midi::SongData& song);
