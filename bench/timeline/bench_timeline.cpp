@@ -52,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBuildGoalMs = 50.0;
 constexpr int kBars = 400;
 constexpr int kEdits = 300;
-constexpr int kBuilds = 15;
+constexpr int kBuilds = 40;
 constexpr int kUpdatesPerSecond = 30;
 
 double Ms(Clock::duration d)
@@ -85,13 +85,14 @@ public:
 
 struct Figures {
     double median = 0;
+    double p90 = 0;
     double worst = 0;
 };
 
 Figures Summarise(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    return { times[times.size() / 2], times.back() };
+    return { times[times.size() / 2], times[times.size() * 9 / 10], times.back() };
 }
 
 // Deletions of views are deferred; let them happen between runs, as the event
@@ -234,9 +235,10 @@ int main(int argc, char** argv)
         std::printf("Clear (items gone, lines kept on the same grid): median %.1f ms, worst %.1f ms\n",
             clear.median, clear.worst);
         std::printf("Rebuild of the items: median %.1f ms, worst %.1f ms\n", rebuild.median, rebuild.worst);
-        std::printf("Clear and rebuild around an edit: median %.1f ms, worst %.1f ms of %d (processor time: "
-                    "median %.1f ms, worst %.1f ms)\n",
-            build.median, build.worst, kBuilds, buildCpu.median, buildCpu.worst);
+        std::printf(
+            "Clear and rebuild around an edit: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms of %d "
+            "(processor time: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms)\n",
+            build.median, build.p90, build.worst, kBuilds, buildCpu.median, buildCpu.p90, buildCpu.worst);
         std::printf("Lines for a new grid: median %.1f ms, worst %.1f ms; a scale change over all items and "
                     "lines: median %.1f ms\n",
             lineBuild.median, lineBuild.worst, scaleChange.median);
