@@ -18,6 +18,15 @@ Item {
     x: viewScale * basePosition
     z: x
 
+    function restorePosition() {
+        control.x = Qt.binding(function() { return control.viewScale * control.basePosition })
+    }
+    // A view used again for another caesura: back to how a new one starts.
+    function restore() {
+        selected = false
+        restorePosition()
+    }
+
     Image {
         x: 1
         y: 3
@@ -50,7 +59,7 @@ Item {
         }
         onCanceled: {
             moved = false
-            control.x = Qt.binding(function() { return control.viewScale * control.basePosition })
+            control.restorePosition()
         }
     }
 

@@ -21,6 +21,15 @@ Item {
     x: viewScale * basePosition - 10
     z: 5000
 
+    function restorePosition() {
+        control.x = Qt.binding(function() { return control.viewScale * control.basePosition - 10 })
+    }
+    // A view used again for another cue: back to how a new one starts.
+    function restore() {
+        selected = false
+        restorePosition()
+    }
+
     Image {
         id: picture
         anchors.fill: parent
@@ -52,7 +61,7 @@ Item {
         }
         onCanceled: {
             moved = false
-            control.x = Qt.binding(function() { return control.viewScale * control.basePosition - 10 })
+            control.restorePosition()
         }
     }
 

@@ -38,6 +38,12 @@ Item {
     function restorePosition() {
         control.x = Qt.binding(function() { return control.viewScale * control.basePosition })
     }
+    // A view used again for another marker: back to how a new one starts, but
+    // for its label's visibility, which the timeline sets after every build.
+    function restore() {
+        selected = false
+        restorePosition()
+    }
 
     TextMetrics {
         id: labelMetrics

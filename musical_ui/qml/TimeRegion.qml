@@ -39,6 +39,13 @@ Rectangle {
         xPos = x
     }
 
+    // A view used again for another edit: back to how a new one starts.
+    function restore() {
+        selected = false
+        color = Qt.binding(function() { return region.baseColor })
+        placeFromBase()
+    }
+
     onBasePositionSet: function(pos) {
         basePosition = pos
         placeFromBase()

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -250,6 +251,57 @@ private slots:
         // Zooming in makes room again.
         timeline->setProperty("viewScale", 2.0);
         QVERIFY(View(*markers[0])->property("visibleLabel").toBool());
+    }
+
+    // Views are used again after a clear; one that served another edit shows as a
+    // new one would: the new kind's colour, its place, not selected, and its
+    // position following the scale even after the last use moved it by hand.
+    void reusedViewsShowAsNewOnes()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        const cmn::MivoEvent& vamp = Editor()->AddEvent(*MakeEvent('@', 2500, 5000));
+        Editor()->AddEvent(*MakeMarker(2500, "Verse", "V1"));
+        controller->RebuildTimeline();
+        QQuickItem* region = View(*controller->GetRegions().front());
+        QQuickItem* marker = View(*controller->GetMarkers().front());
+        controller->GetRegions().front()->SetSelected(true);
+        // As a hover and a drag leave them: the colour and the places no longer
+        // follow their bindings.
+        QMetaObject::invokeMethod(region->childItems().value(0), "entered");
+        QVERIFY(region->property("color").value<QColor>() != QColor("#00BFFF"));
+        QQmlProperty::write(region, QStringLiteral("x"), 17);
+        QQmlProperty::write(marker, QStringLiteral("x"), 23);
+        marker->setProperty("selected", true);
+
+        controller->ClearItems();
+        Editor()->DeleteEvent(vamp);
+        Editor()->AddEvent(*MakeEvent('B', 7500, 10000));
+        Editor()->AddEvent(*MakeMarker(5000, "Chorus", "V2"));
+        controller->RebuildTimeline();
+
+        QCOMPARE(controller->GetRegions().size(), std::size_t(1));
+        const TimeRegionController& cut = *controller->GetRegions().front();
+        QCOMPARE(View(cut), region);
+        QCOMPARE(cut.GetKind(), 0);
+        QVERIFY(!cut.IsSelected());
+        QVERIFY(!region->property("selected").toBool());
+        QVERIFY(region->isVisible());
+        QCOMPARE(region->property("color").value<QColor>(), QColor("#DC143C"));
+        QCOMPARE(region->x(), 300.0);
+        QCOMPARE(region->width(), 100.0);
+
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(2));
+        QCOMPARE(View(*markers[0]), marker);
+        QCOMPARE(marker->x(), 100.0);
+        QVERIFY(!marker->property("selected").toBool());
+        QCOMPARE(View(*markers[1])->property("labelText").toString(), " Chorus");
+
+        timeline->setProperty("viewScale", 2.0);
+        QCOMPARE(region->x(), 600.0);
+        QCOMPARE(marker->x(), 200.0);
+        QCOMPARE(View(*markers[1])->x(), 400.0);
     }
 
     // A drag of a region reaches the main window in ticks with the edge it moved;

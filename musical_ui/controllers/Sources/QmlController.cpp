@@ -94,16 +94,19 @@ private:
 
 QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, bool ownsQmlObject,
     const QVariantMap& initialProperties)
-    : engine(engine)
-    , ownsQmlObject(true)
+    : QmlController(CreateQmlObject(engine, qmlFile, parent, initialProperties), engine, ownsQmlObject)
+{
+}
+
+QObject* QmlController::CreateQmlObject(
+    QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, const QVariantMap& initialProperties)
 {
     const ComponentLoan loan(engine, qmlFile);
     QQmlComponent& component = *loan;
     if (component.isError()) {
         PrintErrors(component.errors());
         std::cerr << '\n';
-        this->ownsQmlObject = false;
-        return;
+        return nullptr;
     }
 
     QObject* object = component.beginCreate(engine->rootContext());
@@ -118,9 +121,7 @@ QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* p
         PrintErrors(component.errors());
         component.completeCreate();
         if (component.errors().size() == errorsBefore) {
-            this->ownsQmlObject = ownsQmlObject;
-            qmlObject = object;
-            return;
+            return object;
         }
         // Completion only adds errors for required properties left unset: the
         // object is half made and must not be shown or driven.
@@ -128,13 +129,13 @@ QmlController::QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* p
     }
     std::cerr << "Failed to create " << qmlFile.toString().toLocal8Bit().constData() << '\n';
     PrintErrors(component.errors());
-    this->ownsQmlObject = false;
+    return nullptr;
 }
 
-QmlController::QmlController(QObject* existingQmlObject, QQmlEngine* engine)
+QmlController::QmlController(QObject* existingQmlObject, QQmlEngine* engine, bool ownsQmlObject)
     : engine(engine)
     , qmlObject(existingQmlObject)
-    , ownsQmlObject(false)
+    , ownsQmlObject(ownsQmlObject)
 {
 }
 
@@ -164,6 +165,16 @@ bool QmlController::ConnectWindowClosing()
     }
     return static_cast<bool>(
         connect(qmlObject, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(Closing_(QQuickCloseEvent*))));
+}
+
+QObject* QmlController::TakeQmlObject()
+{
+    if (!ownsQmlObject) {
+        return nullptr;
+    }
+    QObject* object = qmlObject;
+    qmlObject = nullptr;
+    return object;
 }
 
 QObject* QmlController::GetQmlObject() const

@@ -31,8 +31,9 @@ public:
     // go to standard error and leave the controller without an object.
     QmlController(QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, bool ownsQmlObject,
         const QVariantMap& initialProperties = {});
-    // Wraps an existing object for the controller's whole life; never deletes it.
-    QmlController(QObject* existingQmlObject, QQmlEngine* engine);
+    // Wraps an existing object for the controller's whole life; deletes it only
+    // when told it owns it.
+    QmlController(QObject* existingQmlObject, QQmlEngine* engine, bool ownsQmlObject = false);
     ~QmlController() override;
 
     QmlController(const QmlController&) = delete;
@@ -41,6 +42,10 @@ public:
     // Schedules deletion of an owned object; the controller forgets it either way
     // only when it owns it, so calling this twice schedules one deletion.
     void DeleteQmlObject();
+
+    // Hands an owned object over to the caller, who then answers for it; null
+    // when the controller owns none. The controller is left without an object.
+    QObject* TakeQmlObject();
 
     QObject* GetQmlObject() const;
     QQmlEngine* GetEngine() const;
@@ -59,6 +64,11 @@ public slots:
     void Closing_(QQuickCloseEvent* event);
 
 protected:
+    // Makes an object as the first constructor does and hands it to the caller;
+    // null on failure (reported on standard error).
+    static QObject* CreateQmlObject(
+        QQmlEngine* engine, const QUrl& qmlFile, QObject* parent, const QVariantMap& initialProperties);
+
     // Connects the window's closing signal to Closing_, so a closed window is
     // disposed of. Returns false when the object is not a window.
     bool ConnectWindowClosing();

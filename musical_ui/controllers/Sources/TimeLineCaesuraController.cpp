@@ -4,11 +4,11 @@
 
 namespace mivo::qt {
 
-TimeLineCaesuraController::TimeLineCaesuraController(
-    const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine, QObject* parentItem)
+TimeLineCaesuraController::TimeLineCaesuraController(const cmn::MivoEvent* event, bool editable, int x,
+    QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem,
-        { { QStringLiteral("basePosition"), x } })
+        { { QStringLiteral("basePosition"), x } }, pool)
 {
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));

@@ -8,9 +8,9 @@ namespace mivo::qt {
 class TimeLineCaesuraController : public MivoEventController {
     Q_OBJECT
 public:
-    // x in timeline units.
-    TimeLineCaesuraController(
-        const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine, QObject* parentItem);
+    // x in timeline units; the view comes from `pool` when it has one.
+    TimeLineCaesuraController(const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine,
+        QObject* parentItem, TimelineViewPool* pool = nullptr);
 
     void SetViewScale(double scale);
 };

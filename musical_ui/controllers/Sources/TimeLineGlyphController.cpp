@@ -7,24 +7,22 @@ namespace mivo::qt {
 
 namespace {
 
-// Set before completion, the picture is the only one the view ever loads.
+// Set before completion, the picture is the only one a new view ever loads; a
+// reused view gets it written as well, whatever it showed before.
 QVariantMap GlyphProperties(int x, const QString& picture, bool enableOsc)
 {
-    QVariantMap properties { { QStringLiteral("basePosition"), x },
-        { QStringLiteral("enableOsc"), enableOsc } };
-    if (!picture.isEmpty()) {
-        properties.insert(QStringLiteral("glyphPath"), QUrl(picture));
-    }
-    return properties;
+    return { { QStringLiteral("basePosition"), x }, { QStringLiteral("enableOsc"), enableOsc },
+        { QStringLiteral("glyphPath"),
+            QUrl(picture.isEmpty() ? QStringLiteral("qrc:/images/sfx.svg") : picture) } };
 }
 
 } // namespace
 
 TimeLineGlyphController::TimeLineGlyphController(const cmn::MivoEvent* event, bool editable, int x,
-    QQmlEngine* engine, QObject* parentItem, const QString& picture, bool enableOsc)
+    QQmlEngine* engine, QObject* parentItem, const QString& picture, bool enableOsc, TimelineViewPool* pool)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineGlyph.qml")), parentItem,
-        GlyphProperties(x, picture, enableOsc))
+        GlyphProperties(x, picture, enableOsc), pool)
 {
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));

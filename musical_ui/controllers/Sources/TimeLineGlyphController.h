@@ -9,9 +9,10 @@ namespace mivo::qt {
 // An OSC cue's symbol on the effects row, centred on its position.
 class TimeLineGlyphController : public MivoEventController {
 public:
-    // x in timeline units; an empty picture keeps the view's own.
+    // x in timeline units; an empty picture shows the generic effect symbol. The
+    // view comes from `pool` when it has one.
     TimeLineGlyphController(const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine,
-        QObject* parentItem, const QString& picture, bool enableOsc);
+        QObject* parentItem, const QString& picture, bool enableOsc, TimelineViewPool* pool = nullptr);
 
     void SetViewScale(double scale);
 };

@@ -6,11 +6,12 @@
 namespace mivo::qt {
 
 TimeLineMarkerController::TimeLineMarkerController(const cmn::MivoEvent* event, bool editable,
-    const std::string& label, int x, QQmlEngine* engine, QObject* parentItem)
+    const std::string& label, int x, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineMarker.qml")), parentItem,
         { { QStringLiteral("labelText"), QString::fromStdString(label) },
-            { QStringLiteral("basePosition"), x } })
+            { QStringLiteral("basePosition"), x } },
+        pool)
 {
     if (QObject* view = GetQmlObject()) {
         connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));

@@ -10,9 +10,9 @@ namespace mivo::qt {
 // meter (those carry no event). With its label hidden it shows a small diamond.
 class TimeLineMarkerController : public MivoEventController {
 public:
-    // x in timeline units.
+    // x in timeline units; the view comes from `pool` when it has one.
     TimeLineMarkerController(const cmn::MivoEvent* event, bool editable, const std::string& label, int x,
-        QQmlEngine* engine, QObject* parentItem);
+        QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool = nullptr);
 
     void SetViewScale(double scale);
     void SetLabelVisible(bool visible);

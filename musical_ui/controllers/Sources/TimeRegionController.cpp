@@ -22,13 +22,14 @@ QString RegionColorForKind(TimeRegionKind kind)
 }
 
 TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width,
-    TimeRegionKind kind, QQmlEngine* engine, QObject* parentItem)
+    TimeRegionKind kind, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeRegion.qml")), parentItem,
         // At the view's first scale of 1 the drawn position is the base position.
         { { QStringLiteral("baseWidth"), width }, { QStringLiteral("basePosition"), x },
             { QStringLiteral("xPos"), x },
-            { QStringLiteral("baseColor"), QColor(RegionColorForKind(kind)) } })
+            { QStringLiteral("baseColor"), QColor(RegionColorForKind(kind)) } },
+        pool)
     , kind(kind)
 {
     if (QObject* view = GetQmlObject()) {

@@ -22,9 +22,9 @@ QString RegionColorForKind(TimeRegionKind kind);
 class TimeRegionController : public MivoEventController {
     Q_OBJECT
 public:
-    // x and width in timeline units.
+    // x and width in timeline units; the view comes from `pool` when it has one.
     TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width, TimeRegionKind kind,
-        QQmlEngine* engine, QObject* parentItem);
+        QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool = nullptr);
 
     TimeRegionKind GetKind() const { return kind; }
 

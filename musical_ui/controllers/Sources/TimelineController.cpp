@@ -175,8 +175,25 @@ void TimelineController::ClearItemLists()
     glyphs.clear();
 }
 
+void TimelineController::ParkItemViews()
+{
+    const auto park = [this](const auto& items) {
+        for (const auto& item : items) {
+            item->ParkView(viewPool);
+        }
+    };
+    park(regions);
+    park(caesuras);
+    park(markers);
+    park(keys);
+    park(tempos);
+    park(meters);
+    park(glyphs);
+}
+
 void TimelineController::ClearItems()
 {
+    ParkItemViews();
     ClearItemLists();
     barsView->Rebuild();
 }
@@ -196,7 +213,7 @@ void TimelineController::BuildTimeline(bool initializing)
     const auto addRegions = [&](const auto& events, QObject* row, TimeRegionKind kind) {
         for (const cmn::MivoEvent* event : events) {
             regions.push_back(std::make_unique<TimeRegionController>(
-                event, editable, UnitsOf(*event), WidthOf(*event), kind, engine, row));
+                event, editable, UnitsOf(*event), WidthOf(*event), kind, engine, row, &viewPool));
         }
     };
 
@@ -207,64 +224,69 @@ void TimelineController::BuildTimeline(bool initializing)
     addRegions(player->GetSongLog().GetCuts(), editsBar, kindCut);
     addRegions(player->GetSongLog().GetRepeats(), editsBar, kindRepeat);
     for (const cmn::MivoEvent* event : player->GetSongLog().GetDisplayCaesurasRef()) {
-        caesuras.push_back(
-            std::make_unique<TimeLineCaesuraController>(event, editable, UnitsOf(*event), engine, editsBar));
+        caesuras.push_back(std::make_unique<TimeLineCaesuraController>(
+            event, editable, UnitsOf(*event), engine, editsBar, &viewPool));
     }
     for (const cmn::MivoEvent* event : player->GetSongLog().GetMarkers()) {
         markers.push_back(std::make_unique<TimeLineMarkerController>(
-            event, editable, " " + event->value(), UnitsOf(*event), engine, markersBar));
+            event, editable, " " + event->value(), UnitsOf(*event), engine, markersBar, &viewPool));
     }
 
     const TL::Timeline timeline = player->GetTimeline();
     for (const TL::Key& key : timeline.GetKeys()) {
         keys.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + Keys::keyNameFromSig(key.sharpsFlats, key.minor), TicksToUnits(key.tick), engine,
-            keyMarkersBar));
+            keyMarkersBar, &viewPool));
     }
     addRegions(player->GetSongLog().GetTranspositions(), keyMarkersBar, kindTranspose);
     for (const TL::Tempo& tempo : timeline.GetTempos()) {
         tempos.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + QString::number(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
-            tempoMarkersBar));
+            tempoMarkersBar, &viewPool));
     }
     for (const TL::Meter& meter : timeline.GetMeters()) {
         meters.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator),
-            TicksToUnits(meter.tick), engine, meterMarkersBar));
+            TicksToUnits(meter.tick), engine, meterMarkersBar, &viewPool));
     }
     addRegions(player->GetSongLog().GetClicks(), meterMarkersBar, kindClick);
     addRegions(player->GetSongLog().GetTempoScales(), tempoMarkersBar, kindTempoScale);
     for (const cmn::MivoEvent* event : player->GetSongLog().GetOscs()) {
         glyphs.push_back(std::make_unique<TimeLineGlyphController>(event, editable, UnitsOf(*event), engine,
-            effectBar, QStringLiteral("qrc:/images/lan.svg"), enableOsc));
+            effectBar, QStringLiteral("qrc:/images/lan.svg"), enableOsc, &viewPool));
     }
 
     const auto connectItems = [this](const auto& items) {
         for (const auto& item : items) {
-            connect(item.get(), SIGNAL(SelectedSignal(const cmn::MivoEvent*)), this,
-                SLOT(onEditRegionSelected(const cmn::MivoEvent*)));
-            connect(item.get(), SIGNAL(DoubleClickedSignal()), this, SLOT(onEditRegionDoubleClicked()));
-            connect(item.get(), SIGNAL(DraggedSignal(const cmn::MivoEvent*, int, int, bool, bool)), this,
-                SLOT(onEditRegionDragged(const cmn::MivoEvent*, int, int, bool, bool)));
+            connect(item.get(), &MivoEventController::SelectedSignal, this,
+                &TimelineController::onEditRegionSelected);
+            connect(item.get(), &MivoEventController::DoubleClickedSignal, this,
+                &TimelineController::onEditRegionDoubleClicked);
+            connect(item.get(), &MivoEventController::DraggedSignal, this,
+                &TimelineController::onEditRegionDragged);
         }
     };
     connectItems(regions);
     connectItems(caesuras);
     connectItems(markers);
     connectItems(glyphs);
+    // Views kept from the last build and not used again go now.
+    viewPool.Clear();
 
-    UpdateMarkerLabels();
     ViewScaleChanged_(viewScale, initializing);
 }
 
 void TimelineController::UpdateMarkerLabels()
 {
     const auto thin = [](const std::vector<std::unique_ptr<TimeLineMarkerController>>& items) {
-        // The last label of a row always shows.
         for (std::size_t i = 0; i + 1 < items.size(); ++i) {
             const int nextX = items[i + 1]->GetX();
             const int rightEdge = items[i]->GetRightEdge();
             items[i]->SetLabelVisible(rightEdge + 10 < nextX);
+        }
+        // The last label of a row always shows (a reused view may have hidden it).
+        if (!items.empty()) {
+            items.back()->SetLabelVisible(true);
         }
     };
     thin(markers);

@@ -4,6 +4,7 @@
 #include "MarkerInfoItem.h"
 #include "Permissions.h"
 #include "QmlController.h"
+#include "TimelineViewPool.h"
 
 #include <cmn/MivoEvent.h>
 
@@ -64,7 +65,8 @@ public:
     // Selects the marker items of a marker list row (no scrolling).
     void SelectMarkerItem(MarkerInfoItem item);
     // Deletes every item (they may point into a log about to change) and rebuilds
-    // the bar and beat lines.
+    // the bar and beat lines. The items' views are kept, hidden, for the next
+    // build; views it does not use are deleted then.
     void ClearItems();
     // Builds every item again from the live changelog.
     void RebuildTimeline();
@@ -109,6 +111,7 @@ private:
     void UpdateMarkerLabels();
     void SetBaseWidth(unsigned endTick);
     void ClearItemLists();
+    void ParkItemViews();
     void ConnectViewStart();
     QObject* ReadViewObject(const char* name) const;
     int ReadViewInt(const char* name) const;
@@ -135,6 +138,7 @@ private:
     std::shared_ptr<mivo::ShowManager> showManager;
     std::shared_ptr<mivo::qt::EditModel> editModel;
     std::unique_ptr<BarsBeatsViewController> barsView;
+    TimelineViewPool viewPool;
     QMetaObject::Connection viewStartConnection;
 };
 

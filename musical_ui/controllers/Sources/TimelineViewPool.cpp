@@ -1,0 +1,78 @@
+#include "TimelineViewPool.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace mivo::qt {
+
+namespace {
+
+bool HoldsTheMouse(QQuickItem* view)
+{
+    QQuickWindow* window = view->window();
+    if (window == nullptr) {
+        return false;
+    }
+    QQuickItem* grabber = window->mouseGrabberItem();
+    return grabber != nullptr && (grabber == view || view->isAncestorOf(grabber));
+}
+
+} // namespace
+
+TimelineViewPool::~TimelineViewPool()
+{
+    Clear();
+}
+
+void TimelineViewPool::Park(QObject* view, const QUrl& file, QObject* row)
+{
+    if (view == nullptr) {
+        return;
+    }
+    auto* item = qobject_cast<QQuickItem*>(view);
+    if (item == nullptr || HoldsTheMouse(item)) {
+        view->deleteLater();
+        return;
+    }
+    item->setVisible(false);
+    idle[Key { file, row }].append(item);
+}
+
+QQuickItem* TimelineViewPool::Take(const QUrl& file, QObject* row)
+{
+    const auto found = idle.find(Key { file, row });
+    if (found == idle.end()) {
+        return nullptr;
+    }
+    QList<QPointer<QQuickItem>>& views = found.value();
+    while (!views.isEmpty()) {
+        // In the order they were parked: an unchanged item gets the view it had,
+        // whose properties then stay as they are.
+        QQuickItem* view = views.takeFirst();
+        if (view == nullptr) {
+            continue;
+        }
+        if (QQuickItem* parent = view->parentItem()) {
+            const QList<QQuickItem*> siblings = parent->childItems();
+            if (siblings.last() != view) {
+                view->stackAfter(siblings.last());
+            }
+        }
+        return view;
+    }
+    return nullptr;
+}
+
+void TimelineViewPool::Clear()
+{
+    for (const QList<QPointer<QQuickItem>>& views : std::as_const(idle)) {
+        for (QQuickItem* view : views) {
+            if (view != nullptr) {
+                view->deleteLater();
+            }
+        }
+    }
+    idle.clear();
+}
+
+} // namespace mivo::qt
