@@ -58,6 +58,9 @@ private slots:
                 timelineView, &engine, player, showManager, editModel, false, &permissions, false);
             const std::string song = player->GetCurrentSongNumber();
             timeline.OnSongLoaded(song);
+            // As around an edit: the picture shows the views used a second time.
+            timeline.ClearItems();
+            timeline.RebuildTimeline();
             timeline.SetPlayheadTick(1920);
 
             // The demo's first song has edits, markers and its tempo and meter.
