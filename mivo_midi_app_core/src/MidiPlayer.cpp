@@ -9,11 +9,11 @@
 #include <mivo_ext/ShowEnds.h>
 #include <mivo_ext/SongOrder.h>
 #include <mivo_midi/MidiOutputWin32.h>
+#include <mivo_player_core/EngineError.h>
 #include <notify/CallbackDispatcher.h>
 #include <notify/GuiDispatcher.h>
 #include <notify/Names.h>
 
-#include <cstdio>
 #include <optional>
 
 MidiPlayer::MidiPlayer(const std::string& name)
@@ -21,6 +21,7 @@ MidiPlayer::MidiPlayer(const std::string& name)
     , fullFrameTimeCodeCallback([](double) {})
 {
     SetGuiUpdate(std::make_unique<gui::MidiAppGuiUpdate>(*this));
+    SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
     notify::callbackDispatcher.AddCallback(
         this, notify::names::jumpToCaesura, [this](void*) { ProcessJumpToCaesura(); });
 }
@@ -61,13 +62,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
 
 void MidiPlayer::ReportEngineError_(const std::string& text)
 {
-    // Nobody shows it yet (no window, a command-line run): standard error keeps it.
-    if (notify::callbackDispatcher.CallbackCount(notify::names::engineError) == 0) {
-        std::fprintf(stderr, "MIDI engine: %s\n", text.c_str());
-        return;
-    }
-    std::string payload = text;
-    notify::callbackDispatcher.Notify(notify::names::engineError, &payload);
+    NotifyEngineError(text);
 }
 
 bool MidiPlayer::ApplyMasterGain_(double gain, double seconds, std::uint64_t fadeId)

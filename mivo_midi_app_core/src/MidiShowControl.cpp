@@ -1,6 +1,7 @@
 #include <mivo_midi_app_core/MidiShowControl.h>
 
 #include <gui/GuiUpdate.h>
+#include <mivo_midi/TicksPerClock.h>
 
 #include <notify/CallbackDispatcher.h>
 #include <notify/GuiDispatcher.h>
@@ -41,8 +42,7 @@ MidiShowControl::~MidiShowControl()
 
 unsigned int MidiShowControl::GetTicksPerClock()
 {
-    // A show of fewer than 24 ticks per quarter still advances.
-    return std::max(1u, static_cast<unsigned int>(GetShowData().GetTicksPerQuarterNote()) / 24u);
+    return mivo_midi::TicksPerMidiClock(GetShowData().GetTicksPerQuarterNote());
 }
 
 HowToPlay& MidiShowControl::GetHowToPlay()

@@ -1,5 +1,7 @@
 #include <mivo_midi/HowToPlay.h>
 
+#include <mivo_midi/TicksPerClock.h>
+
 #include <algorithm>
 
 namespace mivo_midi {
@@ -85,7 +87,7 @@ std::uint16_t HowToPlay::GetTicksPerQuarterNote() const
 
 unsigned int HowToPlay::TicksPerClockLocked() const
 {
-    return std::max(1u, static_cast<unsigned int>(ticksPerQuarter_ / 24u));
+    return TicksPerMidiClock(ticksPerQuarter_);
 }
 
 std::pair<bool, unsigned int> HowToPlay::GetNextClockTickIndex(unsigned int tick) const

@@ -6,14 +6,6 @@
 #include <rtmidi/RtMidi.h>
 
 namespace mivo_midi {
-namespace {
-
-void OnRtMidiInError(RtMidiError::Type /*type*/, const std::string& text, void* /*data*/)
-{
-    detail::ReportOnce("rtmidi-in:" + text, "MIDI input: " + text);
-}
-
-} // namespace
 
 MidiInput::MidiInput() = default;
 
@@ -22,14 +14,13 @@ MidiInput::~MidiInput()
     Close();
 }
 
-std::vector<MidiEndPoint> MidiInput::GetSources()
+std::vector<MidiEndPoint> MidiInput::GetSources(const ErrorCallback& onError)
 {
     // The ports of the first MIDI system that runs, as Open counts them.
     std::vector<MidiEndPoint> sources;
     bool anySystem = false;
     std::string whyNot;
-    detail::TryEachMidiApi(
-        detail::CompiledMidiApis(),
+    detail::TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
             RtMidiIn in(api, "Bellwyn2");
             detail::RtMidiReports reports;
@@ -50,9 +41,8 @@ std::vector<MidiEndPoint> MidiInput::GetSources()
             return true;
         },
         whyNot);
-    if (!anySystem) {
-        detail::ReportOnce(
-            "no-midi-in", "MIDI input is not available (" + whyNot + "); no sources are listed");
+    if (!anySystem && detail::FirstTime("no-midi-in")) {
+        detail::Report(onError, "MIDI input is not available (" + whyNot + "); no sources are listed");
     }
     return sources;
 }
@@ -67,8 +57,7 @@ bool MidiInput::Open(int sourceIndex)
     bool anySystem = false;
     std::string openFailure;
     std::string whyNot;
-    detail::TryEachMidiApi(
-        detail::CompiledMidiApis(),
+    detail::TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
             auto in = std::make_unique<RtMidiIn>(api, "Bellwyn2");
             detail::RtMidiReports reports;
@@ -90,18 +79,20 @@ bool MidiInput::Open(int sourceIndex)
                 openFailure = reports.first;
                 return true;
             }
-            in->setErrorCallback(&OnRtMidiInError, nullptr);
+            in->setErrorCallback([](RtMidiError::Type type, const std::string& text,
+                                     void* self) { OnRtMidiError(type, text, self); },
+                this);
             opened = std::move(in);
             return true;
         },
         whyNot);
     if (!opened) {
         if (!anySystem) {
-            detail::ReportOnce("no-midi-in", "MIDI input is not available (" + whyNot + ")");
+            ReportError("MIDI input is not available (" + whyNot + ")");
         } else if (openFailure.empty()) {
-            detail::ReportError("there is no MIDI source with index " + std::to_string(sourceIndex));
+            ReportError("there is no MIDI source with index " + std::to_string(sourceIndex));
         } else {
-            detail::ReportError(
+            ReportError(
                 "the MIDI source " + std::to_string(sourceIndex) + " cannot be opened (" + openFailure + ")");
         }
         return false;
@@ -142,6 +133,29 @@ void MidiInput::SetMessageCallback(MessageCallback callback)
 {
     std::lock_guard lock(callbackMutex_);
     callback_ = std::move(callback);
+}
+
+void MidiInput::SetErrorCallback(ErrorCallback callback)
+{
+    std::lock_guard lock(callbackMutex_);
+    errorCallback_ = std::move(callback);
+}
+
+void MidiInput::ReportError(const std::string& text)
+{
+    ErrorCallback callback;
+    {
+        std::lock_guard lock(callbackMutex_);
+        callback = errorCallback_;
+    }
+    detail::Report(callback, text);
+}
+
+void MidiInput::OnRtMidiError(int type, const std::string& text, void* userData)
+{
+    if (type != RtMidiError::DEBUG_WARNING && userData) {
+        static_cast<MidiInput*>(userData)->ReportError("MIDI input: " + text);
+    }
 }
 
 void MidiInput::InjectMessage(const std::vector<unsigned char>& message)

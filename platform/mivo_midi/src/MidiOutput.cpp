@@ -39,15 +39,8 @@ constexpr std::uint8_t kPan = 10;
 constexpr std::uint8_t kSustain = 64;
 constexpr std::uint8_t kResetControllers = 121;
 constexpr std::uint8_t kAllNotesOff = 123;
-// What a channel's volume is before anything set it.
-constexpr int kDefaultVolume = 100;
 // How often a ramping gain is looked at while no buffer wakes the thread.
 constexpr auto kGainStep = std::chrono::milliseconds(10);
-
-std::uint8_t ScaledVolume(int volume, double gain)
-{
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(volume * gain)), 0, 127));
-}
 
 std::int64_t SteadyNanoseconds()
 {
@@ -91,7 +84,9 @@ MidiOutput::~MidiOutput()
         }
     }
     StopThread();
-    // The sink completes its own output (a WAV file's header) when destroyed.
+    // The sink completes its own output (a WAV file's header) when destroyed,
+    // and may report while this output is still whole.
+    sink_.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -104,10 +99,9 @@ void MidiOutput::Initialize(unsigned char outputKind)
     auto fallBack = [&](const std::string& what) {
         const std::string text = what + " is not available (" + failureReason_
             + "); MIDI playback goes to the in-memory recorder";
-        if (HasErrorCallback()) {
+        // Standard error hears of it once per process; a callback every time.
+        if (HasErrorCallback() || detail::FirstTime("fallback:" + what + ":" + failureReason_)) {
             ReportEngineError(text);
-        } else {
-            detail::ReportOnce("fallback:" + what + ":" + failureReason_, text);
         }
         CreateRecorderOutput();
     };
@@ -156,6 +150,9 @@ void MidiOutput::Initialize(unsigned char outputKind)
 
 void MidiOutput::SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind)
 {
+    if (sink) {
+        sink->SetErrorReport(SinkErrorReport());
+    }
     sink_ = std::move(sink);
     actualKind_.store(kind);
 }
@@ -270,15 +267,7 @@ void MidiOutput::ReportEngineError(const std::string& text) const
         std::lock_guard lock(errorMutex_);
         callback = errorCallback_;
     }
-    if (!callback) {
-        detail::ReportError(text);
-        return;
-    }
-    try {
-        callback(text);
-    } catch (...) {
-        detail::ReportError(text); // the listener failed: the line is not lost
-    }
+    detail::Report(callback, text);
 }
 
 void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)
@@ -290,6 +279,22 @@ void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)
         return;
     }
     ReportEngineError(detail ? std::string(what) + ": " + detail : std::string(what));
+}
+
+MidiSink::ErrorReport MidiOutput::SinkErrorReport()
+{
+    return [this](const char* what, const char* detail) { ReportSinkError(what, detail); };
+}
+
+void MidiOutput::ReportSinkError(const char* what, const char* detail)
+{
+    if (notifier_ && senderRunning_.load() && senderId_.load() == std::this_thread::get_id()) {
+        if (!notifier_->PostErrorFromSender(what, detail)) {
+            droppedErrors_.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    ReportFromOutputThread(what, detail);
 }
 
 // ---------------------------------------------------------------- player side
@@ -663,16 +668,11 @@ void MidiOutput::Emit(
     SinkMessage message;
     if (kind == MidiEvent::kControlChange && (data1 & 0x7F) == kVolume) {
         s.channelVolume[channel] = static_cast<std::int16_t>(data2 & 0x7F);
-        data2 = ScaledVolume(data2 & 0x7F, s.gain);
+        data2 = VolumeUnderGain(data2 & 0x7F, s.gain);
         s.sentVolume[channel] = data2;
     } else if (kind == MidiEvent::kNoteOn && data2 != 0) {
         // A channel first heard under a lowered gain must not sound at its default.
-        const int base = s.channelVolume[channel] >= 0 ? s.channelVolume[channel] : kDefaultVolume;
-        const int sent = s.sentVolume[channel] >= 0 ? s.sentVolume[channel] : kDefaultVolume;
-        if (ScaledVolume(base, s.gain) != sent) {
-            Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
-                static_cast<std::uint8_t>(base), trackId, scheduled);
-        }
+        ResendVolumeUnderGain(channel, trackId, scheduled);
     }
     message.bytes[0] = status;
     message.bytes[1] = static_cast<std::uint8_t>(data1 & 0x7F);
@@ -781,22 +781,8 @@ bool MidiOutput::RampMasterGain(double target, double seconds, std::uint64_t tag
     }
     {
         std::lock_guard lock(gainMutex_);
-        const TimePoint now = timeSource_->Now();
-        GainRamp ramp;
-        ramp.from = GainAt(gainRamp_, now);
-        ramp.to = target;
-        ramp.start = now.time_since_epoch().count();
-        ramp.end = (now + SecondsToDuration(seconds)).time_since_epoch().count();
-        ramp.tag = tag;
-        gainRamp_ = ramp;
-        // Odd while it is written: the output thread keeps its last copy then.
-        gainSequence_.fetch_add(1);
-        rampFrom_.store(ramp.from);
-        rampTo_.store(ramp.to);
-        rampStart_.store(ramp.start);
-        rampEnd_.store(ramp.end);
-        rampTag_.store(ramp.tag);
-        gainSequence_.fetch_add(1);
+        gainRamp_ = GainRamp::Towards(gainRamp_, target, seconds, tag, timeSource_->Now());
+        publishedRamp_.Store(gainRamp_);
     }
     Post({ OutputCommand::MasterGain, 0, 0 });
     return running;
@@ -805,49 +791,25 @@ bool MidiOutput::RampMasterGain(double target, double seconds, std::uint64_t tag
 double MidiOutput::GetMasterGain() const
 {
     std::lock_guard lock(gainMutex_);
-    return GainAt(gainRamp_, timeSource_->Now());
+    return gainRamp_.At(timeSource_->Now());
 }
 
-double MidiOutput::GainAt(const GainRamp& ramp, TimePoint now)
+void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
 {
-    const auto at = now.time_since_epoch().count();
-    if (at >= ramp.end) {
-        return ramp.to;
+    const ThreadState& s = *state_;
+    const int volume = VolumeToResend(s.channelVolume[channel], s.sentVolume[channel], s.gain);
+    if (volume >= 0) {
+        Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
+            static_cast<std::uint8_t>(volume), trackId, when);
     }
-    if (at <= ramp.start) {
-        return ramp.from;
-    }
-    const double done = static_cast<double>(at - ramp.start) / static_cast<double>(ramp.end - ramp.start);
-    return ramp.from + (ramp.to - ramp.from) * done;
-}
-
-bool MidiOutput::ReadGainRamp(GainRamp& ramp) const
-{
-    const std::uint64_t before = gainSequence_.load();
-    if (before % 2 != 0) {
-        return false;
-    }
-    GainRamp read;
-    read.from = rampFrom_.load();
-    read.to = rampTo_.load();
-    read.start = rampStart_.load();
-    read.end = rampEnd_.load();
-    read.tag = rampTag_.load();
-    if (gainSequence_.load() != before) {
-        return false;
-    }
-    ramp = read;
-    return true;
 }
 
 void MidiOutput::UpdateMasterGain(TimePoint now)
 {
     ThreadState& s = *state_;
-    GainRamp ramp;
-    if (ReadGainRamp(ramp)) {
-        s.gainRamp = ramp;
-    }
-    const double gain = GainAt(s.gainRamp, now);
+    // While a write is under way the last ramp read holds.
+    publishedRamp_.Load(s.gainRamp);
+    const double gain = s.gainRamp.At(now);
     if (gain != s.gain) {
         s.gain = gain;
         for (int channel = 0; channel < 16; ++channel) {
@@ -855,17 +817,11 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
                 && !(s.usedChannels & (1u << channel))) {
                 continue; // never heard: its first note brings the volume along
             }
-            const int base = s.channelVolume[channel] >= 0 ? s.channelVolume[channel] : kDefaultVolume;
-            const int sent = s.sentVolume[channel] >= 0 ? s.sentVolume[channel] : kDefaultVolume;
-            if (ScaledVolume(base, gain) != sent) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
-                    static_cast<std::uint8_t>(base), 0, now);
-            }
+            ResendVolumeUnderGain(channel, 0, now);
         }
     }
     const GainRamp& current = s.gainRamp;
-    if (current.tag != 0 && current.tag != s.reportedRampTag
-        && now.time_since_epoch().count() >= current.end) {
+    if (current.tag != 0 && current.tag != s.reportedRampTag && current.EndedAt(now)) {
         s.reportedRampTag = current.tag;
         if (!sendInline_ && notifier_) {
             // The sending thread calls nobody: the notifier does.
@@ -980,7 +936,10 @@ void MidiOutput::ThreadMain()
     threadId_.store(std::this_thread::get_id());
     // With a sending thread of its own this thread has a look-ahead to spare.
     if (options_.realTimePriority && sendInline_) {
-        detail::RequestRealtimePriority();
+        const std::string refused = detail::RequestRealtimePriority("output");
+        if (!refused.empty() && detail::FirstTime("no-realtime:output")) {
+            ReportFromOutputThread(refused.c_str());
+        }
     }
     TimeSource& time = *timeSource_;
     ThreadState& s = *state_;

@@ -3,6 +3,7 @@
 
 #include <mivo_midi/MidiOutput.h>
 
+#include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
 #include "PulseReport.h"
@@ -29,8 +30,9 @@ void MidiOutput::StartSender()
     sender_ = std::thread([this] { SenderMain(); });
     senderRunning_.store(true);
     if (options_.realTimePriority) {
-        const std::string refused = detail::RequestRealtimePriorityFor(sender_.native_handle());
-        if (!refused.empty()) {
+        const std::string refused = detail::RequestRealtimePriorityFor(sender_.native_handle(), "sending");
+        // Said once: the system's limits hold for every output the process makes.
+        if (!refused.empty() && detail::FirstTime("no-realtime:sending")) {
             ReportEngineError(refused);
         }
     }

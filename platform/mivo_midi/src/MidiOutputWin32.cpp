@@ -21,7 +21,7 @@ MidiOutputWin32::~MidiOutputWin32() = default;
 bool MidiOutputWin32::CreateSynthOutput()
 {
     std::string why;
-    auto sink = detail::SynthSink::Create(GetOptions(), why);
+    auto sink = detail::SynthSink::Create(GetOptions(), why, SinkErrorReport());
     if (!sink) {
         SetFailureReason(why);
         return false;
@@ -33,7 +33,7 @@ bool MidiOutputWin32::CreateSynthOutput()
 bool MidiOutputWin32::CreateAudioUnitOutput()
 {
     std::string why;
-    auto sink = detail::WavRenderSink::Create(GetOptions(), why);
+    auto sink = detail::WavRenderSink::Create(GetOptions(), why, SinkErrorReport());
     if (!sink) {
         SetFailureReason(why);
         return false;
@@ -45,7 +45,7 @@ bool MidiOutputWin32::CreateAudioUnitOutput()
 bool MidiOutputWin32::CreateKeysOutput()
 {
     std::string why;
-    auto sink = detail::PortSink::Create(GetOptions(), why);
+    auto sink = detail::PortSink::Create(GetOptions(), why, SinkErrorReport());
     if (!sink) {
         SetFailureReason(why);
         return false;
@@ -86,7 +86,7 @@ void MidiOutputWin32::SetGlobalReverb(bool on)
 
 std::vector<std::string> MidiOutputWin32::GetPorts()
 {
-    return detail::PortSink::ListPorts();
+    return detail::PortSink::ListPorts(SinkErrorReport());
 }
 
 } // namespace mivo_midi

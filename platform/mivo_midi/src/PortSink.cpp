@@ -6,21 +6,23 @@
 #include <rtmidi/RtMidi.h>
 
 namespace mivo_midi::detail {
-namespace {
 
-void OnRtMidiError(RtMidiError::Type /*type*/, const std::string& text, void* /*data*/)
+void PortSink::OnRtMidiError(int type, const std::string& text, void* sink)
 {
-    ReportOnce("rtmidi-out:" + text, "MIDI port: " + text);
+    // Called where the failure happened, the sending thread among them: the
+    // report takes the text as it is.
+    if (type != RtMidiError::DEBUG_WARNING) {
+        static_cast<const PortSink*>(sink)->ReportError("MIDI port", text.c_str());
+    }
 }
 
-} // namespace
-
-std::unique_ptr<PortSink> PortSink::Create(const MidiOutputOptions& options, std::string& whyNot)
+std::unique_ptr<PortSink> PortSink::Create(
+    const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
 {
     std::unique_ptr<PortSink> sink(new PortSink());
+    sink->SetErrorReport(std::move(report));
     bool portMissing = false;
-    const auto api = TryEachMidiApi(
-        CompiledMidiApis(),
+    const auto api = TryEachCompiledMidiApi(
         [&](RtMidi::Api candidate, std::string& reason) {
             auto out = std::make_unique<RtMidiOut>(candidate, "Bellwyn2");
             RtMidiReports reports;
@@ -55,7 +57,9 @@ std::unique_ptr<PortSink> PortSink::Create(const MidiOutputOptions& options, std
                 reason = reports.first;
                 return false;
             }
-            out->setErrorCallback(&OnRtMidiError, nullptr);
+            out->setErrorCallback([](RtMidiError::Type type, const std::string& text,
+                                      void* self) { OnRtMidiError(type, text, self); },
+                sink.get());
             sink->out_ = std::move(out);
             sink->portName_ = name;
             return true;
@@ -80,13 +84,12 @@ void PortSink::Send(const SinkMessage& message)
     out_->sendMessage(message.bytes, message.size);
 }
 
-std::vector<std::string> PortSink::ListPorts()
+std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
 {
     std::vector<std::string> names;
     bool anySystem = false;
     std::string whyNot;
-    TryEachMidiApi(
-        CompiledMidiApis(),
+    TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
             RtMidiOut out(api, "Bellwyn2");
             RtMidiReports reports;
@@ -106,8 +109,9 @@ std::vector<std::string> PortSink::ListPorts()
             return true;
         },
         whyNot);
-    if (!anySystem) {
-        ReportOnce("no-midi-ports", "MIDI ports are not available (" + whyNot + "); none are listed");
+    if (!anySystem && FirstTime("no-midi-ports")) {
+        const std::string text = "MIDI ports are not available (" + whyNot + "); none are listed";
+        Report(report, text.c_str());
     }
     return names;
 }

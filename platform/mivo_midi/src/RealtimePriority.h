@@ -6,12 +6,11 @@
 
 namespace mivo_midi::detail {
 
-// Asks for SCHED_FIFO for the calling thread and the finest timer slack. Where
-// the system refuses, the thread stays at normal priority and one warning line
-// (once per process) says so; playback never fails because of it.
-void RequestRealtimePriority();
-// Asks for SCHED_FIFO for `thread` (from another thread); returns the sentence
-// to report when the system refuses, else an empty string.
-std::string RequestRealtimePriorityFor(pthread_t thread);
+// Asks for SCHED_FIFO for `thread` (the MIDI output's `role` thread: "output",
+// "sending"). Where the system refuses, the thread stays at normal priority and
+// playback goes on; the sentence to report is returned, else an empty string.
+std::string RequestRealtimePriorityFor(pthread_t thread, const char* role);
+// The same for the calling thread, which also gets the finest timer slack.
+std::string RequestRealtimePriority(const char* role);
 
 } // namespace mivo_midi::detail

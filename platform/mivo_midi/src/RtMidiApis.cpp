@@ -1,5 +1,13 @@
 #include "RtMidiApis.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
 namespace mivo_midi::detail {
 
 void RtMidiReports::Collect(RtMidiError::Type type, const std::string& text, void* reports)
@@ -36,18 +44,58 @@ std::string MidiApiName(RtMidi::Api api)
     }
 }
 
+namespace {
+
+// Takes what is written to std::cerr while it lives.
+class CerrCapture {
+public:
+    CerrCapture()
+        : saved_(std::cerr.rdbuf(captured_.rdbuf()))
+    {
+    }
+    ~CerrCapture() { std::cerr.rdbuf(saved_); }
+    CerrCapture(const CerrCapture&) = delete;
+    CerrCapture& operator=(const CerrCapture&) = delete;
+
+    // What was written, without the blank lines RtMidi puts around it.
+    std::string Text() const
+    {
+        std::string text = captured_.str();
+        const auto first = text.find_first_not_of(" \n");
+        if (first == std::string::npos) {
+            return {};
+        }
+        const auto last = text.find_last_not_of(" \n");
+        text = text.substr(first, last - first + 1);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+
+private:
+    std::ostringstream captured_;
+    std::streambuf* saved_;
+};
+
+} // namespace
+
 std::optional<RtMidi::Api> TryEachMidiApi(
     const std::vector<RtMidi::Api>& apis, const MidiApiAttempt& attempt, std::string& whyNot)
 {
+    static std::mutex attempts;
+    std::lock_guard lock(attempts);
     whyNot.clear();
     for (RtMidi::Api api : apis) {
         std::string reason;
+        CerrCapture printed;
         try {
             if (attempt(api, reason)) {
                 return api;
             }
         } catch (const RtMidiError& error) {
             reason = error.getMessage();
+        }
+        if (reason.empty()) {
+            reason = printed.Text();
         }
         if (!reason.empty()) {
             whyNot += (whyNot.empty() ? "" : "; ") + MidiApiName(api) + ": " + reason;
@@ -57,6 +105,20 @@ std::optional<RtMidi::Api> TryEachMidiApi(
         whyNot = "RtMidi was built without a MIDI system";
     }
     return std::nullopt;
+}
+
+std::optional<RtMidi::Api> TryEachCompiledMidiApi(const MidiApiAttempt& attempt, std::string& whyNot)
+{
+    return TryEachMidiApi(
+        CompiledMidiApis(),
+        [&](RtMidi::Api api, std::string& reason) {
+            if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", R_OK | W_OK) != 0) {
+                reason = std::string("no ALSA sequencer (/dev/snd/seq: ") + std::strerror(errno) + ")";
+                return false;
+            }
+            return attempt(api, reason);
+        },
+        whyNot);
 }
 
 } // namespace mivo_midi::detail

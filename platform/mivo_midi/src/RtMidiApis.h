@@ -33,8 +33,17 @@ std::string MidiApiName(RtMidi::Api api);
 // is that API's failure and the next one is tried; false without a reason
 // passes on quietly (the API works but had nothing for us). `whyNot` collects
 // the failures ("ALSA: ...; JACK: ...").
+//
+// RtMidi (5.0) prints what goes wrong while it builds an object (no ALSA
+// sequencer, no JACK server) to std::cerr, before an error callback can be set:
+// what it prints during an attempt is taken instead, and is the attempt's reason
+// where it has none of its own. Attempts run one at a time.
 using MidiApiAttempt = std::function<bool(RtMidi::Api api, std::string& whyNot)>;
 std::optional<RtMidi::Api> TryEachMidiApi(
     const std::vector<RtMidi::Api>& apis, const MidiApiAttempt& attempt, std::string& whyNot);
+// The same over the compiled APIs, where an API whose system is plainly not
+// there fails without being tried: ALSA without its sequencer device, on which
+// RtMidi and the ALSA library would only print their failure.
+std::optional<RtMidi::Api> TryEachCompiledMidiApi(const MidiApiAttempt& attempt, std::string& whyNot);
 
 } // namespace mivo_midi::detail

@@ -44,13 +44,23 @@ bool StatusNotifier::PostFromSender(const Status& status)
 
 bool StatusNotifier::PostError(const char* what, const char* detail)
 {
+    return PushError(errors_, what, detail);
+}
+
+bool StatusNotifier::PostErrorFromSender(const char* what, const char* detail)
+{
+    return PushError(senderErrors_, what, detail);
+}
+
+bool StatusNotifier::PushError(ErrorRing& ring, const char* what, const char* detail)
+{
     ErrorText error;
     if (detail) {
         std::snprintf(error.text, sizeof error.text, "%s: %s", what, detail);
     } else {
         std::snprintf(error.text, sizeof error.text, "%s", what);
     }
-    if (!errors_.Push(error)) {
+    if (!ring.Push(error)) {
         return false;
     }
     posted_.release();
@@ -59,11 +69,7 @@ bool StatusNotifier::PostError(const char* what, const char* detail)
 
 void StatusNotifier::Report(const std::string& text) const
 {
-    if (reportError_) {
-        reportError_(text);
-    } else {
-        ReportError(text);
-    }
+    detail::Report(reportError_, text);
 }
 
 void StatusNotifier::SetTimeCodeCallback(std::function<void(double, double, double)> callback)
@@ -105,11 +111,11 @@ void StatusNotifier::Run()
             programs.clear();
         }
         ErrorText error;
-        while (errors_.Pop(error)) {
+        while (errors_.Pop(error) || senderErrors_.Pop(error)) {
             Report(error.text);
         }
-        if (stop_.load(std::memory_order_acquire) && ring_.Empty() && senderRing_.Empty()
-            && errors_.Empty()) {
+        if (stop_.load(std::memory_order_acquire) && ring_.Empty() && senderRing_.Empty() && errors_.Empty()
+            && senderErrors_.Empty()) {
             return;
         }
     }

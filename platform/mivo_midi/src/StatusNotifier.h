@@ -67,6 +67,8 @@ public:
     // Output thread only; never blocks or allocates: `what` and `detail` are
     // copied (cut short if long) into preallocated storage. False when dropped.
     bool PostError(const char* what, const char* detail = nullptr);
+    // The same for the sending thread, through a ring of its own.
+    bool PostErrorFromSender(const char* what, const char* detail = nullptr);
 
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
     bool HasTimeCodeCallback() const { return hasTimeCode_.load(std::memory_order_acquire); }
@@ -82,13 +84,16 @@ private:
     struct ErrorText {
         char text[224];
     };
+    using ErrorRing = SpscRing<ErrorText, 16>;
+    bool PushError(ErrorRing& ring, const char* what, const char* detail);
 
     MidiClock* clock_;
     ErrorReporter reportError_;
     SpscRing<Status, 1024> ring_;
     SpscRing<Status, 1024> senderRing_;
     std::function<void(std::uint64_t)> rampEnded_;
-    SpscRing<ErrorText, 16> errors_;
+    ErrorRing errors_;
+    ErrorRing senderErrors_;
     std::counting_semaphore<> posted_ { 0 };
     std::atomic<bool> stop_ { false };
     std::mutex callbackMutex_;

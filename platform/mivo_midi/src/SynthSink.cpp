@@ -1,7 +1,5 @@
 #include "SynthSink.h"
 
-#include "Diagnostics.h"
-
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -99,7 +97,8 @@ std::vector<SynthSink::AudioTarget> SynthSink::Targets(const MidiOutputOptions& 
     return targets;
 }
 
-std::unique_ptr<SynthSink> SynthSink::Create(const MidiOutputOptions& options, std::string& whyNot)
+std::unique_ptr<SynthSink> SynthSink::Create(
+    const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
 {
     const std::vector<AudioTarget> targets = Targets(options);
     if (targets.empty()) {
@@ -107,6 +106,7 @@ std::unique_ptr<SynthSink> SynthSink::Create(const MidiOutputOptions& options, s
         return nullptr;
     }
     std::unique_ptr<SynthSink> sink(new SynthSink());
+    sink->SetErrorReport(std::move(report));
     sink->engine_ = FluidSynthEngine::Create(options, whyNot);
     if (!sink->engine_) {
         return nullptr;
@@ -150,9 +150,10 @@ bool SynthSink::OpenDriver(const std::vector<AudioTarget>& targets, std::string&
         }
         const bool defaultsFollow = i + 1 < targets.size() && targets[i + 1].device.empty();
         if (!target.device.empty() && defaultsFollow) {
-            ReportError("the audio device \"" + target.device
+            const std::string text = "the audio device \"" + target.device
                 + "\" cannot be opened (it may have been removed or be in use); playing to the default "
-                  "audio device");
+                  "audio device";
+            ReportError(text.c_str());
         }
     }
     whyNot = tried.empty() ? "no audio driver could open an audio device" : tried;
@@ -173,7 +174,8 @@ void SynthSink::UseAudioDevice(const std::string& device)
     }
     std::string whyNot;
     if (!OpenDriver(Targets(options), whyNot)) {
-        ReportError("the built-in synthesizer has no audio device to play to (" + whyNot + ")");
+        const std::string text = "the built-in synthesizer has no audio device to play to (" + whyNot + ")";
+        ReportError(text.c_str());
     }
 }
 
@@ -183,8 +185,9 @@ SynthSink::~SynthSink()
         delete_fluid_audio_driver(driver_);
     }
     if (const std::size_t dropped = dropped_.load(); dropped > 0) {
-        ReportOnce("synth-ring-full",
-            "the synthesizer fell behind; " + std::to_string(dropped) + " MIDI messages were dropped");
+        const std::string text
+            = "the synthesizer fell behind; " + std::to_string(dropped) + " MIDI messages were dropped";
+        ReportError(text.c_str());
     }
 }
 

@@ -23,7 +23,9 @@ class SynthSink final : public MidiSink {
 public:
     // Null, with the reason in `whyNot`, when there is no audio device, driver or
     // SoundFont to play with.
-    static std::unique_ptr<SynthSink> Create(const MidiOutputOptions& options, std::string& whyNot);
+    // A chosen device that cannot be opened, while another one can, goes to `report`.
+    static std::unique_ptr<SynthSink> Create(
+        const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
     ~SynthSink() override;
 
     void Send(const SinkMessage& message) override;
@@ -65,7 +67,7 @@ private:
     std::string device_;
     SpscRing<Message, 8192> messages_;
     std::atomic<int> reverb_ { -1 };
-    // Messages the full ring could not take; said once, when the sink goes.
+    // Messages the full ring could not take; said when the sink goes.
     std::atomic<std::size_t> dropped_ { 0 };
 };
 

@@ -1,7 +1,5 @@
 #include "WavRenderSink.h"
 
-#include "Diagnostics.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -27,9 +25,11 @@ void PutLe32(unsigned char* p, std::uint32_t v)
 
 } // namespace
 
-std::unique_ptr<WavRenderSink> WavRenderSink::Create(const MidiOutputOptions& options, std::string& whyNot)
+std::unique_ptr<WavRenderSink> WavRenderSink::Create(
+    const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
 {
     std::unique_ptr<WavRenderSink> sink(new WavRenderSink());
+    sink->SetErrorReport(std::move(report));
     sink->engine_ = FluidSynthEngine::Create(options, whyNot);
     if (!sink->engine_) {
         return nullptr;
@@ -114,7 +114,9 @@ void WavRenderSink::RenderFrames(std::uint64_t frames)
             && std::fwrite(block_.data(), sizeof(std::int16_t) * 2, static_cast<std::size_t>(n), file_)
                 != static_cast<std::size_t>(n)) {
             failed_ = true;
-            ReportError("writing the WAV file \"" + path_ + "\" failed; the render is incomplete");
+            const std::string text
+                = "writing the WAV file \"" + path_ + "\" failed; the render is incomplete";
+            ReportError(text.c_str());
         }
         framesWritten_ += static_cast<std::uint64_t>(n);
         frames -= static_cast<std::uint64_t>(n);

@@ -20,7 +20,9 @@ namespace mivo_midi::detail {
 // an auto-advancing time source), so it writes its file as it goes.
 class WavRenderSink final : public MidiSink {
 public:
-    static std::unique_ptr<WavRenderSink> Create(const MidiOutputOptions& options, std::string& whyNot);
+    // A write that fails while rendering goes to `report`.
+    static std::unique_ptr<WavRenderSink> Create(
+        const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
     ~WavRenderSink() override;
 
     void Send(const SinkMessage& message) override;

@@ -1,5 +1,6 @@
 #include <mivo_player_core/Interface.h>
 
+#include <mivo_player_core/EngineError.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
@@ -16,7 +17,6 @@
 #include <mivo_midi/SongGeometryOf.h>
 #include <mivo_sec/ScorePackage.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string.h>
 #include <system_error>
@@ -104,7 +104,7 @@ void Interface::ReadShow_()
         } catch (const std::exception& e) {
             // The music plays without the score; the score stream then says why
             // it cannot be read.
-            std::fprintf(stderr, "%s\n", e.what());
+            NotifyEngineError(e.what());
             keyBytes.clear();
         }
     }

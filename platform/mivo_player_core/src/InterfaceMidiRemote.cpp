@@ -1,5 +1,6 @@
 #include <mivo_player_core/Interface.h>
 
+#include <mivo_player_core/EngineError.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/LearnedCommandFile.h>
 
@@ -10,7 +11,7 @@
 #include <mivo_midi/MidiInput.h>
 #include <notify/GuiDispatcher.h>
 
-#include <cstdio>
+#include <string>
 
 std::map<unsigned char, std::string> Interface::GetCommandNames()
 {
@@ -24,7 +25,7 @@ std::vector<mivo_midi::MidiEndPoint> Interface::GetMidiSources()
         std::lock_guard lock(midiMutex_);
         lister = midiSourceLister_;
     }
-    return lister ? lister() : mivo_midi::MidiInput::GetSources();
+    return lister ? lister() : mivo_midi::MidiInput::GetSources(&NotifyEngineError);
 }
 
 void Interface::SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister)
@@ -75,6 +76,7 @@ void Interface::SetMidiSource(int sourceIndex)
             midiInput_ = std::make_unique<mivo_midi::MidiInput>();
             midiInput_->SetMessageCallback(
                 [this](const std::vector<unsigned char>& message) { DeliverMidiMessage_(message); });
+            midiInput_->SetErrorCallback(&NotifyEngineError);
         }
     }
     // Closing joins the input thread, which takes midiMutex_ to deliver: not under it.
@@ -108,7 +110,7 @@ void Interface::ReadLearnedCommands_()
         keptCommands_ = std::move(kept);
     } catch (const std::exception& e) {
         // The show plays without them; the file is written anew at the next learn.
-        std::fprintf(stderr, "%s The MIDI remote commands start unlearned.\n", e.what());
+        NotifyEngineError(std::string(e.what()) + " The MIDI remote commands start unlearned.");
     }
 }
 
@@ -157,7 +159,8 @@ void Interface::SaveLearnedCommands_(int sourceIndex)
     try {
         LearnedCommandFile::Write(kit::path::Join(showFolder, LearnedCommandFile::kFileName), keptCommands_);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s The learned MIDI commands hold until the show is closed.\n", e.what());
+        NotifyEngineError(
+            std::string(e.what()) + " The learned MIDI commands hold until the show is closed.");
     }
 }
 
@@ -287,7 +290,8 @@ void Interface::OnRemoteCommand_(unsigned char commandId)
         }
         notify::guiDispatcher.SendMidiNotification();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "MIDI remote command %d failed: %s\n", static_cast<int>(commandId), e.what());
+        NotifyEngineError(
+            "MIDI remote command " + std::to_string(static_cast<int>(commandId)) + " failed: " + e.what());
     }
 }
 

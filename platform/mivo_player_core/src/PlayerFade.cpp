@@ -81,6 +81,30 @@ bool Player::ApplyMasterGain_(double, double, std::uint64_t)
     return false;
 }
 
+void Player::SetErrorCallback(ErrorCallback callback)
+{
+    std::lock_guard lock(errorMutex_);
+    errorCallback_ = std::move(callback);
+}
+
+void Player::ReportError_(const std::string& text)
+{
+    ErrorCallback callback;
+    {
+        std::lock_guard lock(errorMutex_);
+        callback = errorCallback_;
+    }
+    if (callback) {
+        try {
+            callback(text);
+            return;
+        } catch (...) {
+            // The listener failed: standard error keeps the line.
+        }
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void Player::FadeThread_()
 {
     while (true) {
@@ -114,9 +138,9 @@ void Player::FadeThread_()
             try {
                 done();
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "the end of a fade failed: %s\n", e.what());
+                ReportError_(std::string("the end of a fade failed: ") + e.what());
             } catch (...) {
-                std::fprintf(stderr, "the end of a fade failed\n");
+                ReportError_("the end of a fade failed");
             }
         }
     }

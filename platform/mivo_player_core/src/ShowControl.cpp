@@ -8,6 +8,7 @@
 #include <kit/Exceptions.h>
 #include <mivo_ext/ActiveChangeLog.h>
 #include <mivo_ext/NoNextMarker.h>
+#include <mivo_midi/TicksPerClock.h>
 #include <notify/GuiDispatcher.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@ ShowControl::~ShowControl() = default;
 
 unsigned int ShowControl::ShowTicksPerClock() const
 {
-    return std::max(1u, static_cast<unsigned int>(showData_.GetTicksPerQuarterNote()) / 24u);
+    return mivo_midi::TicksPerMidiClock(showData_.GetTicksPerQuarterNote());
 }
 
 unsigned int ShowControl::AlignDown(unsigned int tick) const

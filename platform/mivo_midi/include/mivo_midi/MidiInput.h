@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class RtMidiIn;
@@ -14,18 +15,23 @@ namespace mivo_midi {
 // Messages from one MIDI input port (RtMidi). The callback runs on RtMidi's input
 // thread; InjectMessage hands a message in as if it came from the port (tests,
 // and other sources of remote commands). Where the machine has no MIDI system the
-// source list is empty and Open fails, each said once on standard error.
+// source list is empty and Open fails, each said to the error callback.
 class MidiInput {
 public:
     using MessageCallback = std::function<void(const std::vector<unsigned char>& message)>;
+    // One sentence about an error of the input (as RtMidi's error callback). It
+    // runs on the thread that met the error: the caller of Open, or RtMidi's
+    // input thread. Without one, standard error.
+    using ErrorCallback = std::function<void(const std::string& text)>;
 
     MidiInput();
     ~MidiInput();
     MidiInput(const MidiInput&) = delete;
     MidiInput& operator=(const MidiInput&) = delete;
 
-    // The machine's MIDI input ports in the system's order.
-    static std::vector<MidiEndPoint> GetSources();
+    // The machine's MIDI input ports in the system's order. Where there is no MIDI
+    // system, that goes to `onError` (once in the life of the process).
+    static std::vector<MidiEndPoint> GetSources(const ErrorCallback& onError = {});
 
     // Opens the source with that index in GetSources' list (closing any other);
     // false when it cannot be opened.
@@ -36,17 +42,21 @@ public:
     int GetOpenIndex() const;
 
     void SetMessageCallback(MessageCallback callback);
+    void SetErrorCallback(ErrorCallback callback);
     void InjectMessage(const std::vector<unsigned char>& message);
 
 private:
     static void OnRtMidiMessage(double timeStamp, std::vector<unsigned char>* message, void* userData);
+    static void OnRtMidiError(int type, const std::string& text, void* userData);
     void Deliver(const std::vector<unsigned char>& message);
+    void ReportError(const std::string& text);
 
     mutable std::mutex mutex_;
     std::unique_ptr<RtMidiIn> in_;
     int openIndex_ = -1;
     std::mutex callbackMutex_;
     MessageCallback callback_;
+    ErrorCallback errorCallback_;
 };
 
 } // namespace mivo_midi

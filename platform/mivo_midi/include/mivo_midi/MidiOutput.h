@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mivo_midi/GainRamp.h>
 #include <mivo_midi/MidiBuffer.h>
 #include <mivo_midi/MidiClock.h>
 #include <mivo_midi/MidiOutputOptions.h>
@@ -241,18 +242,13 @@ protected:
     // Any thread but the output thread (that one uses ReportFromOutputThread).
     void ReportEngineError(const std::string& text) const;
     bool HasErrorCallback() const;
+    // What a sink of this output reports to: the error callback, from the output
+    // and sending threads through the notifier's preallocated error rings.
+    MidiSink::ErrorReport SinkErrorReport();
     const std::string& GetFailureReason() const { return failureReason_; }
     void CreateRecorderOutput();
 
 private:
-    struct GainRamp {
-        double from = 1.0;
-        double to = 1.0;
-        TimeSource::Duration::rep start = 0;
-        TimeSource::Duration::rep end = 0;
-        std::uint64_t tag = 0;
-    };
-
     struct TrackState {
         std::uint8_t channel = 0xFF;
         std::int16_t volume = -1;
@@ -349,10 +345,13 @@ private:
 
     // Output thread: the text goes into the notifier's preallocated error ring.
     void ReportFromOutputThread(const char* what, const char* detail = nullptr);
+    // Any thread, the sending thread among them.
+    void ReportSinkError(const char* what, const char* detail);
 
-    static double GainAt(const GainRamp& ramp, TimeSource::TimePoint now);
-    bool ReadGainRamp(GainRamp& ramp) const;
     void UpdateMasterGain(TimeSource::TimePoint now);
+    // Sending thread: sends the channel's volume again where the gain has moved
+    // it away from what was sent.
+    void ResendVolumeUnderGain(int channel, unsigned short trackId, TimeSource::TimePoint when);
     // `until`, or sooner while the gain ramps, so that a ramp moves on while
     // nothing else wakes the thread.
     TimeSource::TimePoint CapByGainRamp(TimeSource::TimePoint until) const;
@@ -415,16 +414,11 @@ private:
     mutable std::atomic<bool> primeInProgress_ { false };
     std::atomic<std::int64_t> primeRequestedAt_ { 0 }; // steady_clock nanoseconds
 
-    // The ramp of the master gain: writers serialise on gainMutex_ and publish it
-    // through the sequence counter, which the output thread reads without waiting.
+    // The ramp of the master gain: writers serialise on gainMutex_ and publish it,
+    // and the thread that sends reads it without waiting.
     mutable std::mutex gainMutex_;
     GainRamp gainRamp_;
-    std::atomic<std::uint64_t> gainSequence_ { 0 };
-    std::atomic<double> rampFrom_ { 1.0 };
-    std::atomic<double> rampTo_ { 1.0 };
-    std::atomic<TimeSource::Duration::rep> rampStart_ { 0 };
-    std::atomic<TimeSource::Duration::rep> rampEnd_ { 0 };
-    std::atomic<std::uint64_t> rampTag_ { 0 };
+    PublishedGainRamp publishedRamp_;
     std::function<void(std::uint64_t)> gainRampEnded_;
 
     std::atomic<unsigned int> soundingTick_ { 0 };

@@ -3,6 +3,7 @@
 #include <mivo_midi/TimeSource.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mivo_midi {
@@ -22,7 +23,15 @@ struct SinkMessage {
 // only; Send never blocks and never allocates in the real-time sinks.
 class MidiSink {
 public:
+    // Where a sink's errors go (its output passes them on to the output's error
+    // callback). A sink may report on the thread that sends: a report is plain
+    // text, and the output takes it there without allocating or locking.
+    using ErrorReport = std::function<void(const char* what, const char* detail)>;
+
     virtual ~MidiSink() = default;
+
+    // Before the sink is used. Without one, errors go to standard error.
+    void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
 
     virtual void Send(const SinkMessage& message) = 0;
     // The output's time has reached `time` (an offline render renders up to it).
@@ -36,6 +45,13 @@ public:
 
     virtual std::string GetManufacturer() const = 0;
     virtual std::string GetSubType() const = 0;
+
+protected:
+    // "what: detail", or "what" alone when `detail` is null.
+    void ReportError(const char* what, const char* detail = nullptr) const;
+
+private:
+    ErrorReport errorReport_;
 };
 
 } // namespace mivo_midi

@@ -72,6 +72,12 @@ public:
     // end. Any thread; never waits.
     void OnMasterGainRampEnded(std::uint64_t fadeId);
 
+    // Where errors of the player's own threads go (a fade's completion that
+    // failed), one sentence, on the thread that met them. Without one,
+    // standard error.
+    using ErrorCallback = std::function<void(const std::string&)>;
+    void SetErrorCallback(ErrorCallback callback);
+
     void SetActiveSongNumber(const std::string& songNumber) { activeSongNumber.Set(songNumber); }
     ActiveSongNumber& GetActiveSongNumber() { return activeSongNumber; }
     mivo_midi::UserControls& GetUserControls() { return userControls; }
@@ -103,6 +109,7 @@ protected:
     // ended (unless called from it). A completion may call the transport, so the
     // caller must not hold the transport's lock.
     void StopFades_();
+    void ReportError_(const std::string& text);
 
     std::mutex playerMutex;
     ActiveSongNumber activeSongNumber;
@@ -118,6 +125,9 @@ private:
 
     void StartFade_(std::function<void()> done, double seconds, double gain, bool toSilence);
     void FadeThread_();
+
+    std::mutex errorMutex_;
+    ErrorCallback errorCallback_;
 
     // Lock order: the transport's lock, fadeMutex_, playerMutex.
     std::mutex fadeMutex_;
