@@ -29,6 +29,8 @@
 #include <mivo_audio/VolumeType.h>
 #include <mivo_core/Directories.h>
 #include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
 
 #include <QDate>
 #include <QDebug>
@@ -72,6 +74,7 @@ MusicalMainController::~MusicalMainController()
     // First of all no notification may reach us any more; this waits for one that
     // a player thread is delivering right now.
     eventObserver.SetCallbackFunc(nullptr, nullptr);
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
     poster->Detach();
     if (playerOscCallback) {
         playerOscCallback->ResetInterface();
@@ -120,6 +123,14 @@ void MusicalMainController::Init()
     eventObserver.RegisterMIDICommandCanceled(MIDICommandCanceled);
     eventObserver.RegisterStatusVolume(StatusVolume);
     eventObserver.RegisterMarker(Marker);
+    // Before the show loads: what goes wrong as its player starts is shown too.
+    notify::callbackDispatcher.AddCallback(this, notify::names::engineError, [this](void* payload) {
+        if (payload == nullptr) {
+            return;
+        }
+        const QString text = QString::fromStdString(*static_cast<const std::string*>(payload));
+        poster->Post([this, text]() { ShowEngineError_(text); });
+    });
 
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);

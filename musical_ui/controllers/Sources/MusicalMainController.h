@@ -20,7 +20,9 @@
 #include <notify/EventObserver.h>
 #include <osc_settings.h>
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -324,6 +326,10 @@ private:
     void SongLoadedInEditors_(const std::string& songNumber);
     void SetPassedMarkerTick_(int tick);
     void SetPlayheadTick_(int tick);
+    // An engine error for the user (GUI thread): shown once per text, after the
+    // message that is on screen, if any.
+    void ShowEngineError_(const QString& text);
+    void ShowNextEngineError_();
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
 
@@ -375,6 +381,11 @@ private:
     std::list<QueuedOscCue> oscCueQueue;
     // The fade completions post through it: the player may end a fade after we are gone.
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
+    QStringList pendingEngineErrors;
+    QSet<QString> shownEngineErrors;
+    // While an engine error waits for the message on screen: its hiding and its end.
+    QMetaObject::Connection engineErrorWaitHidden;
+    QMetaObject::Connection engineErrorWaitGone;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;

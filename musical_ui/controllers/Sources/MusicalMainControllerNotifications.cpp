@@ -2,12 +2,14 @@
 // GUI thread.
 #include "MusicalMainController.h"
 
+#include "DialogController.h"
 #include "MixerController.h"
 #include "PlayerFactory.h"
 #include "ScoreViewController.h"
 
 #include <QMetaObject>
 #include <QVariant>
+#include <QWindow>
 
 namespace mivo::qt {
 
@@ -141,6 +143,50 @@ void MusicalMainController::OnSongLoaded_(const std::string& songNumber)
     mixerController.reset();
     mixerController = factory->createMixerController(mixerView, GetEngine(), player, appSettings);
     emit controllerCreated(QStringLiteral("Mixer"), mixerController.get());
+}
+
+void MusicalMainController::ShowEngineError_(const QString& text)
+{
+    // The same trouble met again (at each show load, each attempt) is said once.
+    if (text.isEmpty() || shownEngineErrors.contains(text)) {
+        return;
+    }
+    shownEngineErrors.insert(text);
+    pendingEngineErrors.append(text);
+    ShowNextEngineError_();
+}
+
+void MusicalMainController::ShowNextEngineError_()
+{
+    if (pendingEngineErrors.isEmpty() || engineErrorWaitHidden || engineErrorWaitGone) {
+        return;
+    }
+    // A message on screen is not replaced: the error follows once it is closed
+    // (the message window hides itself) or goes.
+    QObject* shown = dialogController ? dialogController->GetQmlObject() : nullptr;
+    auto* window = qobject_cast<QWindow*>(shown);
+    if (window != nullptr && window->isVisible()) {
+        auto resume = [this]() {
+            disconnect(engineErrorWaitHidden);
+            disconnect(engineErrorWaitGone);
+            engineErrorWaitHidden = {};
+            engineErrorWaitGone = {};
+            ShowNextEngineError_();
+        };
+        engineErrorWaitHidden = connect(
+            window, &QWindow::visibleChanged, this,
+            [resume](bool visible) {
+                if (!visible) {
+                    resume();
+                }
+            },
+            Qt::QueuedConnection);
+        engineErrorWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
+        return;
+    }
+    // The short dialog shows the text literally: it may name devices and files.
+    onError(pendingEngineErrors.takeFirst().toStdString(), "Playback Problem");
+    ShowNextEngineError_();
 }
 
 void MusicalMainController::SetHighlightContinueButton(bool highlight)

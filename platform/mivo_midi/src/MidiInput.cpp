@@ -88,11 +88,11 @@ bool MidiInput::Open(int sourceIndex)
         whyNot);
     if (!opened) {
         if (!anySystem) {
-            ReportError("MIDI input is not available (" + whyNot + ")");
+            errors_.Report("MIDI input is not available (" + whyNot + ")");
         } else if (openFailure.empty()) {
-            ReportError("there is no MIDI source with index " + std::to_string(sourceIndex));
+            errors_.Report("there is no MIDI source with index " + std::to_string(sourceIndex));
         } else {
-            ReportError(
+            errors_.Report(
                 "the MIDI source " + std::to_string(sourceIndex) + " cannot be opened (" + openFailure + ")");
         }
         return false;
@@ -137,24 +137,13 @@ void MidiInput::SetMessageCallback(MessageCallback callback)
 
 void MidiInput::SetErrorCallback(ErrorCallback callback)
 {
-    std::lock_guard lock(callbackMutex_);
-    errorCallback_ = std::move(callback);
-}
-
-void MidiInput::ReportError(const std::string& text)
-{
-    ErrorCallback callback;
-    {
-        std::lock_guard lock(callbackMutex_);
-        callback = errorCallback_;
-    }
-    detail::Report(callback, text);
+    errors_.Set(std::move(callback));
 }
 
 void MidiInput::OnRtMidiError(int type, const std::string& text, void* userData)
 {
     if (type != RtMidiError::DEBUG_WARNING && userData) {
-        static_cast<MidiInput*>(userData)->ReportError("MIDI input: " + text);
+        static_cast<MidiInput*>(userData)->errors_.Report("MIDI input: " + text);
     }
 }
 

@@ -250,24 +250,17 @@ bool MidiOutput::OnOutputThread() const
 
 void MidiOutput::SetErrorCallback(ErrorCallback callback)
 {
-    std::lock_guard lock(errorMutex_);
-    errorCallback_ = std::move(callback);
+    errors_.Set(std::move(callback));
 }
 
 bool MidiOutput::HasErrorCallback() const
 {
-    std::lock_guard lock(errorMutex_);
-    return static_cast<bool>(errorCallback_);
+    return errors_.IsSet();
 }
 
 void MidiOutput::ReportEngineError(const std::string& text) const
 {
-    ErrorCallback callback;
-    {
-        std::lock_guard lock(errorMutex_);
-        callback = errorCallback_;
-    }
-    detail::Report(callback, text);
+    errors_.Report(text);
 }
 
 void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)

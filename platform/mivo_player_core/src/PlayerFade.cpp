@@ -3,7 +3,6 @@
 #include <notify/GuiDispatcher.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -83,26 +82,12 @@ bool Player::ApplyMasterGain_(double, double, std::uint64_t)
 
 void Player::SetErrorCallback(ErrorCallback callback)
 {
-    std::lock_guard lock(errorMutex_);
-    errorCallback_ = std::move(callback);
+    errors_.Set(std::move(callback));
 }
 
 void Player::ReportError_(const std::string& text)
 {
-    ErrorCallback callback;
-    {
-        std::lock_guard lock(errorMutex_);
-        callback = errorCallback_;
-    }
-    if (callback) {
-        try {
-            callback(text);
-            return;
-        } catch (...) {
-            // The listener failed: standard error keeps the line.
-        }
-    }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    errors_.Report(text);
 }
 
 void Player::FadeThread_()

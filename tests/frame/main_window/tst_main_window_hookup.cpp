@@ -20,6 +20,8 @@
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
 #include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
@@ -34,6 +36,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
@@ -168,6 +172,36 @@ private slots:
         const QString text = window->property("text").toString();
         QVERIFY2(!text.contains(QLatin1String("<img")) && text.contains(QLatin1String("&lt;b&gt;")),
             qPrintable(text));
+    }
+
+    // An engine error, from whichever thread meets it, waits for the message on
+    // screen, is shown as written, and the same error met again is not shown again.
+    void engineErrorsFollowTheMessageOnScreenOnceEach()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        controller->onError("first", "One");
+        QPointer<QObject> first = controller->GetDialogController()->GetQmlObject();
+        QVERIFY(first != nullptr);
+        std::string text = "the MIDI port <b>Pedal</b> is not available";
+        auto report = [&text] {
+            std::thread([&text] {
+                notify::callbackDispatcher.Notify(notify::names::engineError, &text);
+            }).join();
+        };
+        report();
+        QCoreApplication::processEvents();
+        QCOMPARE(DialogTitle(), QStringLiteral("One"));
+
+        QVERIFY(QMetaObject::invokeMethod(first, "close"));
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("Playback Problem"));
+        QPointer<QObject> shown = controller->GetDialogController()->GetQmlObject();
+        QVERIFY2(shown->property("text").toString().contains(QLatin1String("&lt;b&gt;Pedal")),
+            qPrintable(shown->property("text").toString()));
+
+        report();
+        QTest::qWait(50);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(controller->GetDialogController()->GetQmlObject(), shown.data());
     }
 
     // The audio dialog is not in this product's menu; its slot still works.
@@ -349,6 +383,14 @@ private slots:
     }
 
 private:
+    QString DialogTitle() const
+    {
+        mivo::qt::DialogController* dialog = controller->GetDialogController();
+        return dialog == nullptr || dialog->GetQmlObject() == nullptr
+            ? QString()
+            : dialog->GetQmlObject()->property("title").toString();
+    }
+
     void Make(std::unique_ptr<mivo::PlayerFactory> made)
     {
         product = std::move(made);

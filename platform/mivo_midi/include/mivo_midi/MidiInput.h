@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mivo_midi/ErrorCallbackSlot.h>
 #include <mivo_midi/MidiEndPoint.h>
 
 #include <functional>
@@ -22,7 +23,7 @@ public:
     // One sentence about an error of the input (as RtMidi's error callback). It
     // runs on the thread that met the error: the caller of Open, or RtMidi's
     // input thread. Without one, standard error.
-    using ErrorCallback = std::function<void(const std::string& text)>;
+    using ErrorCallback = ErrorCallbackSlot::Callback;
 
     MidiInput();
     ~MidiInput();
@@ -49,14 +50,13 @@ private:
     static void OnRtMidiMessage(double timeStamp, std::vector<unsigned char>* message, void* userData);
     static void OnRtMidiError(int type, const std::string& text, void* userData);
     void Deliver(const std::vector<unsigned char>& message);
-    void ReportError(const std::string& text);
 
     mutable std::mutex mutex_;
     std::unique_ptr<RtMidiIn> in_;
     int openIndex_ = -1;
     std::mutex callbackMutex_;
     MessageCallback callback_;
-    ErrorCallback errorCallback_;
+    ErrorCallbackSlot errors_ { "mivo_midi" };
 };
 
 } // namespace mivo_midi

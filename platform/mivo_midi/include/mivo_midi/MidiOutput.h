@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mivo_midi/ErrorCallbackSlot.h>
 #include <mivo_midi/GainRamp.h>
 #include <mivo_midi/MidiBuffer.h>
 #include <mivo_midi/MidiClock.h>
@@ -66,7 +67,7 @@ public:
     using ConductorIdleOffCallback = std::function<void()>;
     using CheckCaesuraCallback = std::function<bool(unsigned int)>;
     // One sentence about an engine error the user should hear of.
-    using ErrorCallback = std::function<void(const std::string&)>;
+    using ErrorCallback = ErrorCallbackSlot::Callback;
 
     // Buffers filled ahead of the one that plays.
     static constexpr std::size_t kLookAhead = 2;
@@ -118,7 +119,8 @@ public:
 
     // Creates the sink of the output kind (see output_kind) and starts the output
     // thread. Where the kind cannot be had (no audio device, no MIDI system) the
-    // recorder stands in and one line on standard error says why.
+    // recorder stands in and the error callback hears why (without one, standard
+    // error, once in the life of the process).
     void Initialize(unsigned char outputKind);
 
     // The output lock of the player's buffer priming and arming. The output
@@ -366,8 +368,7 @@ private:
     std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
-    mutable std::mutex errorMutex_;
-    ErrorCallback errorCallback_;
+    ErrorCallbackSlot errors_ { "mivo_midi" };
 
     std::shared_ptr<TimeSource> timeSource_;
     std::shared_ptr<MidiSink> sink_;

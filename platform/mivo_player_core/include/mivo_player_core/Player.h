@@ -4,6 +4,7 @@
 #include <mivo_audio/VolumeType.h>
 #include <mivo_player_core/ActiveSongNumber.h>
 
+#include <mivo_midi/ErrorCallbackSlot.h>
 #include <mivo_midi/UserControls.h>
 
 #include <atomic>
@@ -75,7 +76,7 @@ public:
     // Where errors of the player's own threads go (a fade's completion that
     // failed), one sentence, on the thread that met them. Without one,
     // standard error.
-    using ErrorCallback = std::function<void(const std::string&)>;
+    using ErrorCallback = mivo_midi::ErrorCallbackSlot::Callback;
     void SetErrorCallback(ErrorCallback callback);
 
     void SetActiveSongNumber(const std::string& songNumber) { activeSongNumber.Set(songNumber); }
@@ -126,8 +127,7 @@ private:
     void StartFade_(std::function<void()> done, double seconds, double gain, bool toSilence);
     void FadeThread_();
 
-    std::mutex errorMutex_;
-    ErrorCallback errorCallback_;
+    mivo_midi::ErrorCallbackSlot errors_ { "player" };
 
     // Lock order: the transport's lock, fadeMutex_, playerMutex.
     std::mutex fadeMutex_;
