@@ -167,14 +167,16 @@ TEST(SinkErrorWithoutCallback, GoesToStandardError)
     });
 }
 
-// A WAV file that cannot be written: the render falls back to the recorder and says why.
+// A render without its SoundFont: it falls back to the recorder and says why.
+// (No synthesizer is built, whose threads the race checker cannot follow.)
 std::unique_ptr<MidiOutputWin32> UnwritableRender(
-    StandardMidiClockImpl& clock, std::recursive_mutex& lock, const std::string& path)
+    StandardMidiClockImpl& clock, std::recursive_mutex& lock, const std::string& soundFont)
 {
     auto output = std::make_unique<MidiOutputWin32>(
         output_kind::WavRender, nullptr, nullptr, nullptr, nullptr, nullptr, clock, &lock);
     MidiOutputOptions options = QuietOptions();
-    options.wavPath = path;
+    options.soundFont = soundFont;
+    options.wavPath = "/nonexistent-folder-of-the-error-test/render.wav";
     output->SetOptions(options);
     return output;
 }
@@ -184,7 +186,7 @@ TEST(SinkThatCannotOpen, SaysSoToTheErrorCallbackEveryTime)
     mivo::test::RunWithWatchdog([] {
         std::recursive_mutex lock;
         StandardMidiClockImpl clock(std::make_shared<ManualTimeSource>(ManualTimeSource::Mode::Manual));
-        const std::string path = "/nonexistent-folder-of-the-error-test/callback.wav";
+        const std::string path = "/nonexistent-folder-of-the-error-test/callback.sf2";
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto output = UnwritableRender(clock, lock, path);
             ErrorLog log;
@@ -198,6 +200,7 @@ TEST(SinkThatCannotOpen, SaysSoToTheErrorCallbackEveryTime)
             ASSERT_EQ(said.size(), 1u) << "attempt " << attempt;
             EXPECT_NE(said[0].first.find("the WAV render is not available"), std::string::npos)
                 << said[0].first;
+            EXPECT_NE(said[0].first.find("callback.sf2"), std::string::npos) << "the reason is told";
             EXPECT_NE(said[0].first.find("in-memory recorder"), std::string::npos) << said[0].first;
         }
     });
@@ -208,7 +211,7 @@ TEST(SinkThatCannotOpen, WithoutCallbackGoesToStandardErrorOnce)
     mivo::test::RunWithWatchdog([] {
         std::recursive_mutex lock;
         StandardMidiClockImpl clock(std::make_shared<ManualTimeSource>(ManualTimeSource::Mode::Manual));
-        const std::string path = "/nonexistent-folder-of-the-error-test/stderr.wav";
+        const std::string path = "/nonexistent-folder-of-the-error-test/stderr.sf2";
         std::string said;
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto output = UnwritableRender(clock, lock, path);
