@@ -27,36 +27,52 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
     : song_(song)
     , mutes_(mutes)
 {
-    std::size_t total = 0;
-    for (const auto& [id, track] : song.GetVoiceData()) {
-        total += track->GetEvents().size();
-    }
     // The click track is not played from here: the show control makes the click
     // on the beat grid (ClickTrack), where the click regions and level apply.
-    events_.reserve(total);
-    auto add = [this](const VoiceTrack& track) {
-        for (const MidiEvent& e : track.GetEvents()) {
-            events_.push_back(StreamEvent { e.tick, track.GetTrackId(), e.status, e.data1, e.data2 });
-        }
-    };
-    std::vector<std::size_t> runs { 0 }; // where each track's events begin, and the end
+    std::size_t total = 0;
     for (const auto& [id, track] : song.GetVoiceData()) {
-        add(*track);
-        runs.push_back(events_.size());
+        const std::vector<MidiEvent>& events = track->GetEvents();
+        runs_.push_back(Run { events.data(), events.size(), track->GetTrackId() });
+        total += events.size();
     }
     // Tracks in id order, each in tick order already: merging neighbours, the
     // earlier first on a tick, gives what a stable sort by tick would, in a
-    // fraction of its time.
-    auto byTick = [](const StreamEvent& a, const StreamEvent& b) { return a.tick < b.tick; };
-    auto start = [&](std::size_t run) { return events_.begin() + static_cast<std::ptrdiff_t>(runs[run]); };
-    const std::size_t trackCount = runs.size() - 1;
-    for (std::size_t width = 1; width < trackCount; width *= 2) {
-        for (std::size_t i = 0; i + width < trackCount; i += 2 * width) {
-            std::inplace_merge(
-                start(i), start(i + width), start(std::min(i + 2 * width, trackCount)), byTick);
+    // fraction of its time. Only the run of each event is kept afterwards.
+    struct Placed {
+        std::uint32_t tick;
+        std::uint32_t run;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(total);
+    std::vector<std::size_t> starts { 0 }; // where each run begins, and the end
+    for (std::size_t run = 0; run < runs_.size(); ++run) {
+        for (std::size_t i = 0; i < runs_[run].size; ++i) {
+            placed.push_back(Placed { runs_[run].events[i].tick, static_cast<std::uint32_t>(run) });
+        }
+        starts.push_back(placed.size());
+    }
+    auto byTick = [](const Placed& a, const Placed& b) { return a.tick < b.tick; };
+    auto start = [&](std::size_t run) { return placed.begin() + static_cast<std::ptrdiff_t>(starts[run]); };
+    const std::size_t runCount = runs_.size();
+    for (std::size_t width = 1; width < runCount; width *= 2) {
+        for (std::size_t i = 0; i + width < runCount; i += 2 * width) {
+            std::inplace_merge(start(i), start(i + width), start(std::min(i + 2 * width, runCount)), byTick);
         }
     }
+    order_.reserve(total);
+    for (const Placed& p : placed) {
+        order_.push_back(static_cast<std::uint16_t>(p.run));
+    }
+    cursors_.assign(runCount, 0);
+    chaseCursors_.assign(runCount, 0);
     mutesVersionSeen_ = mutes_.GetVersion();
+}
+
+MidiStream::StreamEvent MidiStream::EventOf(std::size_t run, std::size_t index) const
+{
+    const Run& r = runs_[run];
+    const MidiEvent& e = r.events[index];
+    return StreamEvent { e.tick, r.trackId, e.status, e.data1, e.data2 };
 }
 
 void MidiStream::EnqueueInitialEvents(unsigned int toTick, signed char transposition, MidiBuffer& buffer)
@@ -110,9 +126,15 @@ void MidiStream::AllNotesOff(signed char /*transposition*/, MidiBuffer& buffer)
 void MidiStream::Seek(unsigned int tick)
 {
     std::lock_guard lock(mutex_);
-    auto it = std::lower_bound(events_.begin(), events_.end(), tick,
-        [](const StreamEvent& e, unsigned int t) { return e.tick < t; });
-    readIndex_ = static_cast<std::size_t>(it - events_.begin());
+    // Play order is by tick, so the events before `tick` are a head of every run.
+    readIndex_ = 0;
+    for (std::size_t run = 0; run < runs_.size(); ++run) {
+        const Run& r = runs_[run];
+        const MidiEvent* first = std::lower_bound(
+            r.events, r.events + r.size, tick, [](const MidiEvent& e, unsigned int t) { return e.tick < t; });
+        cursors_[run] = static_cast<std::size_t>(first - r.events);
+        readIndex_ += cursors_[run];
+    }
     positionTick_ = tick;
     needsRelease_ = true;
     needsChase_ = true;
@@ -191,8 +213,14 @@ void MidiStream::PrepareLocked(MidiBuffer& buffer)
 
 void MidiStream::EnqueueUpToLocked(unsigned int toTick, int transposition, MidiBuffer& buffer)
 {
-    while (readIndex_ < events_.size() && events_[readIndex_].tick < toTick) {
-        HandleEventLocked(events_[readIndex_], transposition, buffer);
+    while (readIndex_ < order_.size()) {
+        const std::size_t run = order_[readIndex_];
+        const StreamEvent e = EventOf(run, cursors_[run]);
+        if (e.tick >= toTick) {
+            break;
+        }
+        HandleEventLocked(e, transposition, buffer);
+        ++cursors_[run];
         ++readIndex_;
     }
     positionTick_ = std::max(positionTick_, toTick);
@@ -302,8 +330,10 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
         state.trackId = 0;
         state.used = false;
     }
+    std::fill(chaseCursors_.begin(), chaseCursors_.end(), 0);
     for (std::size_t i = 0; i < readIndex_; ++i) {
-        const StreamEvent& e = events_[i];
+        const std::size_t run = order_[i];
+        const StreamEvent e = EventOf(run, chaseCursors_[run]++);
         ChannelState& state = chase_[e.status & 0x0F];
         switch (e.status & 0xF0) {
         case MidiEvent::kControlChange:

@@ -222,8 +222,9 @@ StandardMidiFile::Track ReadTrack(Cursor& in, StandardMidiFile& file, int index)
     const std::string where = "track " + std::to_string(index);
     StandardMidiFile::Track track;
     // Most channel events take four bytes (a one-byte delta, the status and two
-    // data bytes): room for that many saves regrowing the vector while reading,
-    // and costs at most twice the chunk's size.
+    // data bytes): room for that many saves regrowing the vector while reading.
+    // What is left over is given back at the end: the show holds every song's
+    // events for as long as it is open.
     track.events.reserve(in.Remaining() / 4);
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0;
@@ -274,6 +275,7 @@ StandardMidiFile::Track ReadTrack(Cursor& in, StandardMidiFile& file, int index)
         // Some writers leave out the end of track; the last event ends the track then.
         track.endTick = static_cast<std::uint32_t>(tick);
     }
+    track.events.shrink_to_fit();
     return track;
 }
 

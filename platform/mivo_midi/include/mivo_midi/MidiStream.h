@@ -73,7 +73,7 @@ public:
 
     const SongData& GetSong() const { return song_; }
     unsigned int GetEndTick() const { return song_.GetEndTick(); }
-    std::size_t GetEventCount() const { return events_.size(); }
+    std::size_t GetEventCount() const { return order_.size(); }
 
 private:
     struct StreamEvent {
@@ -82,6 +82,12 @@ private:
         std::uint8_t status;
         std::uint8_t data1;
         std::uint8_t data2;
+    };
+    // One voice track's events, as the song holds them (the stream keeps no copy).
+    struct Run {
+        const MidiEvent* events = nullptr;
+        std::size_t size = 0;
+        std::uint16_t trackId = 0;
     };
     struct Sounding {
         std::int16_t outNote = -1; // the pitch that went out, -1 when silent
@@ -99,6 +105,8 @@ private:
     void PrepareLocked(MidiBuffer& buffer);
     void EnqueueUpToLocked(unsigned int toTick, int transposition, MidiBuffer& buffer);
     void HandleEventLocked(const StreamEvent& e, int transposition, MidiBuffer& buffer);
+    // Event `index` of run `run`, as the stream plays it.
+    StreamEvent EventOf(std::size_t run, std::size_t index) const;
     void ReleaseAllLocked(MidiBuffer& buffer);
     void ReleaseMutedLocked(MidiBuffer& buffer);
     void ChaseLocked(MidiBuffer& buffer, bool programsOnly);
@@ -106,7 +114,14 @@ private:
 
     const SongData& song_;
     const TrackMutes& mutes_;
-    std::vector<StreamEvent> events_;
+    // Play order without copying the song's events: the run each event comes
+    // from, position by position (a show of forty songs of thirty tracks would
+    // otherwise hold every event twice). Each run's events follow in its own
+    // order, so `cursors_` (the next event of each run at `readIndex_`) find them.
+    std::vector<Run> runs_;
+    std::vector<std::uint16_t> order_;
+    std::vector<std::size_t> cursors_;
+    std::vector<std::size_t> chaseCursors_; // sized once: the chase never allocates
 
     mutable std::mutex mutex_;
     std::size_t readIndex_ = 0;
