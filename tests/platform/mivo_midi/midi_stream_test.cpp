@@ -299,4 +299,66 @@ TEST_F(MidiStreamTest, AttaccaBuffersReleaseTheOldSongAndStartTheNewWithItsState
     EXPECT_EQ(Sounding(msgs, { { 0, 60 }, { 1, 72 } }), (std::set<std::pair<int, int>> { { 0, 48 } }));
 }
 
+// Tracks meet on ticks and share a channel: play order is by tick, then by
+// track id, each track in its own order, and a seek lands between the ticks of
+// every track at once, with the later of two tied controllers chased.
+TEST(MidiStreamOrderTest, TracksMergeByTickThenTrackAndSeeksCutEveryTrackAtTheTick)
+{
+    std::vector<SongData> songs;
+    songs.push_back(
+        SongBuilder("1")
+            .Track(TrackBuilder(1, "Flute", 0).Controller(960, 7, 50).Note(0, 480, 72).Note(960, 480, 74))
+            .Track(TrackBuilder(2, "Oboe", 2).Note(0, 240, 65).Note(240, 720, 67).Note(960, 960, 69))
+            .Track(TrackBuilder(3, "Horn", 3).Controller(0, 10, 20).Note(480, 960, 55))
+            .Track(TrackBuilder(4, "Piccolo", 0).Controller(960, 7, 80).Note(1440, 480, 84))
+            .Build());
+    const ShowData show = MakeShow(std::move(songs));
+    MidiStreamCollection streams { show };
+    MidiStream& stream = streams.GetMidiStream("1");
+    EXPECT_EQ(stream.GetEventCount(), 17u);
+
+    MidiBuffer buffer;
+    stream.Seek(0);
+    stream.EnqueueInitialEvents(4000, 0, buffer);
+    std::vector<BufferEvent> played = buffer.GetEvents();
+    std::sort(played.begin(), played.end(),
+        [](const BufferEvent& a, const BufferEvent& b) { return a.sequence < b.sequence; });
+    ASSERT_EQ(played.size(), 17u);
+    for (std::size_t i = 1; i < played.size(); ++i) {
+        const auto before = std::make_pair(played[i - 1].tick, played[i - 1].trackId);
+        EXPECT_LE(before, std::make_pair(played[i].tick, played[i].trackId)) << "at " << i;
+    }
+
+    // A seek to a tick: the events before it are behind the read position (the
+    // notes they started never sounded, so their ends are dropped), the rest of
+    // every track ahead; the later of the two tied volumes is what is chased.
+    struct Case {
+        unsigned seek;
+        std::vector<int> chasedVolumes;
+        std::vector<std::pair<unsigned, int>> timed;
+    };
+    const std::vector<Case> cases {
+        { 960, {},
+            { { 960, 0x90 }, { 960, 0x92 }, { 960, 0xB0 }, { 960, 0xB0 }, { 1440, 0x80 }, { 1440, 0x90 } } },
+        { 961, { 80 }, { { 1440, 0x90 } } },
+    };
+    for (const Case& c : cases) {
+        buffer.Clear();
+        stream.Seek(c.seek);
+        stream.EnqueueInitialEvents(1441, 0, buffer);
+        std::vector<int> volumes;
+        std::vector<std::pair<unsigned, int>> timed;
+        for (const BufferEvent& e : buffer.GetEvents()) {
+            if (e.immediate && e.Kind() == 0xB0 && e.data1 == 7) {
+                volumes.push_back(e.data2);
+            } else if (!e.immediate) {
+                timed.emplace_back(e.tick, e.status);
+            }
+        }
+        std::sort(timed.begin(), timed.end());
+        EXPECT_EQ(volumes, c.chasedVolumes) << "seek " << c.seek;
+        EXPECT_EQ(timed, c.timed) << "seek " << c.seek;
+    }
+}
+
 } // namespace
