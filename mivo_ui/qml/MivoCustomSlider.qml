@@ -117,11 +117,13 @@ Slider {
                 control.value = control.showZeroMark ? control.zeroMark : 0
                 control.moved()
             } else {
+                valuePopup.made = true
+                const field = popupContent.item.field
                 // Typed text stays in the field until the value next changes;
                 // rebind so the pop-up always starts from the current value.
-                valueField.text = Qt.binding(() => control.customDisplayFunction(control.value))
+                field.text = Qt.binding(() => control.customDisplayFunction(control.value))
                 valuePopup.open()
-                valueField.forceActiveFocus()
+                field.forceActiveFocus()
             }
         }
     }
@@ -130,10 +132,14 @@ Slider {
         id: valuePopup
         objectName: "valuePopup"
 
+        // The field is made the first time the pop-up opens: a mixer has a
+        // slider on every track, and few of them are ever typed into.
+        property bool made: false
+
         // Text that is no finite number leaves the value alone: the Slider
         // would turn NaN into `from`, which silences a mixer track.
         function accept() {
-            const entered = control.customInvertFunction(valueField.text)
+            const entered = control.customInvertFunction(popupContent.item.field.text)
             if (typeof entered === "number" && isFinite(entered))
                 control.value = entered
             close()
@@ -152,25 +158,32 @@ Slider {
             border.width: 0
         }
 
-        contentItem: Item {
-            RowLayout {
-                anchors.centerIn: parent
-                spacing: 10
+        contentItem: Loader {
+            id: popupContent
+            active: valuePopup.made
 
-                Keys.onReturnPressed: valuePopup.accept()
-                Keys.onEnterPressed: valuePopup.accept()
+            sourceComponent: Item {
+                property alias field: valueField
 
-                RecessedTextInput {
-                    id: valueField
-                    objectName: "valueField"
-                    Layout.preferredWidth: 120
-                    text: control.customDisplayFunction(control.value)
-                }
+                RowLayout {
+                    anchors.centerIn: parent
+                    spacing: 10
 
-                FlatButton {
-                    objectName: "valueOkButton"
-                    text: "OK"
-                    onClicked: valuePopup.accept()
+                    Keys.onReturnPressed: valuePopup.accept()
+                    Keys.onEnterPressed: valuePopup.accept()
+
+                    RecessedTextInput {
+                        id: valueField
+                        objectName: "valueField"
+                        Layout.preferredWidth: 120
+                        text: control.customDisplayFunction(control.value)
+                    }
+
+                    FlatButton {
+                        objectName: "valueOkButton"
+                        text: "OK"
+                        onClicked: valuePopup.accept()
+                    }
                 }
             }
         }
