@@ -16,17 +16,20 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -97,10 +100,24 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb)
             });
         }
     }
-    while (!framed && timer.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    // Wait inside an event loop, as the program waits in exec(): only a running
+    // loop deletes what the start-up let go of with deleteLater() (items of a
+    // view built again), so plain processEvents() would count them as held.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (framed || timer.elapsed() >= 30000) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
     residentMb = ResidentMb();
+    // What of it is the C++ heap: live blocks, and freed blocks malloc still
+    // holds (the rest is code, the QML engine's own heap, stacks and drivers).
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("       heap in use %.1f MB, freed but held %.1f MB\n",
+        heap.uordblks / 1048576.0 + heap.hblkhd / 1048576.0, heap.fordblks / 1048576.0);
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return framed ? seconds : -1.0;
