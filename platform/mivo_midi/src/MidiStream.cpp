@@ -59,9 +59,17 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
             std::inplace_merge(start(i), start(i + width), start(std::min(i + 2 * width, runCount)), byTick);
         }
     }
-    order_.reserve(total);
-    for (const Placed& p : placed) {
-        order_.push_back(static_cast<std::uint16_t>(p.run));
+    eventCount_ = total;
+    if (runs_.size() <= 256) {
+        order_.reserve(total);
+        for (const Placed& p : placed) {
+            order_.push_back(static_cast<std::uint8_t>(p.run));
+        }
+    } else {
+        wideOrder_.reserve(total);
+        for (const Placed& p : placed) {
+            wideOrder_.push_back(static_cast<std::uint16_t>(p.run));
+        }
     }
     cursors_.assign(runCount, 0);
     chaseCursors_.assign(runCount, 0);
@@ -213,8 +221,8 @@ void MidiStream::PrepareLocked(MidiBuffer& buffer)
 
 void MidiStream::EnqueueUpToLocked(unsigned int toTick, int transposition, MidiBuffer& buffer)
 {
-    while (readIndex_ < order_.size()) {
-        const std::size_t run = order_[readIndex_];
+    while (readIndex_ < eventCount_) {
+        const std::size_t run = RunAt(readIndex_);
         const StreamEvent e = EventOf(run, cursors_[run]);
         if (e.tick >= toTick) {
             break;
@@ -332,7 +340,7 @@ void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
     }
     std::fill(chaseCursors_.begin(), chaseCursors_.end(), 0);
     for (std::size_t i = 0; i < readIndex_; ++i) {
-        const std::size_t run = order_[i];
+        const std::size_t run = RunAt(i);
         const StreamEvent e = EventOf(run, chaseCursors_[run]++);
         ChannelState& state = chase_[e.status & 0x0F];
         switch (e.status & 0xF0) {

@@ -361,4 +361,36 @@ TEST(MidiStreamOrderTest, TracksMergeByTickThenTrackAndSeeksCutEveryTrackAtTheTi
     }
 }
 
+// A song of more tracks than a byte can number plays in tick order too.
+TEST(MidiStreamOrderTest, ASongOfThreeHundredTracksPlaysInTickOrder)
+{
+    constexpr int kTracks = 300;
+    SongBuilder song("1");
+    for (int t = 1; t <= kTracks; ++t) {
+        // Later tracks play earlier: play order is not the tracks' order.
+        const auto start = static_cast<std::uint32_t>((kTracks - t) * 10);
+        song.Track(TrackBuilder(static_cast<unsigned short>(t), "T" + std::to_string(t), t % 16)
+                       .Note(start, 5, 40 + t % 40));
+    }
+    std::vector<SongData> songs;
+    songs.push_back(song.Build());
+    const ShowData show = MakeShow(std::move(songs));
+    MidiStreamCollection streams { show };
+    MidiStream& stream = streams.GetMidiStream("1");
+    EXPECT_EQ(stream.GetEventCount(), 2u * kTracks);
+
+    MidiBuffer buffer(4 * kTracks);
+    stream.Seek(1500); // track 150's note starts here
+    stream.EnqueueInitialEvents(kTracks * 10, 0, buffer);
+    std::vector<BufferEvent> played = buffer.GetEvents();
+    std::sort(played.begin(), played.end(),
+        [](const BufferEvent& a, const BufferEvent& b) { return a.sequence < b.sequence; });
+    ASSERT_EQ(played.size(), 2u * 150);
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        const BufferEvent& e = played[i];
+        EXPECT_EQ(e.trackId, 150 - i / 2) << "at " << i;
+        EXPECT_EQ(e.tick, 1500 + (i / 2) * 10 + (i % 2) * 5) << "at " << i;
+    }
+}
+
 } // namespace

@@ -73,7 +73,7 @@ public:
 
     const SongData& GetSong() const { return song_; }
     unsigned int GetEndTick() const { return song_.GetEndTick(); }
-    std::size_t GetEventCount() const { return order_.size(); }
+    std::size_t GetEventCount() const { return eventCount_; }
 
 private:
     struct StreamEvent {
@@ -107,6 +107,10 @@ private:
     void HandleEventLocked(const StreamEvent& e, int transposition, MidiBuffer& buffer);
     // Event `index` of run `run`, as the stream plays it.
     StreamEvent EventOf(std::size_t run, std::size_t index) const;
+    std::size_t RunAt(std::size_t position) const
+    {
+        return wideOrder_.empty() ? order_[position] : wideOrder_[position];
+    }
     void ReleaseAllLocked(MidiBuffer& buffer);
     void ReleaseMutedLocked(MidiBuffer& buffer);
     void ChaseLocked(MidiBuffer& buffer, bool programsOnly);
@@ -115,11 +119,14 @@ private:
     const SongData& song_;
     const TrackMutes& mutes_;
     // Play order without copying the song's events: the run each event comes
-    // from, position by position (a show of forty songs of thirty tracks would
-    // otherwise hold every event twice). Each run's events follow in its own
-    // order, so `cursors_` (the next event of each run at `readIndex_`) find them.
+    // from, position by position, in a byte while a song has at most 256 voice
+    // tracks (a show of forty songs of thirty tracks would otherwise hold every
+    // event twice). Each run's events follow in its own order, so `cursors_`
+    // (the next event of each run at `readIndex_`) find them.
     std::vector<Run> runs_;
-    std::vector<std::uint16_t> order_;
+    std::vector<std::uint8_t> order_;
+    std::vector<std::uint16_t> wideOrder_; // instead, for more tracks
+    std::size_t eventCount_ = 0;
     std::vector<std::size_t> cursors_;
     std::vector<std::size_t> chaseCursors_; // sized once: the chase never allocates
 
