@@ -930,8 +930,10 @@ void MidiOutput::ThreadMain()
     // With a sending thread of its own this thread has a look-ahead to spare.
     if (options_.realTimePriority && sendInline_) {
         const std::string refused = detail::RequestRealtimePriority("output");
+        // A note for whoever runs the machine, not an error to put before the
+        // rehearsal team: playback goes on at ordinary priority.
         if (!refused.empty() && detail::FirstTime("no-realtime:output")) {
-            ReportFromOutputThread(refused.c_str());
+            detail::ReportError(refused);
         }
     }
     TimeSource& time = *timeSource_;

@@ -31,9 +31,12 @@ void MidiOutput::StartSender()
     senderRunning_.store(true);
     if (options_.realTimePriority) {
         const std::string refused = detail::RequestRealtimePriorityFor(sender_.native_handle(), "sending");
-        // Said once: the system's limits hold for every output the process makes.
+        // Said once (the system's limits hold for every output the process
+        // makes) and only on standard error: on most desktops no real-time
+        // priority is granted, the look-ahead rides out what that costs, and a
+        // dialog at every start would tell the rehearsal team nothing they can act on.
         if (!refused.empty() && detail::FirstTime("no-realtime:sending")) {
-            ReportEngineError(refused);
+            detail::ReportError(refused);
         }
     }
 }

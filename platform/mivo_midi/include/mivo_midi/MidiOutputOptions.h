@@ -45,7 +45,8 @@ struct MidiOutputOptions {
     // player's or the show control's locks) without an event going out late.
     int lookAheadMilliseconds = 150;
 
-    // Ask for SCHED_FIFO for the output thread (falls back quietly to normal).
+    // Ask for SCHED_FIFO for the sending thread (a refusal is one line on
+    // standard error; playback goes on at normal priority).
     bool realTimePriority = true;
 
     static MidiOutputOptions GetDefaults();
