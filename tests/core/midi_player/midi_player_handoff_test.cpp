@@ -60,6 +60,15 @@ void UseLongThreadWaits()
     mivo_midi::MidiOutputOptions::SetDefaults(options);
 }
 
+// The rig's player made again after the long waits are set, so that its
+// output takes them.
+void UseFreshPlayerWithLongWaits(PlayerRig& rig)
+{
+    UseLongThreadWaits();
+    rig.player.reset();
+    rig.player = std::make_unique<TestPlayer>(rig.show, rig.time);
+}
+
 // A test player whose fills can be held at a gate, to catch the output in the
 // middle of a priming.
 class GatedPlayer : public TestPlayer {
@@ -217,9 +226,7 @@ TEST(MidiPlayerHandOff, AStopExactlyAtAnAttaccaReturnsAndTheNextSongStaysLoaded)
             for (int round = 0; round < kRounds; ++round) {
                 SCOPED_TRACE(round);
                 PlayerRig rig(ChangeLogBuilder().Attacca("1", 1).Build(), 2, Mode::AutoAdvance);
-                UseLongThreadWaits();
-                rig.player.reset();
-                rig.player = std::make_unique<TestPlayer>(rig.show, rig.time);
+                UseFreshPlayerWithLongWaits(rig);
                 EngineErrors errors;
                 TestPlayer& p = *rig.player;
                 // Let go once the stop is under way: it has marked the player stopped
@@ -252,9 +259,7 @@ TEST(MidiPlayerHandOff, AShutdownDuringAnAttaccaReturns)
             for (int round = 0; round < kRounds; ++round) {
                 SCOPED_TRACE(round);
                 PlayerRig rig(ChangeLogBuilder().Attacca("1", 1).Build(), 2, Mode::AutoAdvance);
-                UseLongThreadWaits();
-                rig.player.reset();
-                rig.player = std::make_unique<TestPlayer>(rig.show, rig.time);
+                UseFreshPlayerWithLongWaits(rig);
                 EngineErrors errors;
                 TestPlayer& p = *rig.player;
                 AttaccaHook hook(p, [&] { return p.IsShutDown(); });
@@ -279,9 +284,7 @@ TEST(MidiPlayerHandOff, TransportCalledFromThePreparingThreadDoesNotWaitForItsel
             for (int round = 0; round < kRounds; ++round) {
                 SCOPED_TRACE(round);
                 PlayerRig rig(ChangeLogBuilder().Attacca("1", 1).Build(), 2, Mode::AutoAdvance);
-                UseLongThreadWaits();
-                rig.player.reset();
-                rig.player = std::make_unique<TestPlayer>(rig.show, rig.time);
+                UseFreshPlayerWithLongWaits(rig);
                 EngineErrors errors;
                 TestPlayer& p = *rig.player;
                 const auto testThread = std::this_thread::get_id();
