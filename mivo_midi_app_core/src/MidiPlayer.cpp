@@ -44,6 +44,11 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
         std::lock_guard base(playerMutex);
         old = std::move(midiOutput);
     }
+    // The mutes hold until changed, whichever output plays.
+    const auto mutes = std::make_unique<mivo_midi::TrackMutes>();
+    if (old) {
+        mutes->CopyFrom(old->GetMutedTracks());
+    }
     old.reset();
     std::lock_guard lock(playerLock);
     midiOutput = MakeMidiOutput_(
@@ -56,6 +61,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
     midiOutput->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
     midiOutput->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
     midiOutput->Initialize(outputKind);
+    midiOutput->SetMutedTracks(*mutes);
     // A new output is heard at the level the old one had.
     midiOutput->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
 }
@@ -721,30 +727,15 @@ void MidiPlayer::SetTrackProgramId(unsigned short trackId, unsigned char program
     }
 }
 
+// Mutes go to the output, which applies them as it sends rather than as it
+// prepares: a mute or solo is heard within one MIDI clock, not once the
+// look-ahead prepared before it has played, and an unmuted track's next notes
+// are there to be heard.
 void MidiPlayer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    bool reSeek = false;
-    {
-        const TrackMix_ mix = EnterTrackMix_();
-        if (!mix.output) {
-            return;
-        }
-        reSeek = mix.mayReSeek;
-    }
-    GetMidiShowControl().SetTrackIsMuted(trackId, muted);
-    if (muted) {
-        {
-            const TrackMix_ mix = EnterTrackMix_();
-            if (mix.output) {
-                mix.output->SendAllNotesOff(trackId);
-            }
-        }
-        if (IsPlaying()) {
-            GetMidiShowControl().SendAllNotesOffForMutedTracks();
-        }
-    }
-    if (reSeek) {
-        ReSeekWhileStopped_();
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetTrackMuted(trackId, muted);
     }
 }
 
@@ -781,17 +772,9 @@ void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned c
 
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
 {
-    bool reSeek = false;
-    {
-        const TrackMix_ mix = EnterTrackMix_();
-        if (!mix.output) {
-            return;
-        }
-        reSeek = mix.mayReSeek;
-    }
-    GetMidiShowControl().SetMutedTracks(muted);
-    if (reSeek) {
-        ReSeekWhileStopped_();
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetMutedTracks(muted);
     }
 }
 

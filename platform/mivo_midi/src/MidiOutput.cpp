@@ -465,6 +465,28 @@ void MidiOutput::SetAllTracksProgramId(const std::map<unsigned short, unsigned c
     }
 }
 
+void MidiOutput::SetTrackMuted(unsigned short trackId, bool muted)
+{
+    if (muted) {
+        mutes_.Mute(trackId);
+    } else {
+        mutes_.Unmute(trackId);
+    }
+    Post({ OutputCommand::MutesChanged, trackId, 0 });
+}
+
+void MidiOutput::SetMutedTracks(const std::map<unsigned short, bool>& muted)
+{
+    mutes_.SetMuted(muted);
+    Post({ OutputCommand::MutesChanged, 0, 0 });
+}
+
+void MidiOutput::SetMutedTracks(const TrackMutes& muted)
+{
+    mutes_.CopyFrom(muted);
+    Post({ OutputCommand::MutesChanged, 0, 0 });
+}
+
 void MidiOutput::SetGlobalReverb(bool on)
 {
     Post({ OutputCommand::Reverb, 0, static_cast<std::uint8_t>(on ? 1 : 0) });
@@ -647,6 +669,9 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
     case OutputCommand::MasterGain:
         UpdateMasterGain(now);
         break;
+    case OutputCommand::MutesChanged:
+        ReleaseMutedTracks(now);
+        break;
     }
 }
 
@@ -675,6 +700,7 @@ void MidiOutput::Emit(
     message.scheduled = scheduled;
     if (kind == MidiEvent::kNoteOn && data2 != 0) {
         s.sounding[channel][data1 & 0x7F] = static_cast<std::uint32_t>(trackId) + 1;
+        s.mutedAway[channel][data1 & 0x7F] = false;
     } else if (kind == MidiEvent::kNoteOff || kind == MidiEvent::kNoteOn) {
         s.sounding[channel][data1 & 0x7F] = 0;
     }
@@ -712,12 +738,29 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 
 void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 {
+    ThreadState& s = *state_;
     const std::uint8_t kind = event.Kind();
     const std::uint8_t channel = event.Channel();
     std::uint8_t data1 = event.data1;
     std::uint8_t data2 = event.data2;
+    // Mutes apply now, not when the event was prepared: a note of a muted track
+    // does not start (nor is its pressure sent), and the note-off of a note a
+    // mute kept from sounding is not sent either. Controllers and programs still
+    // go out, so that an unmuted track sounds as the song has it by then.
+    const int note = data1 & 0x7F;
+    if (event.IsNoteOn() && mutes_.IsMuted(event.trackId)) {
+        s.mutedAway[channel][note] = true;
+        return;
+    }
+    if (kind == MidiEvent::kPolyPressure && mutes_.IsMuted(event.trackId)) {
+        return;
+    }
+    if (event.IsNoteOff() && s.mutedAway[channel][note] && s.sounding[channel][note] == 0) {
+        s.mutedAway[channel][note] = false;
+        return;
+    }
     if (event.trackId < kMaxTracks) {
-        TrackState& track = state_->tracks[event.trackId];
+        TrackState& track = s.tracks[event.trackId];
         if (track.channel != channel) {
             track.channel = channel;
             ApplyTrackSettings(event.trackId, scheduled);
@@ -743,6 +786,22 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
                 Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
                     static_cast<std::uint8_t>(note), 0, trackId, when);
             }
+        }
+    }
+}
+
+void MidiOutput::ReleaseMutedTracks(TimePoint when)
+{
+    ThreadState& s = *state_;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            const std::uint32_t owner = s.sounding[channel][note];
+            if (owner == 0 || !mutes_.IsMuted(static_cast<unsigned short>(owner - 1))) {
+                continue;
+            }
+            Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel), static_cast<std::uint8_t>(note), 0,
+                static_cast<unsigned short>(owner - 1), when);
+            s.mutedAway[channel][note] = true;
         }
     }
 }

@@ -16,6 +16,7 @@ struct OutputCommand {
         Reset,
         Reverb,
         MasterGain, // the ramp changed: apply it now
+        MutesChanged, // release what newly muted tracks have sounding
     };
     Type type = AllNotesOff;
     std::uint16_t trackId = 0;

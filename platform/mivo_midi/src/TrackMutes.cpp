@@ -40,4 +40,12 @@ bool TrackMutes::IsMuted(unsigned short trackId) const
     return (bits_[trackId / 64].load(std::memory_order_acquire) >> (trackId % 64)) & 1u;
 }
 
+void TrackMutes::CopyFrom(const TrackMutes& other)
+{
+    for (std::size_t i = 0; i < kWords; ++i) {
+        bits_[i].store(other.bits_[i].load(std::memory_order_acquire), std::memory_order_release);
+    }
+    version_.fetch_add(1, std::memory_order_acq_rel);
+}
+
 } // namespace mivo_midi

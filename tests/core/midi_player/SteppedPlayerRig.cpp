@@ -13,8 +13,8 @@ SteppedPlayerRig::SteppedPlayerRig(bool sendingThread, const CL::ChangeLog& chan
 {
 }
 
-SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData show)
-    : SteppedPlayerRig(std::move(show), true, CL::ChangeLog {})
+SteppedPlayerRig::SteppedPlayerRig(mivo_midi::ShowData show, bool sendingThread)
+    : SteppedPlayerRig(std::move(show), sendingThread, CL::ChangeLog {})
 {
 }
 

@@ -25,8 +25,8 @@ public:
     static constexpr std::chrono::microseconds kStep { 500 };
 
     explicit SteppedPlayerRig(bool sendingThread = true, const CL::ChangeLog& changelog = {}, int songs = 1);
-    // Song "1" of `show`, with a sending thread.
-    explicit SteppedPlayerRig(mivo_midi::ShowData show);
+    // Song "1" of `show`.
+    explicit SteppedPlayerRig(mivo_midi::ShowData show, bool sendingThread = true);
     ~SteppedPlayerRig();
 
     // Plays from `tick`; returns the time its first clock sounds.

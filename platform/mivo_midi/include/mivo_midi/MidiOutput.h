@@ -8,6 +8,7 @@
 #include <mivo_midi/MidiSink.h>
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_midi/TimeSource.h>
+#include <mivo_midi/TrackMutes.h>
 
 #include <array>
 #include <atomic>
@@ -45,7 +46,8 @@ template <typename T, std::size_t N> class SpscRing;
 // The sending thread only sends: it never allocates, takes a lock (not even a
 // try-lock), sleeps except its timed wait, throws, or writes to a file or the
 // console. Commands from other threads (mixer values, silences, the master
-// gain) reach it through a lock-free ring and are heard at once; a stop drops
+// gain) reach it through a lock-free ring and are heard at once; so are the
+// mixer's mutes, which it applies to each event as it sends it; a stop drops
 // what is queued and silences what sounds. A new tempo hands what is queued
 // over again with the new timing, and a refill (BeginRefill: a transposition,
 // reloaded edits, a seek) drops it and fills again; both are heard from the next
@@ -175,6 +177,16 @@ public:
     void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
     // Listed tracks get their program; every other track follows the song again.
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
+    // Tracks the mixer silences (muted, or another track soloed). The mutes apply
+    // to each event as it is sent, not as it is prepared: a muted track's notes
+    // do not start and what it has sounding is released at once; once unmuted its
+    // next notes sound. They hold until changed.
+    void SetTrackMuted(unsigned short trackId, bool muted);
+    // Listed tracks get their flag; every other track is unmuted.
+    void SetMutedTracks(const std::map<unsigned short, bool>& muted);
+    void SetMutedTracks(const TrackMutes& muted);
+    bool IsTrackMuted(unsigned short trackId) const { return mutes_.IsMuted(trackId); }
+    const TrackMutes& GetMutedTracks() const { return mutes_; }
     // Called (on the notifier thread) for every buffer played, with the buffer's
     // time code seconds, the next buffer's, and the seconds of one MIDI clock.
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
@@ -344,6 +356,8 @@ private:
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
     void SilenceAll(TimeSource::TimePoint when);
     void SilenceTrack(unsigned short trackId, TimeSource::TimePoint when);
+    // The thread that sends: releases the notes of muted tracks.
+    void ReleaseMutedTracks(TimeSource::TimePoint when);
 
     // Output thread: the text goes into the notifier's preallocated error ring.
     void ReportFromOutputThread(const char* what, const char* detail = nullptr);
@@ -381,6 +395,8 @@ private:
     std::atomic<std::uint64_t> commandsPosted_ { 0 };
     std::atomic<std::uint64_t> commandsDone_ { 0 };
     std::atomic<std::size_t> droppedCommands_ { 0 };
+    // Written by the mixer's callers, read lock-free by the thread that sends.
+    TrackMutes mutes_;
     std::atomic<bool> commandsDropReported_ { false };
     // Errors of the output thread that found the notifier's error ring full.
     std::atomic<std::size_t> droppedErrors_ { 0 };

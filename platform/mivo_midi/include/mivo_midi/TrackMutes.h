@@ -20,6 +20,8 @@ public:
     // The listed tracks get their flag; every other track is unmuted.
     void SetMuted(const std::map<unsigned short, bool>& muted);
     bool IsMuted(unsigned short trackId) const;
+    // Takes every flag of `other` (one change of the version).
+    void CopyFrom(const TrackMutes& other);
     std::uint64_t GetVersion() const { return version_.load(std::memory_order_acquire); }
 
 private:
