@@ -1,7 +1,6 @@
 #include "mivo_midi_app_core/BellwynMixer.h"
 
 #include <exception>
-#include <iostream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -51,7 +50,7 @@ BellwynMixer::~BellwynMixer()
     try {
         SaveToFile();
     } catch (const std::exception& error) {
-        std::cerr << "mixersettings: the mixer settings were not saved: " << error.what() << '\n';
+        ReportTrouble_(std::string("The mixer settings were not saved: ") + error.what());
     }
 }
 

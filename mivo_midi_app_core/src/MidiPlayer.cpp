@@ -733,9 +733,17 @@ void MidiPlayer::SetTrackProgramId(unsigned short trackId, unsigned char program
 // are there to be heard.
 void MidiPlayer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (mix.output) {
+    bool reSeek = false;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
         mix.output->SetTrackMuted(trackId, muted);
+        reSeek = mix.mayReSeek;
+    }
+    if (reSeek) {
+        ReSeekWhileStopped_();
     }
 }
 
@@ -772,9 +780,17 @@ void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned c
 
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
 {
-    const TrackMix_ mix = EnterTrackMix_();
-    if (mix.output) {
+    bool reSeek = false;
+    {
+        const TrackMix_ mix = EnterTrackMix_();
+        if (!mix.output) {
+            return;
+        }
         mix.output->SetMutedTracks(muted);
+        reSeek = mix.mayReSeek;
+    }
+    if (reSeek) {
+        ReSeekWhileStopped_();
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include <kit/Path.h>
 #include <mivo_core/Directories.h>
+#include <mivo_player_core/EngineError.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
 
 #include "mivo_midi_app_core/MixerIoError.h"
 
@@ -130,14 +133,23 @@ bool Mixer::LoadFromFileOrSetAside_()
         const std::string aside = path + kSetAsideSuffix;
         std::filesystem::rename(path, aside, ec);
         if (ec) {
-            std::cerr << "mixersettings: " << error.what() << " Could not keep it as " << aside << ": "
-                      << ec.message() << '\n';
+            ReportTrouble_(
+                std::string(error.what()) + " Could not keep it as " + aside + ": " + ec.message());
         } else {
-            std::cerr << "mixersettings: " << error.what() << " Kept it as " << aside
-                      << "; the mixer starts with default settings.\n";
+            ReportTrouble_(std::string(error.what()) + " Kept it as " + aside
+                + "; the mixer starts with default settings.");
         }
         return false;
     }
+}
+
+void Mixer::ReportTrouble_(const std::string& text)
+{
+    if (notify::callbackDispatcher.CallbackCount(notify::names::engineError) == 0) {
+        std::cerr << "mixersettings: " << text << '\n';
+        return;
+    }
+    NotifyEngineError(text);
 }
 
 void Mixer::RegisterSongLoadedCallback_()

@@ -5,6 +5,8 @@
 #include <mivo_midi_app_core/MixerIoError.h>
 
 #include <mivo_midi/ShowDataReader.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 using namespace mixer_test;
 
@@ -238,6 +242,31 @@ TEST_F(MixerFileTest, DamagedFileIsKeptAsideAndReplacedByDefaults)
         EXPECT_EQ(
             ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
     }
+}
+
+TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
+{
+    // The main window listens for the player's errors: the set-aside file and a
+    // save that failed are told there, not on standard error.
+    std::vector<std::string> told;
+    int target = 0;
+    notify::callbackDispatcher.AddCallback(&target, notify::names::engineError,
+        [&told](void* payload) { told.push_back(*static_cast<const std::string*>(payload)); });
+    WriteFile(DamagedFiles()[1].bytes.value());
+    testing::internal::CaptureStderr();
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer mixer(active, PianoShow(), Player());
+        std::filesystem::create_directory(FilePath("mixersettings.tmp")); // the save at the end fails
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
+    std::filesystem::remove(FilePath("mixersettings.tmp"));
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("Kept it as "), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("mixersettings.bad"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("The mixer settings were not saved"), std::string::npos) << told[1];
 }
 
 TEST_F(MixerFileTest, MissingFileStartsWithDefaultsAndNothingIsSetAside)

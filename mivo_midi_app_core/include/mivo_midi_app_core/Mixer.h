@@ -50,9 +50,13 @@ protected:
     std::string GetMixerFileName() const;
 
     // LoadFromFile; on failure a file that is there (and so unreadable or not
-    // ours) is moved aside with the suffix ".bad" and one line goes to standard
-    // error. Returns whether the file was loaded.
+    // ours) is moved aside with the suffix ".bad" and the user is told (see
+    // ReportTrouble_). Returns whether the file was loaded.
     bool LoadFromFileOrSetAside_();
+    // Trouble with the settings file the user should hear of: the player's error
+    // notification where anyone listens (the main window shows it), else one
+    // line "mixersettings: <text>" on standard error.
+    static void ReportTrouble_(const std::string& text);
 
     // Bus callbacks are registered for this object and all removed together.
     void RegisterSongLoadedCallback_();

@@ -93,6 +93,18 @@ TEST(InterfaceSendingThread, TheSendingThreadNeitherAllocatesNorLocksThroughAWho
         player->SetTrackVolume(track, static_cast<std::uint8_t>(60 + eighth * 5));
         player->SetTrackIsMuted(track, eighth % 2 == 0);
         player->SetTrackIsSoloed(track, eighth % 3 == 0);
+        // The mixer window's solo: every other track muted by it, or heard again.
+        for (const auto& [other, name] : tracks) {
+            if (other != track) {
+                player->SetTrackIsMutedByOtherSolo(other, eighth % 3 == 0);
+            }
+        }
+        player->SetClickVolume(static_cast<std::uint8_t>(eighth % 2 == 0 ? 40 : 127));
+        std::this_thread::sleep_for(50ms);
+        player->SetTrackIsMuted(track, eighth % 2 != 0);
+        if (eighth % 4 == 3) {
+            player->ResetMixerToDefaultSettings(); // the whole mix at once
+        }
         player->SetTempoScale(eighth % 2 == 0 ? 1.2 : 0.9);
         player->SetTransposition(static_cast<int>(eighth % 3) - 1);
         std::this_thread::sleep_for(150ms);

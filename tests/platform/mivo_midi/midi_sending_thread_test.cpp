@@ -43,7 +43,7 @@ void SeekWhilePlaying(EngineRig& rig, unsigned int tick)
     rig.Play(tick);
 }
 
-// Mixer values, silences, fades with their end reported, tempo scales,
+// Mixer values, mutes and solos, silences, fades with their end reported, tempo scales,
 // transpositions, seeks and a stop: the sending thread neither allocates nor
 // takes a lock meanwhile, and no note is left sounding.
 TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngineIsDrivenHard)
@@ -75,6 +75,10 @@ TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngine
             rig.output->SetTrackProgramId(3, static_cast<unsigned char>(round));
             rig.output->SetAllTracksProgramId({ { 4, 10 }, { 5, 11 } });
             rig.output->SendAllNotesOff(2);
+            // Mutes and solos flip while the tracks' notes sound and are queued.
+            rig.output->SetTrackMuted(static_cast<unsigned short>(6 + round), true);
+            rig.output->SetTrackMuted(static_cast<unsigned short>(5 + round), false);
+            rig.output->SetMutedTracks({ { 1, round % 2 == 0 }, { 7, true }, { 8, round % 2 != 0 } });
             rig.output->RampMasterGain(round % 2 == 0 ? 0.3 : 1.0, 0.1, 100 + round);
             rig.controls.SetTempoScale(round % 2 == 0 ? 1.5 : 0.8);
             rig.controls.SetTransposition(round - 2);
