@@ -62,6 +62,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
     midiOutput->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
     midiOutput->Initialize(outputKind);
     midiOutput->SetMutedTracks(*mutes);
+    midiOutput->SetClickLevel(GetVolume(mivo_audio::VolumeType::Click));
     // A new output is heard at the level the old one had.
     midiOutput->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
 }
@@ -791,6 +792,18 @@ void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
     }
     if (reSeek) {
         ReSeekWhileStopped_();
+    }
+}
+
+void MidiPlayer::SetVolume(double level, mivo_audio::VolumeType type)
+{
+    Player::SetVolume(level, type);
+    if (type != mivo_audio::VolumeType::Click) {
+        return;
+    }
+    const TrackMix_ mix = EnterTrackMix_();
+    if (mix.output) {
+        mix.output->SetClickLevel(GetVolume(mivo_audio::VolumeType::Click));
     }
 }
 

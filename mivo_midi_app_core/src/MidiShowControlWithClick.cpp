@@ -44,5 +44,9 @@ double MidiShowControlWithClick::VolumeAtTick(const std::string& trackName, unsi
 void MidiShowControlWithClick::DoExtraBufferSettings_(MidiBuffer& buffer)
 {
     const unsigned int from = buffer.GetTickIndex();
-    click_.Enqueue(from, GetLastBufferEndTickIndex(), VolumeAtTick(kClickTrackName, from), buffer);
+    // At the song's own level: the output applies the click volume as it sends
+    // each click, so that a change is heard from the next click, not once the
+    // clicks prepared ahead have played.
+    click_.Enqueue(
+        from, GetLastBufferEndTickIndex(), MidiShowControl::VolumeAtTick(kClickTrackName, from), buffer);
 }

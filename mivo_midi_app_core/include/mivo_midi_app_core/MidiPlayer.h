@@ -100,6 +100,10 @@ public:
     void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
     void SetMutedTracks(const std::map<unsigned short, bool>& muted);
+    // The click volume also goes to the output, which applies it to each click
+    // as it sends it.
+    using Player::SetVolume;
+    void SetVolume(double level, mivo_audio::VolumeType type) override;
 
     void AllNotesOff();
     void IncreaseTempo();

@@ -10,12 +10,13 @@
 
 // A MIDI show control whose buffers carry the click: at the end of every buffer
 // fill it adds the clicks of the ticks the buffer plays (mivo_midi::ClickTrack
-// says what they are), at the level of the player's click volume. A product's
+// says what they are) at the song's own level; the output scales them by the
+// player's click volume as it sends them (MidiOutput::SetClickLevel). A product's
 // concrete show control derives from it to have an audible click, and supplies
 // the show's streams and how-to-play object as for MidiShowControl.
 //
-// Threads: as MidiShowControl. The click level callback runs on the output
-// thread for every buffer: it must only read (an atomic, say), never block.
+// Threads: as MidiShowControl. The click level callback runs on whichever
+// thread asks VolumeAtTick: it must only read (an atomic, say), never block.
 class MIVO_MIDI_APP_CORE_EXPORT MidiShowControlWithClick : public MidiShowControl {
 public:
     static constexpr const char* kClickTrackName = "Click";

@@ -71,7 +71,7 @@ ClickTrack::Voice ClickTrack::GetPlain() const
 
 void ClickTrack::ReleaseLocked(std::uint32_t tick, MidiBuffer& buffer)
 {
-    buffer.AddMessage(
+    buffer.AddClick(
         tick, release_.trackId, static_cast<std::uint8_t>(MidiEvent::kNoteOff | kChannel), release_.note, 0);
     release_.pending = false;
 }
@@ -87,11 +87,11 @@ void ClickTrack::SoundLocked(
     }
     // Never 0: a note-on of velocity 0 would be a note-off.
     const long velocity = std::lround(voice.velocity * std::min(level, 1.0));
-    buffer.AddMessage(tick, trackId_, static_cast<std::uint8_t>(MidiEvent::kNoteOn | kChannel), voice.note,
+    buffer.AddClick(tick, trackId_, static_cast<std::uint8_t>(MidiEvent::kNoteOn | kChannel), voice.note,
         static_cast<std::uint8_t>(std::clamp(velocity, 1L, 127L)));
     const std::uint64_t off = static_cast<std::uint64_t>(tick) + length;
     if (off < to) {
-        buffer.AddMessage(static_cast<std::uint32_t>(off), trackId_,
+        buffer.AddClick(static_cast<std::uint32_t>(off), trackId_,
             static_cast<std::uint8_t>(MidiEvent::kNoteOff | kChannel), voice.note, 0);
     } else {
         release_ = Release { true, static_cast<std::uint32_t>(std::min<std::uint64_t>(off, 0xFFFFFFFFu)),

@@ -36,6 +36,13 @@ void MidiBuffer::AddMessage(
     events_.push_back(e);
 }
 
+void MidiBuffer::AddClick(
+    unsigned int tick, unsigned short trackId, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    AddMessage(tick, trackId, status, data1, data2);
+    events_.back().click = true;
+}
+
 void MidiBuffer::AddImmediate(
     unsigned short trackId, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint8_t order)
 {

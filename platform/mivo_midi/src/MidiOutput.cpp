@@ -487,6 +487,12 @@ void MidiOutput::SetMutedTracks(const TrackMutes& muted)
     Post({ OutputCommand::MutesChanged, 0, 0 });
 }
 
+void MidiOutput::SetClickLevel(double level)
+{
+    // A level that is no number silences the click rather than deafening anyone.
+    clickLevel_.store(level == level ? std::clamp(level, 0.0, 1.0) : 0.0, std::memory_order_relaxed);
+}
+
 void MidiOutput::SetGlobalReverb(bool on)
 {
     Post({ OutputCommand::Reverb, 0, static_cast<std::uint8_t>(on ? 1 : 0) });
@@ -758,6 +764,15 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
     if (event.IsNoteOff() && s.mutedAway[channel][note] && s.sounding[channel][note] == 0) {
         s.mutedAway[channel][note] = false;
         return;
+    }
+    if (event.click && event.IsNoteOn()) {
+        const double level = clickLevel_.load(std::memory_order_relaxed);
+        if (!(level > 0.0)) {
+            s.mutedAway[channel][note] = true; // silent: nor is its note-off sent
+            return;
+        }
+        // Never 0: a note-on of velocity 0 would be a note-off.
+        data2 = static_cast<std::uint8_t>(std::clamp(std::lround(data2 * level), 1L, 127L));
     }
     if (event.trackId < kMaxTracks) {
         TrackState& track = s.tracks[event.trackId];

@@ -25,7 +25,8 @@ struct MidiOutput::ThreadState {
     std::vector<TrackState> tracks = std::vector<TrackState>(kMaxTracks);
     // Track id + 1 of the note sounding on (channel, note); 0 when silent.
     std::array<std::array<std::uint32_t, 128>, 16> sounding {};
-    // (channel, note) whose note-on a mute dropped or whose note a mute released:
+    // (channel, note) whose note-on a mute (or a silent click) dropped, or whose
+    // note a mute released:
     // the note-off the song still has for it is not sent (nothing sounds there).
     std::array<std::array<bool, 128>, 16> mutedAway {};
     std::uint16_t usedChannels = 0;

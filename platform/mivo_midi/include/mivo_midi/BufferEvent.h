@@ -22,6 +22,8 @@ struct BufferEvent {
     // Sent at the start of the buffer's clock, before every timed message
     // (releases and controller chases after a jump, seek or song change).
     bool immediate = false;
+    // A click of the metronome: the output applies the click level as it sends it.
+    bool click = false;
 
     std::uint8_t Kind() const { return static_cast<std::uint8_t>(status & 0xF0); }
     std::uint8_t Channel() const { return static_cast<std::uint8_t>(status & 0x0F); }

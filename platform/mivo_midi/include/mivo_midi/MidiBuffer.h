@@ -57,6 +57,9 @@ public:
     // Adds a message due at `tick`. `order` defaults to the message's own class.
     void AddMessage(unsigned int tick, unsigned short trackId, std::uint8_t status, std::uint8_t data1,
         std::uint8_t data2);
+    // As AddMessage, for a message of the click (BufferEvent::click).
+    void AddClick(unsigned int tick, unsigned short trackId, std::uint8_t status, std::uint8_t data1,
+        std::uint8_t data2);
     // Adds a message sent at the very start of the buffer, before the timed ones.
     void AddImmediate(unsigned short trackId, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
         std::uint8_t order);

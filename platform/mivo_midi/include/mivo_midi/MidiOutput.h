@@ -187,6 +187,10 @@ public:
     void SetMutedTracks(const TrackMutes& muted);
     bool IsTrackMuted(unsigned short trackId) const { return mutes_.IsMuted(trackId); }
     const TrackMutes& GetMutedTracks() const { return mutes_; }
+    // The click volume (0-1): scales the velocity of each click as it is sent
+    // (BufferEvent::click), and at 0 no click sounds. Heard from the next click.
+    void SetClickLevel(double level);
+    double GetClickLevel() const { return clickLevel_.load(std::memory_order_relaxed); }
     // Called (on the notifier thread) for every buffer played, with the buffer's
     // time code seconds, the next buffer's, and the seconds of one MIDI clock.
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
@@ -397,6 +401,7 @@ private:
     std::atomic<std::size_t> droppedCommands_ { 0 };
     // Written by the mixer's callers, read lock-free by the thread that sends.
     TrackMutes mutes_;
+    std::atomic<double> clickLevel_ { 1.0 };
     std::atomic<bool> commandsDropReported_ { false };
     // Errors of the output thread that found the notifier's error ring full.
     std::atomic<std::size_t> droppedErrors_ { 0 };

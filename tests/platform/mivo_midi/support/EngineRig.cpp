@@ -31,7 +31,13 @@ EngineRig::EngineRig(const ShowData& show, const std::string& songNumber, Config
     feeder = std::make_unique<SongFeeder>(streams->GetMidiStream(songNumber), *howToPlay, controls);
     auto check = config.checkCaesura ? config.checkCaesura : [](unsigned int) { return false; };
     output = std::make_unique<MidiOutputWin32>(
-        config.kind, [this](MidiBuffer& buffer) { feeder->Fill(buffer); },
+        config.kind,
+        [this, afterFill = config.afterFill](MidiBuffer& buffer) {
+            feeder->Fill(buffer);
+            if (afterFill) {
+                afterFill(buffer);
+            }
+        },
         [this](unsigned int tick) {
             std::lock_guard lock(mutex_);
             guiTicks_.push_back(tick);

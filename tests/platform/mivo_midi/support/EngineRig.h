@@ -33,6 +33,7 @@ public:
         unsigned char kind = output_kind::Recorder;
         MidiOutputOptions options = MidiOutputOptions::GetDefaults();
         std::function<bool(unsigned int)> checkCaesura; // null: never
+        std::function<void(MidiBuffer&)> afterFill; // adds to each buffer the song filled
     };
 
     EngineRig(const ShowData& show, const std::string& songNumber, Config config);

@@ -1,0 +1,202 @@
+// What the output applies as it sends, not as it prepares: the click level and
+// the mutes reach events that were prepared before the change, on a clock with a
+// sending thread as on one without.
+
+#include "EngineRig.h"
+#include "SongFixture.h"
+#include "SteppedTime.h"
+
+#include <Watchdog.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace mivo_midi;
+using namespace mivo_midi::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr unsigned short kPiano = 1;
+constexpr unsigned short kClickTrack = 50;
+constexpr int kClickNote = 76;
+constexpr unsigned int kEighth = 240; // 250 ms at 120 bpm
+
+constexpr double kClockSeconds = 1.0 / 48;
+
+// A piano note on every quarter for four seconds at 120 bpm, each held 458 ms.
+ShowData PianoShow()
+{
+    TrackBuilder piano(kPiano, "Piano", 0);
+    for (unsigned int tick = 0; tick < 3840; tick += 480) {
+        piano.Note(tick, 440, 60 + static_cast<int>(tick / 480));
+    }
+    std::vector<SongData> songs;
+    songs.push_back(SongBuilder("1").Tempo(0, 120).Meter(0, 4, 4, 24).Track(piano).EndTick(3840).Build());
+    return MakeShow(std::move(songs));
+}
+
+// The rig on stepped time: with the output's sending thread (time it takes for
+// real time) or without (the output sends itself).
+class LiveMix : public ::testing::TestWithParam<bool> {
+protected:
+    using TimePoint = TimeSource::TimePoint;
+
+    LiveMix()
+    {
+        if (GetParam()) {
+            stepped_ = std::make_shared<SteppedTime>();
+        } else {
+            manual_ = std::make_shared<ManualTimeSource>();
+        }
+    }
+
+    EngineRig::Config Config() const
+    {
+        EngineRig::Config config;
+        config.time = stepped_ ? std::shared_ptr<TimeSource>(stepped_) : manual_;
+        config.options.spinMicroseconds = 0; // stepped time never moves under a spinning thread
+        config.options.realTimePriority = false;
+        // A click on every eighth, 10 ticks long, as the show control adds them.
+        config.afterFill = [](MidiBuffer& buffer) {
+            const unsigned int tick = buffer.GetTickIndex();
+            if (buffer.GetHasData() && !buffer.GetIsLastBuffer() && tick % kEighth == 0) {
+                buffer.AddClick(tick, kClickTrack, 0x99, kClickNote, 100);
+                buffer.AddClick(tick + 10, kClickTrack, 0x89, kClickNote, 0);
+            }
+        };
+        return config;
+    }
+
+    TimePoint Now() const { return stepped_ ? stepped_->Now() : manual_->Now(); }
+
+    // Plays the song to its end from `start` on.
+    void PlayToEnd(EngineRig& rig, TimePoint start)
+    {
+        RunUntil(start + 4300ms);
+        ASSERT_TRUE(rig.WaitForStop());
+    }
+
+    // When the song's first tick sounded.
+    static TimePoint Origin(const std::vector<RecordedEvent>& events)
+    {
+        for (const RecordedEvent& e : events) {
+            if (e.IsNoteOn()) {
+                return e.scheduled;
+            }
+        }
+        ADD_FAILURE() << "nothing sounded";
+        return {};
+    }
+
+    void RunUntil(TimePoint until)
+    {
+        while (Now() < until) {
+            const auto step = std::min<TimeSource::Duration>(500us, until - Now());
+            ASSERT_TRUE(stepped_ ? stepped_->AdvanceBy(step) : manual_->AdvanceBy(step))
+                << "the engine did not settle";
+        }
+    }
+
+    std::shared_ptr<SteppedTime> stepped_;
+    std::shared_ptr<ManualTimeSource> manual_;
+};
+
+TEST_P(LiveMix, TheClickLevelIsHeardFromTheNextClickOn)
+{
+    mivo::test::RunWithWatchdog([&] {
+        const ShowData show = PianoShow();
+        EngineRig rig(show, "1", Config());
+        ASSERT_EQ(rig.output->HasSendingThread(), GetParam());
+        const TimePoint start = Now();
+        rig.Play(0);
+        // Each change comes 100 ms before a click that is prepared already.
+        RunUntil(start + 1400ms);
+        rig.output->SetClickLevel(0.5);
+        RunUntil(start + 2400ms);
+        rig.output->SetClickLevel(0.0);
+        RunUntil(start + 3400ms);
+        rig.output->SetClickLevel(1.0);
+        PlayToEnd(rig, start);
+
+        const auto events = rig.Recorded();
+        const TimePoint origin = Origin(events);
+        std::vector<std::pair<double, int>> clicks; // (seconds, velocity)
+        int offs = 0;
+        for (const RecordedEvent& e : events) {
+            if (e.trackId != kClickTrack) {
+                continue;
+            }
+            if (e.IsNoteOn()) {
+                clicks.emplace_back(DurationToSeconds(e.scheduled - origin), e.data2);
+            } else if (e.IsNoteOff()) {
+                ++offs;
+            }
+        }
+        const std::vector<std::pair<double, int>> expected { { 0.0, 100 }, { 0.25, 100 }, { 0.5, 100 },
+            { 0.75, 100 }, { 1.0, 100 }, { 1.25, 100 }, { 1.5, 50 }, { 1.75, 50 }, { 2.0, 50 }, { 2.25, 50 },
+            { 3.5, 100 }, { 3.75, 100 } };
+        ASSERT_EQ(clicks.size(), expected.size());
+        for (std::size_t i = 0; i < clicks.size(); ++i) {
+            EXPECT_NEAR(clicks[i].first, expected[i].first, 1e-6) << i;
+            EXPECT_EQ(clicks[i].second, expected[i].second) << "at " << clicks[i].first << " s";
+        }
+        // A click kept silent sends no note-off either.
+        EXPECT_EQ(offs, static_cast<int>(clicks.size()));
+        EXPECT_TRUE(HangingNotes(events).empty());
+    });
+}
+
+TEST_P(LiveMix, AMutedTracksPreparedNotesDoNotStartAndItsSoundingNoteGoesOffAtOnce)
+{
+    mivo::test::RunWithWatchdog([&] {
+        const ShowData show = PianoShow();
+        EngineRig rig(show, "1", Config());
+        const TimePoint start = Now();
+        rig.Play(0);
+        // The piano's note of 1 s sounds until 1.458 s; the one of 1.5 s is prepared.
+        RunUntil(start + 1400ms);
+        const TimePoint mutedAt = Now();
+        rig.output->SetTrackMuted(kPiano, true);
+        EXPECT_TRUE(rig.output->IsTrackMuted(kPiano));
+        RunUntil(start + 2400ms);
+        rig.output->SetMutedTracks({ { kPiano, false } });
+        EXPECT_FALSE(rig.output->IsTrackMuted(kPiano));
+        PlayToEnd(rig, start);
+
+        const auto events = rig.Recorded();
+        const TimePoint origin = Origin(events);
+        std::vector<double> ons;
+        std::vector<double> offs62;
+        for (const RecordedEvent& e : events) {
+            if (e.trackId != kPiano) {
+                continue;
+            }
+            const double at = DurationToSeconds(e.scheduled - origin);
+            if (e.IsNoteOn()) {
+                ons.push_back(at);
+            } else if (e.IsNoteOff() && e.data1 == 62) {
+                offs62.push_back(at);
+            }
+        }
+        // The note sounding at the mute goes off within the clock, once.
+        ASSERT_EQ(offs62.size(), 1u);
+        const double muted = DurationToSeconds(mutedAt - origin);
+        EXPECT_GE(offs62[0], muted - 1e-6);
+        EXPECT_LE(offs62[0], muted + kClockSeconds);
+        const std::vector<double> expected { 0.0, 0.5, 1.0, 2.5, 3.0, 3.5 };
+        ASSERT_EQ(ons.size(), expected.size());
+        for (std::size_t i = 0; i < ons.size(); ++i) {
+            EXPECT_NEAR(ons[i], expected[i], 1e-6) << i;
+        }
+        EXPECT_TRUE(HangingNotes(events).empty());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(SendingThread, LiveMix, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Inline"; });
+
+} // namespace
