@@ -7,9 +7,10 @@
 
 #include <functional>
 
-// The product's show control: the click is audible (at the level `clickLevel`
-// gives), with the show's MIDI streams (one per song, sharing the mixer's track
-// mutes) and the tempo and clock arithmetic over the player's clock.
+// The product's show control: the click is audible (at the player's click
+// volume, which `clickLevel` gives and the output applies as it sends), with the
+// show's MIDI streams (one per song) and the tempo and clock arithmetic over the
+// player's clock.
 class BellwynShowControl : public MidiShowControlWithClick {
 public:
     BellwynShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData,

@@ -33,8 +33,10 @@ namespace mivo_midi {
 //   value (0 when the click tool had nothing to offer) changes nothing.
 // - The click on a bar line is accented (a pickup's first click is not), all
 //   others are plain; channel 10.
-// - The level (0 to 1, the mixer's click volume) scales each click's velocity;
-//   at level 0 no click sounds.
+// - The level (0 to 1, the song's own level of the click) scales each click's
+//   velocity; at level 0 no click sounds. The clicks are marked in the buffer
+//   (BufferEvent::click): the output applies the mixer's click volume to them as
+//   it sends them.
 //
 // Threads: Load from whichever thread loads songs and edits (the GUI thread, or
 // the output thread when a song runs on into the next one); Enqueue on the output

@@ -12,8 +12,10 @@
 
 namespace mivo_midi {
 
-// One MidiStream per song of a show, and the track mutes they share (the mixer
-// sends the mutes of the song that is loaded; they hold until changed).
+// One MidiStream per song of a show, and the track mutes they share (they hold
+// until changed). A mute here keeps a track's notes out of what the streams
+// prepare; the player mutes in the output instead (MidiOutput::SetTrackMuted),
+// where a mute is heard at once and an unmute from the track's next note.
 class MidiStreamCollection {
 public:
     // The show must outlive the collection.
