@@ -80,9 +80,11 @@ Item {
                                    : "#444"
                         }
 
+                        // Not cached: the glow is a few pixels drawn straight from its
+                        // blur, and a cache would be one more off-screen pass per lit
+                        // segment for the first frame and for every change of the level.
                         InnerShadow {
                             anchors.fill: colorPart
-                            cached: true
                             horizontalOffset: 0
                             verticalOffset: 0
                             radius: 22

@@ -1,9 +1,37 @@
 #include <mivo_midi/RecorderSink.h>
 
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
 namespace mivo_midi {
 
+namespace {
+
+static_assert(std::is_trivially_copyable_v<RecordedEvent> && std::is_trivially_destructible_v<RecordedEvent>,
+    "the storage is zeroed memory from calloc");
+
+// Zeroed memory is what RecordedEvent's defaults are. Large blocks come from the
+// system already zeroed and are only touched as messages arrive, so a sink made
+// at start-up costs no time for the megabytes it may never use.
+RecordedEvent* AllocateZeroed(std::size_t capacity)
+{
+    void* storage = std::calloc(capacity, sizeof(RecordedEvent));
+    if (storage == nullptr) {
+        throw std::bad_alloc();
+    }
+    return static_cast<RecordedEvent*>(storage);
+}
+
+} // namespace
+
+void RecorderSink::FreeStorage::operator()(RecordedEvent* events) const noexcept
+{
+    std::free(events);
+}
+
 RecorderSink::RecorderSink(std::size_t capacity)
-    : events_(std::make_unique<RecordedEvent[]>(capacity == 0 ? 1 : capacity))
+    : events_(AllocateZeroed(capacity == 0 ? 1 : capacity))
     , capacity_(capacity == 0 ? 1 : capacity)
 {
 }

@@ -47,7 +47,11 @@ public:
     void Clear();
 
 private:
-    std::unique_ptr<RecordedEvent[]> events_;
+    struct FreeStorage {
+        void operator()(RecordedEvent* events) const noexcept;
+    };
+
+    std::unique_ptr<RecordedEvent[], FreeStorage> events_;
     std::size_t capacity_;
     std::atomic<std::size_t> count_ { 0 };
     std::atomic<std::size_t> dropped_ { 0 };
