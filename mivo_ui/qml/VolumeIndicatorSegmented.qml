@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
@@ -29,6 +27,18 @@ Item {
                        startColor.g + (endColor.g - startColor.g) * progress,
                        startColor.b + (endColor.b - startColor.b) * progress,
                        startColor.a + (endColor.a - startColor.a) * progress)
+    }
+
+    // Whether the window has shown its first frame (see the segments' glow).
+    QtObject {
+        id: firstFrame
+        property bool shown: false
+    }
+
+    Connections {
+        target: control.Window.window
+        enabled: !firstFrame.shown
+        function onFrameSwapped() { firstFrame.shown = true }
     }
 
     RowLayout {
@@ -80,19 +90,25 @@ Item {
                                    : "#444"
                         }
 
-                        // Not cached: the glow is a few pixels drawn straight from its
-                        // blur, and a cache would be one more off-screen pass per lit
-                        // segment for the first frame and for every change of the level.
-                        InnerShadow {
+                        // The glow lights no more than the lit part's rounded corners, so
+                        // the window's first picture is the same without it; it is made
+                        // once that picture is up, whose start its four off-screen blur
+                        // passes per lit segment would otherwise hold back. Not cached:
+                        // a cache would be one more pass per segment and level change.
+                        Loader {
                             anchors.fill: colorPart
-                            horizontalOffset: 0
-                            verticalOffset: 0
-                            radius: 22
-                            samples: 32
-                            color: "yellow"
-                            smooth: true
-                            source: colorPart
-                            visible: control.enableInnerGlow && colorPart.width > 0
+                            active: firstFrame.shown
+                            sourceComponent: InnerShadow {
+                                objectName: "glow"
+                                horizontalOffset: 0
+                                verticalOffset: 0
+                                radius: 22
+                                samples: 32
+                                color: "yellow"
+                                smooth: true
+                                source: colorPart
+                                visible: control.enableInnerGlow && colorPart.width > 0
+                            }
                         }
                     }
                 }

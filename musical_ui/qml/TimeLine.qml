@@ -357,15 +357,32 @@ Rectangle {
         }
     }
 
-    DropShadow {
+    // The strip is transparent, so its shadow adds nothing to the window's first
+    // picture; it is made once that picture is up, whose start its two off-screen
+    // blur passes would otherwise hold back.
+    Loader {
         anchors.fill: rightShadowStrip
-        source: rightShadowSource
         z: 1
-        horizontalOffset: -4
-        verticalOffset: 0
-        radius: 18
-        samples: 34
-        color: "#A0000000"
+        active: firstFrame.shown
+        sourceComponent: DropShadow {
+            source: rightShadowSource
+            horizontalOffset: -4
+            verticalOffset: 0
+            radius: 18
+            samples: 34
+            color: "#A0000000"
+        }
+    }
+
+    QtObject {
+        id: firstFrame
+        property bool shown: false
+    }
+
+    Connections {
+        target: control.Window.window
+        enabled: !firstFrame.shown
+        function onFrameSwapped() { firstFrame.shown = true }
     }
 
     CustomScrollBar {

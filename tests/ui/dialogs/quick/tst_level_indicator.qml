@@ -15,6 +15,16 @@ Item {
         segments: 10
     }
 
+    Component {
+        id: freshMeter
+        VolumeIndicatorSegmented {
+            width: 344
+            height: 12
+            segments: 10
+            value: 1
+        }
+    }
+
     TestCase {
         name: "VolumeIndicatorSegmented"
         when: windowShown
@@ -58,6 +68,22 @@ Item {
                                      : Qt.color("#444")
                 verify(Qt.colorEqual(litColor(i), expected), "colour of segment " + i)
             }
+        }
+
+        // The inner glow is not made with the meter but after the window's next
+        // frame; it then shows on lit segments while enabled.
+        function test_glowIsMadeAfterAFrame() {
+            const fresh = createTemporaryObject(freshMeter, root, { y: 50 })
+            const first = findChild(fresh, "segment0")
+            compare(findChild(first, "glow"), null)
+            tryVerify(() => findChild(first, "glow") !== null)
+            const glow = findChild(first, "glow")
+            verify(glow.visible)
+            fresh.value = 0
+            verify(!glow.visible)
+            fresh.value = 1
+            fresh.enableInnerGlow = false
+            verify(!glow.visible)
         }
 
         function test_lastSegmentNeverReachesTheEndColour() {
