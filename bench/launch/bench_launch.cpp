@@ -2,6 +2,15 @@
 // with the demo show installed in a fresh data folder each run (the copy is not
 // timed). Needs a display (Xvfb will do) or QT_QPA_PLATFORM=offscreen.
 //   build/bench/launch/bench_launch [runs]
+//
+// Where the time goes under Xvfb with the default OpenGL backend (Mesa llvmpipe),
+// about 1.3 s on an idle machine: some 0.1 s to reach the first window; 0.2 s
+// loading the GL driver (swrast_dri with LLVM, when Qt Quick makes its render
+// loop; the synthesizer's libraries take some 0.03 s of the initial load); 0.4 s
+// creating the main window's objects and loading the show; 0.5 s for the first
+// frame, of which the drop shadows' and tints' off-screen passes and shaders are
+// some 0.2 s. Effects that add nothing to the first picture are made after it.
+// The figures swing widely with the machine's load: compare runs taken in turn.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
