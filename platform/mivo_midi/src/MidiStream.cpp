@@ -27,12 +27,62 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
     : song_(song)
     , mutes_(mutes)
 {
+    mutesVersionSeen_ = mutes_.GetVersion();
+}
+
+void MidiStream::Load()
+{
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+}
+
+void MidiStream::ReleaseEvents()
+{
+    std::vector<Run> runs;
+    std::vector<std::uint8_t> order;
+    std::vector<std::uint16_t> wideOrder;
+    std::vector<std::size_t> cursors;
+    std::vector<std::size_t> chaseCursors;
+    {
+        std::lock_guard lock(mutex_);
+        runs.swap(runs_);
+        order.swap(order_);
+        wideOrder.swap(wideOrder_);
+        cursors.swap(cursors_);
+        chaseCursors.swap(chaseCursors_);
+        eventCount_ = 0;
+        readIndex_ = 0;
+        loaded_ = false;
+    } // the events are let go of outside the lock
+}
+
+bool MidiStream::HasEvents() const
+{
+    std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+std::size_t MidiStream::GetEventCount() const
+{
+    std::size_t count = 0;
+    for (const auto& [id, track] : song_.GetVoiceData()) {
+        count += track->GetEventCount();
+    }
+    return count;
+}
+
+void MidiStream::LoadLocked()
+{
+    if (loaded_) {
+        return;
+    }
     // The click track is not played from here: the show control makes the click
     // on the beat grid (ClickTrack), where the click regions and level apply.
     std::size_t total = 0;
-    for (const auto& [id, track] : song.GetVoiceData()) {
-        const std::vector<MidiEvent>& events = track->GetEvents();
-        runs_.push_back(Run { events.data(), events.size(), track->GetTrackId() });
+    runs_.reserve(song_.GetVoiceData().size());
+    for (const auto& [id, track] : song_.GetVoiceData()) {
+        TrackEvents events = track->GetEvents();
+        runs_.push_back(Run { events.data(), events.size(), track->GetTrackId(), events });
         total += events.size();
     }
     // Tracks in id order, each in tick order already: merging neighbours, the
@@ -73,7 +123,21 @@ MidiStream::MidiStream(const SongData& song, const TrackMutes& mutes)
     }
     cursors_.assign(runCount, 0);
     chaseCursors_.assign(runCount, 0);
-    mutesVersionSeen_ = mutes_.GetVersion();
+    loaded_ = true;
+    PlaceCursorsLocked();
+}
+
+void MidiStream::PlaceCursorsLocked()
+{
+    // Play order is by tick, so the events before the position are a head of every run.
+    readIndex_ = 0;
+    for (std::size_t run = 0; run < runs_.size(); ++run) {
+        const Run& r = runs_[run];
+        const MidiEvent* first = std::lower_bound(r.events, r.events + r.size, positionTick_,
+            [](const MidiEvent& e, unsigned int t) { return e.tick < t; });
+        cursors_[run] = static_cast<std::size_t>(first - r.events);
+        readIndex_ += cursors_[run];
+    }
 }
 
 MidiStream::StreamEvent MidiStream::EventOf(std::size_t run, std::size_t index) const
@@ -134,16 +198,10 @@ void MidiStream::AllNotesOff(signed char /*transposition*/, MidiBuffer& buffer)
 void MidiStream::Seek(unsigned int tick)
 {
     std::lock_guard lock(mutex_);
-    // Play order is by tick, so the events before `tick` are a head of every run.
-    readIndex_ = 0;
-    for (std::size_t run = 0; run < runs_.size(); ++run) {
-        const Run& r = runs_[run];
-        const MidiEvent* first = std::lower_bound(
-            r.events, r.events + r.size, tick, [](const MidiEvent& e, unsigned int t) { return e.tick < t; });
-        cursors_[run] = static_cast<std::size_t>(first - r.events);
-        readIndex_ += cursors_[run];
-    }
     positionTick_ = tick;
+    if (loaded_) {
+        PlaceCursorsLocked();
+    }
     needsRelease_ = true;
     needsChase_ = true;
 }
@@ -199,6 +257,9 @@ std::map<unsigned short, std::string> MidiStream::GetTrackNamesByTrackId() const
 
 void MidiStream::PrepareLocked(MidiBuffer& buffer)
 {
+    // Every enqueue comes here first: a stream whose events were released
+    // takes them again, at the position it had.
+    LoadLocked();
     if (needsRelease_) {
         ReleaseAllLocked(buffer);
         needsRelease_ = false;
@@ -330,6 +391,7 @@ int MidiStream::ProgramForLocked(unsigned short trackId, int songProgram) const
 
 void MidiStream::ChaseLocked(MidiBuffer& buffer, bool programsOnly)
 {
+    LoadLocked();
     for (ChannelState& state : chase_) {
         state.program = -1;
         std::fill(std::begin(state.cc), std::end(state.cc), static_cast<std::int16_t>(-1));

@@ -1,5 +1,6 @@
 #include <mivo_midi/MidiStreamCollection.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace mivo_midi {
@@ -17,6 +18,19 @@ MidiStream& MidiStreamCollection::GetMidiStream(const std::string& songNumber)
     if (!stream) {
         throw std::out_of_range("The show has no song \"" + songNumber + "\" to play.");
     }
+    // Under the collection's lock, so that the streams holding their events are
+    // always the ones asked for last, whichever threads ask.
+    std::lock_guard lock(mutex_);
+    auto it = std::find(loaded_.begin(), loaded_.end(), stream);
+    if (it != loaded_.end()) {
+        loaded_.erase(it);
+    }
+    loaded_.push_front(stream);
+    if (loaded_.size() > kLoadedStreams) {
+        loaded_.back()->ReleaseEvents();
+        loaded_.pop_back();
+    }
+    stream->Load();
     return *stream;
 }
 

@@ -60,8 +60,9 @@ TEST(DemoShow, EverySongHasTheSameVoicesAndAClick)
         std::map<unsigned short, std::pair<std::string, int>> voices;
         for (const auto& [id, track] : song->GetVoiceData()) {
             voices[id] = { track->GetTrackName(), track->GetDefaultProgramChange() };
-            EXPECT_FALSE(track->GetEvents().empty()) << number << " " << id;
-            EXPECT_TRUE(std::is_sorted(track->GetEvents().begin(), track->GetEvents().end(),
+            const auto events = track->GetEvents();
+            EXPECT_FALSE(events.empty()) << number << " " << id;
+            EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
                 [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; }));
         }
         EXPECT_EQ(voices, expected) << number;

@@ -173,10 +173,10 @@ TEST_F(ShowFolder, SongsNamingTheSameFileShareItsEvents)
     ShowJsonWriter::WriteFile(Show(), songs, (folder_ / "show.json").string());
 
     const ShowData show = ShowDataReader::Read(Folder());
-    const auto& first = show.GetSong("1").GetVoiceData().at(3).GetEvents();
+    const auto first = show.GetSong("1").GetVoiceData().at(3).GetEvents();
     EXPECT_EQ(first.size(), 2u);
-    EXPECT_EQ(&show.GetSong("2").GetVoiceData().at(3).GetEvents(), &first);
-    EXPECT_EQ(&show.GetSong("3").GetVoiceData().at(3).GetEvents(), &first);
+    EXPECT_EQ(show.GetSong("2").GetVoiceData().at(3).GetEvents().data(), first.data());
+    EXPECT_EQ(show.GetSong("3").GetVoiceData().at(3).GetEvents().data(), first.data());
     EXPECT_EQ(show.GetSong("1").GetBarString(1920), "2");
     EXPECT_EQ(show.GetSong("2").GetBarString(1920), "1A");
     EXPECT_EQ(show.GetSong("3").GetBarString(1920), "2");

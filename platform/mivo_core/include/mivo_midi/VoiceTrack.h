@@ -1,6 +1,8 @@
 #pragma once
 
 #include <mivo_midi/MidiEvent.h>
+#include <mivo_midi/PackedEvents.h>
+#include <mivo_midi/TrackEvents.h>
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,9 @@ namespace mivo_midi {
 // Events are in tick order; on one tick the note-offs come first, everything else
 // keeps the file's order (so a program change still precedes the notes it colours).
 // The events never change once made, so copies share them (songs that play the
-// same MIDI file hold it once).
+// same MIDI file hold it once). They are kept packed (PackedEvents) and unpacked
+// for as long as someone holds what GetEvents() returns: a show holds every
+// song, but only the songs being played need their events at hand.
 class VoiceTrack {
 public:
     static constexpr std::uint8_t kDrumChannel = 9; // "channel 10"
@@ -35,7 +39,12 @@ public:
     // track without events. A track may still use other channels further on.
     std::uint8_t GetMidiChannel() const { return channel_; }
 
-    const std::vector<MidiEvent>& GetEvents() const;
+    // The events, unpacked while the returned handle (or a copy) lives. Safe from
+    // any thread; callers at the same time share one unpacked copy.
+    TrackEvents GetEvents() const;
+    std::size_t GetEventCount() const { return events_ ? events_->Count() : 0; }
+    // Whether the events are unpacked right now (someone holds them).
+    bool AreEventsUnpacked() const { return events_ && events_->IsUnpacked(); }
 
     // The events of the half-open tick range [from, to), as an index range into
     // GetEvents(): first index at or after `from`, first index at or after `to`.
@@ -47,7 +56,7 @@ public:
 private:
     unsigned short trackId_ = 0;
     std::string name_;
-    std::shared_ptr<const std::vector<MidiEvent>> events_;
+    std::shared_ptr<const PackedEvents> events_;
     unsigned char defaultProgram_ = 0;
     bool hasProgramChange_ = false;
     std::uint8_t channel_ = 0;

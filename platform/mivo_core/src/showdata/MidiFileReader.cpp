@@ -223,8 +223,7 @@ StandardMidiFile::Track ReadTrack(Cursor& in, StandardMidiFile& file, int index)
     StandardMidiFile::Track track;
     // Most channel events take four bytes (a one-byte delta, the status and two
     // data bytes): room for that many saves regrowing the vector while reading.
-    // What is left over is given back at the end: the show holds every song's
-    // events for as long as it is open.
+    // The vector lives only until the show packs the track (PackedEvents).
     track.events.reserve(in.Remaining() / 4);
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0;
@@ -275,7 +274,6 @@ StandardMidiFile::Track ReadTrack(Cursor& in, StandardMidiFile& file, int index)
         // Some writers leave out the end of track; the last event ends the track then.
         track.endTick = static_cast<std::uint32_t>(tick);
     }
-    track.events.shrink_to_fit();
     return track;
 }
 

@@ -14,7 +14,7 @@ SongData::SongData(SongInfo info, std::uint16_t ticksPerQuarter, std::vector<Voi
     , endTick_(endTick)
 {
     for (VoiceTrack& track : tracks) {
-        if (track.GetEvents().empty()) {
+        if (track.GetEventCount() == 0) {
             continue; // nothing to play or mix
         }
         if (!click_ && track.IsClickTrack()) {

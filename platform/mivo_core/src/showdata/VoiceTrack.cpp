@@ -64,18 +64,18 @@ VoiceTrack::VoiceTrack(unsigned short trackId, std::string name, std::vector<Mid
         hasProgramChange_ = true;
         defaultProgram_ = program->Program();
     }
-    events_ = std::make_shared<const std::vector<MidiEvent>>(std::move(events));
+    events_ = std::make_shared<const PackedEvents>(events);
 }
 
-const std::vector<MidiEvent>& VoiceTrack::GetEvents() const
+TrackEvents VoiceTrack::GetEvents() const
 {
-    static const std::vector<MidiEvent> none;
-    return events_ ? *events_ : none;
+    return events_ ? events_->Unpack() : TrackEvents();
 }
 
 std::pair<std::size_t, std::size_t> VoiceTrack::GetEventRange(std::uint32_t from, std::uint32_t to) const
 {
-    const auto& events = GetEvents();
+    const TrackEvents held = GetEvents();
+    const std::vector<MidiEvent>& events = held.Get();
     auto byTick = [](const MidiEvent& e, std::uint32_t tick) { return e.tick < tick; };
     auto first = std::lower_bound(events.begin(), events.end(), from, byTick);
     auto last = to <= from ? first : std::lower_bound(first, events.end(), to, byTick);
@@ -85,7 +85,7 @@ std::pair<std::size_t, std::size_t> VoiceTrack::GetEventRange(std::uint32_t from
 
 bool VoiceTrack::IsClickTrack() const
 {
-    return name_ == "Click" && !GetEvents().empty() && channel_ == kDrumChannel;
+    return name_ == "Click" && GetEventCount() != 0 && channel_ == kDrumChannel;
 }
 
 } // namespace mivo_midi

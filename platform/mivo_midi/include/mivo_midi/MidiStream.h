@@ -24,6 +24,11 @@ namespace mivo_midi {
 // leading up to the new position are sent again before its notes. The song's
 // click track is not played: the show control makes the click (ClickTrack).
 //
+// The stream holds its song's events (unpacked) only between Load() and
+// ReleaseEvents(): a show has a stream for every song, but only the songs being
+// played need their events at hand. An enqueue or seek on a stream without its
+// events loads them first, so releasing them never changes what is played.
+//
 // Thread safety: every operation takes the stream's own lock (the fill runs on
 // the output thread while the GUI thread seeks, mutes or changes programs).
 class MidiStream {
@@ -34,6 +39,14 @@ public:
     MidiStream(const SongData& song, const TrackMutes& mutes);
     MidiStream(const MidiStream&) = delete;
     MidiStream& operator=(const MidiStream&) = delete;
+
+    // Takes the song's events and puts them in play order, where they were not
+    // at hand already; the read position stays.
+    void Load();
+    // Lets go of the events (what sounds and the read position stay); the next
+    // Load() or enqueue takes them again.
+    void ReleaseEvents();
+    bool HasEvents() const;
 
     // First buffer after priming: releases what sounds, sends the instrument
     // state at the read position, then the events up to `toTick`.
@@ -73,7 +86,7 @@ public:
 
     const SongData& GetSong() const { return song_; }
     unsigned int GetEndTick() const { return song_.GetEndTick(); }
-    std::size_t GetEventCount() const { return eventCount_; }
+    std::size_t GetEventCount() const;
 
 private:
     struct StreamEvent {
@@ -83,11 +96,13 @@ private:
         std::uint8_t data1;
         std::uint8_t data2;
     };
-    // One voice track's events, as the song holds them (the stream keeps no copy).
+    // One voice track's events, unpacked and shared with whoever else holds
+    // them (the stream keeps no copy of its own).
     struct Run {
         const MidiEvent* events = nullptr;
         std::size_t size = 0;
         std::uint16_t trackId = 0;
+        TrackEvents held;
     };
     struct Sounding {
         std::int16_t outNote = -1; // the pitch that went out, -1 when silent
@@ -102,6 +117,9 @@ private:
         bool used = false;
     };
 
+    void LoadLocked();
+    // Every run's cursor at the first event at or after `positionTick_`.
+    void PlaceCursorsLocked();
     void PrepareLocked(MidiBuffer& buffer);
     void EnqueueUpToLocked(unsigned int toTick, int transposition, MidiBuffer& buffer);
     void HandleEventLocked(const StreamEvent& e, int transposition, MidiBuffer& buffer);
@@ -123,12 +141,14 @@ private:
     // tracks (a show of forty songs of thirty tracks would otherwise hold every
     // event twice). Each run's events follow in its own order, so `cursors_`
     // (the next event of each run at `readIndex_`) find them.
+    // All of these are empty while the events are released.
     std::vector<Run> runs_;
     std::vector<std::uint8_t> order_;
     std::vector<std::uint16_t> wideOrder_; // instead, for more tracks
     std::size_t eventCount_ = 0;
     std::vector<std::size_t> cursors_;
     std::vector<std::size_t> chaseCursors_; // sized once: the chase never allocates
+    bool loaded_ = false;
 
     mutable std::mutex mutex_;
     std::size_t readIndex_ = 0;
