@@ -3,7 +3,11 @@
 // memory then. Two shows: the demo show and a show of 40 songs x 30 tracks.
 // Goals: under 1.5 s and under 150 MB each. Each show runs in a process of its
 // own, three starts each (the first pays for cold caches); the figures are
-// printed beside the goals, nothing fails on them.
+// printed beside the goals, nothing fails on them. The memory is measured again
+// once every song of the show has been loaded in turn, as a rehearsal visits
+// them: what a song needed only while loaded must have been let go by then.
+// Resident memory is shown whole and split into anonymous memory (heaps,
+// stacks) and file pages (mostly the libraries' code).
 //
 //   bench_main_window                 both shows
 //   bench_main_window --show demo     one show, in this process
@@ -13,6 +17,9 @@
 #include "InstalledShow.h"
 #include "LargeShowWriter.h"
 #include "MusicalMainController.h"
+
+#include <mivo_midi/ShowDataReader.h>
+#include <mivo_player_core/Interface.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -44,15 +53,81 @@ constexpr double kGoalSeconds = 1.5;
 constexpr double kGoalMb = 150.0;
 constexpr int kStarts = 3;
 
-double ResidentMb()
+// A field of /proc/self/status in MB ("VmRSS", "RssAnon", "RssFile").
+double StatusMb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
+    const std::string key = field + ":";
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(key, 0) == 0) {
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
         }
     }
     return 0.0;
+}
+
+double ResidentMb()
+{
+    return StatusMb("VmRSS");
+}
+
+// What of the resident memory is anonymous and what file pages, and what of
+// the anonymous memory is the C++ heap: live blocks, and freed blocks malloc
+// still holds (the rest is the QML engine's own heap, stacks and drivers).
+void PrintMemory(const char* when)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("       %s: RssAnon %.1f MB, RssFile %.1f MB; heap in use %.1f MB, freed but held %.1f MB\n",
+        when, StatusMb("RssAnon"), StatusMb("RssFile"), heap.uordblks / 1048576.0 + heap.hblkhd / 1048576.0,
+        heap.fordblks / 1048576.0);
+}
+
+// Runs the event loop until `done` or `ms` have passed.
+void RunLoopUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() >= ms) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    loop.exec();
+}
+
+// Loads every song of the show in turn, each until the window has drawn it;
+// returns the resident memory after the last.
+double VisitEverySong(mivo::qt::MusicalMainController& controller, QQuickWindow* window)
+{
+    const std::shared_ptr<Interface> player = controller.GetPlayer();
+    if (!player || !window) {
+        return 0.0;
+    }
+    int frames = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+    // Every song show.json lists, in its order.
+    const std::string showJson = controller.GetShowFolder() + "/" + mivo_midi::ShowDataReader::kShowFileName;
+    std::ifstream in(showJson, std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto songs = mivo_midi::ShowDataReader::ParseShowJson(json, showJson).second;
+    for (const mivo_midi::SongInfo& song : songs) {
+        player->LoadSong(song.number);
+        // The song-loaded notification reaches the views through the event loop;
+        // a frame after it shows the song.
+        const int before = frames;
+        RunLoopUntil([&] { return frames > before + 1; }, 3000);
+    }
+    QObject::disconnect(counting);
+    // A moment's pause after the last, as a rehearsal would make: what the
+    // program does once a song change has settled is counted too.
+    RunLoopUntil([] { return false; }, 1500);
+    std::printf(
+        "       visited %zu songs, the last \"%s\"\n", songs.size(), player->GetCurrentSongNumber().c_str());
+    return ResidentMb();
 }
 
 // Installs the show into the data folder the product uses and names it current.
@@ -70,7 +145,8 @@ void Install(const std::string& which, const fs::path& dataFolder)
 }
 
 // Seconds from the controller's construction to the window's first frame.
-double StartOnce(mivo::PlayerFactory& product, double& residentMb)
+// `residentMb` at the first frame, `visitedMb` after every song was loaded.
+double StartOnce(mivo::PlayerFactory& product, double& residentMb, double& visitedMb)
 {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -113,11 +189,9 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb)
     poll.start(10);
     loop.exec();
     residentMb = ResidentMb();
-    // What of it is the C++ heap: live blocks, and freed blocks malloc still
-    // holds (the rest is code, the QML engine's own heap, stacks and drivers).
-    const struct mallinfo2 heap = mallinfo2();
-    std::printf("       heap in use %.1f MB, freed but held %.1f MB\n",
-        heap.uordblks / 1048576.0 + heap.hblkhd / 1048576.0, heap.fordblks / 1048576.0);
+    PrintMemory("at the first frame");
+    visitedMb = VisitEverySong(*controller, qobject_cast<QQuickWindow*>(controller->GetQmlObject()));
+    PrintMemory("after every song");
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return framed ? seconds : -1.0;
@@ -155,11 +229,14 @@ int RunShow(const std::string& which)
         EmptyWindowMb(emptyWindow));
     for (int start = 1; start <= kStarts; ++start) {
         double mb = 0.0;
-        const double seconds = StartOnce(product, mb);
-        std::printf(
-            "%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB (goal < %.0f MB)%s\n",
-            which.c_str(), start, seconds, kGoalSeconds, mb, kGoalMb,
-            seconds < 0 ? "  NO FRAME" : (seconds < kGoalSeconds && mb < kGoalMb ? "" : "  OVER GOAL"));
+        double visitedMb = 0.0;
+        const double seconds = StartOnce(product, mb, visitedMb);
+        std::printf("%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB, after every "
+                    "song %.1f MB (goal < %.0f MB)%s\n",
+            which.c_str(), start, seconds, kGoalSeconds, mb, visitedMb, kGoalMb,
+            seconds < 0
+                ? "  NO FRAME"
+                : (seconds < kGoalSeconds && mb < kGoalMb && visitedMb < kGoalMb ? "" : "  OVER GOAL"));
         std::fflush(stdout);
     }
     return 0;
