@@ -3,6 +3,7 @@
 #include "ControllerOwner.h"
 #include "EventInfoItem.h"
 #include "GuiThreadPoster.h"
+#include "HeapTrimmer.h"
 #include "MarkerInfoItem.h"
 // These three declare the meta-types of CL::Osc, CL::OutputPath and
 // cmn::MivoEvent*, which the slots below carry.
@@ -389,6 +390,8 @@ private:
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;
+    // Hands back what the views of the songs before freed.
+    HeapTrimmer heapTrimmer;
 };
 
 } // namespace mivo::qt

@@ -134,6 +134,7 @@ void MusicalMainController::HandlePlayerEvent(int id, int value, QString text)
 
 void MusicalMainController::OnSongLoaded_(const std::string& songNumber)
 {
+    heapTrimmer.Schedule();
     SongLoadedInEditors_(songNumber);
     QObject* mixerView = WindowObjectProperty_("mixerControl");
     if (!factory->showMixer || mixerView == nullptr) {
