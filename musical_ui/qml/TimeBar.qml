@@ -18,15 +18,27 @@ Item {
     x: basePos * viewScale
     width: label.width + 3 + 1
 
+    // The fades are made the first time one runs: a long song has thousands of
+    // lines and most of them never fade.
+    property QtObject fades: null
+
+    function madeFades() {
+        if (!fades)
+            fades = fadesComponent.createObject(control)
+        return fades
+    }
+
     function fadeInMethod() {
-        fadeOut.stop()
-        fadeIn.start()
+        const f = madeFades()
+        f.fadeOut.stop()
+        f.fadeIn.start()
     }
 
     function fadeOutMethod() {
         if (line.opacity !== 0) {
-            fadeIn.stop()
-            fadeOut.start()
+            const f = madeFades()
+            f.fadeIn.stop()
+            f.fadeOut.start()
         }
     }
 
@@ -56,17 +68,21 @@ Item {
         visible: control.isEndBar
     }
 
-    SequentialAnimation {
-        id: fadeIn
-        PropertyAction { target: control; property: "visible"; value: true }
-        PropertyAction { target: line; property: "visible"; value: true }
-        NumberAnimation { target: line; property: "opacity"; to: 1; duration: 500 }
-    }
+    Component {
+        id: fadesComponent
 
-    SequentialAnimation {
-        id: fadeOut
-        NumberAnimation { target: line; property: "opacity"; to: 0; duration: 500 }
-        PropertyAction { target: line; property: "visible"; value: false }
-        PropertyAction { target: control; property: "visible"; value: false }
+        QtObject {
+            property SequentialAnimation fadeIn: SequentialAnimation {
+                PropertyAction { target: control; property: "visible"; value: true }
+                PropertyAction { target: line; property: "visible"; value: true }
+                NumberAnimation { target: line; property: "opacity"; to: 1; duration: 500 }
+            }
+
+            property SequentialAnimation fadeOut: SequentialAnimation {
+                NumberAnimation { target: line; property: "opacity"; to: 0; duration: 500 }
+                PropertyAction { target: line; property: "visible"; value: false }
+                PropertyAction { target: control; property: "visible"; value: false }
+            }
+        }
     }
 }
