@@ -485,7 +485,9 @@ bool MidiPlayer::LoadNextSongAttacca()
     // The end of the show is no error here: the output then stops by itself.
     const std::string current = activeSongNumber.Get();
     std::optional<std::string> next;
-    {
+    // Read ahead by the show control as a rule; the changelog is read here only
+    // when it changed since (or a writer kept it from being read).
+    if (!GetShowControl().GetPreparedSongAfter(current, next)) {
         mivo_ext::ActiveChangeLogShared changelog;
         next = mivo_ext::find_song_after(changelog.Get(), current);
     }

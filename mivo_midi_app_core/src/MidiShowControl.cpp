@@ -127,6 +127,15 @@ void MidiShowControl::FinishLoadingSongLog_()
     clock.SetTicksPerClock(GetTicksPerClock());
 }
 
+void MidiShowControl::PrepareSongExtras_(const PreparedSong& song)
+{
+    MidiStreamCollection& streams = GetMidiStreamCollection();
+    if (song.number && streams.HasMidiStream(*song.number)) {
+        const unsigned int start = std::min(song.song->GetStartTick(), song.song->GetEndTick());
+        streams.GetMidiStream(*song.number).Seek(start - start % ShowTicksPerClock());
+    }
+}
+
 bool MidiShowControl::FullReset()
 {
     const bool result = ShowControl::FullReset();
@@ -361,6 +370,11 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     // Only a buffer that moved forward has cues: `upTo - 1` would wrap below `start`.
     if (triggerOsc && upTo > start) {
         TriggerOsc_(start, upTo - 1, 0);
+    }
+    if (!enteredAttacca) {
+        // Not in the fill that has just swapped a prepared song in: that one
+        // stays as light as the others.
+        PrepareSongAfterIfDue();
     }
     buffer.SetHasData(true);
 }

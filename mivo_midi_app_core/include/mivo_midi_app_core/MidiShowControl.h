@@ -32,6 +32,10 @@ using mivo_midi::UserControls;
 // and the clock. A concrete subclass supplies the show's streams and the
 // how-to-play object.
 //
+// An attacca-bound song has the song it runs into prepared (ShowControl's
+// PreparedSong) by a buffer fill ahead of its end, so that the fill that reaches
+// the end only swaps it in.
+//
 // Threads: the output thread (FillMidiBuffer, CheckCaesura), the GUI thread
 // (loads, seeks, mutes) and event-bus senders (hit caesura, status pulse). The
 // show-control lock of the base guards every member but caesuraBufferTick,
@@ -136,6 +140,8 @@ protected:
 
 private:
     void FinishLoadingSongLog_() override;
+    // The stream of the song an attacca runs into stands at its start ahead.
+    void PrepareSongExtras_(const PreparedSong& song) override;
     virtual void DoExtraBufferSettings_(MidiBuffer& buffer);
     // armGeneration: the clock's arm generation the output stopped or held under;
     // none counts as the current one.

@@ -8,6 +8,7 @@
 #include <kit/Exceptions.h>
 #include <mivo_ext/ActiveChangeLog.h>
 #include <mivo_ext/NoNextMarker.h>
+#include <mivo_ext/SongOrder.h>
 #include <mivo_midi/TicksPerClock.h>
 #include <notify/GuiDispatcher.h>
 
@@ -76,7 +77,9 @@ unsigned int ShowControl::GetMinStartTickIndex()
 void ShowControl::LoadSong()
 {
     const std::string number = activeSongNumber_.Get();
-    const mivo_midi::SongData* song = showData_.FindSong(number);
+    PreparedSong prepared;
+    const bool isPrepared = TakePreparedSong_(number, prepared);
+    const mivo_midi::SongData* song = isPrepared ? prepared.song : showData_.FindSong(number);
     if (!song) {
         throw kit::RuntimeError("the show has no song \"" + number + "\"");
     }
@@ -85,7 +88,14 @@ void ShowControl::LoadSong()
         song_ = song;
         LoadStartAndEndTickIndices();
     }
-    ReadSongLog_(number, *song);
+    if (isPrepared) {
+        std::lock_guard lock(showControlLock);
+        plan_ = std::move(prepared.plan);
+        ResetLoopPasses(plan_, state_);
+        attacca_ = prepared.attacca;
+    } else {
+        ReadSongLog_(number, *song);
+    }
     {
         std::lock_guard lock(showControlLock);
         ResetControlVariables();
@@ -98,6 +108,11 @@ void ShowControl::LoadSong()
 void ShowControl::NotifyNewChangeLog()
 {
     const mivo_midi::SongData* song = GetSongData();
+    {
+        // Read with the edits before these: it is read again when next due.
+        std::lock_guard lock(showControlLock);
+        prepared_.reset();
+    }
     if (!song) {
         return;
     }
@@ -134,6 +149,81 @@ void ShowControl::ReadSongLog_(const std::string& songNumber, const mivo_midi::S
     ResetLoopPasses(plan_, state_);
     attacca_ = isAttacca;
 }
+
+bool ShowControl::PreparedHoldsLocked(const std::string& current) const
+{
+    return prepared_ && prepared_->after == current
+        && prepared_->changeLogGeneration == mivo_ext::ActiveChangeLogGeneration();
+}
+
+bool ShowControl::PrepareSongAfterIfDue()
+{
+    std::string current;
+    {
+        std::lock_guard lock(showControlLock);
+        if (!attacca_ || !song_ || PreparedHoldsLocked(song_->GetSongNumber())) {
+            return false;
+        }
+        current = song_->GetSongNumber();
+    }
+    return PrepareSongAfter(current);
+}
+
+bool ShowControl::PrepareSongAfter(const std::string& current)
+{
+    PreparedSong next;
+    next.after = current;
+    try {
+        mivo_ext::ActiveChangeLogShared active(std::try_to_lock);
+        if (!active.OwnsLock()) {
+            return false;
+        }
+        const CL::ChangeLog& changelog = active.Get();
+        next.changeLogGeneration = mivo_ext::ActiveChangeLogGeneration();
+        next.number = mivo_ext::find_song_after(changelog, current);
+        if (next.number) {
+            next.song = showData_.FindSong(*next.number);
+            if (next.song) {
+                next.attacca = changelog.GetAttacca(*next.number) == 1;
+                next.plan = BuildFlowPlan(changelog.FindSongLog(*next.number), ShowTicksPerClock());
+            }
+        }
+    } catch (const std::exception&) {
+        // Kept without its song: the boundary loads it as ever, and says what fails.
+        next.song = nullptr;
+        next.plan = FlowPlan {};
+    }
+    if (next.song) {
+        PrepareSongExtras_(next);
+    }
+    std::lock_guard lock(showControlLock);
+    prepared_ = std::move(next);
+    return true;
+}
+
+bool ShowControl::GetPreparedSongAfter(const std::string& current, std::optional<std::string>& next)
+{
+    std::lock_guard lock(showControlLock);
+    if (!PreparedHoldsLocked(current)) {
+        return false;
+    }
+    next = prepared_->number;
+    return true;
+}
+
+bool ShowControl::TakePreparedSong_(const std::string& songNumber, PreparedSong& taken)
+{
+    std::lock_guard lock(showControlLock);
+    const bool holds = prepared_ && prepared_->song && prepared_->number == songNumber
+        && prepared_->changeLogGeneration == mivo_ext::ActiveChangeLogGeneration();
+    if (holds) {
+        taken = std::move(*prepared_);
+    }
+    prepared_.reset();
+    return holds;
+}
+
+void ShowControl::PrepareSongExtras_(const PreparedSong&) { }
 
 void ShowControl::OnCaesuraStop()
 {

@@ -2,6 +2,7 @@
 
 #include <CL/ChangeLog.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -20,16 +21,24 @@ namespace mivo_ext {
 // Makes `changelog` the active one (empty: none). Waits for current readers.
 void SetActiveChangeLog(std::shared_ptr<const CL::ChangeLog> changelog);
 
+// Moves on whenever the active changelog is replaced or a writer lets go of it:
+// what was read under one value is still what the changelog says while the
+// value stays. Never waits.
+std::uint64_t ActiveChangeLogGeneration();
+
 // Reader access for the lifetime of the object.
 class ActiveChangeLogShared {
 public:
     // Throws kit::RuntimeError when no changelog is active (the lock is released).
     ActiveChangeLogShared();
+    // Only if the lock is free at once and a changelog is active (OwnsLock).
+    explicit ActiveChangeLogShared(std::try_to_lock_t);
     ~ActiveChangeLogShared();
     ActiveChangeLogShared(const ActiveChangeLogShared&) = delete;
     ActiveChangeLogShared& operator=(const ActiveChangeLogShared&) = delete;
 
     const CL::ChangeLog& Get() const { return *changelog_; }
+    bool OwnsLock() const { return changelog_ != nullptr; }
 
 private:
     std::shared_lock<std::shared_mutex> lock_;

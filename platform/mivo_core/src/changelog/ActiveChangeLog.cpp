@@ -2,6 +2,8 @@
 
 #include <kit/Exceptions.h>
 
+#include <atomic>
+
 namespace mivo_ext {
 
 namespace {
@@ -19,7 +21,18 @@ std::shared_ptr<const CL::ChangeLog>& Active()
     return active;
 }
 
+std::atomic<std::uint64_t>& Generation()
+{
+    static std::atomic<std::uint64_t> generation { 0 };
+    return generation;
+}
+
 } // namespace
+
+std::uint64_t ActiveChangeLogGeneration()
+{
+    return Generation().load(std::memory_order_acquire);
+}
 
 void SetActiveChangeLog(std::shared_ptr<const CL::ChangeLog> changelog)
 {
@@ -28,6 +41,7 @@ void SetActiveChangeLog(std::shared_ptr<const CL::ChangeLog> changelog)
         std::unique_lock lock(Mutex());
         previous = std::move(Active());
         Active() = std::move(changelog);
+        Generation().fetch_add(1, std::memory_order_acq_rel);
     }
     // The previous changelog, if this was its last owner, goes outside the lock.
 }
@@ -41,6 +55,14 @@ ActiveChangeLogShared::ActiveChangeLogShared()
     }
 }
 
+ActiveChangeLogShared::ActiveChangeLogShared(std::try_to_lock_t)
+    : lock_(Mutex(), std::try_to_lock)
+{
+    if (lock_.owns_lock()) {
+        changelog_ = Active();
+    }
+}
+
 ActiveChangeLogShared::~ActiveChangeLogShared() = default;
 
 ActiveChangeLogExclusive::ActiveChangeLogExclusive()
@@ -48,6 +70,10 @@ ActiveChangeLogExclusive::ActiveChangeLogExclusive()
 {
 }
 
-ActiveChangeLogExclusive::~ActiveChangeLogExclusive() = default;
+ActiveChangeLogExclusive::~ActiveChangeLogExclusive()
+{
+    // Still under the lock: a reader never sees the change with the old value.
+    Generation().fetch_add(1, std::memory_order_acq_rel);
+}
 
 } // namespace mivo_ext

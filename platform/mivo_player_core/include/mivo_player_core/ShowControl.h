@@ -7,6 +7,7 @@
 #include <mivo_player_core/FlowPlan.h>
 #include <mivo_player_core/FlowScan.h>
 #include <mivo_player_core/FlowState.h>
+#include <mivo_player_core/PreparedSong.h>
 
 #include <kit/Lock.h>
 #include <mivo_midi/PlayRegion.h>
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +61,8 @@ public:
     virtual unsigned int GetEndTickIndex();
     virtual unsigned int GetStartTickIndex();
     // Loads the active song and its edits from the active changelog (none when no
-    // changelog is active) and goes to the song's start.
+    // changelog is active) and goes to the song's start. A prepared song that
+    // still holds is taken instead of reading the changelog.
     virtual void LoadSong();
     // The active changelog changed: the loaded song's edits are read again.
     virtual void NotifyNewChangeLog();
@@ -100,6 +103,17 @@ public:
     // "Exit": leaves the skip the position is in at once, or ends the vamp it is
     // in after the pass that plays. Anywhere else it does nothing.
     void FlowControlExit();
+    // The song an attacca of the loaded song runs into is read ahead
+    // (PreparedSong): when the loaded song is attacca-bound and no prepared song
+    // after it holds, prepares it (PrepareSongAfter) and returns true.
+    bool PrepareSongAfterIfDue();
+    // Reads which song follows `current` and that song's log, for LoadSong and
+    // GetPreparedSongAfter to take. Never waits for the changelog: false when a
+    // writer holds it or none is active (the caller tries again later).
+    bool PrepareSongAfter(const std::string& current);
+    // A prepared song after `current` holds: `next` gets its number (none: the
+    // show ends after `current`).
+    bool GetPreparedSongAfter(const std::string& current, std::optional<std::string>& next);
     // Where OSC cues go when playback passes them (null: nowhere).
     void SetOscCallback(std::shared_ptr<mivo::PlayerOscCallback> callback);
     // Song seconds at `tick` and one MIDI clock later.
@@ -130,6 +144,9 @@ protected:
     // Takes a jump: the position becomes `tick`. `lock` holds showControlLock;
     // it is held again on return.
     virtual void SetJump(unsigned int tick, const kit::LockInterface& lock, bool userJump);
+    // What a subclass prepares of a song read ahead (its stream, say); runs on the
+    // preparing thread without showControlLock, before the song is kept.
+    virtual void PrepareSongExtras_(const PreparedSong& song);
     // The position was set from outside the clock advance (seek, caesura stop):
     // a subclass moves what follows the position. Called without the lock.
     virtual void PositionChanged_(unsigned int tick);
@@ -172,6 +189,10 @@ protected:
 
 private:
     void ReadSongLog_(const std::string& songNumber, const mivo_midi::SongData& song);
+    // The prepared song into `taken`, if it is `songNumber`, was read whole and
+    // still holds; none is kept after.
+    bool TakePreparedSong_(const std::string& songNumber, PreparedSong& taken);
+    bool PreparedHoldsLocked(const std::string& current) const;
     void RestartFlowLocked(unsigned int tick);
     unsigned int AlignDown(unsigned int tick) const;
     void SendStatusIfChanged(const FlowStatus& status);
@@ -188,6 +209,8 @@ private:
     unsigned int lastSeekTick_ = 0;
     bool attacca_ = false;
     bool jumpToCaesura_ = false;
+    // Under showControlLock: the song an attacca of the loaded song runs into.
+    std::optional<PreparedSong> prepared_;
     std::shared_ptr<mivo::PlayerOscCallback> oscCallback_;
     // Guards the status last sent (sent outside showControlLock).
     std::mutex statusMutex_;
