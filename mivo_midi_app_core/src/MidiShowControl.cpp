@@ -333,6 +333,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     ClearJump();
     const auto [first, second] = GetHowToPlay().GetTranspositionPair();
     const unsigned int upTo = GetTickIndex();
+    const bool atSongStart = start == GetStartTickIndex();
     MidiStream* stream = currentMidiStream;
     lock.unlock();
     if (stream) {
@@ -343,6 +344,9 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
             buffer.SetStartsSong(true);
         } else if (buffer.GetIsFirstBuffer()) {
             stream->EnqueueInitialEvents(upTo, t2, buffer);
+            // A refill that went back to the start of a song entered by attacca
+            // starts it anew: a later refill never goes back before it either.
+            buffer.SetStartsSong(atSongStart);
         } else if (userControls.GetTranspositionChanged()) {
             stream->EnqueueEvents(upTo, t1, buffer, true);
         } else if (first == second && !jumped) {

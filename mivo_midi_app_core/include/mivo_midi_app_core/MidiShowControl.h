@@ -113,6 +113,8 @@ protected:
     // tick): what DoExtraBufferSettings_ adds belongs to that span.
     unsigned int GetLastBufferEndTickIndex();
 
+    // The stream of the song an attacca runs into stands at its start ahead.
+    void PrepareSongExtras_(const PreparedSong& song) override;
     virtual MidiStreamCollection& GetMidiStreamCollection() = 0;
     virtual HowToPlayWithMidiClock& GetHowToPlayWithMidiClock() = 0;
 
@@ -140,8 +142,6 @@ protected:
 
 private:
     void FinishLoadingSongLog_() override;
-    // The stream of the song an attacca runs into stands at its start ahead.
-    void PrepareSongExtras_(const PreparedSong& song) override;
     virtual void DoExtraBufferSettings_(MidiBuffer& buffer);
     // armGeneration: the clock's arm generation the output stopped or held under;
     // none counts as the current one.

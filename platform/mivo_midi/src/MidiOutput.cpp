@@ -925,6 +925,7 @@ void MidiOutput::ClearRing()
     ringCount_ = 0;
     state_->nextIsFirst = true;
     state_->frontPlaying = false;
+    state_->pulsesBeforeRelease = 0;
 }
 
 bool MidiOutput::FillOne()

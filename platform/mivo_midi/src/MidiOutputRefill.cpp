@@ -59,27 +59,58 @@ void MidiOutput::HandleRefillRequest()
     ThreadState& s = *state_;
     const std::uint64_t request = refillRequested_.load();
     std::optional<unsigned int> tick;
-    const bool refill = playing_.load() && !PreparedSongStart();
+    const bool refill = playing_.load();
     if (refill) {
         // Sending inline, the buffer playing now stays; later ones go.
         const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
+        const detail::PulseScheduler scheduled = s.scheduler;
         std::uint64_t started = 0;
+        std::size_t first = s.handedCount;
         if (!sendInline_ && CutHandedOver(started)) {
-            const std::size_t first = FirstHandedAfter(started);
+            first = FirstHandedAfter(started);
             if (first < s.handedCount) {
-                const auto& dropped = s.handed[(s.handedHead + first) % s.handed.size()];
-                tick = dropped.buffer.GetTickIndex();
-                s.scheduler = dropped.before; // the refill plays at the times they had
-                // Beats and periods the clock brought since are applied again.
-                s.clockVersion = clock_->GetVersion() + 1;
-                s.handedCount = first;
                 DropReportsAfter(started);
             }
         }
-        if (!tick && ringCount_ > keep) {
-            tick = ring_[(ringHead_ + keep) % ring_.size()].GetTickIndex();
+        // What is dropped: the pulses handed over from `first`, then the buffers
+        // filled from `keep`. The fill position stands in the song of the last
+        // of them: what comes before that song's start (an attacca's song
+        // before) stays as prepared, and the refill starts at the song's start.
+        const std::size_t handedDropped = s.handedCount - first;
+        const std::size_t filledDropped = ringCount_ > keep ? ringCount_ - keep : 0;
+        auto droppedAt = [&](std::size_t i) -> const MidiBuffer& {
+            return i < handedDropped ? s.handed[(s.handedHead + first + i) % s.handed.size()].buffer
+                                     : ring_[(ringHead_ + keep + i - handedDropped) % ring_.size()];
+        };
+        std::size_t from = 0;
+        for (std::size_t i = 1; i < handedDropped + filledDropped; ++i) {
+            if (droppedAt(i).GetStartsSong()) {
+                from = i;
+            }
         }
-        ringCount_ = std::min(ringCount_, keep);
+        if (from < handedDropped) {
+            const ThreadState::HandedPulse& resume
+                = s.handed[(s.handedHead + first + from) % s.handed.size()];
+            tick = resume.buffer.GetTickIndex();
+            const detail::PulseScheduler before = resume.before;
+            HandOverAgain(first, first + from);
+            s.scheduler = before; // the refill plays at the times they had
+            // Beats and periods the clock brought since are applied again.
+            s.clockVersion = clock_->GetVersion() + 1;
+            s.handedCount = first + from;
+            ringCount_ = std::min(ringCount_, keep);
+            s.pulsesBeforeRelease = 0;
+        } else {
+            HandOverAgain(first, s.handedCount);
+            s.scheduler = scheduled;
+            const std::size_t filledKept = from - handedDropped;
+            if (filledDropped > filledKept) {
+                tick = ring_[(ringHead_ + keep + filledKept) % ring_.size()].GetTickIndex();
+            }
+            ringCount_ = std::min(ringCount_, keep + filledKept);
+            // The buffers kept before the song's start sound first.
+            s.pulsesBeforeRelease = filledKept;
+        }
         s.nextIsFirst = true;
         s.releaseAtNextPulse = true;
     }
@@ -90,6 +121,27 @@ void MidiOutput::HandleRefillRequest()
         refillHandled_.store(request);
     }
     stateChanged_.notify_all();
+}
+
+void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
+{
+    ThreadState& s = *state_;
+    for (std::size_t i = from; i < to; ++i) {
+        ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
+        s.scheduler = pulse.before;
+        const auto pulseTime = s.scheduler.NextPulseTime();
+        if (!pulseTime) {
+            return;
+        }
+        pulse.seq = ++s.lastSeq;
+        pulse.epoch = flushEpoch_.load();
+        const double spacing = s.scheduler.BeginPulse(pulse.buffer.GetClockTime());
+        if (!HandOverPulse(pulse.buffer, *pulseTime, spacing, pulse.seq,
+                MakePulseReport(pulse.buffer, *pulseTime, spacing))) {
+            return;
+        }
+        s.scheduler.EndPulse();
+    }
 }
 
 void MidiOutput::RetimeHandedOver()
@@ -147,32 +199,6 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
     }
     started = cutFrom_.load(std::memory_order_relaxed);
     return true;
-}
-
-bool MidiOutput::PreparedSongStart() const
-{
-    const ThreadState& s = *state_;
-    const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
-    for (std::size_t i = keep; i < ringCount_; ++i) {
-        if (ring_[(ringHead_ + i) % ring_.size()].GetStartsSong()) {
-            return true;
-        }
-    }
-    if (sendInline_) {
-        return false;
-    }
-    // Handed over and not yet sounding, or only just (the sending thread may be
-    // a little behind).
-    const TimePoint since = timeSource_->Now() - std::chrono::milliseconds(options_.lookAheadMilliseconds);
-    const std::uint64_t epoch = flushEpoch_.load();
-    for (std::size_t i = 0; i < s.handedCount; ++i) {
-        const auto& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
-        const auto at = pulse.before.NextPulseTime();
-        if (pulse.epoch == epoch && pulse.buffer.GetStartsSong() && (!at || *at >= since)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
@@ -275,6 +301,10 @@ void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 {
     ThreadState& s = *state_;
     if (!s.releaseAtNextPulse) {
+        return;
+    }
+    if (s.pulsesBeforeRelease > 0) {
+        --s.pulsesBeforeRelease;
         return;
     }
     s.releaseAtNextPulse = false;

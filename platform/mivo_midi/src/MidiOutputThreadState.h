@@ -65,6 +65,8 @@ struct MidiOutput::ThreadState {
     std::uint64_t lastSeq = 0; // of the pulse handed over last
     // The next pulse first releases what sounds (a refill takes over from there).
     bool releaseAtNextPulse = false;
+    // ... after this many pulses (a refill kept what precedes a song's start).
+    std::size_t pulsesBeforeRelease = 0;
     // Sending inline: the front buffer is the one playing (its later events wait).
     bool frontPlaying = false;
 

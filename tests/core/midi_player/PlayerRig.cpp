@@ -27,6 +27,15 @@ void RigShowControl::MarkHitCaesuraInAutoPilot()
     hitCaesuraInAutoPilot = true;
 }
 
+void RigShowControl::PrepareSongExtras_(const PreparedSong& song)
+{
+    ++songsPrepared;
+    if (onPrepareSong) {
+        onPrepareSong();
+    }
+    TestShowControl::PrepareSongExtras_(song);
+}
+
 TestPlayer::TestPlayer(mivo_midi::ShowData& show, std::shared_ptr<mivo_midi::TimeSource> time)
     : StandardMidiPlayer(mivo_midi::output_kind::Recorder, "test player", std::move(time))
 {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,12 @@ public:
     void MarkHitCaesuraInAutoPilot();
     // The lock the buffer fill takes (tests hold it to stall the fill).
     std::recursive_mutex& Lock() { return showControlLock; }
+    // Runs where the song an attacca runs into is prepared (set before playing).
+    std::function<void()> onPrepareSong;
+    std::atomic<int> songsPrepared { 0 };
+
+protected:
+    void PrepareSongExtras_(const PreparedSong& song) override;
 };
 
 // The concrete player a product would supply: a show control bound to the

@@ -275,6 +275,61 @@ TEST(MidiPlayerHandOff, AShutdownDuringAnAttaccaReturns)
         std::chrono::seconds(120));
 }
 
+// The preparing thread is held where it prepares the song an attacca runs into
+// (the changelog changed since it was read first, or the song after the next
+// one) until a stop or a shutdown is under way: preparing takes no lock the
+// transport holds while it waits.
+TEST(MidiPlayerHandOff, AStopOrShutdownWhileTheNextSongIsPreparedReturns)
+{
+    mivo::test::RunWithWatchdog(
+        [] {
+            for (int round = 0; round < kRounds; ++round) {
+                SCOPED_TRACE(round);
+                const CL::ChangeLog edits = ChangeLogBuilder().Attacca("1", 1).Attacca("2", 1).Build();
+                PlayerRig rig(edits, 3, Mode::AutoAdvance);
+                UseFreshPlayerWithLongWaits(rig);
+                EngineErrors errors;
+                TestPlayer& p = *rig.player;
+                const bool shutDown = round % 2 == 1;
+                const auto testThread = std::this_thread::get_id();
+                std::atomic<bool> entered { false };
+                p.control->onPrepareSong = [&] {
+                    // Not in a priming, which the transport waits for.
+                    if (std::this_thread::get_id() == testThread || entered.load()
+                        || !p.GetOutputShouldRun()) {
+                        return;
+                    }
+                    entered.store(true);
+                    for (int i = 0; i < 20000; ++i) {
+                        if (shutDown ? p.IsShutDown() : p.GetPlayerState() != Player::Playing) {
+                            break;
+                        }
+                        std::this_thread::sleep_for(1ms);
+                    }
+                };
+                p.LoadSong("1"); // prepared in the priming
+                p.Play();
+                // Read again by the preparing thread.
+                PrepareForTestPlayer(rig.show, edits);
+                for (int i = 0; i < 20000 && !entered.load(); ++i) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                ASSERT_TRUE(entered.load());
+                std::this_thread::sleep_for(std::chrono::milliseconds(round));
+                if (shutDown) {
+                    p.Shutdown();
+                    EXPECT_TRUE(p.IsShutDown());
+                } else {
+                    p.Stop();
+                    EXPECT_FALSE(p.GetOutputShouldRun());
+                }
+                EXPECT_EQ(p.GetPlayerState(), Player::Stopped);
+                EXPECT_TRUE(errors.Take().empty());
+            }
+        },
+        std::chrono::seconds(120));
+}
+
 // The preparing thread itself calls the transport: from a song load it runs
 // (attacca) and from the report of the song's end, where it holds playerLock.
 TEST(MidiPlayerHandOff, TransportCalledFromThePreparingThreadDoesNotWaitForItself)

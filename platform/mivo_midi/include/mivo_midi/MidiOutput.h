@@ -315,8 +315,9 @@ private:
     // Preparing thread: the sending thread drops every pulse handed over after
     // the one it has started (`started`); false when it is gone.
     bool CutHandedOver(std::uint64_t& started);
-    // Whether a pulse not yet sounding, or a buffer filled, starts a song.
-    bool PreparedSongStart() const;
+    // Preparing thread: the kept pulses [from, to) (oldest first) that a cut
+    // dropped are handed over again as they were.
+    void HandOverAgain(std::size_t from, std::size_t to);
     // Index (from the oldest) of the first kept pulse of this run after `seq`.
     std::size_t FirstHandedAfter(std::uint64_t seq) const;
     void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
