@@ -151,7 +151,8 @@ protected:
     std::string GetNextSong();
     std::string GetPreviousSong();
     // Attacca: the output runs on into the next song (output thread, no
-    // playerLock). False at the end of the show, which throws nothing.
+    // playerLock), which the show control has read ahead as a rule.
+    // False at the end of the show, which throws nothing.
     bool LoadNextSongAttacca();
     // A caesura stop asked for by the show control: true when it stopped playing.
     bool SeekToCaesuraStop();

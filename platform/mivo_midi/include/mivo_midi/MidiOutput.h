@@ -158,11 +158,13 @@ public:
     // dropped, and the fill waits until EndRefill, so that the caller can move
     // the fill position meanwhile (a transposition, reloaded edits, a seek). The
     // refill is heard from the next MIDI clock on, which first releases every
-    // note sounding. False when not playing, or when what was prepared runs into
-    // another song (an attacca: the fill position cannot go back across it);
-    // nothing is dropped then, EndRefill is still called. `resumeTick` gets the tick of the first clock
-    // dropped: the fill position has moved past what sounds and goes back there; empty when nothing was
-    // prepared beyond what sounds.
+    // note sounding. The fill position never goes back across the start of the
+    // song it stands in (an attacca's buffer that starts a song): what was
+    // prepared before that start plays out and the refill is heard from it.
+    // False when not playing; nothing is dropped then, EndRefill is still
+    // called. `resumeTick` gets the tick of the first clock dropped: the fill
+    // position has moved past what sounds and goes back there; empty when
+    // nothing was prepared beyond what sounds.
     bool BeginRefill(std::optional<unsigned int>& resumeTick);
     void EndRefill();
 
