@@ -127,21 +127,30 @@ void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
 {
     ThreadState& s = *state_;
     for (std::size_t i = from; i < to; ++i) {
-        ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
-        s.scheduler = pulse.before;
-        const auto pulseTime = s.scheduler.NextPulseTime();
-        if (!pulseTime) {
+        s.scheduler = s.handed[(s.handedHead + i) % s.handed.size()].before;
+        if (!HandOverAtNextPulse(i)) {
             return;
         }
-        pulse.seq = ++s.lastSeq;
-        pulse.epoch = flushEpoch_.load();
-        const double spacing = s.scheduler.BeginPulse(pulse.buffer.GetClockTime());
-        if (!HandOverPulse(pulse.buffer, *pulseTime, spacing, pulse.seq,
-                MakePulseReport(pulse.buffer, *pulseTime, spacing))) {
-            return;
-        }
-        s.scheduler.EndPulse();
     }
+}
+
+bool MidiOutput::HandOverAtNextPulse(std::size_t index)
+{
+    ThreadState& s = *state_;
+    ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + index) % s.handed.size()];
+    const auto pulseTime = s.scheduler.NextPulseTime();
+    if (!pulseTime) {
+        return false;
+    }
+    pulse.seq = ++s.lastSeq;
+    pulse.epoch = flushEpoch_.load();
+    const double spacing = s.scheduler.BeginPulse(pulse.buffer.GetClockTime());
+    if (!HandOverPulse(pulse.buffer, *pulseTime, spacing, pulse.seq,
+            MakePulseReport(pulse.buffer, *pulseTime, spacing))) {
+        return false;
+    }
+    s.scheduler.EndPulse();
+    return true;
 }
 
 void MidiOutput::RetimeHandedOver()
@@ -166,22 +175,16 @@ void MidiOutput::RetimeHandedOver()
     s.scheduler.Apply(s.clock);
     for (std::size_t i = first; i < s.handedCount && s.scheduler.PulseIndex() < next; ++i) {
         ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
-        const auto pulseTime = s.scheduler.NextPulseTime();
-        if (!pulseTime) {
+        if (!s.scheduler.NextPulseTime()) {
             break;
         }
         if (s.clock.userClockTime > 0.0) {
             pulse.buffer.SetClockTime(s.clock.userClockTime);
         }
         pulse.before = s.scheduler;
-        pulse.seq = ++s.lastSeq;
-        pulse.epoch = flushEpoch_.load();
-        const double spacing = s.scheduler.BeginPulse(pulse.buffer.GetClockTime());
-        if (!HandOverPulse(pulse.buffer, *pulseTime, spacing, pulse.seq,
-                MakePulseReport(pulse.buffer, *pulseTime, spacing))) {
+        if (!HandOverAtNextPulse(i)) {
             return;
         }
-        s.scheduler.EndPulse();
     }
 }
 

@@ -4,6 +4,7 @@
 // key made around the boundary is heard from the next MIDI clock (or from the
 // next song's start, when that has been prepared but not yet heard).
 
+#include "PlayedNotes.h"
 #include "SteppedPlayerRig.h"
 
 #include <mivo_ext/ActiveChangeLog.h>
@@ -30,47 +31,7 @@ constexpr unsigned int kFromTick = 28 * show_control_test::kEighth;
 constexpr int kFromPitch = show_control_test::kFirstPitch + 28;
 constexpr auto kBoundary = 1000ms;
 
-struct Note {
-    int pitch;
-    TimePoint on;
-    std::optional<TimePoint> off;
-    std::chrono::nanoseconds late { 0 };
-};
-
-// The notes as they sounded; a note started again while it sounds is a fault.
-std::vector<Note> Notes(const std::vector<RecordedEvent>& events, int& faults)
-{
-    std::vector<Note> notes;
-    std::map<int, std::size_t> sounding;
-    faults = 0;
-    for (const RecordedEvent& e : events) {
-        if (e.IsNoteOn()) {
-            if (sounding.count(e.data1) != 0) {
-                ++faults;
-            }
-            sounding[e.data1] = notes.size();
-            notes.push_back({ e.data1, e.scheduled, std::nullopt,
-                std::chrono::duration_cast<std::chrono::nanoseconds>(e.actual - e.scheduled) });
-        } else if (e.IsNoteOff()) {
-            auto it = sounding.find(e.data1);
-            if (it != sounding.end()) {
-                notes[it->second].off = e.scheduled;
-                sounding.erase(it);
-            }
-        }
-    }
-    return notes;
-}
-
-double Ms(std::chrono::nanoseconds d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool Near(TimePoint a, TimePoint b)
-{
-    return std::chrono::abs(a - b) < 1us;
-}
+using Note = PlayedNote;
 
 TimePoint NextClock(TimePoint start, TimePoint t)
 {
@@ -83,7 +44,7 @@ std::vector<Note> StopAndTakeNotes(SteppedPlayerRig& rig)
     rig.player->Stop();
     rig.Run(50ms);
     int faults = 0;
-    std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    std::vector<Note> notes = PlayedNotes(rig.Recorded(), faults);
     EXPECT_EQ(faults, 0);
     return notes;
 }

@@ -3,6 +3,7 @@
 // output prepared with the old values has played out: every note that sounds is
 // released, none is doubled or left out.
 
+#include "PlayedNotes.h"
 #include "SteppedPlayerRig.h"
 
 #include <mivo_ext/ActiveChangeLog.h>
@@ -27,47 +28,7 @@ constexpr int kFirstPitch = 30;
 // has prepared (a look-ahead of 150 ms and the buffers filled after it).
 constexpr auto kChangeAt = 1300ms;
 
-struct Note {
-    int pitch;
-    TimePoint on;
-    std::optional<TimePoint> off;
-};
-
-// The notes as they sounded; a note started again while it sounds, or an off
-// without a note sounding, is a fault.
-std::vector<Note> Notes(const std::vector<RecordedEvent>& events, int& faults)
-{
-    std::vector<Note> notes;
-    std::map<int, std::size_t> sounding;
-    faults = 0;
-    for (const RecordedEvent& e : events) {
-        if (e.IsNoteOn()) {
-            if (sounding.count(e.data1) != 0) {
-                ++faults;
-            }
-            sounding[e.data1] = notes.size();
-            notes.push_back({ e.data1, e.scheduled, std::nullopt });
-        } else if (e.IsNoteOff()) {
-            auto it = sounding.find(e.data1);
-            if (it != sounding.end()) {
-                notes[it->second].off = e.scheduled;
-                sounding.erase(it);
-            }
-        }
-    }
-    return notes;
-}
-
-double Ms(std::chrono::nanoseconds d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Times of one clock agree to well within a microsecond (rounding apart).
-bool Near(TimePoint a, TimePoint b)
-{
-    return std::chrono::abs(a - b) < 1us;
-}
+using Note = PlayedNote;
 
 // Plays on for `length`, stops, and returns the notes heard; none was started
 // again while it sounded.
@@ -77,7 +38,7 @@ std::vector<Note> PlayOnAndStop(SteppedPlayerRig& rig, std::chrono::milliseconds
     rig.player->Stop();
     rig.Run(50ms);
     int faults = 0;
-    std::vector<Note> notes = Notes(rig.Recorded(), faults);
+    std::vector<Note> notes = PlayedNotes(rig.Recorded(), faults);
     EXPECT_EQ(faults, 0);
     return notes;
 }

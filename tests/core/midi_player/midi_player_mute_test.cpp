@@ -5,6 +5,7 @@
 // is heard again its next note sounds. No note is doubled, left hanging or
 // released without having sounded.
 
+#include "PlayedNotes.h"
 #include "SteppedPlayerRig.h"
 
 #include <SongFixture.h>
@@ -55,11 +56,7 @@ mivo_midi::ShowData ThreeTrackShow()
     return mivo_midi::test::MakeShow(std::move(songs));
 }
 
-struct Note {
-    int pitch;
-    TimePoint on;
-    std::optional<TimePoint> off;
-};
+using Note = PlayedNote;
 
 // The notes of each track as they sounded. `faults` counts a note started again
 // while it sounds and a note-off where nothing sounds.
@@ -87,16 +84,6 @@ std::map<unsigned short, std::vector<Note>> NotesByTrack(
         }
     }
     return notes;
-}
-
-double Ms(std::chrono::nanoseconds d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool Near(TimePoint a, TimePoint b)
-{
-    return std::chrono::abs(a - b) < 1us;
 }
 
 // The change comes while track 1's note of the sixth eighth sounds (1250 ms to

@@ -320,6 +320,10 @@ private:
     // Preparing thread: the kept pulses [from, to) (oldest first) that a cut
     // dropped are handed over again as they were.
     void HandOverAgain(std::size_t from, std::size_t to);
+    // Preparing thread: the kept pulse `index` (from the oldest) is handed over
+    // at the scheduler's next pulse; false when there is none or the sending
+    // thread is gone.
+    bool HandOverAtNextPulse(std::size_t index);
     // Index (from the oldest) of the first kept pulse of this run after `seq`.
     std::size_t FirstHandedAfter(std::uint64_t seq) const;
     void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
