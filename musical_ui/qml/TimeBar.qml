@@ -60,12 +60,25 @@ Item {
         }
     }
 
-    Rectangle {
-        x: 3
-        width: 3
-        height: parent.height
-        color: control.barColor
-        visible: control.isEndBar
+    // Only the song's last line carries the heavier bar: it is made when a line
+    // first becomes the end line.
+    property Item endBar: null
+
+    onIsEndBarChanged: {
+        if (isEndBar && !endBar)
+            endBar = endBarComponent.createObject(control)
+    }
+
+    Component {
+        id: endBarComponent
+
+        Rectangle {
+            x: 3
+            width: 3
+            height: parent.height
+            color: control.barColor
+            visible: control.isEndBar
+        }
     }
 
     Component {

@@ -9,6 +9,10 @@ Item {
     property bool editable: false
     property bool selected: false
 
+    // The white frame of a selected view, made the first time it is selected:
+    // most never are.
+    property Item selectionFrame: null
+
     signal clicked()
     signal doubleClicked()
     signal dragged(int start, int end)
@@ -17,6 +21,12 @@ Item {
     height: 16
     x: viewScale * basePosition
     z: x
+
+    onSelectedChanged: {
+        if (selected && !selectionFrame) {
+            selectionFrame = selectionFrameComponent.createObject(control)
+        }
+    }
 
     function restorePosition() {
         control.x = Qt.binding(function() { return control.viewScale * control.basePosition })
@@ -63,14 +73,18 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 3
-        color: "transparent"
-        border.width: 1
-        border.color: "white"
-        antialiasing: true
-        opacity: 0.7
-        visible: control.selected
+    Component {
+        id: selectionFrameComponent
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 3
+            color: "transparent"
+            border.width: 1
+            border.color: "white"
+            antialiasing: true
+            opacity: 0.7
+            visible: control.selected
+        }
     }
 }

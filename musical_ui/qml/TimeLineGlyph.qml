@@ -12,6 +12,10 @@ Item {
     property alias glyphPath: picture.source
     property bool enableOsc: true
 
+    // The white frame of a selected view, made the first time it is selected:
+    // most never are.
+    property Item selectionFrame: null
+
     signal clicked()
     signal doubleClicked()
     signal dragged(int start, int end)
@@ -20,6 +24,12 @@ Item {
     height: 20
     x: viewScale * basePosition - 10
     z: 5000
+
+    onSelectedChanged: {
+        if (selected && !selectionFrame) {
+            selectionFrame = selectionFrameComponent.createObject(control)
+        }
+    }
 
     function restorePosition() {
         control.x = Qt.binding(function() { return control.viewScale * control.basePosition - 10 })
@@ -65,14 +75,18 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 3
-        color: "transparent"
-        border.width: 1
-        border.color: "white"
-        antialiasing: true
-        opacity: 0.7
-        visible: control.selected
+    Component {
+        id: selectionFrameComponent
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 3
+            color: "transparent"
+            border.width: 1
+            border.color: "white"
+            antialiasing: true
+            opacity: 0.7
+            visible: control.selected
+        }
     }
 }

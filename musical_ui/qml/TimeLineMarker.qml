@@ -45,119 +45,138 @@ Item {
         restorePosition()
     }
 
+    // Whether the mouse is over the diamond, which then shows the label as tool tip.
+    property bool diamondHovered: false
+
+    // Each part is made the first time it shows and kept after: a timeline holds
+    // hundreds of markers, and most only ever show one of the two.
+    function makeShownPart() {
+        if (visibleLabel) {
+            labelPart.active = true
+        } else {
+            diamondPart.active = true
+        }
+    }
+    onVisibleLabelChanged: makeShownPart()
+    Component.onCompleted: makeShownPart()
+
     TextMetrics {
         id: labelMetrics
-        font: label.font
+        font.pixelSize: 10
         text: control.labelText
     }
 
-    Rectangle {
-        id: labelFrame
+    Loader {
+        id: labelPart
         anchors.fill: parent
+        active: false
         visible: control.visibleLabel
-        color: "transparent"
+        sourceComponent: Item {
+            Text {
+                y: -2
+                height: parent.height
+                text: control.labelText + " "
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                verticalAlignment: Text.AlignVCenter
+                color: labelArea.containsMouse && control.doHighlight && control.editable
+                       ? control.textColorHover : control.textColorDefault
+            }
 
-        Text {
-            id: label
-            y: -2
-            height: parent.height
-            text: control.labelText + " "
-            textFormat: Text.PlainText
-            font.pixelSize: 10
-            verticalAlignment: Text.AlignVCenter
-            color: labelArea.containsMouse && control.doHighlight && control.editable
-                   ? control.textColorHover : control.textColorDefault
-        }
-
-        MouseArea {
-            id: labelArea
-            property bool moved: false
-            anchors.fill: parent
-            enabled: control.visibleLabel
-            hoverEnabled: true
-            cursorShape: control.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
-            drag.target: control.editable ? control : undefined
-            drag.axis: Drag.XAxis
-            drag.smoothed: false
-            onPressed: moved = false
-            onPositionChanged: if (drag.active) moved = true
-            onClicked: if (control.editable) control.clicked()
-            onDoubleClicked: control.doubleClicked()
-            onReleased: {
-                if (moved && control.editable) {
-                    control.reportDrag()
+            MouseArea {
+                id: labelArea
+                property bool moved: false
+                anchors.fill: parent
+                enabled: control.visibleLabel
+                hoverEnabled: true
+                cursorShape: control.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                drag.target: control.editable ? control : undefined
+                drag.axis: Drag.XAxis
+                drag.smoothed: false
+                onPressed: moved = false
+                onPositionChanged: if (drag.active) moved = true
+                onClicked: if (control.editable) control.clicked()
+                onDoubleClicked: control.doubleClicked()
+                onReleased: {
+                    if (moved && control.editable) {
+                        control.reportDrag()
+                    }
+                    moved = false
                 }
-                moved = false
+                onCanceled: {
+                    moved = false
+                    control.restorePosition()
+                }
             }
-            onCanceled: {
-                moved = false
-                control.restorePosition()
-            }
-        }
 
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            radius: 3
-            opacity: 0.7
-            border.width: 1
-            border.color: labelArea.containsMouse && control.editable && !control.selected ? "gray" : "white"
-            visible: (control.selected && control.visibleLabel) || (labelArea.containsMouse && control.editable)
+            Rectangle {
+                anchors.fill: parent
+                color: "transparent"
+                radius: 3
+                opacity: 0.7
+                border.width: 1
+                border.color: labelArea.containsMouse && control.editable && !control.selected ? "gray" : "white"
+                visible: (control.selected && control.visibleLabel) || (labelArea.containsMouse && control.editable)
+            }
         }
     }
 
-    Rectangle {
-        id: diamond
-        visible: !control.visibleLabel
+    Loader {
+        id: diamondPart
         x: -control.diamondSize / 2
-        y: labelFrame.height / 2 + control.diamondHeight / 2
+        y: control.height / 2 + control.diamondHeight / 2
         width: control.diamondSize
         height: control.diamondSize
-        rotation: 45
-        border.color: "#515151"
-        color: diamondArea.containsMouse && control.doHighlight && control.editable
-               ? control.backgroundColorHover : control.backgroundColorDefault
+        active: false
+        visible: !control.visibleLabel
+        sourceComponent: Rectangle {
+            rotation: 45
+            border.color: "#515151"
+            color: diamondArea.containsMouse && control.doHighlight && control.editable
+                   ? control.backgroundColorHover : control.backgroundColorDefault
 
-        MouseArea {
-            id: diamondArea
-            property bool moved: false
-            anchors.fill: parent
-            enabled: !control.visibleLabel
-            hoverEnabled: true
-            cursorShape: control.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
-            drag.target: control
-            drag.axis: Drag.XAxis
-            drag.smoothed: false
-            onPressed: moved = false
-            onPositionChanged: if (drag.active) moved = true
-            onClicked: if (control.editable) control.clicked()
-            onReleased: {
-                if (moved && control.editable) {
-                    control.reportDrag()
+            MouseArea {
+                id: diamondArea
+                property bool moved: false
+                anchors.fill: parent
+                enabled: !control.visibleLabel
+                hoverEnabled: true
+                cursorShape: control.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                drag.target: control
+                drag.axis: Drag.XAxis
+                drag.smoothed: false
+                onContainsMouseChanged: control.diamondHovered = containsMouse
+                onPressed: moved = false
+                onPositionChanged: if (drag.active) moved = true
+                onClicked: if (control.editable) control.clicked()
+                onReleased: {
+                    if (moved && control.editable) {
+                        control.reportDrag()
+                    }
+                    moved = false
                 }
-                moved = false
+                onCanceled: {
+                    moved = false
+                    control.restorePosition()
+                }
             }
-            onCanceled: {
-                moved = false
-                control.restorePosition()
-            }
-        }
 
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            radius: 1
-            opacity: 0.7
-            border.width: 1
-            border.color: "white"
-            visible: control.selected
+            Rectangle {
+                anchors.fill: parent
+                color: "transparent"
+                radius: 1
+                opacity: 0.7
+                border.width: 1
+                border.color: "white"
+                visible: control.selected
+            }
         }
     }
 
     // Made only while it shows: a timeline holds hundreds of markers, and a tool
     // tip each would slow every build.
     Loader {
-        active: diamondArea.containsMouse && !control.visibleLabel
+        active: control.diamondHovered && !control.visibleLabel
         sourceComponent: Component {
             MivoToolTip {
                 text: control.labelText
