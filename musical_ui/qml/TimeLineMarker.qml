@@ -49,8 +49,14 @@ Item {
     property bool diamondHovered: false
 
     // Each part is made the first time it shows and kept after: a timeline holds
-    // hundreds of markers, and most only ever show one of the two.
+    // hundreds of markers, and most only ever show one of the two. While the
+    // timeline has yet to say whether the label shows, neither is made.
+    property bool labelPending: false
+
     function makeShownPart() {
+        if (labelPending) {
+            return
+        }
         if (visibleLabel) {
             labelPart.active = true
         } else {
@@ -58,6 +64,7 @@ Item {
         }
     }
     onVisibleLabelChanged: makeShownPart()
+    onLabelPendingChanged: makeShownPart()
     Component.onCompleted: makeShownPart()
 
     TextMetrics {

@@ -6,11 +6,12 @@
 namespace mivo::qt {
 
 TimeLineMarkerController::TimeLineMarkerController(const cmn::MivoEvent* event, bool editable,
-    const std::string& label, int x, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
+    const std::string& label, int x, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool,
+    bool labelDecidedLater)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineMarker.qml")), parentItem,
         { { QStringLiteral("labelText"), QString::fromStdString(label) },
-            { QStringLiteral("basePosition"), x } },
+            { QStringLiteral("basePosition"), x }, { QStringLiteral("labelPending"), labelDecidedLater } },
         pool)
 {
     if (QObject* view = GetQmlObject()) {
@@ -27,6 +28,7 @@ void TimeLineMarkerController::SetViewScale(double scale)
 void TimeLineMarkerController::SetLabelVisible(bool visible)
 {
     SetViewProperty("visibleLabel", visible);
+    SetViewProperty("labelPending", false);
 }
 
 } // namespace mivo::qt

@@ -229,25 +229,25 @@ void TimelineController::BuildTimeline(bool initializing)
     }
     for (const cmn::MivoEvent* event : player->GetSongLog().GetMarkers()) {
         markers.push_back(std::make_unique<TimeLineMarkerController>(
-            event, editable, " " + event->value(), UnitsOf(*event), engine, markersBar, &viewPool));
+            event, editable, " " + event->value(), UnitsOf(*event), engine, markersBar, &viewPool, true));
     }
 
     const TL::Timeline timeline = player->GetTimeline();
     for (const TL::Key& key : timeline.GetKeys()) {
         keys.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + Keys::keyNameFromSig(key.sharpsFlats, key.minor), TicksToUnits(key.tick), engine,
-            keyMarkersBar, &viewPool));
+            keyMarkersBar, &viewPool, true));
     }
     addRegions(player->GetSongLog().GetTranspositions(), keyMarkersBar, kindTranspose);
     for (const TL::Tempo& tempo : timeline.GetTempos()) {
         tempos.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + QString::number(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
-            tempoMarkersBar, &viewPool));
+            tempoMarkersBar, &viewPool, true));
     }
     for (const TL::Meter& meter : timeline.GetMeters()) {
         meters.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
             " " + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator),
-            TicksToUnits(meter.tick), engine, meterMarkersBar, &viewPool));
+            TicksToUnits(meter.tick), engine, meterMarkersBar, &viewPool, true));
     }
     addRegions(player->GetSongLog().GetClicks(), meterMarkersBar, kindClick);
     addRegions(player->GetSongLog().GetTempoScales(), tempoMarkersBar, kindTempoScale);
