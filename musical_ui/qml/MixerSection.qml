@@ -75,12 +75,23 @@ Rectangle {
                 id: titleMouse
                 anchors.fill: parent
                 hoverEnabled: true
+                onContainsMouseChanged: {
+                    if (containsMouse && section.toolTipText !== "")
+                        titleToolTip.active = true
+                }
             }
 
-            MivoToolTip {
-                delay: 500
-                visible: titleMouse.containsMouse && section.toolTipText !== ""
-                text: section.toolTipText
+            // Made the first time the title is pointed at.
+            Loader {
+                id: titleToolTip
+                active: false
+
+                sourceComponent: MivoToolTip {
+                    parent: titleText
+                    delay: 500
+                    visible: titleMouse.containsMouse && section.toolTipText !== ""
+                    text: section.toolTipText
+                }
             }
         }
     }
