@@ -14,10 +14,23 @@ MivoCustomSlider {
     customDisplayFunction: function (value) { return (25 * Math.log(value)).toFixed(3) }
     customInvertFunction: function (text) { return Math.exp(parseFloat(text) / 25) }
 
-    MivoToolTip {
-        objectName: "volumeToolTip"
-        delay: 500
-        visible: volumeInput.hovered || volumeInput.activeFocus
-        text: "Value: " + (25 * Math.log(volumeInput.value)).toFixed(1) + " dB"
+    // True makes the tip the first time the slider is pointed at or takes the
+    // focus, rather than with the slider: a mixer has a slider on every track.
+    property bool toolTipOnDemand: false
+
+    onHoveredChanged: if (hovered) toolTip.active = true
+    onActiveFocusChanged: if (activeFocus) toolTip.active = true
+
+    Loader {
+        id: toolTip
+        active: !volumeInput.toolTipOnDemand
+
+        sourceComponent: MivoToolTip {
+            objectName: "volumeToolTip"
+            parent: volumeInput
+            delay: 500
+            visible: volumeInput.hovered || volumeInput.activeFocus
+            text: "Value: " + (25 * Math.log(volumeInput.value)).toFixed(1) + " dB"
+        }
     }
 }

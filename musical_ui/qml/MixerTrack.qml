@@ -153,6 +153,7 @@ Item {
             Layout.preferredWidth: 80
             Layout.fillWidth: true
             value: track.volumeScaledDb
+            toolTipOnDemand: true
             onMoved: track.volumeSet(value)
         }
     }

@@ -26,6 +26,12 @@ Item {
             width: 220
         }
 
+        MivoCustomVolumeSlider {
+            id: lazyVolume
+            width: 220
+            toolTipOnDemand: true
+        }
+
         MivoCustomDial {
             id: dial
         }
@@ -234,6 +240,18 @@ Item {
             fuzzyCompare(volume.value, 0.51, 1e-9)
             const toolTip = findChild(volume, "volumeToolTip")
             tryCompare(toolTip, "visible", true)
+        }
+
+        function test_volumeToolTipOnDemandComesWithTheFirstHover() {
+            lazyVolume.value = 1
+            verify(!findChild(lazyVolume, "volumeToolTip"))
+            mouseMove(lazyVolume, lazyVolume.width / 2, lazyVolume.height / 2)
+            tryVerify(() => findChild(lazyVolume, "volumeToolTip") !== null)
+            const toolTip = findChild(lazyVolume, "volumeToolTip")
+            compare(toolTip.text, "Value: 0.0 dB")
+            tryCompare(toolTip, "visible", true)
+            mouseMove(root, 5, root.height - 5)
+            tryCompare(toolTip, "visible", false)
         }
 
         function test_dialSnapsToItsNotch_data() {
