@@ -1,6 +1,7 @@
 #include <mivo_midi/RecorderSink.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -11,9 +12,7 @@ namespace {
 static_assert(std::is_trivially_copyable_v<RecordedEvent> && std::is_trivially_destructible_v<RecordedEvent>,
     "the storage is zeroed memory from calloc");
 
-// Zeroed memory is what RecordedEvent's defaults are. Large blocks come from the
-// system already zeroed and are only touched as messages arrive, so a sink made
-// at start-up costs no time for the megabytes it may never use.
+// Zeroed memory is what RecordedEvent's defaults are.
 RecordedEvent* AllocateZeroed(std::size_t capacity)
 {
     void* storage = std::calloc(capacity, sizeof(RecordedEvent));
@@ -34,6 +33,10 @@ RecorderSink::RecorderSink(std::size_t capacity)
     : events_(AllocateZeroed(capacity == 0 ? 1 : capacity))
     , capacity_(capacity == 0 ? 1 : capacity)
 {
+    // Written through once here, so that the thread that records never takes a
+    // page fault for a page it records into first: with every core busy those
+    // faults put the sending thread's 99th percentile from 0.1 ms to 3-4 ms.
+    std::memset(static_cast<void*>(events_.get()), 0, capacity_ * sizeof(RecordedEvent));
 }
 
 void RecorderSink::Send(const SinkMessage& message)
