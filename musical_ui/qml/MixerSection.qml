@@ -75,23 +75,12 @@ Rectangle {
                 id: titleMouse
                 anchors.fill: parent
                 hoverEnabled: true
-                onContainsMouseChanged: {
-                    if (containsMouse && section.toolTipText !== "")
-                        titleToolTip.active = true
-                }
             }
 
-            // Made the first time the title is pointed at.
-            Loader {
-                id: titleToolTip
-                active: false
-
-                sourceComponent: MivoToolTip {
-                    parent: titleText
-                    delay: 500
-                    visible: titleMouse.containsMouse && section.toolTipText !== ""
-                    text: section.toolTipText
-                }
+            LazyToolTip {
+                target: titleText
+                shown: titleMouse.containsMouse && section.toolTipText !== ""
+                text: section.toolTipText
             }
         }
     }

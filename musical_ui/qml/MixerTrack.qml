@@ -104,23 +104,12 @@ Item {
                 id: nameMouse
                 anchors.fill: parent
                 hoverEnabled: true
-                onContainsMouseChanged: {
-                    if (containsMouse && nameText.truncated)
-                        nameToolTip.active = true
-                }
             }
 
-            // Made the first time a shortened name is pointed at.
-            Loader {
-                id: nameToolTip
-                active: false
-
-                sourceComponent: MivoToolTip {
-                    parent: nameText
-                    delay: 500
-                    visible: nameMouse.containsMouse && nameText.truncated
-                    text: track.name
-                }
+            LazyToolTip {
+                target: nameText
+                shown: nameMouse.containsMouse && nameText.truncated
+                text: track.name
             }
         }
 

@@ -59,25 +59,13 @@ Rectangle {
         objectName: "outlineButtonMouseArea"
         anchors.fill: parent
         hoverEnabled: true
-        onContainsMouseChanged: {
-            control.hovered = containsMouse
-            if (containsMouse && control.toolTipText !== "")
-                toolTip.active = true
-        }
+        onContainsMouseChanged: control.hovered = containsMouse
         onClicked: control.clicked()
     }
 
-    // The tip is made the first time the pointer rests on the button: the
-    // mixer has two of these on every track, and few tips are ever read.
-    Loader {
-        id: toolTip
-        active: false
-
-        sourceComponent: MivoToolTip {
-            parent: control
-            delay: 500
-            visible: control.hovered && control.toolTipText !== ""
-            text: control.toolTipText
-        }
+    LazyToolTip {
+        target: control
+        shown: control.hovered && control.toolTipText !== ""
+        text: control.toolTipText
     }
 }
