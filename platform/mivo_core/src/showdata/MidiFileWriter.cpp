@@ -1,5 +1,7 @@
 #include <mivo_midi/MidiFileWriter.h>
 
+#include "VariableLength.h"
+
 #include <kit/Exceptions.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 
 namespace mivo_midi {
 namespace {
+
+using detail::PutVariableLength;
 
 struct TimedBytes {
     std::uint32_t tick;
@@ -18,19 +22,6 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int count
 {
     for (int i = count - 1; i >= 0; --i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-void PutVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    std::uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count-- > 0) {
-        out.push_back(static_cast<std::uint8_t>(groups[count] | (count > 0 ? 0x80 : 0)));
     }
 }
 

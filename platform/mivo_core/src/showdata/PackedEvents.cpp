@@ -1,23 +1,10 @@
 #include <mivo_midi/PackedEvents.h>
 
+#include "VariableLength.h"
+
 namespace mivo_midi {
-namespace {
 
-void PutVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    std::uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<std::uint8_t>(value & 0x7Fu);
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1) {
-        out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80u));
-    }
-    out.push_back(groups[0]);
-}
-
-} // namespace
+using detail::PutVariableLength;
 
 PackedEvents::PackedEvents(const Events& events)
     : count_(events.size())
