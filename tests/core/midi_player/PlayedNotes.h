@@ -1,7 +1,11 @@
 #pragma once
 
+#include "SteppedPlayerRig.h"
+
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_midi/TimeSource.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
@@ -54,6 +58,18 @@ inline double Ms(std::chrono::nanoseconds d)
 inline bool Near(mivo_midi::TimeSource::TimePoint a, mivo_midi::TimeSource::TimePoint b)
 {
     return std::chrono::abs(a - b) < std::chrono::microseconds(1);
+}
+
+// Stops the player, lets the stop be heard, and returns the notes heard; none
+// was started again while it sounded.
+inline std::vector<PlayedNote> StopAndTakeNotes(SteppedPlayerRig& rig)
+{
+    rig.player->Stop();
+    rig.Run(std::chrono::milliseconds(50));
+    int faults = 0;
+    std::vector<PlayedNote> notes = PlayedNotes(rig.Recorded(), faults);
+    EXPECT_EQ(faults, 0);
+    return notes;
 }
 
 } // namespace midi_player_test

@@ -39,16 +39,6 @@ TimePoint NextClock(TimePoint start, TimePoint t)
     return start + clocks * kClock;
 }
 
-std::vector<Note> StopAndTakeNotes(SteppedPlayerRig& rig)
-{
-    rig.player->Stop();
-    rig.Run(50ms);
-    int faults = 0;
-    std::vector<Note> notes = PlayedNotes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
-    return notes;
-}
-
 // Every eighth once, in order across the boundary, at its time, released;
 // `pitchShift` is added to the eighths of song 2 (an edit of song 2).
 void ExpectSeamless(const std::vector<Note>& notes, TimePoint start, std::size_t count, int pitchShift = 0)

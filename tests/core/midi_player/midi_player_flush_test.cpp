@@ -35,12 +35,7 @@ using Note = PlayedNote;
 std::vector<Note> PlayOnAndStop(SteppedPlayerRig& rig, std::chrono::milliseconds length)
 {
     rig.Run(length);
-    rig.player->Stop();
-    rig.Run(50ms);
-    int faults = 0;
-    std::vector<Note> notes = PlayedNotes(rig.Recorded(), faults);
-    EXPECT_EQ(faults, 0);
-    return notes;
+    return StopAndTakeNotes(rig);
 }
 
 // With the output's sending thread (a real clock) and without (a render).
