@@ -986,14 +986,19 @@ void MidiOutput::DoPrime()
 {
     // Not under outputLock: the player waits for the end of priming holding it.
     const std::uint64_t request = primeRequested_.load();
+    // Where the seek before this request put the output: a seek made while the
+    // prime fills has the last word on where playback starts.
+    unsigned int seekedTick = soundingTick_.load();
     ClearRing();
     FillAhead();
+    // Told before the prime counts as done: whoever waited for it and seeks next
+    // must not find its tick overwritten by this older one afterwards.
+    if (ringCount_ > 0 && !playing_.load()) {
+        soundingTick_.compare_exchange_strong(seekedTick, Front().GetTickIndex());
+    }
     primeHandled_.store(request);
     if (primeRequested_.load() == request) {
         SetPrimeDone();
-    }
-    if (ringCount_ > 0 && !playing_.load()) {
-        soundingTick_.store(Front().GetTickIndex());
     }
 }
 

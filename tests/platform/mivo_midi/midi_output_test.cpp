@@ -265,6 +265,46 @@ TEST(MidiOutputTest, MuteSilencesATrackAtOnceAndUnmuteLetsItPlayAgain)
     });
 }
 
+// While stopped the GUI shows the output's tick, and a pause resumes from what
+// the GUI shows: a seek made while an older prime still fills must still stand
+// once that prime is done.
+TEST(MidiOutputTest, ASeekMadeWhileAPrimeFillsStandsAfterThePrime)
+{
+    mivo::test::RunWithWatchdog([] {
+        const ShowData show = TempoChangeShow();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool filling = false;
+        bool release = false;
+        EngineRig::Config config = Stepped(ManualTimeSource::Mode::Manual);
+        config.afterFill = [&](MidiBuffer&) {
+            std::unique_lock lock(mutex);
+            filling = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        };
+        EngineRig rig(show, "1", config);
+        {
+            std::unique_lock lock(rig.output->outputLock);
+            rig.output->Seek(0);
+            rig.output->PrimeBuffers(lock);
+        }
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return filling; }));
+        }
+        rig.output->Seek(960);
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        EXPECT_TRUE(rig.output->WaitForPriming());
+        EXPECT_TRUE(rig.output->WaitUntilIdle());
+        EXPECT_EQ(rig.output->GetTickIndex(), 960u);
+    });
+}
+
 TEST(MidiOutputTest, NoNoteIsLeftHangingAfterSeeksOrADisarm)
 {
     mivo::test::RunWithWatchdog([] {
