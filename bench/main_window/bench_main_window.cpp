@@ -194,6 +194,9 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb, double& visit
     PrintMemory("after every song");
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next start stands for the program started again: what this one freed
+    // would have gone back to the system with its process.
+    malloc_trim(0);
     return framed ? seconds : -1.0;
 }
 
