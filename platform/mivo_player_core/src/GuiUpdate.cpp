@@ -56,6 +56,7 @@ void GuiUpdate::ResetAndSeekToTickIndex(unsigned int tick)
         std::lock_guard lock(guiUpdateMutex);
         pendingTicks.clear();
         lastTick = tick;
+        ++placed_;
     }
     useCurrentPosition_.store(true);
 }
@@ -81,11 +82,7 @@ void GuiUpdate::UpdateOnce()
         return;
     }
     const unsigned int tick = player_->GetShowControl().GetTickIndex();
-    {
-        std::lock_guard lock(guiUpdateMutex);
-        lastTick = tick;
-    }
-    SendPosition(tick, false);
+    SendPosition(tick, false, Place_(tick));
 }
 
 unsigned int GuiUpdate::GetTickIndex()
@@ -102,12 +99,27 @@ void GuiUpdate::SendGuiUpdateWithTickIndex(unsigned int tick)
 
 void GuiUpdate::SendGuiUpdateWithoutCaesura(unsigned int tick)
 {
+    std::uint64_t placed = 0;
     {
         std::lock_guard lock(guiUpdateMutex);
         pendingTicks.clear();
+        placed = ++placed_;
         lastTick = tick;
     }
-    SendPosition(tick, false);
+    SendPosition(tick, false, placed);
+}
+
+std::uint64_t GuiUpdate::Place_(unsigned int tick)
+{
+    std::lock_guard lock(guiUpdateMutex);
+    lastTick = tick;
+    return ++placed_;
+}
+
+std::uint64_t GuiUpdate::Placed_()
+{
+    std::lock_guard lock(guiUpdateMutex);
+    return placed_;
 }
 
 bool GuiUpdate::UseCurrentPosition()
@@ -129,13 +141,22 @@ bool GuiUpdate::NextTick_(unsigned int* tick)
     return true;
 }
 
-void GuiUpdate::ShowTick_(unsigned int tick)
+void GuiUpdate::ShowTick_(std::uint64_t placed, bool show, unsigned int tick)
 {
     {
         std::lock_guard lock(guiUpdateMutex);
+        // A seek placed the GUI while the tick was asked for: the seek's position
+        // stands, and the next refresh shows it.
+        if (placed_ != placed) {
+            return;
+        }
+        useCurrentPosition_.store(false);
+        if (!show) {
+            return;
+        }
         lastTick = tick;
     }
-    SendPosition(tick, false);
+    SendPosition(tick, false, placed);
 }
 
 void GuiUpdate::Refresh()
@@ -143,12 +164,10 @@ void GuiUpdate::Refresh()
     if (!player_) {
         return;
     }
+    const std::uint64_t placed = Placed_();
     unsigned int tick = 0;
     const bool show = NextTick_(&tick);
-    useCurrentPosition_.store(false);
-    if (show) {
-        ShowTick_(tick);
-    }
+    ShowTick_(placed, show, tick);
 }
 
 void GuiUpdate::RefreshToNewest_()
@@ -156,9 +175,9 @@ void GuiUpdate::RefreshToNewest_()
     if (!player_) {
         return;
     }
+    const std::uint64_t placed = Placed_();
     unsigned int tick = 0;
     const bool show = NextTick_(&tick);
-    useCurrentPosition_.store(false);
     // The output queues a tick per MIDI clock, faster than the timer refreshes:
     // taking one per refresh would leave the GUI further behind every second.
     while (show) {
@@ -174,12 +193,10 @@ void GuiUpdate::RefreshToNewest_()
         }
         tick = newer;
     }
-    if (show) {
-        ShowTick_(tick);
-    }
+    ShowTick_(placed, show, tick);
 }
 
-void GuiUpdate::SendPosition(unsigned int tick, bool force)
+void GuiUpdate::SendPosition(unsigned int tick, bool force, std::uint64_t placed)
 {
     if (!player_) {
         return;
@@ -187,6 +204,11 @@ void GuiUpdate::SendPosition(unsigned int tick, bool force)
     ShowControl& show = player_->GetShowControl();
     const mivo_midi::SongData* song = show.GetSongData();
     std::lock_guard lock(sendMutex_);
+    // Sent after a newer position was placed, it would leave the GUI showing
+    // the older one.
+    if (placed != Placed_()) {
+        return;
+    }
     const bool all = force || !haveSent_;
     haveSent_ = true;
     if (all || tick != sentTick_) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -117,6 +118,37 @@ TEST(GuiUpdateTest, SendsWhatChangedAndNothingWhenNothingChanged)
     EXPECT_EQ(update.GetTickIndex(), 480u);
     update.Refresh();
     EXPECT_EQ(messages.Take(), (std::vector<std::string> { "13:2000:", "10:0:2    1" }));
+}
+
+// The refresh timer asks for a tick while a seek (or a position the player
+// shows at once) may come in from another thread: the older tick must not
+// overwrite the newer position, or the GUI stays on it and a pause or stop
+// goes back there.
+TEST(GuiUpdateTest, APositionPlacedWhileARefreshAsksForItsTickStands)
+{
+    using Place = std::function<void(gui::GuiUpdate&)>;
+    const std::pair<const char*, Place> cases[] = {
+        { "seek", [](gui::GuiUpdate& u) { u.ResetAndSeekToTickIndex(1920); } },
+        { "shown at once", [](gui::GuiUpdate& u) { u.SendGuiUpdateWithoutCaesura(1920); } },
+    };
+    for (const auto& [name, place] : cases) {
+        mivo_midi::ShowData show = TwoBarShow();
+        ActiveSongNumber song("1");
+        TestPlayer player(song, show);
+        player.control.LoadSong();
+        gui::GuiUpdate* self = nullptr;
+        gui::GuiUpdate update(player, [&](unsigned int* tick) {
+            place(*self);
+            *tick = 480;
+            return true;
+        });
+        self = &update;
+        Messages messages;
+        update.Refresh();
+        EXPECT_EQ(update.GetTickIndex(), 1920u) << name;
+        const auto sent = messages.Take();
+        EXPECT_EQ(std::find(sent.begin(), sent.end(), "13:480:"), sent.end()) << name;
+    }
 }
 
 TEST(ShowControlBase, SeekIsClampedToTheSongAndCaesurasBecomePending)

@@ -70,8 +70,9 @@ public:
     unsigned int lastTick = 0;
 
 protected:
-    // Sends every item for `tick` that differs from what was sent last.
-    void SendPosition(unsigned int tick, bool force);
+    // Sends every item for `tick` that differs from what was sent last; nothing
+    // when a position was placed after `placed` (see Placed_).
+    void SendPosition(unsigned int tick, bool force, std::uint64_t placed);
 
     Player* player_;
 
@@ -83,10 +84,17 @@ private:
     bool NextTick_(unsigned int* tick);
     // A timer refresh: the newest queued tick, the ones before it passed over.
     void RefreshToNewest_();
-    void ShowTick_(unsigned int tick);
+    // Shows what a refresh took from the source, unless a position was placed
+    // since `placed`.
+    void ShowTick_(std::uint64_t placed, bool show, unsigned int tick);
+    // Sets the position the GUI shows; returns its placement.
+    std::uint64_t Place_(unsigned int tick);
+    // The count of positions placed so far (seeks and direct shows).
+    std::uint64_t Placed_();
     void RunTimer_(mivo_midi::TimeSource& time);
 
     TickSource tickSource_;
+    std::uint64_t placed_ = 0; // guarded by guiUpdateMutex
     // Nothing to show until a position is set: the timer starts while the player
     // that installs this update is still being built.
     std::atomic<bool> useCurrentPosition_ { false };
