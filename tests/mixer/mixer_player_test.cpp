@@ -129,8 +129,8 @@ const MixCase kCases[] = {
             m.SetTrackIsMuted(2, false);
             m.SetTrackIsMuted(1, true);
         },
-        [](auto& m) { m.ResetToDefaultSettings(); }, { "vol 1:90", "vol 3:90", "pan 1:64", "pan 3:64" },
-        { 1, 3 } },
+        [](auto& m) { m.ResetToDefaultSettings(); },
+        { "vol 1:90", "vol 3:90", "pan 1:64", "pan 3:64", "prog 3:33" }, { 1, 3 } },
 };
 
 class MixerPlayerTest : public ShowFolderTest {

@@ -440,6 +440,10 @@ void MidiOutput::SetTrackPan(unsigned short trackId, unsigned char pan)
 
 void MidiOutput::SetTrackProgramId(unsigned short trackId, unsigned char program)
 {
+    if (trackId < kMaxTracks) {
+        std::lock_guard lock(programsMutex_);
+        mixerPrograms_.set(trackId);
+    }
     Post({ OutputCommand::TrackProgram, trackId, static_cast<std::uint8_t>(program & 0x7F) });
 }
 
@@ -459,7 +463,15 @@ void MidiOutput::SetAllTracksPan(const std::map<unsigned short, unsigned char>& 
 
 void MidiOutput::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
-    Post({ OutputCommand::ClearTrackPrograms, 0, 0 });
+    {
+        std::lock_guard lock(programsMutex_);
+        for (unsigned short id = 0; id < kMaxTracks; ++id) {
+            if (mixerPrograms_.test(id) && programs.count(id) == 0) {
+                mixerPrograms_.reset(id);
+                Post({ OutputCommand::SongProgram, id, 0 });
+            }
+        }
+    }
     for (const auto& [id, program] : programs) {
         SetTrackProgramId(id, program);
     }
@@ -651,9 +663,13 @@ void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
             }
         }
         break;
-    case OutputCommand::ClearTrackPrograms:
-        for (TrackState& t : s.tracks) {
-            t.program = -1;
+    case OutputCommand::SongProgram:
+        if (track) {
+            track->program = -1;
+            if (track->channel != 0xFF && track->songProgram >= 0) {
+                Emit(static_cast<std::uint8_t>(MidiEvent::kProgramChange | track->channel),
+                    static_cast<std::uint8_t>(track->songProgram), 0, command.trackId, now);
+            }
         }
         break;
     case OutputCommand::Reset: {
@@ -785,8 +801,11 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
             data2 = static_cast<std::uint8_t>(track.volume);
         } else if (kind == MidiEvent::kControlChange && data1 == kPan && track.pan >= 0) {
             data2 = static_cast<std::uint8_t>(track.pan);
-        } else if (kind == MidiEvent::kProgramChange && track.program >= 0) {
-            data1 = static_cast<std::uint8_t>(track.program);
+        } else if (kind == MidiEvent::kProgramChange) {
+            track.songProgram = static_cast<std::int16_t>(data1 & 0x7F);
+            if (track.program >= 0) {
+                data1 = static_cast<std::uint8_t>(track.program);
+            }
         }
     }
     Emit(event.status, data1, data2, event.trackId, scheduled);

@@ -12,7 +12,7 @@ struct OutputCommand {
         TrackVolume,
         TrackPan,
         TrackProgram,
-        ClearTrackPrograms,
+        SongProgram, // the track follows the song's program again, heard at once
         Reset,
         Reverb,
         MasterGain, // the ramp changed: apply it now

@@ -24,6 +24,7 @@ constexpr unsigned short kPiano = 1;
 constexpr unsigned short kClickTrack = 50;
 constexpr int kClickNote = 76;
 constexpr unsigned int kEighth = 240; // 250 ms at 120 bpm
+constexpr int kSongProgram = 3;
 
 constexpr double kClockSeconds = 1.0 / 48;
 
@@ -31,6 +32,7 @@ constexpr double kClockSeconds = 1.0 / 48;
 ShowData PianoShow()
 {
     TrackBuilder piano(kPiano, "Piano", 0);
+    piano.Program(0, kSongProgram);
     for (unsigned int tick = 0; tick < 3840; tick += 480) {
         piano.Note(tick, 440, 60 + static_cast<int>(tick / 480));
     }
@@ -193,6 +195,46 @@ TEST_P(LiveMix, AMutedTracksPreparedNotesDoNotStartAndItsSoundingNoteGoesOffAtOn
             EXPECT_NEAR(ons[i], expected[i], 1e-6) << i;
         }
         EXPECT_TRUE(HangingNotes(events).empty());
+    });
+}
+
+// The mixer's program for a track is heard at once, and so is the song's own
+// when the mixer hands the track back; another program of the mixer's replaces
+// its first without the song's sounding in between.
+TEST_P(LiveMix, AProgramOfTheMixerAndTheHandBackToTheSongsAreHeardAtOnce)
+{
+    mivo::test::RunWithWatchdog([&] {
+        const ShowData show = PianoShow();
+        EngineRig rig(show, "1", Config());
+        const TimePoint start = Now();
+        rig.Play(0);
+        RunUntil(start + 1400ms);
+        const TimePoint mixerAt = Now();
+        rig.output->SetAllTracksProgramId({ { kPiano, 40 } });
+        RunUntil(start + 2000ms);
+        const TimePoint otherAt = Now();
+        rig.output->SetAllTracksProgramId({ { kPiano, 41 } });
+        RunUntil(start + 2600ms);
+        const TimePoint backAt = Now();
+        rig.output->SetAllTracksProgramId({});
+        PlayToEnd(rig, start);
+
+        const auto events = rig.Recorded();
+        std::vector<std::pair<TimePoint, int>> programs;
+        for (const RecordedEvent& e : events) {
+            if (e.status == 0xC0) {
+                programs.emplace_back(e.scheduled, e.data1);
+            }
+        }
+        ASSERT_EQ(programs.size(), 4u);
+        EXPECT_EQ(programs[0].second, kSongProgram);
+        const std::pair<TimePoint, int> expected[]
+            = { { mixerAt, 40 }, { otherAt, 41 }, { backAt, kSongProgram } };
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(programs[i + 1].second, expected[i].second) << i;
+            EXPECT_GE(programs[i + 1].first, expected[i].first) << i;
+            EXPECT_LE(DurationToSeconds(programs[i + 1].first - expected[i].first), kClockSeconds) << i;
+        }
     });
 }
 

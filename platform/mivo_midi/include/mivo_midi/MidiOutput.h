@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -177,7 +178,8 @@ public:
     void SetTrackProgramId(unsigned short trackId, unsigned char program);
     void SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes);
     void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
-    // Listed tracks get their program; every other track follows the song again.
+    // Listed tracks get their program; every other track follows the song again,
+    // and one that had a program of the mixer's is sent the song's at once.
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
     // Tracks the mixer silences (muted, or another track soloed). The mutes apply
     // to each event as it is sent, not as it is prepared: a muted track's notes
@@ -274,6 +276,7 @@ private:
         std::int16_t volume = -1;
         std::int16_t pan = -1;
         std::int16_t program = -1;
+        std::int16_t songProgram = -1; // the song's last program on the track
     };
 
     std::chrono::milliseconds ThreadWait() const;
@@ -408,6 +411,10 @@ private:
     std::atomic<std::size_t> droppedCommands_ { 0 };
     // Written by the mixer's callers, read lock-free by the thread that sends.
     TrackMutes mutes_;
+    // The tracks given a program by the mixer, as the callers set them: a track
+    // that leaves this set is handed back to the song's program.
+    std::mutex programsMutex_;
+    std::bitset<kMaxTracks> mixerPrograms_;
     std::atomic<double> clickLevel_ { 1.0 };
     std::atomic<bool> commandsDropReported_ { false };
     // Errors of the output thread that found the notifier's error ring full.
