@@ -201,22 +201,24 @@ double StartOnce(mivo::PlayerFactory& product, double& residentMb, double& visit
 }
 
 // What the graphics backend alone costs: the resident memory once an empty
-// window has drawn its first frame. The caller keeps the window through the
-// starts, as the driver would keep its resources, and lets it go before the
-// application.
-double EmptyWindowMb(QQuickWindow& window)
+// window has drawn its first frame. The window goes again before the starts:
+// the program has one window, and a window kept hidden would hold its back
+// buffer through every start (the driver's own state stays loaded either way).
+double EmptyWindowMb()
 {
+    auto window = std::make_unique<QQuickWindow>();
     bool framed = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&framed] { framed = true; });
-    window.resize(1366, 768);
-    window.show();
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&framed] { framed = true; });
+    window->resize(1366, 768);
+    window->show();
     QElapsedTimer timer;
     timer.start();
     while (!framed && timer.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     const double mb = ResidentMb();
-    window.hide();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return mb;
 }
 
@@ -227,9 +229,8 @@ int RunShow(const std::string& which)
     mivo::qt::BellwynPlayerFactory product;
     Install(which, fs::path(product.GetDataDirectoryPath()));
     std::printf("%-6s before the first start: resident %.1f MB\n", which.c_str(), ResidentMb());
-    QQuickWindow emptyWindow;
-    std::printf("%-6s an empty Qt Quick window on this backend: resident %.1f MB\n", which.c_str(),
-        EmptyWindowMb(emptyWindow));
+    std::printf(
+        "%-6s an empty Qt Quick window on this backend: resident %.1f MB\n", which.c_str(), EmptyWindowMb());
     for (int start = 1; start <= kStarts; ++start) {
         double mb = 0.0;
         double visitedMb = 0.0;
