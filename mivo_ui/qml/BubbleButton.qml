@@ -97,14 +97,23 @@ Button {
                 }
             }
 
-            Colorize {
-                objectName: "toggledTint"
+            // Made the first time it shows: most buttons are never toggled.
+            Loader {
+                id: tint
+                readonly property bool shown: control.toggled && control.colorToggledOn && control.enabled
                 anchors.fill: iconImage
-                source: iconImage
-                hue: 0.547
-                saturation: 0.82
-                lightness: -0.3
-                visible: control.toggled && control.colorToggledOn && control.enabled
+                active: false
+                onShownChanged: if (shown) active = true
+                Component.onCompleted: if (shown) active = true
+
+                sourceComponent: Colorize {
+                    objectName: "toggledTint"
+                    source: iconImage
+                    hue: 0.547
+                    saturation: 0.82
+                    lightness: -0.3
+                    visible: tint.shown
+                }
             }
         }
 
@@ -149,32 +158,41 @@ Button {
             visible: control.activeFocus
         }
 
-        Colorize {
-            id: glow
-            objectName: "glow"
+        // Made the first time the button is radiant: most never are.
+        Loader {
+            id: glowLoader
+            readonly property bool shown: control.radiant && control.enabled
             anchors.fill: face
-            source: face
-            hue: 0.547
-            saturation: 0.87
-            lightness: 0.10
-            visible: control.radiant && control.enabled
+            active: false
+            onShownChanged: if (shown) active = true
+            Component.onCompleted: if (shown) active = true
 
-            // Only the hue pulses while the glow shows; it runs only then, so
-            // an idle transport bar does not keep the window repainting.
-            SequentialAnimation on hue {
-                running: glow.visible
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.547; duration: 800 }
-                NumberAnimation { to: 0.58; duration: 800 }
-            }
+            sourceComponent: Colorize {
+                id: glow
+                objectName: "glow"
+                source: face
+                hue: 0.547
+                saturation: 0.87
+                lightness: 0.10
+                visible: glowLoader.shown
 
-            SequentialAnimation on lightness {
-                loops: Animation.Infinite
-                paused: control.enabled
-                NumberAnimation { to: 0.35; duration: 800 }
-                NumberAnimation { to: 0.10; duration: 800 }
-                NumberAnimation { to: 0.16; duration: 800 }
-                NumberAnimation { to: 0.05; duration: 800 }
+                // Only the hue pulses while the glow shows; it runs only then, so
+                // an idle transport bar does not keep the window repainting.
+                SequentialAnimation on hue {
+                    running: glow.visible
+                    loops: Animation.Infinite
+                    NumberAnimation { to: 0.547; duration: 800 }
+                    NumberAnimation { to: 0.58; duration: 800 }
+                }
+
+                SequentialAnimation on lightness {
+                    loops: Animation.Infinite
+                    paused: control.enabled
+                    NumberAnimation { to: 0.35; duration: 800 }
+                    NumberAnimation { to: 0.10; duration: 800 }
+                    NumberAnimation { to: 0.16; duration: 800 }
+                    NumberAnimation { to: 0.05; duration: 800 }
+                }
             }
         }
     }

@@ -197,6 +197,7 @@ Item {
 
                     objectName: "mixerSection" + index
                     Layout.fillWidth: true
+                    viewport: flick
                     title: model.name
                     tracksModel: model.tracksModel
                     toolTipText: model.tooltip

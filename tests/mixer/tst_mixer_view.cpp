@@ -2,6 +2,7 @@
 #include <QmlWarningCounter.h>
 
 #include "BellwynPlayerFactory.h"
+#include "MixerPageShows.h"
 #include "MixerController.h"
 
 #include <mivo_midi/MidiOutput.h>
@@ -18,7 +19,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
@@ -223,6 +226,52 @@ private slots:
         // The new rows work.
         Click(view.get(), Child(TrackRow(page(), "Drum Kit"), "muteButton"));
         QTRY_VERIFY(bellwyn().GetTrackIsMuted(2));
+    }
+
+    // A page of thirty tracks, of which a few fit: the rows out of view are
+    // made when scrolled to, and then show and change their track's state.
+    void aRowScrolledIntoViewIsMadeWithItsTrackState()
+    {
+        controller.reset();
+        player->Shutdown();
+        std::map<unsigned short, std::string> tracks;
+        for (unsigned short id = 0; id < 30; ++id) {
+            tracks[id] = "Track " + std::to_string(id);
+        }
+        player = interface_test::MakePlayer(mixer_page_test::WriteShow(*folder, "thirty", tracks));
+        player->LoadSong("1");
+        QVERIFY(bellwyn().GetMidiOutput().WaitUntilIdle());
+        bellwyn().SetTrackVolume(29, 20);
+        view->resize(720, 300);
+        QTRY_COMPARE(page()->height(), 300.0);
+        mivo::qt::BellwynPlayerFactory product;
+        controller = product.createMixerController(view->rootObject(), view->engine(), player, nullptr);
+        QTRY_VERIFY(TrackRow(page(), "Track 0"));
+        QTest::qWait(50);
+        QVERIFY(Child(page(), "trackSlot29"));
+        QVERIFY(!TrackRow(page(), "Track 29"));
+
+        // Straight to the end: the rows between are passed over.
+        QQuickItem* flickable = Child(page(), "mixerFlickable");
+        const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
+        QVERIFY(bottom > 0);
+        flickable->setProperty("contentY", bottom);
+        QTRY_VERIFY(TrackRow(page(), "Track 29"));
+        QVERIFY(!TrackRow(page(), "Track 13"));
+        QQuickItem* last = TrackRow(page(), "Track 29");
+        QVERIFY(last->property("volumeScaledDb").toDouble()
+            < TrackRow(page(), "Track 28")->property("volumeScaledDb").toDouble());
+        QVERIFY(!last->property("isSolo").toBool());
+        QTest::qWait(50);
+
+        Click(view.get(), Child(last, "soloButton"));
+        QTRY_VERIFY(last->property("isSolo").toBool());
+        QVERIFY(bellwyn().GetTrackIsMutedByOtherSolo(28));
+        QVERIFY(!bellwyn().GetTrackIsMutedByOtherSolo(29));
+        // Scrolled back, the rows made stay.
+        flickable->setProperty("contentY", 0);
+        QTRY_VERIFY(TrackRow(page(), "Track 0"));
+        QVERIFY(TrackRow(page(), "Track 29"));
     }
 
     void controllerGoesBeforeThePage()

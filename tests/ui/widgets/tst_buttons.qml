@@ -166,22 +166,26 @@ Item {
 
         function test_bubbleButtonToggledImageAndTint() {
             const icon = findChild(bubble, "icon")
-            const tint = findChild(bubble, "toggledTint")
             bubble.toggled = true
             compare(String(icon.source), "qrc:/images/arrow_drop_down.svg")
             bubble.toggledOnImageSource = "qrc:/images/info_icon.svg"
             compare(String(icon.source), "qrc:/images/info_icon.svg")
-            verify(!tint.visible)
+            // The tint is made the first time it shows.
+            verify(!findChild(bubble, "toggledTint"))
             bubble.colorToggledOn = true
-            verify(tint.visible)
+            const tint = findChild(bubble, "toggledTint")
+            verify(tint && tint.visible)
+            compare([tint.width, tint.height], [icon.width, icon.height])
             bubble.enabled = false
             verify(!tint.visible)
+            bubble.enabled = true
+            verify(tint.visible)
         }
 
         function test_disabledBubbleButtonNeverGlows() {
-            const glow = findChild(bubble, "glow")
             bubble.radiant = true
-            verify(glow.visible)
+            const glow = findChild(bubble, "glow")
+            verify(glow && glow.visible)
             bubble.enabled = false
             verify(!glow.visible)
         }
