@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace mivo_midi;
@@ -82,6 +84,23 @@ protected:
         ASSERT_TRUE(rig.WaitForStop());
     }
 
+    // Plays the song from its start to its end, making each change once its
+    // time after the start has come; returns when each was made.
+    std::vector<TimePoint> PlayWithChanges(EngineRig& rig,
+        const std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>>& changes)
+    {
+        std::vector<TimePoint> madeAt;
+        const TimePoint start = Now();
+        rig.Play(0);
+        for (const auto& [after, change] : changes) {
+            RunUntil(start + after);
+            madeAt.push_back(Now());
+            change();
+        }
+        PlayToEnd(rig, start);
+        return madeAt;
+    }
+
     // When the song's first tick sounded.
     static TimePoint Origin(const std::vector<RecordedEvent>& events)
     {
@@ -113,16 +132,11 @@ TEST_P(LiveMix, TheClickLevelIsHeardFromTheNextClickOn)
         const ShowData show = PianoShow();
         EngineRig rig(show, "1", Config());
         ASSERT_EQ(rig.output->HasSendingThread(), GetParam());
-        const TimePoint start = Now();
-        rig.Play(0);
         // Each change comes 100 ms before a click that is prepared already.
-        RunUntil(start + 1400ms);
-        rig.output->SetClickLevel(0.5);
-        RunUntil(start + 2400ms);
-        rig.output->SetClickLevel(0.0);
-        RunUntil(start + 3400ms);
-        rig.output->SetClickLevel(1.0);
-        PlayToEnd(rig, start);
+        PlayWithChanges(rig,
+            { { 1400ms, [&] { rig.output->SetClickLevel(0.5); } },
+                { 2400ms, [&] { rig.output->SetClickLevel(0.0); } },
+                { 3400ms, [&] { rig.output->SetClickLevel(1.0); } } });
 
         const auto events = rig.Recorded();
         const TimePoint origin = Origin(events);
@@ -157,17 +171,18 @@ TEST_P(LiveMix, AMutedTracksPreparedNotesDoNotStartAndItsSoundingNoteGoesOffAtOn
     mivo::test::RunWithWatchdog([&] {
         const ShowData show = PianoShow();
         EngineRig rig(show, "1", Config());
-        const TimePoint start = Now();
-        rig.Play(0);
         // The piano's note of 1 s sounds until 1.458 s; the one of 1.5 s is prepared.
-        RunUntil(start + 1400ms);
-        const TimePoint mutedAt = Now();
-        rig.output->SetTrackMuted(kPiano, true);
-        EXPECT_TRUE(rig.output->IsTrackMuted(kPiano));
-        RunUntil(start + 2400ms);
-        rig.output->SetMutedTracks({ { kPiano, false } });
-        EXPECT_FALSE(rig.output->IsTrackMuted(kPiano));
-        PlayToEnd(rig, start);
+        const auto madeAt = PlayWithChanges(rig,
+            { { 1400ms,
+                  [&] {
+                      rig.output->SetTrackMuted(kPiano, true);
+                      EXPECT_TRUE(rig.output->IsTrackMuted(kPiano));
+                  } },
+                { 2400ms, [&] {
+                     rig.output->SetMutedTracks({ { kPiano, false } });
+                     EXPECT_FALSE(rig.output->IsTrackMuted(kPiano));
+                 } } });
+        const TimePoint mutedAt = madeAt[0];
 
         const auto events = rig.Recorded();
         const TimePoint origin = Origin(events);
@@ -206,18 +221,16 @@ TEST_P(LiveMix, AProgramOfTheMixerAndTheHandBackToTheSongsAreHeardAtOnce)
     mivo::test::RunWithWatchdog([&] {
         const ShowData show = PianoShow();
         EngineRig rig(show, "1", Config());
-        const TimePoint start = Now();
-        rig.Play(0);
-        RunUntil(start + 1400ms);
-        const TimePoint mixerAt = Now();
-        rig.output->SetAllTracksProgramId({ { kPiano, 40 } });
-        RunUntil(start + 2000ms);
-        const TimePoint otherAt = Now();
-        rig.output->SetAllTracksProgramId({ { kPiano, 41 } });
-        RunUntil(start + 2600ms);
-        const TimePoint backAt = Now();
-        rig.output->SetAllTracksProgramId({});
-        PlayToEnd(rig, start);
+        const auto madeAt = PlayWithChanges(rig,
+            { { 1400ms,
+                  [&] {
+                      rig.output->SetAllTracksProgramId({ { kPiano, 40 } });
+                  } },
+                { 2000ms,
+                    [&] {
+                        rig.output->SetAllTracksProgramId({ { kPiano, 41 } });
+                    } },
+                { 2600ms, [&] { rig.output->SetAllTracksProgramId({}); } } });
 
         const auto events = rig.Recorded();
         std::vector<std::pair<TimePoint, int>> programs;
@@ -229,7 +242,7 @@ TEST_P(LiveMix, AProgramOfTheMixerAndTheHandBackToTheSongsAreHeardAtOnce)
         ASSERT_EQ(programs.size(), 4u);
         EXPECT_EQ(programs[0].second, kSongProgram);
         const std::pair<TimePoint, int> expected[]
-            = { { mixerAt, 40 }, { otherAt, 41 }, { backAt, kSongProgram } };
+            = { { madeAt[0], 40 }, { madeAt[1], 41 }, { madeAt[2], kSongProgram } };
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(programs[i + 1].second, expected[i].second) << i;
             EXPECT_GE(programs[i + 1].first, expected[i].first) << i;
