@@ -34,6 +34,17 @@ Item {
         f.fadeIn.start()
     }
 
+    // A view used again for another line: no fade runs and the line shows, as
+    // in a new one; the timeline then writes the line's own values.
+    function restore() {
+        if (fades) {
+            fades.fadeIn.stop()
+            fades.fadeOut.stop()
+        }
+        line.opacity = 1
+        line.visible = true
+    }
+
     function fadeOutMethod() {
         if (line.opacity !== 0) {
             const f = madeFades()

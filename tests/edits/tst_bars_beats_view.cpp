@@ -40,14 +40,29 @@ QObject* View(const BarController& line)
     return line.GetQmlObject();
 }
 
+// Drawn: a line that shows has a view here (no range limits them), and a hidden
+// one either none or a hidden one.
 bool Visible(const BarController& line)
 {
-    return View(line)->property("visible").toBool();
+    const QObject* view = View(line);
+    const bool drawn = view != nullptr && view->property("visible").toBool();
+    return drawn && line.IsVisible();
 }
 
 bool LabelShown(const BarController& line)
 {
-    return View(line)->property("showLabel").toBool();
+    if (const QObject* view = View(line)) {
+        if (view->property("showLabel").toBool() != line.IsLabelShown()) {
+            qWarning("the line's view and the line disagree on the label");
+            return !line.IsLabelShown();
+        }
+    }
+    return line.IsLabelShown();
+}
+
+QQuickItem* Item(const BarController& line)
+{
+    return qobject_cast<QQuickItem*>(View(line));
 }
 
 } // namespace
@@ -165,10 +180,89 @@ private slots:
         QVERIFY(View(end)->property("isEndBar").toBool());
         QVERIFY(Visible(end));
         QVERIFY(!Visible(*lines[1]));
+        // A hidden line needs no view.
+        QVERIFY(!lines[1]->HasView());
         // Each line lies under the one before it.
-        QCOMPARE(qobject_cast<QQuickItem*>(View(*lines[0]))->z(), 0.0);
-        QCOMPARE(qobject_cast<QQuickItem*>(View(*lines[1]))->z(), -1.0);
-        QCOMPARE(qobject_cast<QQuickItem*>(View(end))->z(), -2.0);
+        QCOMPARE(Item(*lines[0])->z(), 0.0);
+        QCOMPARE(Item(end)->z(), -2.0);
+        // Shown again (a zoom in making room), the hidden line gets its view,
+        // under the one before it.
+        view->SetViewScale(10.0, true);
+        QVERIFY(Visible(*lines[1]));
+        QCOMPARE(Item(*lines[1])->z(), -1.0);
+    }
+
+    // Only lines that show within the range given have views. Moving the range
+    // gives views to the lines coming into it, from those leaving it: a view used
+    // again shows its new line as a new view would.
+    void viewsOnlyForLinesWithinTheRange()
+    {
+        // Ten bars of 1920 ticks: 76.8 units each; the end line at unit 768.
+        std::vector<std::tuple<std::uint32_t, const char*, int>> entries;
+        static const char* const names[] = { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" };
+        for (std::uint32_t bar = 0; bar < 10; ++bar) {
+            entries.emplace_back(bar * 1920, names[bar], 1);
+        }
+        Grid grid;
+        grid.length = 19200;
+        grid.barsBeats = Sequence(entries);
+        view->ShowRange(0, 100);
+        view->Rebuild(grid);
+        const auto& lines = view->GetLines();
+        QCOMPARE(lines.size(), std::size_t(11));
+        QVERIFY(lines[0]->HasView());
+        QVERIFY(lines[1]->HasView());
+        QVERIFY(!lines[2]->HasView());
+        const BarController& end = *lines.back();
+        QVERIFY(!end.HasView());
+        QObject* first = View(*lines[0]);
+        QObject* second = View(*lines[1]);
+
+        view->ShowRange(720, 800);
+        QVERIFY(!lines[0]->HasView());
+        QVERIFY(!lines[1]->HasView());
+        QVERIFY(!lines[9]->HasView());
+        QVERIFY(end.HasView());
+        QVERIFY(View(end) == first || View(end) == second);
+        QVERIFY(Visible(end));
+        QCOMPARE(Item(end)->x(), 768.0);
+        QCOMPARE(Item(end)->property("barLabel").toString(), QString());
+        QVERIFY(Item(end)->property("isEndBar").toBool());
+        QCOMPARE(Item(end)->z(), -10.0);
+
+        // Back: the end line's view serves bar 1, without the end mark.
+        view->ShowRange(0, 100);
+        QVERIFY(!end.HasView());
+        QVERIFY(Visible(*lines[0]));
+        QCOMPARE(Item(*lines[0])->property("barLabel").toString(), QStringLiteral("1"));
+        QVERIFY(!Item(*lines[0])->property("isEndBar").toBool());
+        QCOMPARE(Item(*lines[0])->x(), 0.0);
+        QCOMPARE(Item(*lines[0])->z(), 0.0);
+        view->SetViewScale(2.0, true);
+        QCOMPARE(Item(*lines[1])->x(), 2.0 * 76);
+    }
+
+    // Where a line stands and how wide it is, as the label placing reads them,
+    // are the view's own x and width, view or not.
+    void layoutWithoutAViewIsTheViews_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("one digit") << "3" << 1.0;
+        QTest::newRow("two digits, zoomed") << "12" << 2.7;
+        QTest::newRow("three digits, zoomed out") << "128" << 0.35;
+        QTest::newRow("no label") << "" << 1.3;
+    }
+
+    void layoutWithoutAViewIsTheViews()
+    {
+        QFETCH(QString, label);
+        QFETCH(double, scale);
+        BarController line(label.toStdString(), 77, true, scale, engine.get(), bars);
+        QQuickItem* item = Item(line);
+        QVERIFY(item);
+        QCOMPARE(line.GetX(), qRound(item->x()));
+        QCOMPARE(line.GetRightEdge(), qRound(item->x()) + qRound(item->width()));
     }
 
     // The lines stand while the grid does (every edit clears the timeline); a new

@@ -21,13 +21,17 @@
 #include <memory>
 #include <string>
 
+#include "BarController.h"
 #include "BarsBeatsEventSequence.h"
+#include "BarsBeatsViewController.h"
 #include "EditModel.h"
 #include "EventInfoItem.h"
 #include "FrameTestShow.h"
 #include "InterfaceTestShow.h"
 #include "Permissions.h"
 #include "ShowManager.h"
+#include "TimeLineCaesuraController.h"
+#include "TimeLineGlyphController.h"
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
 #include "TimelineController.h"
@@ -63,6 +67,39 @@ QQuickItem* View(const QmlController& controller)
 QPoint SceneOf(QQuickItem* item, QPointF local)
 {
     return item->mapToScene(local).toPoint();
+}
+
+template <class Items> int WithViews(const Items& items)
+{
+    int count = 0;
+    for (const auto& item : items) {
+        count += item->HasView() ? 1 : 0;
+    }
+    return count;
+}
+
+// The line of bar `name`, or null.
+const BarController* BarLine(const BarsBeatsViewController& bars, const std::string& name)
+{
+    for (const auto& line : bars.GetLines()) {
+        if (line->IsBar() && line->GetLabel() == name) {
+            return line.get();
+        }
+    }
+    return nullptr;
+}
+
+int LinesWithViews(const TimelineController& timeline)
+{
+    return WithViews(timeline.GetBarsView()->GetLines());
+}
+
+// Every item and line with a view.
+int ViewCount(const TimelineController& timeline)
+{
+    return WithViews(timeline.GetRegions()) + WithViews(timeline.GetCaesuras())
+        + WithViews(timeline.GetMarkers()) + WithViews(timeline.GetKeys()) + WithViews(timeline.GetTempos())
+        + WithViews(timeline.GetMeters()) + WithViews(timeline.GetGlyphs()) + LinesWithViews(timeline);
 }
 
 } // namespace
@@ -530,7 +567,202 @@ private slots:
         QVERIFY(timeline);
     }
 
+    // Zoomed in on a narrow view, only the items and lines near what shows have
+    // views. Scrolling through the song gives views to what comes near and takes
+    // them back from what is left behind: the views in the rows stay few.
+    void scrollingGivesViewsOnlyNearWhatShows()
+    {
+        MakeZoomedInTimeline();
+        const auto& markers = controller->GetMarkers();
+        QVERIFY(markers.front()->HasView());
+        QVERIFY(!markers.back()->HasView());
+        const BarController* lastBar = BarLine(*controller->GetBarsView(), "8");
+        QVERIFY(lastBar);
+        QVERIFY(!lastBar->HasView());
+        const int allLines = static_cast<int>(controller->GetBarsView()->GetLines().size());
+        QVERIFY(LinesWithViews(*controller) < allLines / 2);
+
+        int mostViews = 0;
+        int mostChildren = 0;
+        for (int unit = 0; unit <= 600; unit += 7) {
+            ScrollTo(unit);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            mostViews = std::max(mostViews, ViewCount(*controller));
+            mostChildren = std::max(mostChildren, RowChildren());
+        }
+        // What shows (30 units) and a screen either side: about a bar and a half
+        // of the eight, whose lines and markers are a fifth of them all.
+        QVERIFY2(mostViews <= 18, qPrintable(QString::number(mostViews)));
+        QVERIFY2(mostChildren <= mostViews, qPrintable(QString::number(mostChildren)));
+
+        // Near the end the last bar's line and marker show, the first ones are gone.
+        ScrollTo(540);
+        QVERIFY(!markers.front()->HasView());
+        QVERIFY(markers.back()->HasView());
+        QVERIFY(View(*markers.back())->isVisible());
+        QVERIFY(lastBar->HasView());
+        QVERIFY(lastBar->GetQmlObject()->property("visible").toBool());
+        // Positions are whole units: tick 13920 is unit 556.
+        QCOMPARE(View(*markers.back())->x(), 4.0 * 556);
+    }
+
+    // An item keeps what it showed while it has no view: a later view shows the
+    // same selection, label and place.
+    void itemsKeepTheirStateWithoutAView()
+    {
+        MakeZoomedInTimeline();
+        TimeRegionController& vamp = *controller->GetRegions().front();
+        QVERIFY(vamp.HasView());
+        QMetaObject::invokeMethod(View(vamp), "clicked");
+        QVERIFY(vamp.IsSelected());
+        // The crowded first marker shows its diamond, the next its label.
+        const auto& markers = controller->GetMarkers();
+        QVERIFY(!View(*markers[0])->property("visibleLabel").toBool());
+        QVERIFY(View(*markers[1])->property("visibleLabel").toBool());
+
+        ScrollTo(560);
+        QVERIFY(!vamp.HasView());
+        QVERIFY(!markers[0]->HasView());
+        QVERIFY(vamp.IsSelected());
+        // Selecting another event while the region has no view unselects it.
+        QVERIFY(markers.back()->HasView());
+        QMetaObject::invokeMethod(View(*markers.back()), "clicked");
+        QVERIFY(!vamp.IsSelected());
+        controller->onEditRegionSelected(vamp.GetEvent());
+        QVERIFY(vamp.IsSelected());
+        QVERIFY(!markers.back()->IsSelected());
+
+        ScrollTo(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QQuickItem* region = View(vamp);
+        QVERIFY(region);
+        QVERIFY(region->property("selected").toBool());
+        QVERIFY(SelectionFrameShown(region));
+        // Units 19 to 57 (ticks 480 to 1440 in whole units).
+        QCOMPARE(region->x(), 4.0 * 19);
+        QCOMPARE(region->width(), 4.0 * 38);
+        QCOMPARE(region->property("editable").toBool(), true);
+        QQuickItem* marker = View(*markers[0]);
+        QVERIFY(marker);
+        QCOMPARE(marker->property("labelText").toString(), QStringLiteral(" M0"));
+        QVERIFY(!marker->property("visibleLabel").toBool());
+        QVERIFY(View(*markers[1])->property("visibleLabel").toBool());
+        QCOMPARE(marker->x(), 4.0 * 19);
+
+        // A region made again still reports its clicks (the timeline keeps the
+        // clicked event selected).
+        QSignalSpy selected(controller.get(), &TimelineController::EditSelectedSignal);
+        QMetaObject::invokeMethod(region, "clicked");
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<const cmn::MivoEvent*>(), vamp.GetEvent());
+        QVERIFY(vamp.IsSelected());
+    }
+
+    // A jump to a far bar (the playhead leaving what shows) and an event list row
+    // far away scroll there, and their items and lines get views.
+    void farJumpsShowTheirViews()
+    {
+        MakeZoomedInTimeline();
+        const BarController* lastBar = BarLine(*controller->GetBarsView(), "8");
+        QVERIFY(lastBar);
+        QVERIFY(!lastBar->HasView());
+        controller->SetPlayheadTick(7 * 1920);
+        QCOMPARE(timeline->property("viewStart").toInt(), 7 * 1920 / 25);
+        QVERIFY(lastBar->HasView());
+        QVERIFY(controller->GetMarkers().back()->HasView());
+        QVERIFY(!controller->GetMarkers().front()->HasView());
+
+        const TimeRegionController& cut = *controller->GetRegions().back();
+        const TimeRegionController& vamp = *controller->GetRegions().front();
+        QCOMPARE(cut.GetKind(), 0);
+        controller->SelectEventItem(MakeEventInfoItem(*vamp.GetEvent()));
+        QCOMPARE(timeline->property("viewStart").toInt(), 480 / 25);
+        QVERIFY(vamp.HasView());
+        QVERIFY(View(vamp)->property("selected").toBool());
+        QVERIFY(!cut.HasView());
+        QVERIFY(!lastBar->HasView());
+    }
+
+    // Zooming out gives views to what comes into sight; zooming in again takes
+    // them back.
+    void zoomGivesAndTakesViews()
+    {
+        MakeZoomedInTimeline();
+        const int zoomedIn = ViewCount(*controller);
+        timeline->setProperty("viewScale", 0.25);
+        QVERIFY(controller->GetMarkers().back()->HasView());
+        const int zoomedOut = ViewCount(*controller);
+        QVERIFY2(zoomedOut > zoomedIn, qPrintable(QStringLiteral("%1 %2").arg(zoomedOut).arg(zoomedIn)));
+        timeline->setProperty("viewScale", 4.0);
+        QVERIFY(!controller->GetMarkers().back()->HasView());
+        QVERIFY(ViewCount(*controller) <= zoomedIn + 2);
+    }
+
+    // A song change builds the new song's items with views near what shows.
+    void songChangeShowsTheNewSong()
+    {
+        MakeZoomedInTimeline();
+        ScrollTo(560);
+        player->LoadSong("2");
+        controller->OnSongLoaded("2");
+        QCOMPARE(controller->GetViewScale(), 1.0);
+        QVERIFY(controller->GetMarkers().empty());
+        QVERIFY(!controller->GetTempos().empty());
+        ScrollTo(0);
+        QVERIFY(controller->GetTempos().front()->HasView());
+        QCOMPARE(View(*controller->GetTempos().front())->property("labelText").toString(), " 120.00");
+        const BarController* first = BarLine(*controller->GetBarsView(), "1");
+        QVERIFY(first);
+        QVERIFY(first->HasView());
+    }
+
 private:
+    // Song 1 with a marker on the second beat of every bar (the first crowded by
+    // a second marker), a vamp over bar 1 and a cut in bar 8, shown at scale 4 in
+    // a strip of 120 pixels (30 units): about a bar and a half of the eight have
+    // views.
+    void MakeZoomedInTimeline()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        controller->ClearItems();
+        for (int bar = 0; bar < 8; ++bar) {
+            const std::string name = "M" + std::to_string(bar);
+            Editor()->AddEvent(*MakeMarker(static_cast<std::uint32_t>(bar * 1920 + 480), name, name));
+        }
+        Editor()->AddEvent(*MakeMarker(520, "Crowding", "C1"));
+        Editor()->AddEvent(*MakeEvent('@', 480, 1440));
+        Editor()->AddEvent(*MakeEvent('B', 7 * 1920 + 480, 7 * 1920 + 960));
+        controller->RebuildTimeline();
+        timeline->setWidth(90 + 120);
+        timeline->setProperty("viewScale", 4.0);
+        ScrollTo(0);
+        QCOMPARE(controller->GetMarkers().size(), std::size_t(9));
+        QCOMPARE(controller->GetRegions().size(), std::size_t(2));
+    }
+
+    void ScrollTo(int unit) { QMetaObject::invokeMethod(timeline.get(), "setViewStart", Q_ARG(int, unit)); }
+
+    // Views in the rows and the bar area, hidden ones kept for later included.
+    int RowChildren() const
+    {
+        int count = 0;
+        for (const char* row : { "keyMarkersBar", "tempoMarkersBar", "meterMarkersBar", "markersBar",
+                 "editsBar", "effectBar", "barsRegion" }) {
+            const auto* item = timeline->property(row).value<QQuickItem*>();
+            count += static_cast<int>(item->childItems().size());
+        }
+        // The bar area holds the three audio boxes besides the lines.
+        return count - 3;
+    }
+
+    // The region's white selection frame shows.
+    static bool SelectionFrameShown(QQuickItem* region)
+    {
+        auto* frame = region->property("selectionFrame").value<QQuickItem*>();
+        return frame != nullptr && frame->isVisible();
+    }
+
     void MakeController(bool editAllowed)
     {
         const Permissions permissions { editAllowed, true };

@@ -16,6 +16,7 @@
 #include "TimeLineGlyphController.h"
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
+#include "TimelineViewPool.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
@@ -251,6 +252,67 @@ private slots:
         QTRY_VERIFY(ToolTipShown(view));
         QTest::mouseMove(window.get(), QPoint(5, 5));
         QTRY_VERIFY(!ToolTipShown(view));
+    }
+
+    // Where a marker stands and how wide it is, as the label thinning reads them,
+    // are the view's own x and width, view or not.
+    void markerLayoutWithoutAViewIsTheViews_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("a name") << " Verse" << 1.0;
+        QTest::newRow("a tempo, zoomed") << " 120.00" << 2.7;
+        QTest::newRow("a meter, zoomed out") << " 4/4" << 0.35;
+        QTest::newRow("a long name, hidden label") << " Finale Ultimo (reprise)" << 1.3;
+    }
+
+    void markerLayoutWithoutAViewIsTheViews()
+    {
+        QFETCH(QString, label);
+        QFETCH(double, scale);
+        TimeLineMarkerController item(nullptr, false, label.toStdString(), 77, engine.get(), row);
+        item.SetViewScale(scale);
+        item.SetLabelVisible(label.size() < 20);
+        QQuickItem* view = View(item);
+        QCOMPARE(item.GetX(), qRound(view->x()));
+        QCOMPARE(item.GetRightEdge(), qRound(view->x()) + qRound(view->width()));
+    }
+
+    // A pooled item starts without a view; the one it is given shows its values
+    // and reports to it, and once given back reports nothing more to it.
+    void pooledItemGetsAndGivesBackItsView()
+    {
+        TimelineViewPool pool;
+        CL::Cut cut(0, 100, "B1", 0);
+        TimeRegionController region(&cut, true, 100, 40, 0, engine.get(), row, &pool);
+        QVERIFY(!region.HasView());
+        emit region.SetViewScale(2.0);
+        region.SetSelected(true);
+        region.ShowView();
+        QQuickItem* view = View(region);
+        QVERIFY(view);
+        QCOMPARE(view->x(), 200.0);
+        QCOMPARE(view->width(), 80.0);
+        QVERIFY(view->property("selected").toBool());
+        QSignalSpy selected(&region, &MivoEventController::SelectedSignal);
+        QMetaObject::invokeMethod(view, "clicked");
+        QCOMPARE(selected.count(), 1);
+
+        region.ReleaseView();
+        QVERIFY(!region.HasView());
+        QVERIFY(!view->isVisible());
+        QMetaObject::invokeMethod(view, "clicked");
+        QCOMPARE(selected.count(), 1);
+        emit region.SetViewScale(1.0);
+        QCOMPARE(view->x(), 200.0);
+
+        // Made again, from the pool: the same view, at the new scale.
+        region.ShowView();
+        QCOMPARE(View(region), view);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->x(), 100.0);
+        QVERIFY(!region.IsSelected());
+        QVERIFY(!view->property("selected").toBool());
     }
 
     void nonEditableMarkerIgnoresClicksButNotDoubleClicks()

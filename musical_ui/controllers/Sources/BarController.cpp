@@ -7,19 +7,39 @@
 
 namespace mivo::qt {
 
-BarController::BarController(
-    const std::string& label, int x, bool isBar, double scale, QQmlEngine* engine, QObject* parentItem)
-    : QmlController(engine, QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeBar.qml")),
-        parentItem, true)
+BarController::BarController(const std::string& label, int x, bool isBar, double scale, QQmlEngine* engine,
+    QObject* parentItem, TimelineViewPool* pool)
+    : TimelineItemController(engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeBar.qml")), parentItem,
+        // Every value a line may change is given, so a view used again for
+        // another line shows none of the last one's.
+        { { QStringLiteral("basePos"), x }, { QStringLiteral("barLabel"), QString::fromStdString(label) },
+            { QStringLiteral("isBar"), isBar }, { QStringLiteral("isEndBar"), false },
+            { QStringLiteral("showLabel"), true }, { QStringLiteral("viewScale"), 1.0 } },
+        pool)
     , isBar(isBar)
     , label(label)
+    // Laid out as the view's Text lays it out, so the label placing needs no view.
+    , labelWidth(TextWidth(QString::fromStdString(label)))
 {
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty("basePos", x);
-        view->setProperty("barLabel", QString::fromStdString(label));
-        view->setProperty("isBar", isBar);
-    }
+    MakeViewUnlessPooled();
     SetViewScale(scale, true);
+}
+
+void BarController::ConnectView(QObject* /*view*/)
+{
+    // The line reports nothing.
+}
+
+double BarController::LayoutX() const
+{
+    return ViewProperty("basePos").toDouble() * ViewScale();
+}
+
+double BarController::LayoutWidth() const
+{
+    // The label stands 3 pixels right of the 1-pixel line.
+    return labelWidth + 3 + 1;
 }
 
 void BarController::SetViewScale(double value, bool immediate)
@@ -28,9 +48,7 @@ void BarController::SetViewScale(double value, bool immediate)
         return;
     }
     scale = value;
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty("viewScale", scale);
-    }
+    SetViewProperty("viewScale", scale);
     if (isBar) {
         return;
     }
@@ -46,16 +64,17 @@ void BarController::SetViewScale(double value, bool immediate)
 
 void BarController::SetIsEndBar(bool isEndBar)
 {
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty("isEndBar", isEndBar);
-    }
+    SetViewProperty("isEndBar", isEndBar);
 }
 
 void BarController::SetShowLabel(bool show)
 {
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty("showLabel", show);
-    }
+    SetViewProperty("showLabel", show);
+}
+
+bool BarController::IsLabelShown() const
+{
+    return ViewProperty("showLabel").toBool();
 }
 
 void BarController::FadeIn()
@@ -64,6 +83,7 @@ void BarController::FadeIn()
     if (!isBar && scale < beatLineScaleThreshold) {
         return;
     }
+    KeepViewProperty("visible", true);
     if (QObject* view = GetQmlObject()) {
         QMetaObject::invokeMethod(view, "fadeInMethod");
     }
@@ -71,9 +91,16 @@ void BarController::FadeIn()
 
 void BarController::FadeOut()
 {
+    KeepViewProperty("visible", false);
     if (QObject* view = GetQmlObject()) {
         QMetaObject::invokeMethod(view, "fadeOutMethod");
     }
+}
+
+bool BarController::ViewHidden() const
+{
+    const QObject* view = GetQmlObject();
+    return view == nullptr || !view->property("visible").toBool();
 }
 
 } // namespace mivo::qt

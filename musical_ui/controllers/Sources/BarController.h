@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QmlController.h"
+#include "TimelineItemController.h"
 
 #include <string>
 
@@ -11,11 +11,12 @@ namespace mivo::qt {
 // One bar or beat line of the timeline. Beat lines disappear below view scale 1.0.
 //
 // GUI thread only.
-class BarController : public QmlController {
+class BarController : public TimelineItemController {
 public:
-    // x in timeline units; the view is created under `parentItem` and owned.
-    BarController(
-        const std::string& label, int x, bool isBar, double scale, QQmlEngine* engine, QObject* parentItem);
+    // x in timeline units; the view is made under `parentItem` and owned. With
+    // `pool` the line starts without a view (see TimelineItemController).
+    BarController(const std::string& label, int x, bool isBar, double scale, QQmlEngine* engine,
+        QObject* parentItem, TimelineViewPool* pool = nullptr);
 
     // `immediate` shows or hides at once; otherwise the line fades.
     void SetViewScale(double scale, bool immediate);
@@ -23,14 +24,27 @@ public:
     const std::string& GetLabel() const { return label; }
     void SetIsEndBar(bool isEndBar);
     void SetShowLabel(bool show);
+    bool IsLabelShown() const;
+    // The line ends visible or hidden; a view there is now fades, a view made
+    // later starts as the fade ends.
     void FadeIn();
     void FadeOut();
+    // The view has finished hiding (a fade may still run while the line is
+    // already meant to be hidden).
+    bool ViewHidden() const;
+
+protected:
+    void ConnectView(QObject* view) override;
+    double LayoutX() const override;
+    // The line and its label, whether the label shows or not.
+    double LayoutWidth() const override;
 
 private:
     double scale = 1.0;
     bool isBar = true;
     std::string label;
     double beatLineScaleThreshold = 1.0;
+    double labelWidth = 0.0;
 };
 
 } // namespace mivo::qt

@@ -47,7 +47,7 @@ void BarsBeatsViewController::Rebuild()
 void BarsBeatsViewController::AddLine(const std::string& label, std::uint32_t tick, bool isBar, int& z)
 {
     auto line = std::make_unique<BarController>(
-        label, static_cast<int>(tick / ticksPerPixel), isBar, scale, engine, barsRegion);
+        label, static_cast<int>(tick / ticksPerPixel), isBar, scale, engine, barsRegion, &viewPool);
     line->SetZ(z);
     --z;
     lines.push_back(std::move(line));
@@ -68,6 +68,10 @@ void BarsBeatsViewController::Rebuild(const SongGrid& grid)
         return;
     }
     built = grid;
+    // The new lines take the old ones' views where they can.
+    for (const auto& line : lines) {
+        line->ReleaseView();
+    }
     lines.clear();
     int z = 0;
     if (grid.barsBeats != nullptr) {
@@ -87,8 +91,8 @@ void BarsBeatsViewController::Rebuild(const SongGrid& grid)
             }
         }
     }
-    auto end = std::make_unique<BarController>(
-        std::string(), static_cast<int>(grid.length / ticksPerPixel), true, scale, engine, barsRegion);
+    auto end = std::make_unique<BarController>(std::string(), static_cast<int>(grid.length / ticksPerPixel),
+        true, scale, engine, barsRegion, &viewPool);
     end->SetZ(z);
     end->SetIsEndBar(true);
     lines.push_back(std::move(end));
@@ -117,6 +121,7 @@ void BarsBeatsViewController::Rebuild(const SongGrid& grid)
         barsRegion->setProperty("audioInRegionPos", 0);
     }
     UpdateLabels(true);
+    ShowLinesInRange();
 }
 
 void BarsBeatsViewController::SetViewScale(double value, bool immediate)
@@ -129,6 +134,34 @@ void BarsBeatsViewController::SetViewScale(double value, bool immediate)
         line->SetViewScale(scale, immediate);
     }
     UpdateLabels(immediate);
+    ShowLinesInRange();
+}
+
+void BarsBeatsViewController::ShowRange(double startUnit, double endUnit)
+{
+    rangeStart = startUnit;
+    rangeEnd = endUnit;
+    ShowLinesInRange();
+}
+
+void BarsBeatsViewController::ShowLinesInRange()
+{
+    const auto wanted = [this](const BarController& line) {
+        return line.IsVisible() && line.Overlaps(rangeStart, rangeEnd);
+    };
+    // Given back first, so the lines coming in take them.
+    for (const auto& line : lines) {
+        if (line->HasView() && !wanted(*line) && (!line->Overlaps(rangeStart, rangeEnd) || line->ViewHidden())
+            && !line->ViewHoldsTheMouse()) {
+            line->ReleaseView();
+        }
+    }
+    for (const auto& line : lines) {
+        if (!line->HasView() && wanted(*line)) {
+            line->ShowView();
+        }
+    }
+    viewPool.Clear();
 }
 
 void BarsBeatsViewController::UpdateLabels(bool immediate)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TimelineViewPool.h"
+
 #include <QObject>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,10 @@ class EditModel;
 // that mark the audio around the song. Keeps the labels readable at every zoom:
 // crowded beat labels go first, then whole lines; below scale 1.0 beat lines
 // go.
+//
+// Only lines that show and lie in the range the timeline gives (ShowRange) have
+// a view; the others keep their values for when they come into it. Until a range
+// is given every line that shows has one.
 //
 // GUI thread only.
 class BarsBeatsViewController : public QObject {
@@ -46,6 +53,9 @@ public:
     // The same from a grid given directly.
     void Rebuild(const SongGrid& grid);
     void SetViewScale(double scale, bool immediate);
+    // Lines that show between the two timeline units get views; lines outside
+    // give theirs back, and so do lines whose view has finished hiding.
+    void ShowRange(double startUnit, double endUnit);
 
     const std::vector<std::unique_ptr<BarController>>& GetLines() const { return lines; }
 
@@ -59,6 +69,7 @@ private:
     void Show(BarController* line, bool immediate);
     void Hide(BarController* line, bool immediate);
     bool HideBeat(BarController* line, bool immediate);
+    void ShowLinesInRange();
 
     double scale = 1.0;
     QQmlEngine* engine = nullptr;
@@ -67,8 +78,12 @@ private:
     EditModel* editModel = nullptr;
     double ticksPerPixel = 25.0;
     bool showAudioRegions = false;
+    // Views of lines that left the range, for lines that come into it.
+    TimelineViewPool viewPool;
     std::vector<std::unique_ptr<BarController>> lines;
     SongGrid built;
+    double rangeStart = -std::numeric_limits<double>::infinity();
+    double rangeEnd = std::numeric_limits<double>::infinity();
 };
 
 } // namespace mivo::qt

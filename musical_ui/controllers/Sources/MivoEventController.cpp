@@ -1,9 +1,5 @@
 #include "MivoEventController.h"
 
-#include "TimelineViewPool.h"
-
-#include <QMetaObject>
-#include <QQuickItem>
 #include <QVariant>
 
 namespace mivo::qt {
@@ -12,56 +8,34 @@ namespace {
 
 QVariantMap WithEditable(QVariantMap properties, bool editable)
 {
-    // The view starts not editable: only an editable item says so.
-    if (editable) {
-        properties.insert(QStringLiteral("editable"), true);
-    }
+    // Written whatever it is: a view used again may come from an editable item.
+    properties.insert(QStringLiteral("editable"), editable);
     return properties;
 }
 
 } // namespace
 
-QObject* MivoEventController::ReuseOrCreateView(TimelineViewPool* pool, QQmlEngine* engine,
-    const QUrl& viewUrl, QObject* parentItem, const QVariantMap& properties, bool editable)
-{
-    QQuickItem* view = pool != nullptr ? pool->Take(viewUrl, parentItem) : nullptr;
-    if (view == nullptr) {
-        return CreateQmlObject(engine, viewUrl, parentItem, WithEditable(properties, editable));
-    }
-    // Back to a new view's state first, then this item's properties over it.
-    // Only changed values are written: an unchanged item's view then neither
-    // lays out its text again nor makes script values.
-    QMetaObject::invokeMethod(view, "restore");
-    const auto write = [view](const char* name, const QVariant& value) {
-        if (view->property(name) != value) {
-            view->setProperty(name, value);
-        }
-    };
-    for (auto property = properties.begin(); property != properties.end(); ++property) {
-        write(property.key().toUtf8().constData(), property.value());
-    }
-    write("editable", editable);
-    view->setVisible(true);
-    return view;
-}
-
 MivoEventController::MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine,
     const QUrl& viewUrl, QObject* parentItem, const QVariantMap& initialProperties, TimelineViewPool* pool)
-    : QmlController(
-        ReuseOrCreateView(pool, engine, viewUrl, parentItem, initialProperties, editable), engine, true)
-    , viewUrl(viewUrl)
-    , parentItem(parentItem)
+    : TimelineItemController(engine, viewUrl, parentItem, WithEditable(initialProperties, editable), pool)
     , event(event)
     , editable(editable)
 {
-    if (QObject* view = GetQmlObject()) {
-        connect(view, SIGNAL(clicked()), this, SLOT(Clicked_()));
-    }
 }
 
-void MivoEventController::ParkView(TimelineViewPool& pool)
+void MivoEventController::ConnectView(QObject* view)
 {
-    pool.Park(TakeQmlObject(), viewUrl, parentItem);
+    connect(view, SIGNAL(clicked()), this, SLOT(Clicked_()));
+}
+
+double MivoEventController::LayoutX() const
+{
+    return BasePosition() * ViewScale();
+}
+
+double MivoEventController::BasePosition() const
+{
+    return ViewProperty("basePosition").toDouble();
 }
 
 void MivoEventController::SetSelected(bool value)
@@ -84,13 +58,6 @@ void MivoEventController::DoubleClicked_()
 void MivoEventController::Dragged_(int start, int end, bool adjustLeft, bool adjustRight)
 {
     emit DraggedSignal(event, start, end, adjustLeft, adjustRight);
-}
-
-void MivoEventController::SetViewProperty(const char* name, const QVariant& value)
-{
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty(name, value);
-    }
 }
 
 } // namespace mivo::qt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QmlController.h"
+#include "TimelineItemController.h"
 
 #include <cmn/MivoEvent.h>
 
@@ -16,14 +16,15 @@ class TimelineViewPool;
 // Key, tempo and meter labels carry no event.
 //
 // GUI thread only.
-class MivoEventController : public QmlController {
+class MivoEventController : public TimelineItemController {
     Q_OBJECT
 public:
-    // The view is created under `parentItem` (a timeline row) and owned; the
-    // initial properties are set before its bindings are first evaluated. With a
-    // pool that keeps a view of the file for the row, that view is used instead:
-    // its QML `restore()` undoes what its earlier use changed, then the initial
-    // properties are written, so it shows as a new one would.
+    // The view is made under `parentItem` (a timeline row) and owned; the initial
+    // properties are set before its bindings are first evaluated. With a pool the
+    // item starts without a view (see TimelineItemController); a view the pool
+    // keeps is used before a new one is made: its QML `restore()` undoes what its
+    // earlier use changed, then this item's values are written, so it shows as a
+    // new one would.
     MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine, const QUrl& viewUrl,
         QObject* parentItem, const QVariantMap& initialProperties = {}, TimelineViewPool* pool = nullptr);
 
@@ -31,8 +32,6 @@ public:
     bool IsEditable() const { return editable; }
     bool IsSelected() const { return selected; }
     void SetSelected(bool value);
-    // Gives the view to `pool` for a later item; the controller is left without one.
-    void ParkView(TimelineViewPool& pool);
 
 signals:
     void SelectedSignal(const cmn::MivoEvent* event);
@@ -47,14 +46,13 @@ public slots:
     virtual void Dragged_(int start, int end, bool adjustLeft = false, bool adjustRight = false);
 
 protected:
-    void SetViewProperty(const char* name, const QVariant& value);
+    // The click; a subclass adds its view's other signals and calls this.
+    void ConnectView(QObject* view) override;
+    // At the position's pixel, as wide as the view says of itself.
+    double LayoutX() const override;
+    double BasePosition() const;
 
 private:
-    static QObject* ReuseOrCreateView(TimelineViewPool* pool, QQmlEngine* engine, const QUrl& viewUrl,
-        QObject* parentItem, const QVariantMap& properties, bool editable);
-
-    QUrl viewUrl;
-    QObject* parentItem = nullptr;
     const cmn::MivoEvent* event = nullptr;
     bool editable = false;
     bool selected = false;

@@ -177,6 +177,13 @@ QObject* QmlController::TakeQmlObject()
     return object;
 }
 
+void QmlController::AdoptQmlObject(QObject* object)
+{
+    DeleteQmlObject();
+    qmlObject = object;
+    ownsQmlObject = true;
+}
+
 QObject* QmlController::GetQmlObject() const
 {
     return qmlObject;

@@ -50,11 +50,12 @@ public:
     QObject* GetQmlObject() const;
     QQmlEngine* GetEngine() const;
 
-    // Throws std::runtime_error when there is no object.
-    void SetVisible(bool visible);
-    int GetX() const;
-    int GetRightEdge() const;
-    void SetZ(int z);
+    // Throws std::runtime_error when there is no object. Virtual: a controller
+    // whose view may come and go keeps these itself.
+    virtual void SetVisible(bool visible);
+    virtual int GetX() const;
+    virtual int GetRightEdge() const;
+    virtual void SetZ(int z);
 
 signals:
     void information(std::string message, std::string title);
@@ -72,6 +73,10 @@ protected:
     // Connects the window's closing signal to Closing_, so a closed window is
     // disposed of. Returns false when the object is not a window.
     bool ConnectWindowClosing();
+
+    // Gives an owned controller (one that has handed its object over or never
+    // had one) a new object to own.
+    void AdoptQmlObject(QObject* object);
 
 private:
     QQmlEngine* engine = nullptr;

@@ -4,16 +4,32 @@
 
 namespace mivo::qt {
 
+namespace {
+
+// The symbol's width in TimeLineCaesura.qml.
+constexpr double symbolWidth = 11.0;
+
+} // namespace
+
 TimeLineCaesuraController::TimeLineCaesuraController(const cmn::MivoEvent* event, bool editable, int x,
     QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
     : MivoEventController(event, editable, engine,
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem,
         { { QStringLiteral("basePosition"), x } }, pool)
 {
-    if (QObject* view = GetQmlObject()) {
-        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
-    }
+    MakeViewUnlessPooled();
+}
+
+void TimeLineCaesuraController::ConnectView(QObject* view)
+{
+    MivoEventController::ConnectView(view);
+    connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+    connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
+}
+
+double TimeLineCaesuraController::LayoutWidth() const
+{
+    return symbolWidth;
 }
 
 void TimeLineCaesuraController::SetViewScale(double scale)

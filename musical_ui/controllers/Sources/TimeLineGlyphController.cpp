@@ -7,6 +7,9 @@ namespace mivo::qt {
 
 namespace {
 
+// The symbol's size in TimeLineGlyph.qml; it is centred on its position.
+constexpr double symbolWidth = 20.0;
+
 // Set before completion, the picture is the only one a new view ever loads; a
 // reused view gets it written as well, whatever it showed before.
 QVariantMap GlyphProperties(int x, const QString& picture, bool enableOsc)
@@ -24,10 +27,24 @@ TimeLineGlyphController::TimeLineGlyphController(const cmn::MivoEvent* event, bo
         QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineGlyph.qml")), parentItem,
         GlyphProperties(x, picture, enableOsc), pool)
 {
-    if (QObject* view = GetQmlObject()) {
-        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
-    }
+    MakeViewUnlessPooled();
+}
+
+void TimeLineGlyphController::ConnectView(QObject* view)
+{
+    MivoEventController::ConnectView(view);
+    connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+    connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
+}
+
+double TimeLineGlyphController::LayoutX() const
+{
+    return MivoEventController::LayoutX() - symbolWidth / 2;
+}
+
+double TimeLineGlyphController::LayoutWidth() const
+{
+    return symbolWidth;
 }
 
 void TimeLineGlyphController::SetViewScale(double scale)

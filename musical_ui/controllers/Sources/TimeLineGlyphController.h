@@ -9,12 +9,17 @@ namespace mivo::qt {
 // An OSC cue's symbol on the effects row, centred on its position.
 class TimeLineGlyphController : public MivoEventController {
 public:
-    // x in timeline units; an empty picture shows the generic effect symbol. The
-    // view comes from `pool` when it has one.
+    // x in timeline units; an empty picture shows the generic effect symbol. With
+    // `pool` the item starts without a view (see TimelineItemController).
     TimeLineGlyphController(const cmn::MivoEvent* event, bool editable, int x, QQmlEngine* engine,
         QObject* parentItem, const QString& picture, bool enableOsc, TimelineViewPool* pool = nullptr);
 
     void SetViewScale(double scale);
+
+protected:
+    void ConnectView(QObject* view) override;
+    double LayoutX() const override;
+    double LayoutWidth() const override;
 };
 
 } // namespace mivo::qt

@@ -13,11 +13,22 @@ TimeLineMarkerController::TimeLineMarkerController(const cmn::MivoEvent* event, 
         { { QStringLiteral("labelText"), QString::fromStdString(label) },
             { QStringLiteral("basePosition"), x }, { QStringLiteral("labelPending"), labelDecidedLater } },
         pool)
+    // Measured as the view's TextMetrics does, so the thinning needs no view.
+    , labelWidth(TextMetricsWidth(QString::fromStdString(label)))
 {
-    if (QObject* view = GetQmlObject()) {
-        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
-    }
+    MakeViewUnlessPooled();
+}
+
+void TimeLineMarkerController::ConnectView(QObject* view)
+{
+    MivoEventController::ConnectView(view);
+    connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+    connect(view, SIGNAL(dragged(int, int)), this, SLOT(Dragged_(int, int)));
+}
+
+double TimeLineMarkerController::LayoutWidth() const
+{
+    return labelWidth + 5.0;
 }
 
 void TimeLineMarkerController::SetViewScale(double scale)

@@ -10,16 +10,25 @@ namespace mivo::qt {
 // meter (those carry no event). With its label hidden it shows a small diamond.
 class TimeLineMarkerController : public MivoEventController {
 public:
-    // x in timeline units; the view comes from `pool` when it has one. With
-    // `labelDecidedLater` the view makes neither its label nor its diamond until
-    // the first SetLabelVisible: a timeline thins its labels right after a build,
-    // and most of a crowded row's markers never show their label.
+    // x in timeline units. With `pool` the item starts without a view (see
+    // TimelineItemController). With `labelDecidedLater` the view makes neither
+    // its label nor its diamond until the first SetLabelVisible: a timeline thins
+    // its labels right after a build, and most of a crowded row's markers never
+    // show their label.
     TimeLineMarkerController(const cmn::MivoEvent* event, bool editable, const std::string& label, int x,
         QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool = nullptr,
         bool labelDecidedLater = false);
 
     void SetViewScale(double scale);
     void SetLabelVisible(bool visible);
+
+protected:
+    void ConnectView(QObject* view) override;
+    // The label's measured width and a little room, whether it shows or not.
+    double LayoutWidth() const override;
+
+private:
+    double labelWidth = 0.0;
 };
 
 } // namespace mivo::qt

@@ -32,13 +32,38 @@ TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool edi
         pool)
     , kind(kind)
 {
-    if (QObject* view = GetQmlObject()) {
-        connect(view, SIGNAL(dragged(int, int, bool, bool)), this, SLOT(Dragged_(int, int, bool, bool)));
-        connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        // The view's receivers are QML signals with handlers.
-        connect(this, SIGNAL(SetBasePosition(int)), view, SIGNAL(basePositionSet(int)));
-        connect(this, SIGNAL(SetViewScale(double)), view, SIGNAL(viewScaleSet(double)));
-    }
+    // Connected before any view's: a view made later starts where the present
+    // one was told to be.
+    connect(this, &TimeRegionController::SetBasePosition, this, [this](int position) {
+        KeepViewProperty("basePosition", position);
+        KeepPlace();
+    });
+    connect(this, &TimeRegionController::SetViewScale, this, [this](double scale) {
+        KeepViewProperty("viewScale", scale);
+        KeepPlace();
+    });
+    MakeViewUnlessPooled();
+}
+
+void TimeRegionController::KeepPlace()
+{
+    // The view's drawn x, which its handles' drags start from.
+    KeepViewProperty("xPos", LayoutX());
+}
+
+void TimeRegionController::ConnectView(QObject* view)
+{
+    MivoEventController::ConnectView(view);
+    connect(view, SIGNAL(dragged(int, int, bool, bool)), this, SLOT(Dragged_(int, int, bool, bool)));
+    connect(view, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
+    // The view's receivers are QML signals with handlers.
+    connect(this, SIGNAL(SetBasePosition(int)), view, SIGNAL(basePositionSet(int)));
+    connect(this, SIGNAL(SetViewScale(double)), view, SIGNAL(viewScaleSet(double)));
+}
+
+double TimeRegionController::LayoutWidth() const
+{
+    return ViewProperty("baseWidth").toDouble() * ViewScale();
 }
 
 } // namespace mivo::qt

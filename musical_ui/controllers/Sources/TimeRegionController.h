@@ -22,17 +22,25 @@ QString RegionColorForKind(TimeRegionKind kind);
 class TimeRegionController : public MivoEventController {
     Q_OBJECT
 public:
-    // x and width in timeline units; the view comes from `pool` when it has one.
+    // x and width in timeline units. With `pool` the item starts without a view
+    // (see TimelineItemController).
     TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width, TimeRegionKind kind,
         QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool = nullptr);
 
     TimeRegionKind GetKind() const { return kind; }
 
 signals:
+    // Kept for a later view as well.
     void SetBasePosition(int position);
     void SetViewScale(double scale);
 
+protected:
+    void ConnectView(QObject* view) override;
+    double LayoutWidth() const override;
+
 private:
+    void KeepPlace();
+
     TimeRegionKind kind = 0;
 };
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace mivo::qt {
@@ -80,6 +81,9 @@ TimelineController::TimelineController(QObject* view, QQmlEngine* engine, std::s
         connect(
             view, SIGNAL(timelineScaleChanged(double, bool)), this, SLOT(ViewScaleChanged_(double, bool)));
         connect(view, SIGNAL(timelineClicked(int)), this, SLOT(TimelineClicked_(int)));
+        // Scrolling, zooming and a new width of the view change what shows.
+        connect(view, SIGNAL(viewStartChanged()), this, SLOT(ViewMoved_()));
+        connect(view, SIGNAL(viewEndChanged()), this, SLOT(ViewMoved_()));
     }
     ConnectViewStart();
 
@@ -94,6 +98,8 @@ TimelineController::TimelineController(QObject* view, QQmlEngine* engine, std::s
 
     barsView = std::make_unique<BarsBeatsViewController>(
         barsRegion, engine, ticksPerUnit, this->editModel.get(), showAudioRegions);
+    // The lines of the first song get their views once it is built and placed.
+    ShowItemsNearView(true);
 
     // A marker chosen in the marker list moves the playhead there while stopped.
     notify::callbackDispatcher.AddCallback(
@@ -177,9 +183,9 @@ void TimelineController::ClearItemLists()
 
 void TimelineController::ParkItemViews()
 {
-    const auto park = [this](const auto& items) {
+    const auto park = [](const auto& items) {
         for (const auto& item : items) {
-            item->ParkView(viewPool);
+            item->ReleaseView();
         }
     };
     park(regions);
@@ -195,6 +201,7 @@ void TimelineController::ClearItems()
 {
     ParkItemViews();
     ClearItemLists();
+    buildPending = true;
     barsView->Rebuild();
 }
 
@@ -270,10 +277,78 @@ void TimelineController::BuildTimeline(bool initializing)
     connectItems(caesuras);
     connectItems(markers);
     connectItems(glyphs);
-    // Views kept from the last build and not used again go now.
-    viewPool.Clear();
 
     ViewScaleChanged_(viewScale, initializing);
+    buildPending = false;
+    // Views kept from the last build and not used again go then.
+    ShowItemsNearView(true);
+}
+
+void TimelineController::ViewMoved_()
+{
+    ShowItemsNearView(false);
+}
+
+template <class Items> void TimelineController::ReleaseViewsOutside(const Items& items) const
+{
+    for (const auto& item : items) {
+        // A view held by the mouse stays: its press or drag goes on.
+        if (item->HasView() && !item->Overlaps(shownStart, shownEnd) && !item->ViewHoldsTheMouse()) {
+            item->ReleaseView();
+        }
+    }
+}
+
+template <class Items> void TimelineController::ShowViewsInside(const Items& items) const
+{
+    for (const auto& item : items) {
+        if (!item->HasView() && item->Overlaps(shownStart, shownEnd)) {
+            item->ShowView();
+        }
+    }
+}
+
+void TimelineController::ShowItemsNearView(bool always)
+{
+    QObject* view = GetQmlObject();
+    if (view == nullptr) {
+        // Nothing scrolls: everything shows.
+        shownStart = -std::numeric_limits<double>::infinity();
+        shownEnd = std::numeric_limits<double>::infinity();
+    } else {
+        // viewStart stands the padding right of the visible left edge.
+        const double scale = viewScale > 0.0 ? viewScale : 1.0;
+        const double padding = view->property("paddingBeforeTimelineStart").toDouble() / scale;
+        const double visibleStart = ReadViewInt("viewStart") - padding;
+        const double visibleEnd = ReadViewInt("viewEnd");
+        const double screen = std::max(visibleEnd - visibleStart, 1.0);
+        const bool covered = shownStart <= visibleStart - screen / 2 && shownEnd >= visibleEnd + screen / 2;
+        const bool tooWide = shownEnd - shownStart > 5 * screen;
+        if (!always && covered && !tooWide) {
+            return;
+        }
+        shownStart = visibleStart - screen;
+        shownEnd = visibleEnd + screen;
+    }
+    // Given back first, so the items coming in take them.
+    ReleaseViewsOutside(regions);
+    ReleaseViewsOutside(caesuras);
+    ReleaseViewsOutside(markers);
+    ReleaseViewsOutside(keys);
+    ReleaseViewsOutside(tempos);
+    ReleaseViewsOutside(meters);
+    ReleaseViewsOutside(glyphs);
+    ShowViewsInside(regions);
+    ShowViewsInside(caesuras);
+    ShowViewsInside(markers);
+    ShowViewsInside(keys);
+    ShowViewsInside(tempos);
+    ShowViewsInside(meters);
+    ShowViewsInside(glyphs);
+    if (!buildPending) {
+        viewPool.Clear();
+    }
+    barsView->ShowRange(shownStart, shownEnd);
 }
 
 void TimelineController::UpdateMarkerLabels()
@@ -319,6 +394,8 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
     barsView->SetViewScale(val, false);
     // The unit at the left stays there at the new scale.
     emit SetViewStart_(TicksToUnits(UnitsToTicks(ReadViewInt("viewStart"))));
+    // A zoom shows more or fewer units.
+    ShowItemsNearView(false);
 }
 
 void TimelineController::SetPlayheadTick(int tick)

@@ -39,6 +39,12 @@ class TimeRegionController;
 // Items point into the song's log in the live changelog, which an edit may free:
 // the edit controller clears the items before every edit and rebuilds them after.
 //
+// A long song holds thousands of items and lines, and only a screen of them shows
+// at once: only those within a screen's width either side of what shows have a
+// view. As the view scrolls or zooms (by hand, by a jump or by the playhead) views
+// are given to the items coming near and taken back from those going away; the
+// items keep their values without a view.
+//
 // Positions are in timeline units of 25 ticks; the view multiplies them by its
 // scale to get pixels.
 //
@@ -106,7 +112,16 @@ public slots:
     void onEditRegionDragged(
         const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
 
+private slots:
+    void ViewMoved_();
+
 private:
+    // Gives views to the items near what shows and takes them back from the
+    // others; unless `always`, only when what shows has come near the edge of
+    // the range that has views, or that range has grown far wider than needed.
+    void ShowItemsNearView(bool always);
+    template <class Items> void ReleaseViewsOutside(const Items& items) const;
+    template <class Items> void ShowViewsInside(const Items& items) const;
     void BuildTimeline(bool initializing);
     void UpdateMarkerLabels();
     void SetBaseWidth(unsigned endTick);
@@ -140,6 +155,12 @@ private:
     std::unique_ptr<BarsBeatsViewController> barsView;
     TimelineViewPool viewPool;
     QMetaObject::Connection viewStartConnection;
+    // The range of timeline units whose items have views.
+    double shownStart = 0.0;
+    double shownEnd = -1.0;
+    // Between ClearItems and the next build the pool keeps the views for the
+    // build.
+    bool buildPending = false;
 };
 
 } // namespace mivo::qt

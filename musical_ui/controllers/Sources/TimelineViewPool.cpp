@@ -5,9 +5,7 @@
 
 namespace mivo::qt {
 
-namespace {
-
-bool HoldsTheMouse(QQuickItem* view)
+bool TimelineViewPool::HoldsTheMouse(QQuickItem* view)
 {
     QQuickWindow* window = view->window();
     if (window == nullptr) {
@@ -16,8 +14,6 @@ bool HoldsTheMouse(QQuickItem* view)
     QQuickItem* grabber = window->mouseGrabberItem();
     return grabber != nullptr && (grabber == view || view->isAncestorOf(grabber));
 }
-
-} // namespace
 
 TimelineViewPool::~TimelineViewPool()
 {

@@ -11,9 +11,10 @@ class QQuickItem;
 namespace mivo::qt {
 
 // Views of timeline items kept, hidden, between a clear of the timeline and the
-// build after it: every edit clears and rebuilds hundreds of items, and making a
-// view costs far more than writing its properties again. A view is kept per file
-// and row, so a reused one stays where it was in the scene.
+// build after it, and while the timeline scrolls, between the items leaving what
+// shows and those coming into it: every edit clears and rebuilds hundreds of
+// items, and making a view costs far more than writing its properties again. A
+// view is kept per file and row, so a reused one stays where it was in the scene.
 //
 // A view that holds the mouse is not kept: its handler may still be running (the
 // drop of a drag is an edit, which clears the timeline), so it is deleted later
@@ -35,6 +36,8 @@ public:
     QQuickItem* Take(const QUrl& file, QObject* row);
     // Deletes every kept view.
     void Clear();
+    // Whether the mouse is grabbed by `view` or one of its parts.
+    static bool HoldsTheMouse(QQuickItem* view);
 
 private:
     struct Key {
