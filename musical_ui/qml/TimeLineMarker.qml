@@ -50,22 +50,37 @@ Item {
 
     // Each part is made the first time it shows and kept after: a timeline holds
     // hundreds of markers, and most only ever show one of the two. While the
-    // timeline has yet to say whether the label shows, neither is made.
+    // timeline has yet to say whether the label shows, neither is made. The parts
+    // are made without a loader each, and their frames and the tool tip only
+    // when first needed: every item a marker holds counts hundreds of times.
     property bool labelPending: false
+    property Item labelPart: null
+    property Item diamondPart: null
 
     function makeShownPart() {
         if (labelPending) {
             return
         }
-        if (visibleLabel) {
-            labelPart.active = true
-        } else {
-            diamondPart.active = true
+        if (visibleLabel && !labelPart) {
+            labelPart = labelComponent.createObject(control)
+        } else if (!visibleLabel && !diamondPart) {
+            diamondPart = diamondComponent.createObject(control)
         }
     }
     onVisibleLabelChanged: makeShownPart()
     onLabelPendingChanged: makeShownPart()
     Component.onCompleted: makeShownPart()
+
+    // The tool tip exists only while it shows.
+    property QtObject toolTip: null
+    onDiamondHoveredChanged: {
+        if (diamondHovered && !visibleLabel && !toolTip) {
+            toolTip = toolTipComponent.createObject(control)
+        } else if (!diamondHovered && toolTip) {
+            toolTip.destroy()
+            toolTip = null
+        }
+    }
 
     TextMetrics {
         id: labelMetrics
@@ -73,27 +88,33 @@ Item {
         text: control.labelText
     }
 
-    Loader {
-        id: labelPart
-        anchors.fill: parent
-        active: false
-        visible: control.visibleLabel
-        sourceComponent: Item {
-            Text {
-                y: -2
-                height: parent.height
-                text: control.labelText + " "
-                textFormat: Text.PlainText
-                font.pixelSize: 10
-                verticalAlignment: Text.AlignVCenter
-                color: labelArea.containsMouse && control.doHighlight && control.editable
-                       ? control.textColorHover : control.textColorDefault
-            }
+    Component {
+        id: labelComponent
+
+        Text {
+            id: label
+            // The frame of a selected or hovered label, made when first needed.
+            property Item frame: null
+            readonly property bool framed: (control.selected && control.visibleLabel)
+                                           || (labelArea.containsMouse && control.editable)
+            onFramedChanged: if (framed && !frame) frame = labelFrameComponent.createObject(label)
+
+            y: -2
+            height: control.height
+            visible: control.visibleLabel
+            text: control.labelText + " "
+            textFormat: Text.PlainText
+            font.pixelSize: 10
+            verticalAlignment: Text.AlignVCenter
+            color: labelArea.containsMouse && control.doHighlight && control.editable
+                   ? control.textColorHover : control.textColorDefault
 
             MouseArea {
                 id: labelArea
                 property bool moved: false
-                anchors.fill: parent
+                y: 2
+                width: control.width
+                height: control.height
                 enabled: control.visibleLabel
                 hoverEnabled: true
                 cursorShape: control.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -116,31 +137,52 @@ Item {
                 }
             }
 
-            Rectangle {
-                anchors.fill: parent
-                color: "transparent"
-                radius: 3
-                opacity: 0.7
-                border.width: 1
-                border.color: labelArea.containsMouse && control.editable && !control.selected ? "gray" : "white"
-                visible: (control.selected && control.visibleLabel) || (labelArea.containsMouse && control.editable)
+            Component {
+                id: labelFrameComponent
+
+                Rectangle {
+                    y: 2
+                    width: control.width
+                    height: control.height
+                    color: "transparent"
+                    radius: 3
+                    opacity: 0.7
+                    border.width: 1
+                    border.color: labelArea.containsMouse && control.editable && !control.selected ? "gray" : "white"
+                    visible: label.framed
+                }
             }
         }
     }
 
-    Loader {
-        id: diamondPart
-        x: -control.diamondSize / 2
-        y: control.height / 2 + control.diamondHeight / 2
-        width: control.diamondSize
-        height: control.diamondSize
-        active: false
-        visible: !control.visibleLabel
-        sourceComponent: Rectangle {
+    Component {
+        id: diamondComponent
+
+        Rectangle {
+            id: diamond
+            // The frame of a selected diamond, made when first needed.
+            property Item frame: null
+
+            x: -control.diamondSize / 2
+            y: control.height / 2 + control.diamondHeight / 2
+            width: control.diamondSize
+            height: control.diamondSize
+            visible: !control.visibleLabel
             rotation: 45
             border.color: "#515151"
             color: diamondArea.containsMouse && control.doHighlight && control.editable
                    ? control.backgroundColorHover : control.backgroundColorDefault
+
+            function makeFrame() {
+                if (control.selected && !frame) {
+                    frame = diamondFrameComponent.createObject(diamond)
+                }
+            }
+            Component.onCompleted: makeFrame()
+            Connections {
+                target: control
+                function onSelectedChanged() { diamond.makeFrame() }
+            }
 
             MouseArea {
                 id: diamondArea
@@ -168,28 +210,29 @@ Item {
                 }
             }
 
-            Rectangle {
-                anchors.fill: parent
-                color: "transparent"
-                radius: 1
-                opacity: 0.7
-                border.width: 1
-                border.color: "white"
-                visible: control.selected
+            Component {
+                id: diamondFrameComponent
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: 1
+                    opacity: 0.7
+                    border.width: 1
+                    border.color: "white"
+                    visible: control.selected
+                }
             }
         }
     }
 
-    // Made only while it shows: a timeline holds hundreds of markers, and a tool
-    // tip each would slow every build.
-    Loader {
-        active: control.diamondHovered && !control.visibleLabel
-        sourceComponent: Component {
-            MivoToolTip {
-                text: control.labelText
-                visible: true
-                y: -height * 1.1
-            }
+    Component {
+        id: toolTipComponent
+
+        MivoToolTip {
+            text: control.labelText
+            visible: true
+            y: -height * 1.1
         }
     }
 }

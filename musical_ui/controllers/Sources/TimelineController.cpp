@@ -28,6 +28,11 @@ namespace mivo::qt {
 
 namespace {
 
+// Views are made this many screen widths either side of what shows, so a scroll
+// or the playhead's page turn finds the next views made; the range moves when
+// what shows comes within half of that of its edge.
+constexpr double marginScreens = 0.5;
+
 // Region kinds of the rows.
 constexpr TimeRegionKind kindCut = 0;
 constexpr TimeRegionKind kindSkip = 1;
@@ -322,13 +327,14 @@ void TimelineController::ShowItemsNearView(bool always)
         const double visibleStart = ReadViewInt("viewStart") - padding;
         const double visibleEnd = ReadViewInt("viewEnd");
         const double screen = std::max(visibleEnd - visibleStart, 1.0);
-        const bool covered = shownStart <= visibleStart - screen / 2 && shownEnd >= visibleEnd + screen / 2;
-        const bool tooWide = shownEnd - shownStart > 5 * screen;
+        const double margin = screen * marginScreens;
+        const bool covered = shownStart <= visibleStart - margin / 2 && shownEnd >= visibleEnd + margin / 2;
+        const bool tooWide = shownEnd - shownStart > 4 * screen;
         if (!always && covered && !tooWide) {
             return;
         }
-        shownStart = visibleStart - screen;
-        shownEnd = visibleEnd + screen;
+        shownStart = visibleStart - margin;
+        shownEnd = visibleEnd + margin;
     }
     // Given back first, so the items coming in take them.
     ReleaseViewsOutside(regions);

@@ -40,7 +40,7 @@ class TimeRegionController;
 // the edit controller clears the items before every edit and rebuilds them after.
 //
 // A long song holds thousands of items and lines, and only a screen of them shows
-// at once: only those within a screen's width either side of what shows have a
+// at once: only those within half a screen's width either side of what shows have a
 // view. As the view scrolls or zooms (by hand, by a jump or by the playhead) views
 // are given to the items coming near and taken back from those going away; the
 // items keep their values without a view.
