@@ -1,7 +1,9 @@
 // The song timeline of a long song: 400 bars with 300 edits and markers (regions
 // of every kind and markers on beats), built on the timeline view as at a song
 // load and around an edit, then the playhead moving at 30 updates a second over
-// the whole song. Goals: a build under 50 ms; the playhead builds no item. The
+// the whole song. Goals: a build under 50 ms; no playhead update, a page turn
+// included (views are made for the items coming into sight), takes a frame of
+// 16 ms. The
 // figures are printed beside the goals; nothing fails on them.
 //
 // Run by hand: build/bench/timeline/bench_timeline (offscreen unless
@@ -50,6 +52,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBuildGoalMs = 50.0;
+constexpr double kFrameMs = 16.0;
 constexpr int kBars = 400;
 constexpr int kEdits = 300;
 constexpr int kBuilds = 40;
@@ -245,9 +248,9 @@ int main(int argc, char** argv)
         std::printf("Build goal under %.0f ms (clear and rebuild, median): %s\n", kBuildGoalMs,
             build.median < kBuildGoalMs ? "met" : "MISSED");
         std::printf("Playhead: %zu updates at %d a second, median %.3f ms, worst %.3f ms, %ld scrolls, "
-                    "%ld items built (goal 0: %s)\n",
+                    "%ld views made (goal: every update under %.0f ms: %s)\n",
             updates.size(), kUpdatesPerSecond, update.median, update.worst, scrolls, constructedWhilePlaying,
-            constructedWhilePlaying == 0 ? "met" : "MISSED");
+            kFrameMs, update.worst < kFrameMs ? "met" : "MISSED");
     }
     view.reset();
     player->Shutdown();

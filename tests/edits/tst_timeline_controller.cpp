@@ -583,17 +583,21 @@ private slots:
         QVERIFY(LinesWithViews(*controller) < allLines / 2);
 
         int mostViews = 0;
-        int mostChildren = 0;
+        int mostShown = 0;
+        int mostKept = 0;
         for (int unit = 0; unit <= 600; unit += 7) {
             ScrollTo(unit);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            RunDeferredDeletes();
             mostViews = std::max(mostViews, ViewCount(*controller));
-            mostChildren = std::max(mostChildren, RowChildren());
+            mostShown = std::max(mostShown, RowChildren(true));
+            mostKept = std::max(mostKept, RowChildren(false) - ViewCount(*controller));
         }
-        // What shows (30 units) and a screen either side: about a bar and a half
-        // of the eight, whose lines and markers are a fifth of them all.
-        QVERIFY2(mostViews <= 18, qPrintable(QString::number(mostViews)));
-        QVERIFY2(mostChildren <= mostViews, qPrintable(QString::number(mostChildren)));
+        // What shows (30 units) and half a screen either side: about a bar of the
+        // eight, whose lines and markers are a fifth of them all.
+        QVERIFY2(mostViews <= 14, qPrintable(QString::number(mostViews)));
+        QVERIFY2(mostShown <= mostViews, qPrintable(QString::number(mostShown)));
+        // A few views given back are kept, hidden, for the next move.
+        QVERIFY2(mostKept <= 2 * 16, qPrintable(QString::number(mostKept)));
 
         // Near the end the last bar's line and marker show, the first ones are gone.
         ScrollTo(540);
@@ -633,7 +637,7 @@ private slots:
         QVERIFY(!markers.back()->IsSelected());
 
         ScrollTo(0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RunDeferredDeletes();
         QQuickItem* region = View(vamp);
         QVERIFY(region);
         QVERIFY(region->property("selected").toBool());
@@ -689,11 +693,11 @@ private slots:
     {
         MakeZoomedInTimeline();
         const int zoomedIn = ViewCount(*controller);
-        timeline->setProperty("viewScale", 0.25);
+        Zoom(0.25);
         QVERIFY(controller->GetMarkers().back()->HasView());
         const int zoomedOut = ViewCount(*controller);
         QVERIFY2(zoomedOut > zoomedIn, qPrintable(QStringLiteral("%1 %2").arg(zoomedOut).arg(zoomedIn)));
-        timeline->setProperty("viewScale", 4.0);
+        Zoom(4.0);
         QVERIFY(!controller->GetMarkers().back()->HasView());
         QVERIFY(ViewCount(*controller) <= zoomedIn + 2);
     }
@@ -735,25 +739,49 @@ private:
         Editor()->AddEvent(*MakeEvent('B', 7 * 1920 + 480, 7 * 1920 + 960));
         controller->RebuildTimeline();
         timeline->setWidth(90 + 120);
-        timeline->setProperty("viewScale", 4.0);
+        Zoom(4.0);
         ScrollTo(0);
         QCOMPARE(controller->GetMarkers().size(), std::size_t(9));
         QCOMPARE(controller->GetRegions().size(), std::size_t(2));
     }
 
-    void ScrollTo(int unit) { QMetaObject::invokeMethod(timeline.get(), "setViewStart", Q_ARG(int, unit)); }
+    // Views let go are deleted by a running event loop.
+    static void RunDeferredDeletes()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 
-    // Views in the rows and the bar area, hidden ones kept for later included.
-    int RowChildren() const
+    // As a scroll by hand: the views follow once the view has settled.
+    void ScrollTo(int unit)
+    {
+        QMetaObject::invokeMethod(timeline.get(), "setViewStart", Q_ARG(int, unit));
+        QCoreApplication::processEvents();
+    }
+
+    void Zoom(double scale)
+    {
+        timeline->setProperty("viewScale", scale);
+        QCoreApplication::processEvents();
+    }
+
+    // Views in the rows and the bar area: the shown ones, or all with those kept
+    // hidden for later.
+    int RowChildren(bool shownOnly) const
     {
         int count = 0;
         for (const char* row : { "keyMarkersBar", "tempoMarkersBar", "meterMarkersBar", "markersBar",
                  "editsBar", "effectBar", "barsRegion" }) {
             const auto* item = timeline->property(row).value<QQuickItem*>();
-            count += static_cast<int>(item->childItems().size());
+            for (const QQuickItem* child : item->childItems()) {
+                // The bar area holds the audio boxes besides the lines.
+                const bool view = child->parentItem() != item || row != std::string("barsRegion")
+                    || child->property("barLabel").isValid();
+                count += view && (!shownOnly || child->isVisible()) ? 1 : 0;
+            }
         }
-        // The bar area holds the three audio boxes besides the lines.
-        return count - 3;
+        return count;
     }
 
     // The region's white selection frame shows.

@@ -14,6 +14,13 @@
 
 namespace mivo::qt {
 
+namespace {
+
+// Views of lines kept for the next move of the range at most.
+constexpr qsizetype keptViews = 16;
+
+} // namespace
+
 BarsBeatsViewController::BarsBeatsViewController(QObject* barsRegion, QQmlEngine* engine,
     double ticksPerPixel, EditModel* editModel, bool showAudioRegions)
     : engine(engine)
@@ -122,6 +129,8 @@ void BarsBeatsViewController::Rebuild(const SongGrid& grid)
     }
     UpdateLabels(true);
     ShowLinesInRange();
+    // The old lines' views not used again go.
+    viewPool.Clear();
 }
 
 void BarsBeatsViewController::SetViewScale(double value, bool immediate)
@@ -161,7 +170,8 @@ void BarsBeatsViewController::ShowLinesInRange()
             line->ShowView();
         }
     }
-    viewPool.Clear();
+    // A few are kept for the next move: its lines need not be made then.
+    viewPool.Trim(keptViews);
 }
 
 void BarsBeatsViewController::UpdateLabels(bool immediate)

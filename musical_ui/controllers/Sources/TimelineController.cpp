@@ -32,6 +32,8 @@ namespace {
 // or the playhead's page turn finds the next views made; the range moves when
 // what shows comes within half of that of its edge.
 constexpr double marginScreens = 0.5;
+// Views kept for the next move at most, per pool.
+constexpr qsizetype keptViews = 16;
 
 // Region kinds of the rows.
 constexpr TimeRegionKind kindCut = 0;
@@ -291,7 +293,20 @@ void TimelineController::BuildTimeline(bool initializing)
 
 void TimelineController::ViewMoved_()
 {
-    ShowItemsNearView(false);
+    // Heard while the view is still working out its new place: of viewStart and
+    // viewEnd one may still hold its old value. The pass runs once the view has
+    // settled; the margin keeps what shows covered meanwhile.
+    if (showPending) {
+        return;
+    }
+    showPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showPending = false;
+            ShowItemsNearView(false);
+        },
+        Qt::QueuedConnection);
 }
 
 template <class Items> void TimelineController::ReleaseViewsOutside(const Items& items) const
@@ -351,8 +366,13 @@ void TimelineController::ShowItemsNearView(bool always)
     ShowViewsInside(tempos);
     ShowViewsInside(meters);
     ShowViewsInside(glyphs);
-    if (!buildPending) {
+    // After a build the views it did not use go. Views left over from a move are
+    // kept for the next one: a row's items come and go unevenly, and a page turn
+    // of the playhead should make no view.
+    if (always && !buildPending) {
         viewPool.Clear();
+    } else if (!buildPending) {
+        viewPool.Trim(keptViews);
     }
     barsView->ShowRange(shownStart, shownEnd);
 }
@@ -400,8 +420,9 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
     barsView->SetViewScale(val, false);
     // The unit at the left stays there at the new scale.
     emit SetViewStart_(TicksToUnits(UnitsToTicks(ReadViewInt("viewStart"))));
-    // A zoom shows more or fewer units.
-    ShowItemsNearView(false);
+    // A zoom shows more or fewer units; heard inside the view's own change of
+    // scale, the pass waits until the view has settled.
+    ViewMoved_();
 }
 
 void TimelineController::SetPlayheadTick(int tick)
@@ -414,6 +435,8 @@ void TimelineController::SetPlayheadTick(int tick)
     const int viewEndTick = UnitsToTicks(ReadViewInt("viewEnd"));
     if (tick < viewStartTick || tick > viewEndTick) {
         emit SetViewStart_(TicksToUnits(tick));
+        // The page turned: the views for it now, before it is drawn.
+        ShowItemsNearView(false);
     }
 }
 
@@ -455,6 +478,8 @@ void TimelineController::SelectEventItem(EventInfoItem item)
     select(caesuras);
     select(markers);
     select(glyphs);
+    // Scrolled to the event: its views now.
+    ShowItemsNearView(false);
 }
 
 void TimelineController::SelectMarkerItem(MarkerInfoItem item)

@@ -161,6 +161,8 @@ private:
     // Between ClearItems and the next build the pool keeps the views for the
     // build.
     bool buildPending = false;
+    // A pass for a move of the view waits for the view to settle.
+    bool showPending = false;
 };
 
 } // namespace mivo::qt

@@ -71,4 +71,26 @@ void TimelineViewPool::Clear()
     idle.clear();
 }
 
+void TimelineViewPool::Trim(qsizetype most)
+{
+    qsizetype left = Size();
+    for (auto views = idle.begin(); views != idle.end() && left > most; ++views) {
+        while (!views.value().isEmpty() && left > most) {
+            if (QQuickItem* view = views.value().takeLast()) {
+                view->deleteLater();
+            }
+            --left;
+        }
+    }
+}
+
+qsizetype TimelineViewPool::Size() const
+{
+    qsizetype size = 0;
+    for (const QList<QPointer<QQuickItem>>& views : idle) {
+        size += views.size();
+    }
+    return size;
+}
+
 } // namespace mivo::qt

@@ -36,6 +36,9 @@ public:
     QQuickItem* Take(const QUrl& file, QObject* row);
     // Deletes every kept view.
     void Clear();
+    // Deletes kept views until at most `most` are left.
+    void Trim(qsizetype most);
+    qsizetype Size() const;
     // Whether the mouse is grabbed by `view` or one of its parts.
     static bool HoldsTheMouse(QQuickItem* view);
 
