@@ -610,6 +610,22 @@ private slots:
         QCOMPARE(View(*markers.back())->x(), 4.0 * 556);
     }
 
+    // At the song's start nothing lies before what shows: the views reach that
+    // much further right instead, so that the playhead's first page turn gives
+    // back as many views as it needs, as later turns do.
+    void atTheStartTheViewsReachFurtherRight()
+    {
+        MakeZoomedInTimeline();
+        // 30 units show from unit 0 (the strip's first 22.5 units are padding);
+        // the margins (15 units each side) both lie right: to unit 60.
+        bool reached = false;
+        for (const auto& line : controller->GetBarsView()->GetLines()) {
+            QCOMPARE(line->HasView(), line->IsVisible() && line->Overlaps(0, 60));
+            reached = reached || (line->HasView() && line->GetRightEdge() > 4 * 45);
+        }
+        QVERIFY(reached);
+    }
+
     // An item keeps what it showed while it has no view: a later view shows the
     // same selection, label and place.
     void itemsKeepTheirStateWithoutAView()

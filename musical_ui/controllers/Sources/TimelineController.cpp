@@ -343,13 +343,22 @@ void TimelineController::ShowItemsNearView(bool always)
         const double visibleEnd = ReadViewInt("viewEnd");
         const double screen = std::max(visibleEnd - visibleStart, 1.0);
         const double margin = screen * marginScreens;
-        const bool covered = shownStart <= visibleStart - margin / 2 && shownEnd >= visibleEnd + margin / 2;
+        // Nothing lies before the song's start.
+        const bool covered
+            = shownStart <= std::max(visibleStart - margin / 2, 0.0) && shownEnd >= visibleEnd + margin / 2;
         const bool tooWide = shownEnd - shownStart > 4 * screen;
         if (!always && covered && !tooWide) {
             return;
         }
         shownStart = visibleStart - margin;
         shownEnd = visibleEnd + margin;
+        // At the start the margin that would lie before it goes to the right:
+        // the playhead's first page turn then gives back as many views as it
+        // needs, as every later one does.
+        if (shownStart < 0.0) {
+            shownEnd -= shownStart;
+            shownStart = 0.0;
+        }
     }
     // Given back first, so the items coming in take them.
     ReleaseViewsOutside(regions);
