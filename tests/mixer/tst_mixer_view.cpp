@@ -2,8 +2,8 @@
 #include <QmlWarningCounter.h>
 
 #include "BellwynPlayerFactory.h"
-#include "MixerPageShows.h"
 #include "MixerController.h"
+#include "MixerPageShows.h"
 
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
@@ -17,9 +17,9 @@
 #include <QtTest>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <set>
 #include <string>
 
