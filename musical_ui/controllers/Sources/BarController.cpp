@@ -97,10 +97,4 @@ void BarController::FadeOut()
     }
 }
 
-bool BarController::ViewHidden() const
-{
-    const QObject* view = GetQmlObject();
-    return view == nullptr || !view->property("visible").toBool();
-}
-
 } // namespace mivo::qt

@@ -29,9 +29,6 @@ public:
     // later starts as the fade ends.
     void FadeIn();
     void FadeOut();
-    // The view has finished hiding (a fade may still run while the line is
-    // already meant to be hidden).
-    bool ViewHidden() const;
 
 protected:
     void ConnectView(QObject* view) override;

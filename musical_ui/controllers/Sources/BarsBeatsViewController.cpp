@@ -14,13 +14,6 @@
 
 namespace mivo::qt {
 
-namespace {
-
-// Views of lines kept for the next move of the range at most.
-constexpr qsizetype keptViews = 16;
-
-} // namespace
-
 BarsBeatsViewController::BarsBeatsViewController(QObject* barsRegion, QQmlEngine* engine,
     double ticksPerPixel, EditModel* editModel, bool showAudioRegions)
     : engine(engine)
@@ -155,23 +148,8 @@ void BarsBeatsViewController::ShowRange(double startUnit, double endUnit)
 
 void BarsBeatsViewController::ShowLinesInRange()
 {
-    const auto wanted = [this](const BarController& line) {
-        return line.IsVisible() && line.Overlaps(rangeStart, rangeEnd);
-    };
-    // Given back first, so the lines coming in take them.
-    for (const auto& line : lines) {
-        if (line->HasView() && !wanted(*line) && (!line->Overlaps(rangeStart, rangeEnd) || line->ViewHidden())
-            && !line->ViewHoldsTheMouse()) {
-            line->ReleaseView();
-        }
-    }
-    for (const auto& line : lines) {
-        if (!line->HasView() && wanted(*line)) {
-            line->ShowView();
-        }
-    }
-    // A few are kept for the next move: its lines need not be made then.
-    viewPool.Trim(keptViews);
+    TimelineItemController::ShowViewsWithin(lines, rangeStart, rangeEnd);
+    viewPool.Trim(TimelineViewPool::kKeptBetweenMoves);
 }
 
 void BarsBeatsViewController::UpdateLabels(bool immediate)

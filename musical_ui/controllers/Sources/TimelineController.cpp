@@ -32,8 +32,6 @@ namespace {
 // or the playhead's page turn finds the next views made; the range moves when
 // what shows comes within half of that of its edge.
 constexpr double marginScreens = 0.5;
-// Views kept for the next move at most, per pool.
-constexpr qsizetype keptViews = 16;
 
 // Region kinds of the rows.
 constexpr TimeRegionKind kindCut = 0;
@@ -309,25 +307,6 @@ void TimelineController::ViewMoved_()
         Qt::QueuedConnection);
 }
 
-template <class Items> void TimelineController::ReleaseViewsOutside(const Items& items) const
-{
-    for (const auto& item : items) {
-        // A view held by the mouse stays: its press or drag goes on.
-        if (item->HasView() && !item->Overlaps(shownStart, shownEnd) && !item->ViewHoldsTheMouse()) {
-            item->ReleaseView();
-        }
-    }
-}
-
-template <class Items> void TimelineController::ShowViewsInside(const Items& items) const
-{
-    for (const auto& item : items) {
-        if (!item->HasView() && item->Overlaps(shownStart, shownEnd)) {
-            item->ShowView();
-        }
-    }
-}
-
 void TimelineController::ShowItemsNearView(bool always)
 {
     QObject* view = GetQmlObject();
@@ -360,28 +339,20 @@ void TimelineController::ShowItemsNearView(bool always)
             shownStart = 0.0;
         }
     }
-    // Given back first, so the items coming in take them.
-    ReleaseViewsOutside(regions);
-    ReleaseViewsOutside(caesuras);
-    ReleaseViewsOutside(markers);
-    ReleaseViewsOutside(keys);
-    ReleaseViewsOutside(tempos);
-    ReleaseViewsOutside(meters);
-    ReleaseViewsOutside(glyphs);
-    ShowViewsInside(regions);
-    ShowViewsInside(caesuras);
-    ShowViewsInside(markers);
-    ShowViewsInside(keys);
-    ShowViewsInside(tempos);
-    ShowViewsInside(meters);
-    ShowViewsInside(glyphs);
-    // After a build the views it did not use go. Views left over from a move are
-    // kept for the next one: a row's items come and go unevenly, and a page turn
-    // of the playhead should make no view.
+    // Each list's views come from pools of its own (a pool keeps views per file
+    // and row), so one list at a time gives back before it takes.
+    TimelineItemController::ShowViewsWithin(regions, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(caesuras, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(markers, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(keys, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(tempos, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(meters, shownStart, shownEnd);
+    TimelineItemController::ShowViewsWithin(glyphs, shownStart, shownEnd);
+    // After a build the views it did not use go; after a move a few are kept.
     if (always && !buildPending) {
         viewPool.Clear();
     } else if (!buildPending) {
-        viewPool.Trim(keptViews);
+        viewPool.Trim(TimelineViewPool::kKeptBetweenMoves);
     }
     barsView->ShowRange(shownStart, shownEnd);
 }

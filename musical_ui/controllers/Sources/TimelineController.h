@@ -120,8 +120,6 @@ private:
     // others; unless `always`, only when what shows has come near the edge of
     // the range that has views, or that range has grown far wider than needed.
     void ShowItemsNearView(bool always);
-    template <class Items> void ReleaseViewsOutside(const Items& items) const;
-    template <class Items> void ShowViewsInside(const Items& items) const;
     void BuildTimeline(bool initializing);
     void UpdateMarkerLabels();
     void SetBaseWidth(unsigned endTick);

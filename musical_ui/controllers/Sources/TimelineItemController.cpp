@@ -128,6 +128,12 @@ bool TimelineItemController::IsVisible() const
     return state.value(QStringLiteral("visible"), true).toBool();
 }
 
+bool TimelineItemController::ViewHidden() const
+{
+    const QObject* view = GetQmlObject();
+    return view == nullptr || !view->property("visible").toBool();
+}
+
 void TimelineItemController::SetZ(int z)
 {
     SetViewProperty("z", static_cast<double>(z));

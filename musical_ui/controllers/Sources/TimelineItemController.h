@@ -49,6 +49,32 @@ public:
     void SetZ(int z) override;
     // The visibility last set (true at start).
     bool IsVisible() const;
+    // The view has finished hiding, or there is none (a line's fade may still
+    // run while the line is already meant to be hidden).
+    bool ViewHidden() const;
+
+    // Gives views to those of `items` that are visible within the two units
+    // and takes them back from the others: back first, so that those coming in
+    // take them. A view still showing (a fade running) or holding the mouse (a
+    // press or drag going on) stays.
+    template <class Items> static void ShowViewsWithin(const Items& items, double startUnit, double endUnit)
+    {
+        const auto wanted = [&](const TimelineItemController& item) {
+            return item.IsVisible() && item.Overlaps(startUnit, endUnit);
+        };
+        for (const auto& item : items) {
+            if (item->HasView() && !wanted(*item)
+                && (!item->Overlaps(startUnit, endUnit) || item->ViewHidden())
+                && !item->ViewHoldsTheMouse()) {
+                item->ReleaseView();
+            }
+        }
+        for (const auto& item : items) {
+            if (!item->HasView() && wanted(*item)) {
+                item->ShowView();
+            }
+        }
+    }
 
 protected:
     // `viewState` holds the view's first property values.

@@ -36,6 +36,10 @@ public:
     QQuickItem* Take(const QUrl& file, QObject* row);
     // Deletes every kept view.
     void Clear();
+    // What is kept between two moves of what shows at most: items come into
+    // sight and leave it unevenly, and a page turn of the playhead should find
+    // the views it needs.
+    static constexpr qsizetype kKeptBetweenMoves = 16;
     // Deletes kept views until at most `most` are left.
     void Trim(qsizetype most);
     qsizetype Size() const;
