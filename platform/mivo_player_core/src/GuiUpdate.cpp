@@ -52,12 +52,7 @@ GuiUpdate::~GuiUpdate()
 
 void GuiUpdate::ResetAndSeekToTickIndex(unsigned int tick)
 {
-    {
-        std::lock_guard lock(guiUpdateMutex);
-        pendingTicks.clear();
-        lastTick = tick;
-        ++placed_;
-    }
+    Place_(tick, true);
     useCurrentPosition_.store(true);
 }
 
@@ -82,7 +77,7 @@ void GuiUpdate::UpdateOnce()
         return;
     }
     const unsigned int tick = player_->GetShowControl().GetTickIndex();
-    SendPosition(tick, false, Place_(tick));
+    SendPosition(tick, false, Place_(tick, false));
 }
 
 unsigned int GuiUpdate::GetTickIndex()
@@ -99,19 +94,15 @@ void GuiUpdate::SendGuiUpdateWithTickIndex(unsigned int tick)
 
 void GuiUpdate::SendGuiUpdateWithoutCaesura(unsigned int tick)
 {
-    std::uint64_t placed = 0;
-    {
-        std::lock_guard lock(guiUpdateMutex);
-        pendingTicks.clear();
-        placed = ++placed_;
-        lastTick = tick;
-    }
-    SendPosition(tick, false, placed);
+    SendPosition(tick, false, Place_(tick, true));
 }
 
-std::uint64_t GuiUpdate::Place_(unsigned int tick)
+std::uint64_t GuiUpdate::Place_(unsigned int tick, bool dropQueued)
 {
     std::lock_guard lock(guiUpdateMutex);
+    if (dropQueued) {
+        pendingTicks.clear();
+    }
     lastTick = tick;
     return ++placed_;
 }

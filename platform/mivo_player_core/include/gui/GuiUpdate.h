@@ -87,8 +87,9 @@ private:
     // Shows what a refresh took from the source, unless a position was placed
     // since `placed`.
     void ShowTick_(std::uint64_t placed, bool show, unsigned int tick);
-    // Sets the position the GUI shows; returns its placement.
-    std::uint64_t Place_(unsigned int tick);
+    // Sets the position the GUI shows (with `dropQueued`, the ticks queued
+    // before it are dropped); returns its placement.
+    std::uint64_t Place_(unsigned int tick, bool dropQueued);
     // The count of positions placed so far (seeks and direct shows).
     std::uint64_t Placed_();
     void RunTimer_(mivo_midi::TimeSource& time);
