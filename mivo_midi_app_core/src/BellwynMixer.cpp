@@ -25,7 +25,12 @@ BellwynMixer::BellwynMixer(
 {
     {
         std::lock_guard lock(mutex_);
-        if (!LoadFromFileOrSetAside_() || !ShowDataMatchesMixerData(showData)) {
+        if (!LoadFromFileOrSetAside_()) {
+            RebuildFromShowData(showData);
+        } else if (!ShowDataMatchesMixerData(showData)) {
+            // Settings of another show, or of this one before its songs or
+            // tracks changed: the save at the end would replace them unseen.
+            SetAside_("The mixer settings file does not match this show's songs and tracks.");
             RebuildFromShowData(showData);
         }
     }

@@ -122,24 +122,27 @@ bool Mixer::LoadFromFileOrSetAside_()
         LoadFromFile();
         return true;
     } catch (const MixerIoError& error) {
-        if (showFolder_.empty()) {
-            return false;
-        }
-        const std::string path = GetMixerFileName();
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-            return false;
-        }
-        const std::string aside = path + kSetAsideSuffix;
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            ReportTrouble_(
-                std::string(error.what()) + " Could not keep it as " + aside + ": " + ec.message());
-        } else {
-            ReportTrouble_(std::string(error.what()) + " Kept it as " + aside
-                + "; the mixer starts with default settings.");
-        }
+        SetAside_(error.what());
         return false;
+    }
+}
+
+void Mixer::SetAside_(const std::string& why)
+{
+    if (showFolder_.empty()) {
+        return;
+    }
+    const std::string path = GetMixerFileName();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return;
+    }
+    const std::string aside = path + kSetAsideSuffix;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        ReportTrouble_(why + " Could not keep it as " + aside + ": " + ec.message());
+    } else {
+        ReportTrouble_(why + " Kept it as " + aside + "; the mixer starts with default settings.");
     }
 }
 

@@ -1,6 +1,6 @@
 #include "OscProcInterface.h"
 
-#include <iostream>
+#include "OscErrorLog.h"
 
 namespace mivo::osc {
 
@@ -24,7 +24,7 @@ void OscProcInterface::OnEventGo(const std::string&, const std::string&, const s
 
 void OscProcInterface::OnError(const std::string& message, const std::string& context)
 {
-    std::cerr << context << ": " << message << "\n" << std::endl;
+    OscErrorLog::Standard().Report(context, message);
 }
 
 void OscProcInterface::OnSfxPlay(const std::string&, const std::string&) { }

@@ -1,10 +1,10 @@
 #include "OscProcessor.h"
 
+#include "OscErrorLog.h"
 #include "OscLimits.h"
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <string_view>
 
 namespace mivo::osc {
@@ -60,16 +60,16 @@ void OscProcessor::Process(const OscMessage& message) noexcept
             handler_->OnError(e.what(), kErrorContext);
         } catch (const std::exception& nested) {
             // The handler's own report failed: the console is all that is left.
-            std::cerr << kErrorContext << ": " << e.what() << " (" << nested.what() << ")" << std::endl;
+            OscErrorLog::Standard().Report(kErrorContext, std::string(e.what()) + " (" + nested.what() + ")");
         } catch (...) {
-            std::cerr << kErrorContext << ": " << e.what() << std::endl;
+            OscErrorLog::Standard().Report(kErrorContext, e.what());
         }
     } catch (...) {
         // Process is called from a Qt slot: nothing may escape it.
         try {
             handler_->OnError("Unknown exception.", kErrorContext);
         } catch (...) {
-            std::cerr << kErrorContext << ": Unknown exception." << std::endl;
+            OscErrorLog::Standard().Report(kErrorContext, "Unknown exception.");
         }
     }
 }

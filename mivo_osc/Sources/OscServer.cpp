@@ -1,15 +1,20 @@
 #include "OscServer.h"
 
+#include "OscAddress.h"
+#include "OscErrorLog.h"
 #include "OscLimits.h"
 #include "OscMessage.h"
 #include "OscProcessor.h"
 #include "QUdpSocketWrapper.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUdpSocket>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace mivo::osc {
 
@@ -34,7 +39,7 @@ OscServer::OscServer(int port, std::unique_ptr<OscProcInterface> handler, const 
     if (address.isNull()) {
         FailToBind(port, "the listen address is not an IP address.");
     }
-    connect(wrapper_.get(), &QUdpSocketWrapper::datagramReceived, this, &OscServer::onDatagramReceived);
+    connect(wrapper_.get(), &QUdpSocketWrapper::datagramsReceived, this, &OscServer::onDatagramsReceived);
     if (!wrapper_->Bind(address, static_cast<quint16>(port))) {
         FailToBind(port, wrapper_->GetSocket().errorString().toStdString());
     }
@@ -57,11 +62,44 @@ OscProcInterface* OscServer::GetHandler() const
 
 void OscServer::onDatagramReceived(QByteArray datagram)
 {
+    onDatagramsReceived({ std::move(datagram) });
+}
+
+namespace {
+
+// "/mivo/song/<number>/play": loads a song (and plays it).
+bool IsSongLoad(const OscMessage& message)
+{
     try {
-        const OscMessage message(datagram.constData(), static_cast<std::size_t>(datagram.size()));
-        processor_->Process(message);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        const OscAddress address(message.GetAddress());
+        return !address.isSfx && !address.isEvent && address.command == "play" && !address.song.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void OscServer::onDatagramsReceived(QList<QByteArray> datagrams)
+{
+    std::vector<std::unique_ptr<OscMessage>> messages;
+    messages.reserve(static_cast<std::size_t>(datagrams.size()));
+    for (const QByteArray& datagram : datagrams) {
+        try {
+            messages.push_back(std::make_unique<OscMessage>(
+                datagram.constData(), static_cast<std::size_t>(datagram.size())));
+        } catch (const std::exception& e) {
+            OscErrorLog::Standard().Report("Unreadable OSC datagram", e.what());
+        }
+    }
+    // The handler may destroy us (deleteLater is the rule, but be safe with
+    // what we hold): the messages are ours alone.
+    const QPointer<OscServer> alive(this);
+    for (std::size_t i = 0; i < messages.size() && !alive.isNull(); ++i) {
+        if (i + 1 < messages.size() && IsSongLoad(*messages[i]) && IsSongLoad(*messages[i + 1])) {
+            continue;
+        }
+        processor_->Process(*messages[i]);
     }
 }
 

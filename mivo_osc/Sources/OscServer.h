@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -18,8 +19,10 @@ class QUdpSocketWrapper;
 // server (and construct a new one).
 //
 // Lives on the thread that created it (the GUI thread); the handler is called
-// there, synchronously. A handler that wants the server gone uses deleteLater():
-// the server must outlive the call that is handling a datagram.
+// there, synchronously. Datagrams come in batches (QUdpSocketWrapper); in a
+// batch, a song load followed straight by another is passed over, since the
+// later one replaces it: a flood of song loads costs one load a batch. A handler that wants the server gone
+// uses deleteLater(): the server must outlive the call that is handling a datagram.
 class OscServer : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ public:
 
 public slots:
     void onDatagramReceived(QByteArray datagram);
+    void onDatagramsReceived(QList<QByteArray> datagrams);
 
 private:
     std::unique_ptr<OscProcessor> processor_;

@@ -143,13 +143,10 @@ QByteArray OscUdpClient::BuildDatagram(const QString& command)
     const qsizetype space = command.indexOf(u' ');
     const QString address = space < 0 ? command : command.left(space);
     AppendOscString(datagram, address.toUtf8());
-    if (space < 0) {
-        return datagram;
-    }
-    const std::vector<Argument> arguments = SplitArguments(command.mid(space + 1));
-    if (arguments.empty()) {
-        return datagram;
-    }
+    const std::vector<Argument> arguments
+        = space < 0 ? std::vector<Argument> {} : SplitArguments(command.mid(space + 1));
+    // The type-tag string goes out even without arguments (","): receivers
+    // built on liblo refuse a message without one.
     QByteArray tags(1, ',');
     for (const Argument& argument : arguments) {
         tags.append(argument.tag);

@@ -2,10 +2,12 @@
 
 #include "OscLimits.h"
 
-#include <QPointer>
+#include "OscErrorLog.h"
+
+#include <QTimer>
 #include <QUdpSocket>
 
-#include <iostream>
+#include <string>
 
 namespace mivo::osc {
 
@@ -24,16 +26,16 @@ bool QUdpSocketWrapper::Bind(const QHostAddress& address, quint16 port)
 
 void QUdpSocketWrapper::onReadyRead()
 {
-    // A receiver may destroy us while it handles a datagram (a command that restarts the server).
-    const QPointer<QUdpSocketWrapper> alive(this);
-    while (socket_->hasPendingDatagrams()) {
+    QList<QByteArray> batch;
+    while (socket_->hasPendingDatagrams() && batch.size() < kMaxDatagramsPerTurn) {
         const qint64 size = socket_->pendingDatagramSize();
         if (size < 0 || static_cast<quint64>(size) > kMaxOscDatagramSize) {
             // Reading with no room discards the datagram.
             socket_->readDatagram(nullptr, 0);
             if (size > 0) {
-                std::cerr << "Dropped an OSC datagram of " << size << " bytes: larger than "
-                          << kMaxOscDatagramSize << " bytes." << std::endl;
+                OscErrorLog::Standard().Report("Dropped an OSC datagram",
+                    std::to_string(size) + " bytes: larger than " + std::to_string(kMaxOscDatagramSize)
+                        + " bytes.");
             }
             continue;
         }
@@ -43,10 +45,16 @@ void QUdpSocketWrapper::onReadyRead()
             continue;
         }
         datagram.truncate(static_cast<qsizetype>(read));
-        emit datagramReceived(datagram);
-        if (alive.isNull()) {
-            return;
-        }
+        batch.append(std::move(datagram));
+    }
+    if (socket_->hasPendingDatagrams()) {
+        // The rest after the event loop's turn.
+        QTimer::singleShot(0, this, &QUdpSocketWrapper::onReadyRead);
+    }
+    if (!batch.isEmpty()) {
+        // A receiver may destroy us while it handles the batch (a command that
+        // restarts the server): nothing of ours is touched after this.
+        emit datagramsReceived(batch);
     }
 }
 

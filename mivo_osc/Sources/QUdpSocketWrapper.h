@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -10,8 +11,11 @@ class QUdpSocket;
 
 namespace mivo::osc {
 
-// Receives datagrams on a bound UDP socket and hands each one on, in arrival
-// order. Datagrams larger than kMaxOscDatagramSize are dropped unread.
+// Receives datagrams on a bound UDP socket and hands them on in arrival order,
+// at most kMaxDatagramsPerTurn at a time: between two batches the thread's event
+// loop gets its turn, so a flood of datagrams cannot hold the thread. What waits
+// meanwhile is bounded by the socket's receive buffer (the system drops what
+// does not fit). Datagrams larger than kMaxOscDatagramSize are dropped unread.
 //
 // Lives on the thread that created it and is driven by its event loop.
 class QUdpSocketWrapper : public QObject {
@@ -24,8 +28,10 @@ public:
     bool Bind(const QHostAddress& address, quint16 port);
     QUdpSocket& GetSocket() const { return *socket_; }
 
+    static constexpr int kMaxDatagramsPerTurn = 64;
+
 signals:
-    void datagramReceived(QByteArray datagram);
+    void datagramsReceived(QList<QByteArray> datagrams);
 
 public slots:
     void onReadyRead();

@@ -4,17 +4,22 @@
 //      a made-up file never does under this process's own random key;
 //   1  plain content: written as a package and opened again, it must come back;
 //   2  changes (XOR) to a package written at start: a changed package must be
-//      refused, an unchanged one must open.
+//      refused, an unchanged one must open;
+//   3  plain content as the score view reads it: its pages out of the tar
+//      (any compression), within the bounds on their number and size.
 // Opening never throws; writing throws kit::IoError only for a bad key or size.
+// Reading pages never throws and keeps to its bounds.
 
 #include "FuzzSupport.h"
 
 #include <kit/Exceptions.h>
 #include <mivo_sec/ScorePackage.h>
+#include <mivo_sec/ScorePages.h>
 #include <mivo_sec/TwoFishCipherStream.h>
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,24 @@ Bytes Open(const std::string& path, bool& valid)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Small bounds, so that inputs reach them.
+void ReadPages(const std::string& plain)
+{
+    const mivo_sec::ScorePageLimits limits { 1 << 16, 8, 1 << 18 };
+    std::istringstream in(plain);
+    const mivo_sec::ScorePages read = mivo_sec::ReadScorePages(in, limits);
+    std::size_t total = 0;
+    for (const mivo_sec::ScorePage& page : read.pages) {
+        if (page.png.size() > limits.maxPageBytes) {
+            mivo_fuzz::Broken("no page is larger than the bound");
+        }
+        total += page.png.size();
+    }
+    if (read.pages.size() > limits.maxPages || total > limits.maxTotalBytes) {
+        mivo_fuzz::Broken("the pages keep to the bounds on their number and total");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -70,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = (mivo_fuzz::ScratchFolder() / "fuzz.score").string();
     const Bytes rest(data + 1, data + size);
     bool valid = false;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         mivo_fuzz::WriteFile(path, mivo_fuzz::AsText(data + 1, size - 1));
         const Bytes plain = Open(path, valid);
@@ -86,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
     }
+    case 3:
+        ReadPages(std::string(mivo_fuzz::AsText(data + 1, size - 1)));
+        break;
     default: {
         Bytes package = StartPackage();
         bool changed = false;

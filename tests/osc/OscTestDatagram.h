@@ -30,9 +30,7 @@ inline std::string Datagram(const std::string& address, const std::vector<Arg>& 
 {
     std::string out;
     AppendString(out, address);
-    if (args.empty()) {
-        return out;
-    }
+    // The type-tag string is always there, "," alone without arguments.
     std::string tags = ",";
     for (const Arg& arg : args) {
         tags += arg.index() == 0 ? 'i' : arg.index() == 1 ? 'f' : 's';

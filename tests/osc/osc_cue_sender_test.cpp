@@ -54,13 +54,14 @@ private:
 };
 
 // The datagram of an address without arguments: the address padded with zeros
-// to a multiple of four, and no type tag.
+// to a multiple of four, and the empty type-tag string.
 QByteArray Datagram(const std::string& address)
 {
     QByteArray bytes(address.c_str());
     do {
         bytes.append('\0');
     } while (bytes.size() % 4 != 0);
+    bytes.append(",\0\0\0", 4);
     return bytes;
 }
 
@@ -148,6 +149,25 @@ TEST_F(CueSender, UnknownDestinationGoesToTheDefaultPortOnThisMachine)
     const std::vector<QByteArray> got = receiver.Take(1);
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got.front(), Datagram("/cue/2/start"));
+}
+
+// A cue that reaches this program itself may not bring playback back before it:
+// it would fire again, and again.
+TEST_F(CueSender, ACueToThisProgramNeverLoadsASongOrGoesBack)
+{
+    player->Play();
+    sender->SetPort(static_cast<unsigned short>(receiver.Port())); // the receiver stands for our server
+    testing::internal::CaptureStderr();
+    for (const char* message : { "/mivo/song/1/play", "/mivo/play", "/mivo/prevsong", "/mivo/prevmarker",
+             "/mivo/playheadback 960", "/mivo/event/VAMP1/go" }) {
+        sender->ExecuteEvent(Cue(message, "NETWORK7"), 0);
+    }
+    sender->ExecuteEvent(Cue("/mivo/nextsong", "NETWORK7"), 0);
+    const std::vector<QByteArray> got = receiver.Take(2, 1500);
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got.front(), Datagram("/mivo/nextsong"));
+    EXPECT_NE(written.find("would load a song or move playback back"), std::string::npos) << written;
 }
 
 TEST_F(CueSender, EnqueuedCuesAreHandedToTheMainWindow)

@@ -62,14 +62,21 @@ TEST(OscBuildDatagram, GoldenBytes)
         "65 6c 6c 6f 00 00 00");
 }
 
-TEST(OscBuildDatagram, AddressAloneHasNoTypeTags)
+TEST(OscBuildDatagram, AddressAloneHasAnEmptyTypeTagString)
 {
     const QByteArray datagram = OscUdpClient::BuildDatagram(QStringLiteral("/mivo/go"));
-    EXPECT_EQ(datagram.size(), 12);
-    EXPECT_EQ(Bytes(datagram), std::string("/mivo/go\0\0\0\0", 12));
+    EXPECT_EQ(datagram.size(), 16);
+    EXPECT_EQ(Bytes(datagram), std::string("/mivo/go\0\0\0\0,\0\0\0", 16));
     EXPECT_EQ(Bytes(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/go   "))),
-        std::string("/mivo/go\0\0\0\0", 12));
+        std::string("/mivo/go\0\0\0\0,\0\0\0", 16));
     EXPECT_TRUE(OscUdpClient::BuildDatagram(QString()).isEmpty());
+    // Both forms are read.
+    for (const std::string& bytes :
+        { std::string("/mivo/go\0\0\0\0,\0\0\0", 16), std::string("/mivo/go\0\0\0\0", 12) }) {
+        const OscMessage message(bytes.data(), bytes.size());
+        EXPECT_EQ(message.GetAddress(), "/mivo/go");
+        EXPECT_EQ(message.GetParamCount(), 0u);
+    }
 }
 
 struct BuildCase {

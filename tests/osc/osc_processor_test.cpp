@@ -298,7 +298,14 @@ TEST(OscProcessor, DefaultOnErrorWritesContextAndMessage)
     processor.Process(OscMessage(datagram.data(), datagram.size()));
     const std::string written = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(written, "Unable to process OSC command: Unknown OSC command part: cue\n\n");
+    EXPECT_EQ(written, "Unable to process OSC command: Unknown OSC command part: cue\n");
+
+    // The datagram's bytes come out escaped: no escape sequence reaches the terminal.
+    const std::string hostile = Datagram("/mivo/\x1b[2J/1/go");
+    ::testing::internal::CaptureStderr();
+    processor.Process(OscMessage(hostile.data(), hostile.size()));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "Unable to process OSC command: Unknown OSC command part: \\x1b[2J\n");
 }
 
 TEST(OscProcessor, HandlerIsDestroyedWithTheProcessor)

@@ -117,9 +117,9 @@ private slots:
         }
         QVERIFY2(port != 0, "oscdump did not start listening");
 
-        // A message without arguments goes out as its address alone, without a type-tag
-        // string; liblo refuses those ("Invalid message received"), so none is sent here.
-        const QStringList lines = { QStringLiteral("/cue/1/start 5 1.5 hello"),
+        // A message without arguments carries an empty type-tag string, which liblo
+        // needs ("Invalid message received" without it).
+        const QStringList lines = { QStringLiteral("/cue/1/start 5 1.5 hello"), QStringLiteral("/cue/2/go"),
             QStringLiteral("/a \"two words\" -7 0.25 3000000000 \"\""), QStringLiteral("/end 0") };
         OscUdpClient client;
         for (const QString& line : lines) {
@@ -137,9 +137,10 @@ private slots:
         QStringList messages = DumpedMessages(output);
         messages.removeAll(QStringLiteral("/probe i 1"));
         QCOMPARE(messages,
-            QStringList({ QStringLiteral("/cue/1/start ifs 5 1.500000 \"hello\""),
-                QStringLiteral("/a siffs \"two words\" -7 0.250000 3000000000.000000 \"\""),
-                QStringLiteral("/end i 0") }));
+            QStringList(
+                { QStringLiteral("/cue/1/start ifs 5 1.500000 \"hello\""), QStringLiteral("/cue/2/go"),
+                    QStringLiteral("/a siffs \"two words\" -7 0.250000 3000000000.000000 \"\""),
+                    QStringLiteral("/end i 0") }));
     }
 };
 

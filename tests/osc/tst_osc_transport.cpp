@@ -83,6 +83,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lines, QStringList({ QStringLiteral("/mivo/small ,i 1") }), kWaitMs);
     }
 
+    // A flood of song loads must not hold the GUI thread for as long as it lasts:
+    // a load straight followed by another is passed over, and the rest comes
+    // in batches between which the event loop runs.
+    void aFloodOfSongLoadsCostsOneLoadABatch()
+    {
+        QStringList lines;
+        const auto server = StartServer(lines);
+        QUdpSocket socket;
+        constexpr int kLoads = 100;
+        for (int i = 1; i <= kLoads; ++i) {
+            const QByteArray datagram
+                = OscUdpClient::BuildDatagram(QStringLiteral("/mivo/song/%1/play").arg(i));
+            QCOMPARE(socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), server->GetPort()),
+                datagram.size());
+        }
+        const QByteArray end = OscUdpClient::BuildDatagram(QStringLiteral("/mivo/stop"));
+        socket.writeDatagram(end, QHostAddress(QHostAddress::LocalHost), server->GetPort());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);
+        QVERIFY2(lines.size() <= 4, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("/mivo/song/%1/play").arg(kLoads));
+    }
+
     void bindingATakenPortThrows()
     {
         QUdpSocket holder;
@@ -184,7 +206,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), kWaitMs);
         QByteArray datagram(static_cast<qsizetype>(receiver.pendingDatagramSize()), Qt::Uninitialized);
         receiver.readDatagram(datagram.data(), datagram.size());
-        QCOMPARE(datagram, QByteArray("/mivo/go\0\0\0\0", 12));
+        QCOMPARE(datagram, QByteArray("/mivo/go\0\0\0\0,\0\0\0", 16));
         QVERIFY(!receiver.hasPendingDatagrams()); // the refused sends wrote nothing
     }
 };

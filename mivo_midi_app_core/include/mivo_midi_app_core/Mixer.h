@@ -53,6 +53,9 @@ protected:
     // ours) is moved aside with the suffix ".bad" and the user is told (see
     // ReportTrouble_). Returns whether the file was loaded.
     bool LoadFromFileOrSetAside_();
+    // Moves the settings file, where there is one, aside with the suffix ".bad"
+    // (the next save would overwrite it) and tells the user why.
+    void SetAside_(const std::string& why);
     // Trouble with the settings file the user should hear of: the player's error
     // notification where anyone listens (the main window shows it), else one
     // line "mixersettings: <text>" on standard error.

@@ -1,19 +1,50 @@
 #include "MivoPlayerOscCallback.h"
 
+#include <OscAddress.h>
+#include <OscErrorLog.h>
 #include <OscUdpClient.h>
 
 #include <CL/NetworkPath.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QNetworkInterface>
 #include <QString>
 #include <QThread>
 #include <QThreadPool>
 
 #include <exception>
 #include <iostream>
+#include <set>
 #include <string>
 
 namespace mivo {
+
+namespace {
+
+bool IsThisMachine(const QHostAddress& host)
+{
+    return host.isLoopback() || QNetworkInterface::allAddresses().contains(host);
+}
+
+// A command of ours that loads a song, restarts it or goes back: sent by a cue
+// to this program itself, it brings playback to before the cue again.
+bool MovesPlaybackBack(const QString& message)
+{
+    const QString address = message.trimmed().section(u' ', 0, 0);
+    try {
+        const osc::OscAddress parsed(address.toStdString());
+        if (parsed.isSfx) {
+            return false;
+        }
+        static const std::set<std::string> backwards { "play", "prevsong", "prevmarker", "prevbar",
+            "playheadback" };
+        return parsed.isEvent || backwards.count(parsed.command) != 0;
+    } catch (const std::exception&) {
+        return false; // not our command: this program does nothing with it
+    }
+}
+
+} // namespace
 
 MivoPlayerOscCallback::MivoPlayerOscCallback(unsigned short defaultPort)
     : pool_(std::make_shared<QThreadPool>())
@@ -92,6 +123,12 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
     }
 
     const QString text = QString::fromStdString(osc.osc_properties().Message);
+    if (port == defaultPort && IsThisMachine(host) && MovesPlaybackBack(text)) {
+        osc::OscErrorLog::Standard().Report("OSC cue \"" + osc.EventId() + "\" not sent",
+            "it is addressed to this program and would load a song or move playback back, which could "
+            "repeat the cue without end.");
+        return;
+    }
     const std::weak_ptr<Gate> gate = gate_;
     pool_->start([text, host, port, delayMs, gate]() {
         QThread::msleep(delayMs);

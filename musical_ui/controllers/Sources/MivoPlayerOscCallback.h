@@ -20,7 +20,10 @@ namespace mivo {
 // Sends the changelog's OSC cues: each cue waits its delay on a private pool of
 // time-critical threads and then goes to its destination as one UDP datagram.
 // Cues the player wants queued are handed to the main window controller through
-// enqueueOscCommand.
+// enqueueOscCommand. A cue addressed to this program itself (its own OSC port on
+// this machine, where cues without a destination go) is not sent when it would
+// load a song or move playback back: it could bring playback before itself
+// again, and so on without end.
 //
 // ExecuteEvent and EnqueueEvent may be called from any thread (the player's
 // threads and the GUI thread); the player is swapped under a lock, so a cue may

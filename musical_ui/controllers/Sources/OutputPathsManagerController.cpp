@@ -9,8 +9,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <kit/Json.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -141,12 +141,8 @@ std::map<std::string, CL::OutputPath> OutputPathsManagerController::ReadOutputPa
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     rapidjson::Document document;
-    // Iterative: deep nesting in the file costs no stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        const rapidjson::ParseErrorCode code = document.GetParseError();
-        throw std::runtime_error("The output path config file has a parse error: "
-            + std::to_string(static_cast<int>(code)) + " " + rapidjson::GetParseError_En(code));
+    if (const std::string error = kit::json::Parse(document, text); !error.empty()) {
+        throw std::runtime_error("The output path config file " + path + " cannot be read: " + error + ".");
     }
     if (!document.IsObject() || !document.HasMember("outputpaths")) {
         throw std::runtime_error("The output path config file does not contain a field called "

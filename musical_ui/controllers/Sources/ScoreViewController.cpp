@@ -6,9 +6,6 @@
 #include <QVariant>
 #include <QtDebug>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <mivo_player_core/Interface.h>
 #include <mivo_sec/TwoFishCipherStream.h>
 
@@ -16,7 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <iterator>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -24,20 +21,7 @@ namespace mivo::qt {
 
 namespace {
 
-// Bytes before the tar in a package's plain content; they carry nothing we use.
-constexpr std::streamsize kPlainHeaderBytes = 16;
-
 const char* const kUnreadableTitle = "Score";
-
-// A page is a PNG entry that is not hidden (macOS leaves "._" twins in archives).
-bool IsPageEntry(const char* path)
-{
-    if (path == nullptr || path[0] == '\0' || path[0] == '.') {
-        return false;
-    }
-    const std::size_t length = std::strlen(path);
-    return length >= 4 && std::strcmp(path + length - 4, ".png") == 0;
-}
 
 // The show's package: the first "*.score" file of the show folder by name, so a
 // folder that holds two always gives the same one.
@@ -61,11 +45,6 @@ std::filesystem::path FindScorePackage(const std::filesystem::path& showFolder)
 }
 
 } // namespace
-
-void ScoreViewController::ArchiveFree::operator()(archive* r) const
-{
-    archive_read_free(r);
-}
 
 ScoreViewController::ScoreViewController(
     QObject* scoreView, std::shared_ptr<Interface> player, QQmlEngine* engine)
@@ -91,12 +70,20 @@ void ScoreViewController::LoadImages()
         }
         return;
     }
-    if (!scoreStream->IsValid()) {
-        ReportUnreadable(scoreStream->ErrorMessage());
-    } else {
-        GenerateArchive();
-        ReadPages();
+    try {
+        if (!scoreStream->IsValid()) {
+            ReportUnreadable(scoreStream->ErrorMessage());
+        } else {
+            GenerateArchive();
+            ReadPages();
+        }
+    } catch (const std::bad_alloc&) {
+        // A show still loads and plays without its score.
+        pages.clear();
+        ReportUnreadable("There is not enough memory to show the score.");
     }
+    scoreStream.reset();
+    archivePages = {};
 
     // Equal numbers keep their archive order, so the same package always gives
     // the same pages.
@@ -127,70 +114,25 @@ bool ScoreViewController::DecryptScoreFile()
 
 void ScoreViewController::GenerateArchive()
 {
-    reader.reset();
-    packageBytes.clear();
-    std::istream& plain = scoreStream->GetStream();
-    plain.clear();
-    plain.seekg(0);
-    plain.ignore(kPlainHeaderBytes);
-    if (plain.gcount() < kPlainHeaderBytes) {
-        ReportUnreadable("The score package is too short to hold any page.");
-        return;
-    }
-    packageBytes.assign(std::istreambuf_iterator<char>(plain), std::istreambuf_iterator<char>());
-
-    reader.reset(archive_read_new());
-    if (!reader) {
-        ReportUnreadable("There is not enough memory to read the score package.");
-        return;
-    }
-    if (archive_read_support_format_tar(reader.get()) != ARCHIVE_OK) {
-        qWarning("Failed to add TAR Support.");
-        reader.reset();
-        ReportUnreadable("The score package cannot be read on this system.");
-        return;
-    }
-    if (archive_read_support_filter_all(reader.get()) != ARCHIVE_OK) {
-        qWarning("Failed to add ALL Support.");
-        reader.reset();
-        ReportUnreadable("The score package cannot be read on this system.");
-        return;
-    }
-    if (archive_read_open_memory(reader.get(), packageBytes.data(), packageBytes.size()) != ARCHIVE_OK) {
-        const char* reason = archive_error_string(reader.get());
-        qWarning("Failed to open in-memory archive: %s", reason ? reason : "unknown error");
-        reader.reset();
-        ReportUnreadable("The score package holds no readable pages.");
-    }
+    archivePages = mivo_sec::ReadScorePages(scoreStream->GetStream());
 }
 
 void ScoreViewController::ReadPages()
 {
-    if (!reader) {
-        return;
+    for (const std::string& line : archivePages.skipped) {
+        qWarning("%s", line.c_str());
     }
-    archive_entry* entry = nullptr;
-    int result = ARCHIVE_OK;
-    while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        const char* path = archive_entry_pathname(entry);
-        if (!IsPageEntry(path)) {
-            continue;
-        }
-        QByteArray image;
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        while (archive_read_data_block(reader.get(), &block, &size, &offset) == ARCHIVE_OK) {
-            image.append(static_cast<const char*>(block), static_cast<qsizetype>(size));
-        }
-        pages.append({ GetPageNumber(QString::fromUtf8(path)),
+    for (mivo_sec::ScorePage& page : archivePages.pages) {
+        const QByteArray image
+            = QByteArray::fromRawData(page.png.data(), static_cast<qsizetype>(page.png.size()));
+        pages.append({ GetPageNumber(QString::fromUtf8(page.name.c_str())),
             QStringLiteral("data:image/png;base64,") + QString::fromLatin1(image.toBase64()) });
+        // Each page's bytes go as soon as its text is made, so the two are
+        // never held whole at once.
+        page.png = std::string();
     }
-    if (result != ARCHIVE_EOF) {
-        const char* reason = archive_error_string(reader.get());
-        qWarning("The score package ends in a damaged entry: %s", reason ? reason : "unknown error");
-        ReportUnreadable(pages.isEmpty() ? "The score package holds no readable pages."
-                                         : "Some pages of the score package cannot be read.");
+    if (!archivePages.error.empty()) {
+        ReportUnreadable(archivePages.error);
     }
 }
 

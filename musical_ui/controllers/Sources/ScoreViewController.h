@@ -10,8 +10,9 @@
 
 #include "QmlController.h"
 
+#include <mivo_sec/ScorePages.h>
+
 class Interface;
-struct archive;
 
 namespace mivo_sec {
 class CipherStream;
@@ -22,7 +23,7 @@ namespace mivo::qt {
 // The score pages of the loaded show, in the main window's score view. The pages
 // come from the show's enciphered score package ("*.score" in the show folder):
 // 16 header bytes, then a tar of PNG images whose names end in their page number.
-// The package is read from memory; nothing is unpacked to disk.
+// The package is read from memory in pieces; nothing is unpacked to disk.
 //
 // Turning a page in the view moves playback to where that page begins; the view
 // itself moves when the player reports the page (SetCurrentPage).
@@ -40,8 +41,8 @@ public:
     void LoadImages();
     // Opens the show's package; false when the show has none.
     bool DecryptScoreFile();
-    // Sets up the archive reader over the package's plain bytes; no reader when
-    // that fails.
+    // Reads the pages out of the opened package, within bounds on their number
+    // and size.
     void GenerateArchive();
 
     // The digits right before the final extension ("p1_2.png" is 2); 0 when there
@@ -59,18 +60,12 @@ public slots:
     void currentPageChanged_(int page);
 
 private:
-    struct ArchiveFree {
-        void operator()(archive* reader) const;
-    };
-
     void ReadPages();
     void ReportUnreadable(const std::string& reason);
 
     std::shared_ptr<Interface> player;
     std::unique_ptr<mivo_sec::CipherStream> scoreStream;
-    // The reader reads straight from these bytes; they live as long as it does.
-    std::vector<char> packageBytes;
-    std::unique_ptr<archive, ArchiveFree> reader;
+    mivo_sec::ScorePages archivePages;
     QList<std::pair<int, QString>> pages;
     QStringList imageUrls;
 };

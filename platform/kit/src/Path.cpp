@@ -1,5 +1,11 @@
 #include "kit/Path.h"
 
+#include "kit/Exceptions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace kit::path {
 
 std::string Join(const std::string& a, const std::string& b)
@@ -38,6 +44,41 @@ std::string Basename(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::uintmax_t RegularFileSize(const std::string& path, const std::string& what)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        throw IoError(what + " \"" + path + "\" cannot be read: " + error.message() + ".");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw IoError(what + " \"" + path + "\" is not a regular file"
+            + (std::filesystem::is_directory(status) ? " (it is a folder)."
+                                                     : " (it is a pipe, socket or device)."));
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        throw IoError(what + " \"" + path + "\" cannot be read: " + error.message() + ".");
+    }
+    return size;
+}
+
+bool StaysInside(const std::string& folder, const std::string& path)
+{
+    std::error_code error;
+    const auto base = std::filesystem::weakly_canonical(folder, error);
+    if (error) {
+        return false;
+    }
+    const auto resolved = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        return false;
+    }
+    // Compared by component, so "show2" is not inside "show".
+    const auto mismatch = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    return mismatch.first == base.end();
 }
 
 } // namespace kit::path

@@ -8,6 +8,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef MIVO_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
 namespace mivo_midi::detail {
 
 void RtMidiReports::Collect(RtMidiError::Type type, const std::string& text, void* reports)
@@ -45,6 +49,58 @@ std::string MidiApiName(RtMidi::Api api)
 }
 
 namespace {
+
+#ifdef MIVO_HAVE_JACK
+// libjack writes its own messages to standard error ("Cannot connect to server
+// socket ..." from JACK 2 when no server runs), whichever library is installed.
+// They go to us instead: while an attempt runs they are its reason, at other
+// times they are dropped (RtMidi's error callback reports what matters).
+struct JackMessages {
+    std::mutex mutex;
+    std::string* capture = nullptr;
+
+    static JackMessages& Get()
+    {
+        static JackMessages messages;
+        return messages;
+    }
+    static void Take(const char* text)
+    {
+        JackMessages& self = Get();
+        std::lock_guard lock(self.mutex);
+        if (self.capture != nullptr && self.capture->empty() && text != nullptr) {
+            *self.capture = text;
+        }
+    }
+};
+
+// Catches libjack's messages into `reason` while it lives.
+class JackCapture {
+public:
+    explicit JackCapture(std::string& reason)
+    {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] {
+            jack_set_error_function(&JackMessages::Take);
+            jack_set_info_function(&JackMessages::Take);
+        });
+        std::lock_guard lock(JackMessages::Get().mutex);
+        JackMessages::Get().capture = &reason;
+    }
+    ~JackCapture()
+    {
+        std::lock_guard lock(JackMessages::Get().mutex);
+        JackMessages::Get().capture = nullptr;
+    }
+    JackCapture(const JackCapture&) = delete;
+    JackCapture& operator=(const JackCapture&) = delete;
+};
+#else
+class JackCapture {
+public:
+    explicit JackCapture(std::string&) { }
+};
+#endif
 
 // Takes what is written to std::cerr while it lives.
 class CerrCapture {
@@ -86,7 +142,9 @@ std::optional<RtMidi::Api> TryEachMidiApi(
     whyNot.clear();
     for (RtMidi::Api api : apis) {
         std::string reason;
+        std::string jackSaid;
         CerrCapture printed;
+        JackCapture jack(jackSaid);
         try {
             if (attempt(api, reason)) {
                 return api;
@@ -96,6 +154,9 @@ std::optional<RtMidi::Api> TryEachMidiApi(
         }
         if (reason.empty()) {
             reason = printed.Text();
+        }
+        if (reason.empty()) {
+            reason = jackSaid;
         }
         if (!reason.empty()) {
             whyNot += (whyNot.empty() ? "" : "; ") + MidiApiName(api) + ": " + reason;

@@ -3,8 +3,8 @@
 #include <kit/Exceptions.h>
 #include <midi_commands/CommandProcessor.h>
 
+#include <kit/Json.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -102,20 +102,21 @@ LearnedCommandFile::CommandsBySource LearnedCommandFile::Read(const std::string&
         throw Bad("cannot be read.");
     }
     rapidjson::Document document;
-    // Iterative parsing: nesting depth costs no stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        throw Bad(std::string("is not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()));
+    if (const std::string error = kit::json::Parse(document, text); !error.empty()) {
+        throw Bad("is not JSON: " + error + ".");
     }
     if (!document.IsObject()) {
         throw Bad("does not hold an object.");
     }
-    const auto version = document.FindMember("version");
-    if (version == document.MemberEnd() || !version->value.IsInt() || version->value.GetInt() != kVersion) {
+    // Looked up through a const view: a mutable iterator compared with the end
+    // is ambiguous in C++20 (RapidJSON's operators are not symmetric).
+    const rapidjson::Value& root = document;
+    const auto version = root.FindMember("version");
+    if (version == root.MemberEnd() || !version->value.IsInt() || version->value.GetInt() != kVersion) {
         throw Bad("is not of version " + std::to_string(kVersion) + ".");
     }
-    const auto sources = document.FindMember("sources");
-    if (sources == document.MemberEnd() || !sources->value.IsArray()) {
+    const auto sources = root.FindMember("sources");
+    if (sources == root.MemberEnd() || !sources->value.IsArray()) {
         throw Bad("has no list \"sources\".");
     }
     const std::vector<int> allowed = midi_commands::CommandProcessor::GetAllowedCommandStatuses();

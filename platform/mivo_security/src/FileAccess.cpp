@@ -58,7 +58,8 @@ std::string Quoted(const std::string& path)
     return out;
 }
 
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what)
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what,
+    std::size_t headBytes, const HeadCheck& checkHead)
 {
     // O_NONBLOCK keeps a FIFO in place of the file from stalling the open; it is
     // refused just below as not being a plain file.
@@ -82,9 +83,15 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const c
             + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(maxBytes)
             + " bytes accepted.");
     }
-    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    const auto fileSize = static_cast<std::size_t>(st.st_size);
+    std::string content(checkHead ? std::min(headBytes, fileSize) : fileSize, '\0');
     std::size_t done = 0;
-    while (done < content.size()) {
+    while (done < fileSize) {
+        if (done == content.size()) {
+            // The head is in: it decides whether the rest is read at all.
+            checkHead(content, fileSize);
+            content.resize(fileSize);
+        }
         ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR) {

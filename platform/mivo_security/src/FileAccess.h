@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -15,7 +17,13 @@ std::string Quoted(const std::string& path);
 // `what` ("score package", "key file") naming the file's role, when the file is
 // missing, not a plain file, longer than `maxBytes` (checked before reading) or
 // cannot be read.
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what);
+//
+// With `checkHead`, the first `headBytes` bytes (fewer in a shorter file) are
+// handed to it, with the file's size, before the rest is read: a file that is
+// not of its kind is refused without reading it whole.
+using HeadCheck = std::function<void(std::string_view head, std::size_t fileSize)>;
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what,
+    std::size_t headBytes = 0, const HeadCheck& checkHead = {});
 
 // Writes `size` bytes to a temporary file beside `path`, flushes it to disk with
 // mode `mode`, and renames it to `path`. On failure the temporary file is

@@ -142,14 +142,14 @@ std::string SealPackage(
     }
 }
 
-std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path)
+void CheckPackageHeader(std::string_view head, std::size_t fileSize, const std::string& path)
 {
     const std::string name = "The score package " + Quoted(path);
-    if (file.size() < kHeaderBytes + kTagBytes) {
+    if (fileSize < kHeaderBytes + kTagBytes || head.size() < kHeaderBytes) {
         throw kit::IoError(
-            name + " is too short (" + std::to_string(file.size()) + " bytes) to be a score package.");
+            name + " is too short (" + std::to_string(fileSize) + " bytes) to be a score package.");
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
     if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
         throw kit::IoError(name + " is not a score package.");
     }
@@ -158,6 +158,13 @@ std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& ke
             + (bytes[4] == kFormatVersion ? " with unknown flags" : "") + "; this program reads version "
             + std::to_string(kFormatVersion) + ".");
     }
+}
+
+std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path)
+{
+    const std::string name = "The score package " + Quoted(path);
+    CheckPackageHeader(file, file.size(), path);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
 
     const std::size_t bodySize = file.size() - kHeaderBytes - kTagBytes;
     bool tagMatches = false;

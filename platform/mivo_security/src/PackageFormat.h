@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mivo_sec::detail {
@@ -34,6 +35,11 @@ inline constexpr unsigned char kFormatVersion = 1;
 // length, the content is too large, or libgcrypt fails.
 std::string SealPackage(
     const std::vector<unsigned char>& plain, const std::vector<unsigned char>& key, const std::string& path);
+
+// Throws kit::IoError with a sentence naming the file when `head`, the first
+// bytes of a file of `fileSize` bytes, is not the header of a package this
+// program reads, or the file is too short to be one.
+void CheckPackageHeader(std::string_view head, std::size_t fileSize, const std::string& path);
 
 // The plain content of the package file `file` (read from `path`, which only
 // names it in messages). `file` is deciphered in place and moved into the result.

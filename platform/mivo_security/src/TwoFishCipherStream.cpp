@@ -45,8 +45,9 @@ void TwoFishCipherStream::Open(const std::string& path, const std::vector<unsign
     // Whatever goes wrong, the caller gets an object: a show without a readable
     // score still plays.
     try {
-        std::string file = detail::ReadWholeFile(
-            path, detail::kHeaderBytes + kMaxPlainBytes + detail::kTagBytes, "score package");
+        std::string file = detail::ReadWholeFile(path,
+            detail::kHeaderBytes + kMaxPlainBytes + detail::kTagBytes, "score package", detail::kHeaderBytes,
+            [&](std::string_view head, std::size_t size) { detail::CheckPackageHeader(head, size, path); });
         std::optional<detail::SecretBytes> fileKey;
         if (givenKey == nullptr) {
             std::filesystem::path keyPath(path);

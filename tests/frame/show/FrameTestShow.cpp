@@ -86,7 +86,7 @@ void WriteRepairingChangelog(const std::string& path)
     CL::SongLog& song = changelog.GetOrAddSongLog("1");
     song.Add(std::make_unique<CL::Vamp>(5760, 3840, "VAMP4", 0));
     song.Add(std::make_unique<CL::Click>(1920, 3840, "CLICK2", 6));
-    song.Add(std::make_unique<CL::TempoScale>(1920, 3840, "TEMPO2", 5.0));
+    song.Add(std::make_unique<CL::TempoScale>(16000, 17920, "TEMPO9", 1.5));
     changelog.WriteToFile(path);
 }
 

@@ -15,7 +15,8 @@ void WriteShow(const std::string& folder, const std::vector<std::string>& songNu
 
 // A changelog for song "1" of such a show with one of each thing the player
 // repairs or warns about on load: an inverted vamp, a click that does not fit
-// 4/4, a tempo scale outside the allowed range.
+// 4/4, a tempo scale past the song's end (one outside the allowed range is
+// brought into it when the file is read).
 void WriteRepairingChangelog(const std::string& path);
 
 // A score package "<name>" in `folder` holding the entries in the given order,

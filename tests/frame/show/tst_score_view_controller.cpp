@@ -12,9 +12,11 @@
 #include <kit/Path.h>
 #include <mivo_player_core/Interface.h>
 #include <mivo_sec/ScorePackage.h>
+#include <mivo_sec/TwoFishCipherStream.h>
 #include <notify/EventObserver.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 
 #include "FrameTestShow.h"
@@ -160,6 +162,38 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.at(0).at(0).value<std::string>().empty());
         QCOMPARE(view->property("currentImage1").toString(), QString());
+        player->Shutdown();
+    }
+
+    // A page whose bytes break off is left out with one line, not shown half;
+    // the pages before it stay.
+    void damagedPageIsLeftOutWithOneLine()
+    {
+        const QByteArray first = frame_test::PagePng(1);
+        const QByteArray second = frame_test::PagePng(2);
+        frame_test::WriteScorePackage(show, "book.score", { { "1.png", first }, { "2.png", second } });
+        const std::string path = kit::path::Join(show, "book.score");
+        const std::string keyPath = kit::path::Join(show, mivo_sec::kKeyFileName);
+        std::vector<unsigned char> plain;
+        {
+            mivo_sec::TwoFishCipherStream cipher(path);
+            QVERIFY(cipher.IsValid());
+            std::istream& in = cipher.GetStream();
+            plain.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const auto padded = [](qsizetype size) { return static_cast<std::size_t>((size + 511) / 512 * 512); };
+        plain.resize(16 + 512 + padded(first.size()) + 512 + static_cast<std::size_t>(second.size() / 2));
+        mivo_sec::WriteScorePackage(path, plain, mivo_sec::ReadKeyFile(keyPath));
+
+        auto player = MakePlayer(show);
+        ScoreViewController controller(view.get(), player, engine.get());
+        QSignalSpy errors(&controller, &ScoreViewController::error);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"2\\.png\" .* damaged")));
+        QTest::ignoreMessage(QtWarningMsg, "Some pages of the score package cannot be read.");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        controller.LoadImages();
+        QCOMPARE(controller.GetImageUrls(), QStringList { PageUrl(1) });
+        QCOMPARE(errors.count(), 1);
         player->Shutdown();
     }
 

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace changelog_test;
@@ -141,6 +142,8 @@ TEST(ChangeLogFile, UnreadableFilesThrowAVersionErrorThatSaysWhy)
     const std::vector<Case> cases = {
         { "garbage", std::string("\x89PNG\r\n\x1a\n\0\0garbage", 17), "damaged or incomplete" },
         { "truncated", good.substr(0, good.size() / 2), "damaged or incomplete" },
+        { "cut short", good.substr(0, good.size() / 2), "it ends too early" },
+        { "too large a number", header + R"("modified": 1.8e308})", "a number too large" },
         { "empty", "", "damaged or incomplete" },
         { "trailing text", good + "}", "damaged or incomplete" },
         { "invalid UTF-8 in a name", header + "\"songs\": [{\"number\": \"\xff\xfe\"}]}",
@@ -176,6 +179,14 @@ TEST(ChangeLogFile, UnreadableFilesThrowAVersionErrorThatSaysWhy)
         }
     }
     EXPECT_THROW(CL::ChangeLog(folder.File("missing.logdata"), {}), kit::IoError);
+    // A FIFO would block a reader for ever.
+    ASSERT_EQ(::mkfifo(folder.File("Pipe-1.0.logdata").c_str(), 0600), 0);
+    try {
+        CL::ChangeLog changelog(folder.File("Pipe-1.0.logdata"), {});
+        ADD_FAILURE() << "the FIFO was read";
+    } catch (const kit::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a regular file"), std::string::npos) << e.what();
+    }
 }
 
 // Reads `content` as a changelog file, saves it and reads the saved file again.
@@ -264,6 +275,82 @@ TEST(ChangeLogFile, NumbersReadAndSaveExactly)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(sfx.pan), std::bit_cast<std::uint64_t>(-values[i]))
             << values[i];
     }
+}
+
+// A number is read as its text says, exactly: RapidJSON's own conversion reads a
+// zero with a large negative exponent as garbage ("0e-309" as 1.99e87).
+TEST(ChangeLogFile, NumbersWithExponentsReadAsTheySay)
+{
+    TempFolder folder;
+    const std::vector<std::pair<std::string, double>> cases
+        = { { "0e-23", 0.0 }, { "0e-309", 0.0 }, { "0e-325", 0.0 }, { "0e+300", 0.0 }, { "-0e-309", -0.0 },
+              { "1e-400", 0.0 }, { "-1e-400", -0.0 }, { "2.5e-1", 0.25 }, { "3", 3.0 },
+              { "12345678901234567890123", 1.2345678901234568e22 }, { "4.9406564584124654e-324", 5e-324 } };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        const auto loaded = LoadSaveLoad(folder,
+            kHeader + R"("songs": [{"number": "1", "events": [
+            {"code": "Q", "id": "S1", "start": 0, "sfx": {"volume": )"
+                + text + R"(}}]}]})");
+        const double read
+            = loaded.first.FindSongLog("1")->FindEvent(CL::Sfx::kCode, "S1")->sfx_properties().volume;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(value)) << read;
+        EXPECT_TRUE(loaded.second == loaded.first);
+    }
+}
+
+// Counts, transpositions and tempo scales the player would take as they are
+// come into the editor's ranges when read; the file's other edits still open,
+// and one line says what was changed.
+TEST(ChangeLogFile, ValuesThePlayerReliesOnAreBroughtIntoRange)
+{
+    TempFolder folder;
+    struct Case {
+        const char* event;
+        unsigned char code;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        { R"("code": "D", "id": "X", "start": 0, "end": 960, "float": 10)", CL::TempoScale::kCode, 4.0 },
+        { R"("code": "D", "id": "X", "start": 0, "end": 960, "float": 1e87)", CL::TempoScale::kCode, 4.0 },
+        { R"("code": "D", "id": "X", "start": 0, "end": 960, "float": 0.0)", CL::TempoScale::kCode, 0.25 },
+        { R"("code": "C", "id": "X", "start": 0, "end": 960, "int": 99)", CL::Transpose::kCode, 24 },
+        { R"("code": "C", "id": "X", "start": 0, "end": 960, "int": -2147483648)", CL::Transpose::kCode,
+            -24 },
+        { R"("code": "A", "id": "X", "start": 0, "end": 960, "int": 0)", CL::Repeat::kCode, 1 },
+        { R"("code": "@", "id": "X", "start": 0, "end": 960, "int": 2000000)", CL::Vamp::kCode, 10000 },
+        { R"("code": "L", "id": "X", "start": 0, "end": 960, "int": 500)", CL::Click::kCode, 128 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        testing::internal::CaptureStderr();
+        const auto loaded = LoadSaveLoad(folder,
+            kHeader + R"("songs": [{"number": "1", "events": [{"code": "E", "id": "M", "start": 0}, {)"
+                + c.event + "}]}]}");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const auto* event = loaded.first.FindSongLog("1")->FindEvent(c.code, "X");
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(c.code == CL::TempoScale::kCode ? event->float_value() : event->int_value(), c.value);
+        EXPECT_NE(loaded.first.FindSongLog("1")->FindEvent(CL::Marker::kCode, "M"), nullptr);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("\"In-1.0.logdata\""), std::string::npos) << said;
+    }
+}
+
+// What the writer saves, the reader reads: here a file past the size the
+// reader once stopped at (64 MiB).
+TEST(ChangeLogFile, ALargeSavedChangelogOpensAgain)
+{
+    TempFolder folder;
+    CL::ChangeLog changelog;
+    const std::string text(1 << 20, 'm');
+    for (int i = 0; i < 70; ++i) {
+        changelog.GetOrAddSongLog("1").Add(std::make_unique<CL::Marker>(i, "M" + std::to_string(i), text));
+    }
+    changelog.WriteToFile(folder.File("Big-1.0.logdata"));
+    ASSERT_GT(std::filesystem::file_size(folder.File("Big-1.0.logdata")), 64u << 20);
+    const CL::ChangeLog again(folder.File("Big-1.0.logdata"), {});
+    EXPECT_TRUE(again == changelog);
 }
 
 // OSC and sound-effect settings belong to their kinds: on another kind they are

@@ -146,6 +146,30 @@ TEST(MidiFileReader, WriterOutputReadsBackUnchanged)
     EXPECT_EQ(read.ticksPerQuarter, 96);
 }
 
+// A variable-length number holds at most 28 bits: longer gaps between events,
+// and up to the end of the track, are written in steps the reader takes.
+TEST(MidiFileReader, GapsBeyondAVariableLengthNumberReadBack)
+{
+    StandardMidiFile file;
+    file.ticksPerQuarter = 480;
+    file.tempos = { { 0, 500000 }, { 0xF0000000u, 400000 } };
+    StandardMidiFile::Track track { "Far",
+        { MidiEvent::NoteOn(1u << 28, 0, 60, 90), MidiEvent::NoteOff((1u << 29) + 5, 0, 60),
+            MidiEvent::ControlChange(0xFFFFFFF0u, 0, 7, 100) },
+        0xFFFFFFFFu };
+    file.tracks = { track, StandardMidiFile::Track { "Empty", {}, 0xFFFFFFFFu } };
+
+    const StandardMidiFile read
+        = MidiFileReader::ReadBytes(mivo_midi::MidiFileWriter::ToBytes(file), "far.mid");
+    ASSERT_EQ(read.tracks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.tracks[i].name, file.tracks[i].name);
+        EXPECT_EQ(read.tracks[i].events, file.tracks[i].events);
+        EXPECT_EQ(read.tracks[i].endTick, file.tracks[i].endTick);
+    }
+    EXPECT_EQ(read.tempos, file.tempos);
+}
+
 TEST(MidiFileReader, TrackWithoutEndOfTrackEndsAtItsLastEvent)
 {
     const Bytes bytes

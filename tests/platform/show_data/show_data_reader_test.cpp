@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mivo_midi;
@@ -223,6 +224,58 @@ TEST_F(ShowFolder, MissingShowFileNamesThePath)
     }
 }
 
+// Files that are not what they claim: each refused with a sentence that says so,
+// never read (a FIFO would block), never followed out of the show.
+TEST_F(ShowFolder, FilesThatAreNoPlainFilesOfTheShowAreRefused)
+{
+    const fs::path outside = folder_.string() + "_outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    WriteSong("2.mid", SmallSong());
+    MidiFileWriter::WriteFile(SmallSong(), (outside / "1.mid").string());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "show file is a FIFO", [&] { ASSERT_EQ(::mkfifo((folder_ / "show.json").c_str(), 0600), 0); },
+            "show.json\" is not a regular file" },
+        { "song is a FIFO", [&] { ASSERT_EQ(::mkfifo((folder_ / "songs" / "1.mid").c_str(), 0600), 0); },
+            "1.mid\" is not a regular file" },
+        { "song is a folder", [&] { fs::create_directories(folder_ / "songs" / "1.mid"); },
+            "1.mid\" is not a regular file (it is a folder)" },
+        { "song links out of the show",
+            [&] { fs::create_symlink(outside / "1.mid", folder_ / "songs" / "1.mid"); },
+            "which leads out of the show folder" },
+        { "song links out and back in",
+            [&] {
+                fs::create_symlink(
+                    "../../" + outside.filename().string() + "/1.mid", folder_ / "songs" / "1.mid");
+            },
+            "which leads out of the show folder" },
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "show.json");
+        fs::remove_all(folder_ / "songs" / "1.mid");
+        c.make();
+        if (!fs::exists(fs::symlink_status(folder_ / "show.json"))) {
+            ShowJsonWriter::WriteFile(Show(), { Song("1") }, (folder_ / "show.json").string());
+        }
+        try {
+            ShowDataReader::Read(Folder());
+            ADD_FAILURE() << c.what << ": the show was read";
+        } catch (const kit::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    // A link that stays in the show is a song like any other.
+    fs::remove_all(folder_ / "songs" / "1.mid");
+    fs::create_symlink("2.mid", folder_ / "songs" / "1.mid");
+    EXPECT_EQ(ShowDataReader::Read(Folder()).GetSongs().size(), 1u);
+    fs::remove_all(outside);
+}
+
 TEST(ShowJson, MalformedShowFilesAreRefusedWithASentence)
 {
     const std::string song = R"({"number": "1", "title": "T", "midiFile": "1.mid"})";
@@ -235,7 +288,9 @@ TEST(ShowJson, MalformedShowFilesAreRefusedWithASentence)
         const char* message;
     };
     const Case cases[] = {
-        { "not JSON", "{\"formatVersion\": 1,", "is not valid JSON" },
+        { "not JSON", "{\"formatVersion\": 1, x", "is not valid JSON" },
+        { "cut short", "{\"formatVersion\": 1, \"showName\": ", "is not valid JSON: it ends too early" },
+        { "cut short after a value", "{\"formatVersion\": 1", "is not valid JSON: it ends too early" },
         { "not an object", "[1, 2]", "does not hold a JSON object" },
         { "no version", R"({"showName": "S", "songs": [)" + song + "]}", "has no \"formatVersion\"" },
         { "newer version", R"({"formatVersion": 2, "showName": "S", "songs": [)" + song + "]}",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -21,5 +22,15 @@ std::pair<std::string, std::string> splitext(const std::string& path);
 
 // The last component of a path text ("a/b/c.txt" -> "c.txt").
 std::string Basename(const std::string& path);
+
+// The size of the file at `path`, links followed. Throws kit::IoError naming the
+// file as `what` ("The show file") when it is missing or unreadable, or is not a
+// regular file (a FIFO or device would block or never end, a folder holds no
+// content).
+std::uintmax_t RegularFileSize(const std::string& path, const std::string& what);
+
+// Whether `path`, with every link resolved, lies inside `folder` (also
+// resolved). A path that does not exist is judged by what exists of it.
+bool StaysInside(const std::string& folder, const std::string& path);
 
 } // namespace kit::path

@@ -33,8 +33,8 @@ public:
     virtual double float_value() const { return floatValue_; }
     // 0 both products, 1 this product only, 2 the sibling product only.
     virtual int VersionTarget() const { return versionTarget_; }
-    virtual const CL::OscProperties& osc_properties() const { return osc_; }
-    virtual const CL::SfxProperties& sfx_properties() const { return sfx_; }
+    virtual const CL::OscProperties& osc_properties() const;
+    virtual const CL::SfxProperties& sfx_properties() const;
 
     // True for kinds that span a region from start to end.
     bool IsPairedEvent() const;
@@ -52,8 +52,8 @@ public:
     void SetIntValue(int value) { intValue_ = value; }
     void SetFloatValue(double value) { floatValue_ = value; }
     void SetVersionTarget(int target) { versionTarget_ = target; }
-    void SetOscProperties(CL::OscProperties properties) { osc_ = std::move(properties); }
-    void SetSfxProperties(CL::SfxProperties properties) { sfx_ = std::move(properties); }
+    void SetOscProperties(CL::OscProperties properties);
+    void SetSfxProperties(CL::SfxProperties properties);
 
     // The stored text, whatever `value()` makes of it.
     const std::string& GetStoredText() const { return text_; }
@@ -71,8 +71,8 @@ public:
 
 protected:
     MivoEvent(unsigned char code, std::uint32_t start, std::uint32_t end, std::string eventId);
-    MivoEvent(const MivoEvent&) = default;
-    MivoEvent& operator=(const MivoEvent&) = default;
+    MivoEvent(const MivoEvent& other);
+    MivoEvent& operator=(const MivoEvent& other);
 
 private:
     unsigned char code_;
@@ -83,8 +83,14 @@ private:
     int intValue_ = 0;
     double floatValue_ = 0.0;
     int versionTarget_ = 0;
-    CL::OscProperties osc_;
-    CL::SfxProperties sfx_;
+    // OSC and sound-effect settings, held apart: only their own kinds have
+    // them, and a show's changelog may hold a million events of the others.
+    struct Settings {
+        CL::OscProperties osc;
+        CL::SfxProperties sfx;
+    };
+    Settings& EditSettings();
+    std::unique_ptr<Settings> settings_;
 };
 
 } // namespace cmn

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -81,7 +80,7 @@ void RemoveStaleTemporaryFiles(const std::string& path)
     }
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view content)
+void WriteFileAtomically(const std::string& path, const std::function<void(const ContentSink&)>& produce)
 {
     RemoveStaleTemporaryFiles(path);
     std::filesystem::path target(path);
@@ -116,23 +115,37 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
     auto fail = [&](const std::string& what, int error) {
         if (fd >= 0) {
             ::close(fd);
+            fd = -1;
         }
         ::unlink(tempName.data());
         throw kit::IoError(Failure(what, path, error));
     };
 
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    const ContentSink sink = [&](std::string_view content) {
+        const char* data = content.data();
+        std::size_t left = content.size();
+        while (left > 0) {
+            ssize_t written = ::write(fd, data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail("Could not write", errno);
             }
-            fail("Could not write", errno);
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        // Whatever stopped the content, the temporary file goes.
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+            ::unlink(tempName.data());
+        }
+        throw;
     }
     // mkstemp makes the file private; a saved changelog is an ordinary show file.
     if (::fchmod(fd, 0644) != 0) {
@@ -154,28 +167,6 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
         ::fsync(dirFd);
         ::close(dirFd);
     }
-}
-
-std::string ReadWholeFile(const std::string& path, std::size_t maxBytes)
-{
-    RemoveStaleTemporaryFiles(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw kit::IoError(Failure("Could not open the changelog file", path, errno ? errno : ENOENT));
-    }
-    std::string content;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (content.size() > maxBytes) {
-            throw kit::IoError("The changelog file \"" + FileName(path) + "\" is larger than "
-                + std::to_string(maxBytes / (1024 * 1024)) + " MiB and is not read.");
-        }
-    }
-    if (in.bad()) {
-        throw kit::IoError("The changelog file \"" + FileName(path) + "\" could not be read.");
-    }
-    return content;
 }
 
 } // namespace CL::detail

@@ -88,7 +88,8 @@ bool ChangeLog::RemoveOutputPath(const std::string& id)
 
 void ChangeLog::WriteToFile(const std::string& path) const
 {
-    detail::WriteFileAtomically(path, ChangeLogWriter::WriteText(*this));
+    detail::WriteFileAtomically(
+        path, [this](const detail::ContentSink& sink) { ChangeLogWriter::Write(*this, sink); });
 }
 
 bool operator==(const ChangeLog& a, const ChangeLog& b)

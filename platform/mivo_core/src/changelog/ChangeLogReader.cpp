@@ -7,16 +7,32 @@
 #include <CL/ChangeLogVersionError.h>
 #include <CL/CopyMivoEvent.h>
 
+#include <kit/Exceptions.h>
+#include <kit/Json.h>
+#include <kit/Path.h>
+
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <limits>
-#include <set>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace CL {
 
@@ -47,7 +63,46 @@ public:
     }
 
     bool IsNewerFormat() const { return newer_; }
-    void SetNewerFormat(bool newer) { newer_ = newer; }
+    void SetNewerFormat(bool newer)
+    {
+        newer_ = newer;
+        formatKnown_ = true;
+    }
+    // Whether the file's "dataVersion" has been read yet (the file is read in
+    // one pass, and a file may list it after the songs).
+    bool IsFormatKnown() const { return formatKnown_; }
+
+    // A fault that only counts in a file of our own format, met before the
+    // format was known: it fails the file once that is known (FailIfDeferred).
+    void Defer(const std::string& where, const std::string& why)
+    {
+        if (!deferred_) {
+            deferred_ = std::make_pair(where, why);
+        }
+    }
+    void FailIfDeferred() const
+    {
+        if (deferred_ && !newer_) {
+            Fail(deferred_->first, deferred_->second);
+        }
+    }
+
+    // A value brought into range; said once for the file (SayClamped).
+    void NoteClamped(std::string what)
+    {
+        if (clamped_++ == 0) {
+            firstClamped_ = std::move(what);
+        }
+    }
+    void SayClamped() const
+    {
+        if (clamped_ > 0) {
+            std::cerr << ("The changelog file \"" + fileName_ + "\" holds " + std::to_string(clamped_)
+                + " value(s) outside the range edits allow, read as the nearest allowed value (first: "
+                + firstClamped_ + ").\n")
+                      << std::flush;
+        }
+    }
 
     const Value* Member(const Value& object, const char* key, const std::string& where, bool required) const
     {
@@ -143,6 +198,10 @@ public:
 private:
     std::string fileName_;
     bool newer_;
+    bool formatKnown_ = false;
+    std::size_t clamped_ = 0;
+    std::string firstClamped_;
+    std::optional<std::pair<std::string, std::string>> deferred_;
 };
 
 constexpr std::int64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
@@ -166,8 +225,31 @@ SfxProperties ReadSfx(const Reading& r, const Value& sfx, const std::string& whe
     return p;
 }
 
+// The player takes counts, transpositions and tempo scales as they are: a tempo
+// scale of 1e87 would play at the largest tempo there is and end the song at
+// once. Outside the range the editor keeps them in, they are brought into it,
+// so that the file's other edits still open; the reader says so once.
+void ClampValue(Reading& r, const detail::EventKind& kind, cmn::MivoEvent& event, const std::string& where)
+{
+    if (kind.valueKind == detail::ValueKind::Int
+        && (event.int_value() < kind.minInt || event.int_value() > kind.maxInt)) {
+        const int clamped = std::clamp(event.int_value(), kind.minInt, kind.maxInt);
+        r.NoteClamped(where + ": " + kind.displayName + " " + std::to_string(event.int_value())
+            + " is read as " + std::to_string(clamped));
+        event.SetIntValue(clamped);
+    }
+    if (kind.valueKind == detail::ValueKind::Float
+        && !(event.float_value() >= kind.minFloat && event.float_value() <= kind.maxFloat)) {
+        const double clamped = std::clamp(event.float_value(), kind.minFloat, kind.maxFloat);
+        char text[96];
+        std::snprintf(text, sizeof text, " %g is read as %g", event.float_value(), clamped);
+        r.NoteClamped(where + ": " + kind.displayName + text);
+        event.SetFloatValue(clamped);
+    }
+}
+
 // Null for a kind this program does not know in a file of a newer format.
-std::unique_ptr<cmn::MivoEvent> ReadEvent(const Reading& r, const Value& item, const std::string& where)
+std::unique_ptr<cmn::MivoEvent> ReadEvent(Reading& r, const Value& item, const std::string& where)
 {
     r.RequireObject(item, where);
     std::string codeText = r.String(item, "code", where, true);
@@ -177,10 +259,15 @@ std::unique_ptr<cmn::MivoEvent> ReadEvent(const Reading& r, const Value& item, c
     auto code = static_cast<unsigned char>(codeText[0]);
     const auto* kind = detail::FindEventKind(code);
     if (!kind) {
+        const std::string why = "there is no kind of event with " + detail::DescribeCode(code) + ".";
+        if (!r.IsFormatKnown()) {
+            r.Defer(where, why);
+            return nullptr;
+        }
         if (r.IsNewerFormat()) {
             return nullptr;
         }
-        r.Fail(where, "there is no kind of event with " + detail::DescribeCode(code) + ".");
+        r.Fail(where, why);
     }
     auto event = MakeMivoEvent(code);
     event->SetEventId(r.String(item, "id", where, true));
@@ -190,6 +277,7 @@ std::unique_ptr<cmn::MivoEvent> ReadEvent(const Reading& r, const Value& item, c
     event->SetEnd(kind->paired ? end : 0);
     event->SetIntValue(static_cast<int>(r.Integer(item, "int", where, false, kIntMin, kIntMax, 0)));
     event->SetFloatValue(r.Number(item, "float", where, 0.0));
+    ClampValue(r, *kind, *event, where);
     event->SetValue(r.String(item, "text", where, false));
     event->SetVersionTarget(static_cast<int>(r.Integer(item, "target", where, false, kIntMin, kIntMax, 0)));
     // OSC and sound-effect settings belong to their own kinds; elsewhere they
@@ -208,7 +296,14 @@ std::unique_ptr<cmn::MivoEvent> ReadEvent(const Reading& r, const Value& item, c
     return event;
 }
 
-void ReadSong(const Reading& r, const Value& item, const std::string& where, ChangeLog& changelog)
+// An event as read, with its place in the file's list for messages.
+struct ReadEventEntry {
+    std::size_t index;
+    std::unique_ptr<cmn::MivoEvent> event;
+};
+
+void ReadSong(const Reading& r, const Value& item, const std::string& where,
+    std::vector<ReadEventEntry> events, ChangeLog& changelog)
 {
     r.RequireObject(item, where);
     std::string number = r.String(item, "number", where, true);
@@ -220,57 +315,227 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where, Cha
     if (r.Member(item, "attacca", songWhere, false)) {
         songLog.SetAttaccaState(static_cast<UInt8>(r.Integer(item, "attacca", songWhere, false, 0, 255)));
     }
-    const Value* events = r.Array(item, "events", songWhere);
-    if (!events) {
-        return;
-    }
-    std::vector<std::unique_ptr<cmn::MivoEvent>> read;
-    read.reserve(events->Size());
-    std::unordered_set<std::string> keys;
-    keys.reserve(events->Size());
-    rapidjson::SizeType index = 0;
-    for (const auto& eventItem : events->GetArray()) {
-        std::string eventWhere = songWhere + ", event " + std::to_string(++index);
-        auto event = ReadEvent(r, eventItem, eventWhere);
-        if (!event) {
-            continue;
+    r.Array(item, "events", songWhere);
+    {
+        // In file order, so that the message names the later of two.
+        using Key = std::pair<unsigned char, std::string_view>;
+        struct KeyHash {
+            std::size_t operator()(const Key& key) const noexcept
+            {
+                return std::hash<std::string_view>()(key.second) * 31 + key.first;
+            }
+        };
+        std::unordered_set<Key, KeyHash> keys;
+        keys.reserve(events.size());
+        for (const auto& entry : events) {
+            if (!keys.emplace(entry.event->code(), entry.event->EventId()).second) {
+                r.Fail(songWhere + ", event " + std::to_string(entry.index),
+                    "the song already holds a " + detail::DescribeEvent(*entry.event) + ".");
+            }
         }
-        if (!keys.insert(static_cast<char>(event->code()) + event->EventId()).second) {
-            r.Fail(eventWhere, "the song already holds a " + detail::DescribeEvent(*event) + ".");
-        }
-        read.push_back(std::move(event));
     }
     // In tick order every Add appends, whatever order the file lists them in.
-    std::stable_sort(
-        read.begin(), read.end(), [](const auto& a, const auto& b) { return SongLog::InTickOrder(*a, *b); });
-    for (auto& event : read) {
-        songLog.Add(std::move(event));
+    std::stable_sort(events.begin(), events.end(),
+        [](const auto& a, const auto& b) { return SongLog::InTickOrder(*a.event, *b.event); });
+    songLog.Reserve(events.size());
+    for (auto& entry : events) {
+        songLog.Add(std::move(entry.event));
     }
 }
 
-} // namespace
+// Takes the file's JSON as RapidJSON reads it (a SAX handler) and builds its
+// values, but for the songs' events: each is read into its MivoEvent as soon as
+// its object is complete and its JSON dropped, and each song goes into the
+// changelog when complete. A large file so costs the memory of its events, not
+// that of its text or of a tree of all of it.
+class StreamingReader {
+public:
+    using Ch = char;
 
-ChangeLog ChangeLogReader::ReadFile(const std::string& path)
-{
-    std::string text = detail::ReadWholeFile(path, kMaxFileBytes);
-    return ReadText(text, std::filesystem::path(path).filename().string());
-}
-
-ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName)
-{
-    Reading r(fileName, false);
-    rapidjson::Document document;
-    // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
-    // UTF-8 is refused. Numbers are read to the last bit, so that saving and
-    // reading again keeps every value.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
-        | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (document.HasParseError()) {
-        r.Fail({},
-            std::string("it is damaged or incomplete (")
-                + rapidjson::GetParseError_En(document.GetParseError()) + " At byte "
-                + std::to_string(document.GetErrorOffset()) + ").");
+    StreamingReader(Reading& r, ChangeLog& changelog)
+        : r_(r)
+        , changelog_(changelog)
+    {
     }
+
+    bool Null() { return Scalar(Value()); }
+    bool Bool(bool b) { return Scalar(Value(b)); }
+    bool Int(int i) { return Scalar(Value(i)); }
+    bool Uint(unsigned u) { return Scalar(Value(u)); }
+    bool Int64(std::int64_t i) { return Scalar(Value(i)); }
+    bool Uint64(std::uint64_t u) { return Scalar(Value(u)); }
+    bool Double(double d) { return Scalar(Value(d)); }
+    bool String(const Ch* text, rapidjson::SizeType length, bool)
+    {
+        return Scalar(Value(text, length, Allocator()));
+    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool)
+    {
+        stack_.emplace_back(text, length, Allocator());
+        return true;
+    }
+    bool StartObject() { return Open(true); }
+    bool StartArray() { return Open(false); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+    // The file's top value, without its songs, once the parse has ended.
+    const Value& Root() const { return root_; }
+
+private:
+    enum class Role { Root, Songs, Song, Events, Event, Other };
+    struct Level {
+        std::size_t start; // of its members or elements in stack_
+        bool object;
+        Role role;
+    };
+
+    rapidjson::MemoryPoolAllocator<>& Allocator() { return eventLevel_ ? eventAllocator_ : allocator_; }
+
+    // The key under which a value now arriving is stored, or null in an array.
+    const Value* PendingKey() const
+    {
+        return !levels_.empty() && levels_.back().object && !stack_.empty() ? &stack_.back() : nullptr;
+    }
+    bool KeyIs(const char* name) const
+    {
+        const Value* key = PendingKey();
+        return key && key->IsString() && std::strcmp(key->GetString(), name) == 0;
+    }
+
+    // Counts the elements of the song list and of an event list, for messages;
+    // an event that is no object is refused at once.
+    void Arrives(bool isObject)
+    {
+        if (levels_.empty()) {
+            return;
+        }
+        if (levels_.back().role == Role::Songs) {
+            ++songIndex_;
+            songNumber_.reset();
+            eventIndex_ = 0;
+            if (!isObject) {
+                r_.Fail("song " + std::to_string(songIndex_), "it must be an object.");
+            }
+        } else if (levels_.back().role == Role::Events) {
+            ++eventIndex_;
+            if (!isObject) {
+                r_.Fail(EventWhere(), "it must be an object.");
+            }
+        }
+    }
+
+    bool Scalar(Value value)
+    {
+        Arrives(false);
+        if (levels_.empty()) {
+            root_ = std::move(value);
+            return true;
+        }
+        const Role role = levels_.back().role;
+        if (role == Role::Root && KeyIs("dataVersion")) {
+            // Read as soon as it is met: events of kinds this program does not
+            // know are skipped only in a file of a newer format.
+            if (value.IsInt64() && value.GetInt64() >= 1) {
+                r_.SetNewerFormat(value.GetInt64() > ChangeLog::kDataFormatVersion);
+            }
+        }
+        if (role == Role::Song && KeyIs("number") && value.IsString()) {
+            songNumber_ = std::string(value.GetString(), value.GetStringLength());
+        }
+        stack_.push_back(std::move(value));
+        return true;
+    }
+
+    bool Open(bool object)
+    {
+        Arrives(object);
+        Role role = Role::Other;
+        const Role parent = levels_.empty() ? Role::Other : levels_.back().role;
+        if (levels_.empty()) {
+            role = object ? Role::Root : Role::Other;
+        } else if (parent == Role::Root && !object && KeyIs("songs")) {
+            role = Role::Songs;
+        } else if (parent == Role::Songs && object) {
+            role = Role::Song;
+        } else if (parent == Role::Song && !object && KeyIs("events")) {
+            role = Role::Events;
+        } else if (parent == Role::Events) {
+            role = Role::Event;
+            eventLevel_ = true;
+        }
+        levels_.push_back({ stack_.size(), object, role });
+        return true;
+    }
+
+    bool Close()
+    {
+        const Level level = levels_.back();
+        levels_.pop_back();
+        Value value(level.object ? rapidjson::kObjectType : rapidjson::kArrayType);
+        if (level.object) {
+            for (std::size_t i = level.start; i + 1 < stack_.size(); i += 2) {
+                value.AddMember(stack_[i], stack_[i + 1], Allocator());
+            }
+        } else {
+            value.Reserve(static_cast<rapidjson::SizeType>(stack_.size() - level.start), Allocator());
+            for (std::size_t i = level.start; i < stack_.size(); ++i) {
+                value.PushBack(stack_[i], Allocator());
+            }
+        }
+        stack_.resize(level.start);
+        if (level.role == Role::Event) {
+            if (auto event = ReadEvent(r_, value, EventWhere())) {
+                events_.push_back({ eventIndex_, std::move(event) });
+                if (++eventCount_ > ChangeLogReader::kMaxEvents) {
+                    r_.Fail(
+                        {}, "it holds more than " + std::to_string(ChangeLogReader::kMaxEvents) + " events.");
+                }
+            }
+            value = Value();
+            eventAllocator_.Clear();
+            eventLevel_ = false;
+            return true;
+        }
+        if (level.role == Role::Song) {
+            ReadSong(r_, value, "song " + std::to_string(songIndex_), std::move(events_), changelog_);
+            events_.clear();
+            return true;
+        }
+        if (levels_.empty()) {
+            root_ = std::move(value);
+        } else {
+            stack_.push_back(std::move(value));
+        }
+        return true;
+    }
+
+    std::string EventWhere() const
+    {
+        const std::string song
+            = songNumber_ ? "song \"" + *songNumber_ + "\"" : "song " + std::to_string(songIndex_);
+        return song + ", event " + std::to_string(eventIndex_);
+    }
+
+    Reading& r_;
+    ChangeLog& changelog_;
+    rapidjson::MemoryPoolAllocator<> allocator_;
+    // Holds one event's JSON at a time.
+    rapidjson::MemoryPoolAllocator<> eventAllocator_;
+    bool eventLevel_ = false;
+    std::vector<Value> stack_;
+    std::vector<Level> levels_;
+    Value root_;
+    std::size_t songIndex_ = 0;
+    std::optional<std::string> songNumber_;
+    std::size_t eventIndex_ = 0;
+    std::size_t eventCount_ = 0;
+    std::vector<ReadEventEntry> events_;
+};
+
+// Reads the parts of the file other than its songs, which are read already.
+void ReadTop(Reading& r, const Value& document, ChangeLog& changelog)
+{
     if (!document.IsObject()) {
         r.Fail({}, "it does not hold a changelog.");
     }
@@ -278,9 +543,10 @@ ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& 
     if (!dataVersion || !dataVersion->IsInt64() || dataVersion->GetInt64() < 1) {
         r.Fail({}, "it does not say which data format it uses, so it is no changelog this program knows.");
     }
-    ChangeLog changelog;
-    changelog.dataFormatVersion_ = static_cast<int>(std::min<std::int64_t>(dataVersion->GetInt64(), kIntMax));
+    ChangeLogReader::SetDataFormatVersion(
+        changelog, static_cast<int>(std::min<std::int64_t>(dataVersion->GetInt64(), kIntMax)));
     r.SetNewerFormat(changelog.IsReadOnly());
+    r.FailIfDeferred();
 
     const Value* version = r.Object(document, "version", {});
     if (!version) {
@@ -318,14 +584,123 @@ ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& 
             changelog.SetOutputPath(OutputPath(id, r.String(item, "name", where, false), {}));
         }
     }
+    if (const Value* songs = r.Member(document, "songs", {}, false); songs && !songs->IsArray()) {
+        r.Fail({}, "\"songs\" must be a list.");
+    }
+}
 
-    if (const Value* songs = r.Array(document, "songs", {})) {
-        rapidjson::SizeType index = 0;
-        for (const auto& item : songs->GetArray()) {
-            ReadSong(r, item, "song " + std::to_string(++index), changelog);
+template <typename InputStream> ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName)
+{
+    Reading r(fileName, false);
+    ChangeLog changelog;
+    StreamingReader builder(r, changelog);
+    kit::json::ExactNumbers<StreamingReader> handler(builder);
+    rapidjson::Reader reader;
+    // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
+    // UTF-8 is refused. Numbers are read from their text, exactly.
+    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
+        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler);
+    if (result.IsError()) {
+        r.Fail({},
+            "it is damaged or incomplete: " + kit::json::DescribeError(result, size, handler.NumberTooLarge())
+                + ".");
+    }
+    ReadTop(r, builder.Root(), changelog);
+    r.SayClamped();
+    return changelog;
+}
+
+// A read stream over a file, for RapidJSON: the file is read in pieces, never
+// whole.
+class FileStream {
+public:
+    using Ch = char;
+
+    explicit FileStream(int fd)
+        : fd_(fd)
+    {
+        Fill();
+    }
+
+    Ch Peek() const { return pos_ < end_ ? buffer_[pos_] : '\0'; }
+    Ch Take()
+    {
+        const Ch c = Peek();
+        if (pos_ < end_ && ++pos_ == end_) {
+            Fill();
+        }
+        return c;
+    }
+    std::size_t Tell() const { return consumed_ + pos_; }
+    bool Failed() const { return failed_; }
+
+    // Not used by a reader.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) { }
+    void Flush() { }
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    void Fill()
+    {
+        consumed_ += end_;
+        pos_ = 0;
+        end_ = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                failed_ = true;
+            } else {
+                end_ = static_cast<std::size_t>(n);
+            }
+            return;
         }
     }
+
+    int fd_;
+    char buffer_[1 << 16];
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t consumed_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace
+
+ChangeLog ChangeLogReader::ReadFile(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    detail::RemoveStaleTemporaryFiles(path);
+    const std::uintmax_t size = kit::path::RegularFileSize(path, "The changelog file");
+    if (size > kMaxFileBytes) {
+        throw kit::IoError("The changelog file \"" + name + "\" is larger than "
+            + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB and is not read.");
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw kit::IoError(
+            "Could not open the changelog file \"" + name + "\": " + std::strerror(errno) + ".");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    auto stream = std::make_unique<FileStream>(fd);
+    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name);
+    if (stream->Failed()) {
+        throw kit::IoError("The changelog file \"" + name + "\" could not be read.");
+    }
     return changelog;
+}
+
+ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName)
+{
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
+    return Read(in, text.size(), fileName);
 }
 
 } // namespace CL

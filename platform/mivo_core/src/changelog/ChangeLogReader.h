@@ -11,11 +11,19 @@ namespace CL {
 // file and says why. The text is outside input: nothing in it is trusted.
 class ChangeLogReader {
 public:
-    // Largest changelog file read, in bytes.
-    static constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
+    // Largest changelog file read, in bytes, and most events in one. The writer
+    // keeps to both, so that what it saves can always be read again.
+    static constexpr std::size_t kMaxFileBytes = std::size_t { 1 } << 30;
+    static constexpr std::size_t kMaxEvents = 2'000'000;
 
     static ChangeLog ReadFile(const std::string& path);
     static ChangeLog ReadText(const std::string& text, const std::string& fileName);
+
+    // For the reading code, which sets what the changelog keeps to itself.
+    static void SetDataFormatVersion(ChangeLog& changelog, int version)
+    {
+        changelog.dataFormatVersion_ = version;
+    }
 };
 
 } // namespace CL

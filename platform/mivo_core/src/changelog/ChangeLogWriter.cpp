@@ -5,19 +5,59 @@
 
 #include <kit/Exceptions.h>
 
+#include "ChangeLogReader.h"
+
 #include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace CL {
 
 namespace {
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+// RapidJSON's output stream, handing the text on in pieces and keeping it
+// within what the reader reads.
+class SinkStream {
+public:
+    using Ch = char;
+
+    explicit SinkStream(const std::function<void(std::string_view)>& sink)
+        : sink_(sink)
+    {
+        buffer_.reserve(kPiece);
+    }
+
+    void Put(Ch c)
+    {
+        buffer_.push_back(c);
+        if (buffer_.size() == kPiece) {
+            Flush();
+        }
+    }
+    void Flush()
+    {
+        written_ += buffer_.size();
+        if (written_ > ChangeLogReader::kMaxFileBytes) {
+            throw kit::IoError("The changelog is larger than the "
+                + std::to_string(ChangeLogReader::kMaxFileBytes / (1024 * 1024))
+                + " MiB a changelog file may have, and is not saved.");
+        }
+        sink_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 16;
+    const std::function<void(std::string_view)>& sink_;
+    std::string buffer_;
+    std::size_t written_ = 0;
+};
+
+using Writer = rapidjson::PrettyWriter<SinkStream>;
 
 // Text that is not well-formed UTF-8 is saved with U+FFFD in place of the broken
 // bytes: a file the reader refuses would lose every edit in it.
@@ -102,9 +142,17 @@ void WriteEvent(Writer& w, const cmn::MivoEvent& event)
 
 } // namespace
 
-std::string ChangeLogWriter::WriteText(const ChangeLog& changelog)
+void ChangeLogWriter::Write(const ChangeLog& changelog, const std::function<void(std::string_view)>& sink)
 {
-    rapidjson::StringBuffer buffer;
+    std::size_t events = 0;
+    for (const auto& [number, songLog] : changelog.GetSongLogs()) {
+        events += songLog.GetEventCount();
+    }
+    if (events > ChangeLogReader::kMaxEvents) {
+        throw kit::IoError("The changelog holds " + std::to_string(events) + " events, more than the "
+            + std::to_string(ChangeLogReader::kMaxEvents) + " a changelog file may have, and is not saved.");
+    }
+    SinkStream buffer(sink);
     Writer w(buffer);
     w.SetIndent(' ', 2);
     w.StartObject();
@@ -168,7 +216,14 @@ std::string ChangeLogWriter::WriteText(const ChangeLog& changelog)
     w.EndArray();
     w.EndObject();
     buffer.Put('\n');
-    return std::string(buffer.GetString(), buffer.GetSize());
+    buffer.Flush();
+}
+
+std::string ChangeLogWriter::WriteText(const ChangeLog& changelog)
+{
+    std::string text;
+    Write(changelog, [&](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 } // namespace CL

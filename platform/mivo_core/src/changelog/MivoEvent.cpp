@@ -15,7 +15,67 @@ MivoEvent::MivoEvent(unsigned char code, std::uint32_t start, std::uint32_t end,
 {
 }
 
+MivoEvent::MivoEvent(const MivoEvent& other)
+    : code_(other.code_)
+    , start_(other.start_)
+    , end_(other.end_)
+    , eventId_(other.eventId_)
+    , text_(other.text_)
+    , intValue_(other.intValue_)
+    , floatValue_(other.floatValue_)
+    , versionTarget_(other.versionTarget_)
+    , settings_(other.settings_ ? std::make_unique<Settings>(*other.settings_) : nullptr)
+{
+}
+
+MivoEvent& MivoEvent::operator=(const MivoEvent& other)
+{
+    if (this != &other) {
+        auto settings = other.settings_ ? std::make_unique<Settings>(*other.settings_) : nullptr;
+        code_ = other.code_;
+        start_ = other.start_;
+        end_ = other.end_;
+        eventId_ = other.eventId_;
+        text_ = other.text_;
+        intValue_ = other.intValue_;
+        floatValue_ = other.floatValue_;
+        versionTarget_ = other.versionTarget_;
+        settings_ = std::move(settings);
+    }
+    return *this;
+}
+
 MivoEvent::~MivoEvent() = default;
+
+const CL::OscProperties& MivoEvent::osc_properties() const
+{
+    static const CL::OscProperties none;
+    return settings_ ? settings_->osc : none;
+}
+
+const CL::SfxProperties& MivoEvent::sfx_properties() const
+{
+    static const CL::SfxProperties none;
+    return settings_ ? settings_->sfx : none;
+}
+
+MivoEvent::Settings& MivoEvent::EditSettings()
+{
+    if (!settings_) {
+        settings_ = std::make_unique<Settings>();
+    }
+    return *settings_;
+}
+
+void MivoEvent::SetOscProperties(CL::OscProperties properties)
+{
+    EditSettings().osc = std::move(properties);
+}
+
+void MivoEvent::SetSfxProperties(CL::SfxProperties properties)
+{
+    EditSettings().sfx = std::move(properties);
+}
 
 std::string MivoEvent::value() const
 {
@@ -57,15 +117,15 @@ void MivoEvent::TakeValuesFrom(MivoEvent&& other) noexcept
     intValue_ = other.intValue_;
     floatValue_ = other.floatValue_;
     versionTarget_ = other.versionTarget_;
-    osc_ = std::move(other.osc_);
-    sfx_ = std::move(other.sfx_);
+    settings_ = std::move(other.settings_);
 }
 
 bool MivoEvent::operator==(const MivoEvent& other) const
 {
-    return std::tie(code_, start_, end_, eventId_, text_, intValue_, floatValue_, versionTarget_, osc_, sfx_)
+    return std::tie(code_, start_, end_, eventId_, text_, intValue_, floatValue_, versionTarget_)
         == std::tie(other.code_, other.start_, other.end_, other.eventId_, other.text_, other.intValue_,
-            other.floatValue_, other.versionTarget_, other.osc_, other.sfx_);
+            other.floatValue_, other.versionTarget_)
+        && osc_properties() == other.osc_properties() && sfx_properties() == other.sfx_properties();
 }
 
 bool MivoEvent::operator<(const MivoEvent& other) const

@@ -1,6 +1,7 @@
 #include <mivo_midi/MidiFileReader.h>
 
 #include <kit/Exceptions.h>
+#include <kit/Path.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -357,11 +358,7 @@ std::uint32_t StandardMidiFile::EndTick() const
 
 StandardMidiFile MidiFileReader::ReadFile(const std::string& path)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        throw kit::IoError("The MIDI file \"" + path + "\" cannot be read: " + error.message() + ".");
-    }
+    const auto size = kit::path::RegularFileSize(path, "The MIDI file");
     if (size > kMaxFileBytes) {
         throw kit::IoError("The MIDI file \"" + path + "\" is " + std::to_string(size)
             + " bytes long, more than the " + std::to_string(kMaxFileBytes) + " bytes a song may have.");

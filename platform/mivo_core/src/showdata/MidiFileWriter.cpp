@@ -33,6 +33,20 @@ std::vector<std::uint8_t> Meta(std::uint8_t type, const std::vector<std::uint8_t
     return bytes;
 }
 
+// A delta time is a variable-length number of at most four bytes (28 bits).
+// A longer gap is crossed in steps, each closed by an empty text event, which
+// readers skip.
+void PutDeltaTime(std::vector<std::uint8_t>& out, std::uint32_t delta)
+{
+    constexpr std::uint32_t kLargestDelta = (1u << 28) - 1;
+    while (delta > kLargestDelta) {
+        PutVariableLength(out, kLargestDelta);
+        out.insert(out.end(), { 0xFF, 0x01, 0x00 });
+        delta -= kLargestDelta;
+    }
+    PutVariableLength(out, delta);
+}
+
 int PowerOfTwo(int value)
 {
     int power = 0;
@@ -49,11 +63,11 @@ std::vector<std::uint8_t> TrackChunk(std::vector<TimedBytes> events, std::uint32
     std::vector<std::uint8_t> body;
     std::uint32_t now = 0;
     for (const TimedBytes& event : events) {
-        PutVariableLength(body, event.tick - now);
+        PutDeltaTime(body, event.tick - now);
         now = event.tick;
         body.insert(body.end(), event.bytes.begin(), event.bytes.end());
     }
-    PutVariableLength(body, std::max(endTick, now) - now);
+    PutDeltaTime(body, std::max(endTick, now) - now);
     const auto end = Meta(0x2F, {});
     body.insert(body.end(), end.begin(), end.end());
 

@@ -3,11 +3,11 @@
 #include <mivo_midi/MidiFileReader.h>
 
 #include <kit/Exceptions.h>
+#include <kit/Json.h>
 #include <kit/NumericStringCompare.h>
 #include <kit/Path.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <filesystem>
 #include <fstream>
@@ -219,11 +219,7 @@ SongInfo ReadSongInfo(const rapidjson::Value& value, const std::string& file, st
 
 std::string ReadText(const std::string& path)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        throw kit::IoError("The show file \"" + path + "\" cannot be read: " + error.message() + ".");
-    }
+    const auto size = kit::path::RegularFileSize(path, "The show file");
     if (size > kMaxShowFileBytes) {
         throw kit::IoError("The show file \"" + path + "\" is " + std::to_string(size)
             + " bytes long, more than the " + std::to_string(kMaxShowFileBytes) + " bytes it may have.");
@@ -296,12 +292,8 @@ std::pair<ShowInfo, std::vector<SongInfo>> ShowDataReader::ParseShowJson(
     const std::string& json, const std::string& name)
 {
     rapidjson::Document document;
-    // Iterative parsing: deeply nested input cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (document.HasParseError()) {
-        throw kit::IoError("The show file \"" + name
-            + "\" is not valid JSON: " + rapidjson::GetParseError_En(document.GetParseError()) + " (at byte "
-            + std::to_string(document.GetErrorOffset()) + ").");
+    if (const std::string error = kit::json::Parse(document, json); !error.empty()) {
+        throw kit::IoError("The show file \"" + name + "\" is not valid JSON: " + error + ".");
     }
     if (!document.IsObject()) {
         throw kit::IoError("The show file \"" + name + "\" does not hold a JSON object.");
@@ -369,6 +361,12 @@ ShowData ShowDataReader::Read(const std::string& showFolder)
         auto file = files.find(info.midiFile);
         if (file == files.end()) {
             const std::string midiPath = kit::path::Join(showFolder, kSongsFolder, info.midiFile);
+            // A bare name can still be a link to anywhere; it may point only
+            // within the show.
+            if (!kit::path::StaysInside(showFolder, midiPath)) {
+                throw kit::IoError("Song \"" + info.number + "\" names the MIDI file \"" + midiPath
+                    + "\", which leads out of the show folder.");
+            }
             std::error_code error;
             const std::uintmax_t size = std::filesystem::file_size(midiPath, error);
             if (!error && size <= MidiFileReader::kMaxFileBytes) {

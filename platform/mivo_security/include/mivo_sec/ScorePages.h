@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace mivo_sec {
+
+// Bounds on what a score package's pages may take. A real score (a few hundred
+// pages of some hundred kilobytes each) stays far below them; a package built
+// to inflate (an entry that unpacks to gigabytes, or claims to) is stopped at
+// them rather than read on.
+struct ScorePageLimits {
+    std::size_t maxPageBytes = std::size_t { 16 } << 20;
+    std::size_t maxPages = 2000;
+    std::size_t maxTotalBytes = std::size_t { 256 } << 20;
+};
+
+struct ScorePage {
+    std::string name; // the entry's path in the archive
+    std::string png; // its bytes
+};
+
+struct ScorePages {
+    std::vector<ScorePage> pages; // in archive order
+    // One line for each damaged entry that was left out.
+    std::vector<std::string> skipped;
+    // Empty when the archive was read to its end. When a limit is passed or the
+    // content is no archive, `pages` is empty; when the archive breaks off
+    // after some pages, those pages stay.
+    std::string error;
+};
+
+// Reads the pages out of a score package's plain content: 16 header bytes, then
+// a tar (compressed by any filter libarchive knows) whose pages are the PNG
+// entries not hidden (a name starting with '.'). The content is read from `plain`
+// in pieces, never whole. Never throws.
+ScorePages ReadScorePages(std::istream& plain, const ScorePageLimits& limits = {});
+
+} // namespace mivo_sec

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "PackageFixture.h"
+#include "mivo_sec/ScorePackage.h"
+#include "mivo_sec/ScorePages.h"
+#include "mivo_sec/TwoFishCipherStream.h"
+
+using mivo_sec::ReadScorePages;
+using mivo_sec::ScorePageLimits;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::size_t size;
+    char fill;
+};
+
+la_ssize_t Append(archive*, void* data, const void* buffer, size_t length)
+{
+    static_cast<std::string*>(data)->append(static_cast<const char*>(buffer), length);
+    return static_cast<la_ssize_t>(length);
+}
+
+// The plain content of a package: 16 header bytes, then a tar of the entries
+// (each `size` bytes of `fill`), through the given libarchive filter. Large
+// entries are written in pieces, so a test can build what would inflate to far
+// more than it holds.
+std::string Content(const std::vector<Entry>& entries, int (*filter)(archive*) = &archive_write_add_filter_none)
+{
+    std::string out(16, '\0');
+    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
+    archive_write_set_format_ustar(a.get());
+    filter(a.get());
+    archive_write_set_bytes_in_last_block(a.get(), 1);
+    archive_write_open(a.get(), &out, nullptr, &Append, nullptr);
+    const std::string piece(1 << 16, '\0');
+    for (const Entry& e : entries) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+        archive_entry_set_pathname(entry.get(), e.name.c_str());
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.size));
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        EXPECT_EQ(archive_write_header(a.get(), entry.get()), ARCHIVE_OK);
+        const std::string filled(std::min(e.size, piece.size()), e.fill);
+        for (std::size_t left = e.size; left > 0;) {
+            const std::size_t n = std::min(left, filled.size());
+            archive_write_data(a.get(), filled.data(), n);
+            left -= n;
+        }
+    }
+    archive_write_close(a.get());
+    return out;
+}
+
+mivo_sec::ScorePages Read(const std::string& content, const ScorePageLimits& limits = {})
+{
+    std::istringstream in(content);
+    return ReadScorePages(in, limits);
+}
+
+long PeakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ScorePages, PagesComeInArchiveOrderWithoutOtherEntries)
+{
+    for (auto filter : { &archive_write_add_filter_none, &archive_write_add_filter_gzip }) {
+        const auto read = Read(Content({ { "2.png", 10, 'b' }, { "._2.png", 3, 'x' }, { "notes.txt", 4, 'x' },
+                                            { "1.png", 20, 'a' } },
+            filter));
+        EXPECT_EQ(read.error, "");
+        EXPECT_TRUE(read.skipped.empty());
+        ASSERT_EQ(read.pages.size(), 2u);
+        EXPECT_EQ(read.pages[0].name, "2.png");
+        EXPECT_EQ(read.pages[0].png, std::string(10, 'b'));
+        EXPECT_EQ(read.pages[1].name, "1.png");
+        EXPECT_EQ(read.pages[1].png, std::string(20, 'a'));
+    }
+}
+
+// Past any bound, nothing is shown and one sentence says why.
+TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
+{
+    const ScorePageLimits limits { 1000, 3, 2500 };
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "large page", Content({ { "1.png", 10, 'a' }, { "2.png", 1001, 'b' } }), "\"2.png\" of the score package is larger" },
+        { "large compressed page", Content({ { "1.png", 5000, 'a' } }, &archive_write_add_filter_xz),
+            "is larger than" },
+        { "many pages",
+            Content({ { "1.png", 1, 'a' }, { "2.png", 1, 'a' }, { "3.png", 1, 'a' }, { "4.png", 1, 'a' } }),
+            "more than 3 pages" },
+        { "large total", Content({ { "1.png", 900, 'a' }, { "2.png", 900, 'a' }, { "3.png", 900, 'a' } }),
+            "come to more than" },
+        { "short", std::string(10, '\0'), "too short" },
+        { "no archive", std::string(16, '\0') + std::string(700, 'x'), "holds no readable pages" },
+    };
+    for (const Case& c : cases) {
+        const auto read = Read(c.content, limits);
+        EXPECT_TRUE(read.pages.empty()) << c.what;
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << c.what << ": " << read.error;
+    }
+}
+
+// A page whose bytes break off is left out with one line; the pages before it
+// stay.
+TEST(ScorePages, ADamagedPageIsLeftOutWithOneLine)
+{
+    std::string content = Content({ { "1.png", 600, 'a' }, { "2.png", 3000, 'b' } });
+    content.resize(16 + 512 + 1024 + 512 + 1000);
+    const auto read = Read(content);
+    ASSERT_EQ(read.pages.size(), 1u);
+    EXPECT_EQ(read.pages[0].name, "1.png");
+    ASSERT_EQ(read.skipped.size(), 1u);
+    EXPECT_NE(read.skipped[0].find("\"2.png\" of the score package is damaged"), std::string::npos)
+        << read.skipped[0];
+    EXPECT_EQ(read.error, "Some pages of the score package cannot be read.");
+}
+
+// An entry that inflates to 300 MiB is stopped where it passes the page bound,
+// not read whole.
+TEST(ScorePages, AnInflatingEntryIsNotReadWhole)
+{
+    const std::string content = Content({ { "1.png", std::size_t { 300 } << 20, '\0' } }, &archive_write_add_filter_gzip);
+    ASSERT_LT(content.size(), std::size_t { 1 } << 20);
+    const long before = PeakKilobytes();
+    const auto read = Read(content);
+    EXPECT_TRUE(read.pages.empty());
+    EXPECT_NE(read.error.find("is larger than"), std::string::npos) << read.error;
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+}
+
+// A big file that is no package is refused on its header, before it is read.
+TEST(ScorePages, ABigFileThatIsNoPackageIsRefusedUnread)
+{
+    mivo_sec_test::TempFolder folder;
+    const std::string path = folder.File("zeros.score");
+    {
+        std::ofstream out(path, std::ios::binary);
+    }
+    std::filesystem::resize_file(path, mivo_sec::kMaxPlainBytes); // sparse: takes no disk
+    const long before = PeakKilobytes();
+    testing::internal::CaptureStderr();
+    mivo_sec::TwoFishCipherStream cipher(path, mivo_sec::GenerateKey(), {});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(cipher.IsValid());
+    EXPECT_NE(said.find("is not a score package"), std::string::npos) << said;
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+}
+
+} // namespace
