@@ -22,7 +22,7 @@ struct FlowRegistration {
 
 } // namespace scenario
 
-#define SCENARIO_FLOW(name)                                                                                 \
-    static void name();                                                                                     \
-    static const scenario::FlowRegistration name##Registration(#name, &name);                               \
+#define SCENARIO_FLOW(name)                                                                                  \
+    static void name();                                                                                      \
+    static const scenario::FlowRegistration name##Registration(#name, &name);                                \
     static void name()

@@ -21,9 +21,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTextDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <algorithm>
@@ -49,8 +49,8 @@ QString WithoutLeadingZeros(QString text)
 void InstallShow(const fs::path& dataFolder, const fs::path& show)
 {
     fs::create_directories(dataFolder);
-    const std::string name = show.empty() ? std::string(mivo::InstalledShow::kDemoShowFolderName)
-                                          : show.filename().string();
+    const std::string name
+        = show.empty() ? std::string(mivo::InstalledShow::kDemoShowFolderName) : show.filename().string();
     if (show.empty()) {
         mivo::InstalledShow::InstallDemoShow(dataFolder, mivo::InstalledShow::DemoShowSource());
         return;
@@ -79,8 +79,8 @@ Rig::Rig(RigOptions options)
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
-    created = std::make_unique<QSignalSpy>(
-        controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
+    created
+        = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
     // The song is in once its mixer page is.
     QDeadlineTimer limit(20000);
     while (controller->GetMixerController() == nullptr && !limit.hasExpired()) {
