@@ -72,14 +72,14 @@ Item {
     }
 
     // The file the export dialog chose. Qt's own dialog joins a whole path typed
-    // into its name field to its folder ("<folder>//tmp/x.pdf"): such a path is
-    // taken as typed.
-    function exportTarget(selectedFile, folder) {
-        const chosen = decodeURIComponent(String(selectedFile))
-        const base = decodeURIComponent(String(folder)).replace(/\/+$/, "")
-        if (base !== "" && chosen.startsWith(base + "//"))
-            return "file://" + chosen.substring(base.length + 1)
-        return String(selectedFile)
+    // into its name field to its folder, without a scheme ("<folder>//tmp/x.pdf"):
+    // such a path is taken as typed. A path the dialog builds itself holds no "//".
+    function exportTarget(selectedFile) {
+        const chosen = String(selectedFile)
+        const scheme = chosen.startsWith("file://") ? "file://" : ""
+        const path = decodeURIComponent(chosen.substring(scheme.length))
+        const joined = path.lastIndexOf("//")
+        return joined >= 0 ? "file://" + path.substring(joined + 1) : chosen
     }
 
     function openExportDialog() {
@@ -333,7 +333,7 @@ Item {
         fileMode: FileDialog.SaveFile
         acceptLabel: "Save"
         nameFilters: ["PDF files (*.pdf)", "All files (*)"]
-        onAccepted: root.exportChangelogClicked(root.exportTarget(selectedFile, currentFolder))
+        onAccepted: root.exportChangelogClicked(root.exportTarget(selectedFile))
     }
 
     AboutWindow {

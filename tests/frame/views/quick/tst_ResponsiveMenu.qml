@@ -190,6 +190,7 @@ Item {
                 { tag: "typed name", selected: "file:///home/ada/Mine.pdf", expected: "file:///home/ada/Mine.pdf" },
                 { tag: "typed path", selected: "file:///home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
                 { tag: "typed path, encoded", selected: "file:///home/ada/%2Ftmp%2FMine.pdf", expected: "file:///tmp/Mine.pdf" },
+                { tag: "typed path, no scheme", selected: "/home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
             ]
         }
 
