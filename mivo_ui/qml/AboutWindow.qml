@@ -46,7 +46,11 @@ Item {
         // program starts: nobody sees it before.
         property bool logoWanted: false
 
+        // Whether "License Agreement" found no browser to open the page in.
+        property bool noBrowser: false
+
         onAboutToShow: logoWanted = true
+        onClosed: noBrowser = false
         // Escape only reaches a popup that holds the active focus.
         onOpened: forceActiveFocus()
 
@@ -151,7 +155,7 @@ Item {
                     id: licenseButton
                     objectName: "licenseButton"
                     text: "License Agreement"
-                    onClicked: Qt.openUrlExternally(root.linkUrl)
+                    onClicked: about.noBrowser = !Qt.openUrlExternally(root.linkUrl)
                 }
 
                 FlatButton {
@@ -160,6 +164,22 @@ Item {
                     text: "Close"
                     onClicked: about.close()
                 }
+            }
+
+            // Where no browser opens, the address at least can be read and copied.
+            TextEdit {
+                id: licenseNote
+                objectName: "licenseNote"
+                Layout.fillWidth: true
+                visible: about.noBrowser
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font.pixelSize: 12
+                color: root.textColor
+                selectionColor: theme.default_selected_color_intense
+                text: qsTr("No web browser could be opened. The License Agreement is at %1").arg(root.linkUrl)
             }
         }
     }

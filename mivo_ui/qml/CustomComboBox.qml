@@ -4,9 +4,12 @@ import QtQuick.Controls
 // The drop-down choice box. Keys: Up and Down move through the open list
 // only (a closed box keeps its choice); Enter/Return adopts the list's row and
 // emits activated() when open, enterPressed() when closed; Space opens the
-// list, or adopts its row and closes it without activated(). activated() comes
-// only from the user, never from a currentIndex set by code. The popup stays
-// inside the window. It reads `theme` from the document that places it.
+// list, or adopts its row and closes it without activated(). Typed text (the
+// characters typed within a second of each other) finds the first row that
+// starts with it: the open list moves there, a closed box takes that row and
+// emits activated(). activated() comes only from the user, never from a
+// currentIndex set by code. The popup stays inside the window. It reads
+// `theme` from the document that places it.
 Item {
     id: control
 
@@ -86,6 +89,33 @@ Item {
         return box.popup.contentItem
     }
 
+    // The first row whose text starts with `prefix` (letter case aside); -1 for none.
+    function rowStartingWith(prefix) {
+        const wanted = String(prefix).toLowerCase()
+        for (let i = 0; i < box.count; ++i) {
+            if (String(box.textAt(i)).toLowerCase().startsWith(wanted))
+                return i
+        }
+        return -1
+    }
+
+    function _typeAhead(text) {
+        typeAhead.typed = typeAhead.running ? typeAhead.typed + text : text
+        typeAhead.restart()
+        const row = rowStartingWith(typeAhead.typed)
+        if (row < 0)
+            return
+        if (box.popup.visible) {
+            const list = _popupList()
+            list.currentIndex = row
+            list.positionViewAtIndex(row, ListView.Contain)
+            box.arrowSelection = true
+        } else if (row !== box.currentIndex) {
+            box.currentIndex = row
+            control.activated(row)
+        }
+    }
+
     function _adoptListRow() {
         const list = _popupList()
         if (list.currentIndex !== -1 && list.currentIndex !== box.currentIndex)
@@ -96,6 +126,13 @@ Item {
     implicitHeight: box.implicitHeight
 
     Component.onCompleted: isCompleted = true
+
+    // What was typed so far; it starts again a second after the last key.
+    Timer {
+        id: typeAhead
+        property string typed: ""
+        interval: 1000
+    }
 
     ComboBox {
         id: box
@@ -147,6 +184,14 @@ Item {
                     box.popup.open()
                 }
                 event.accepted = true
+                break
+            default:
+                // The list's row, not the box's highlight, is what Return takes.
+                if (event.text.length === 1 && event.text > " "
+                        && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+                    control._typeAhead(event.text)
+                    event.accepted = true
+                }
                 break
             }
         }
@@ -300,7 +345,11 @@ Item {
             y: visible ? control.popupY(height) : box.height
             padding: 1
 
-            onAboutToShow: contentItem.currentIndex = box.currentIndex
+            // A list that opens starts a new search.
+            onAboutToShow: {
+                typeAhead.stop()
+                contentItem.currentIndex = box.currentIndex
+            }
 
             background: Rectangle {
                 color: control.default_bg_color

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 
 // The themed single-line text field that looks pressed into the surface.
-// Focus on the field selects all its text; a right click opens a
+// Focus on the field selects all its text and shows its start; a right click opens a
 // Copy / Cut / Paste menu at the field's top-left corner.
 Rectangle {
     id: control
@@ -68,9 +68,11 @@ Rectangle {
         selectionColor: theme.default_selected_color_intense
         activeFocusOnTab: true
 
+        // All of it selected, its start in view: a long name is read from its
+        // beginning, not cut to its end.
         onActiveFocusChanged: {
             if (activeFocus)
-                selectAll()
+                select(length, 0)
         }
         onEditingFinished: control.editingFinished()
         onTextEdited: control.textEdited()

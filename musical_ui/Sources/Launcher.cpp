@@ -250,8 +250,13 @@ void Launcher::SaveAndClose()
 
 void Launcher::OpenMainWindow()
 {
-    // Deferred: this may run inside the downloader's own signal.
     if (showDownloader) {
+        // Closing the download window leaves the worker running: the show is read
+        // only once it has stopped replacing the show's files, and what it still
+        // reports goes nowhere.
+        disconnect(showDownloader.get(), nullptr, this, nullptr);
+        showDownloader->StopAndWait();
+        // Deferred: this may run inside the downloader's own signal.
         showDownloader.release()->deleteLater();
     }
     mainController.reset();

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
+#include "DialogController.h"
 #include "ErrorLog.h"
 #include "GuardedApplication.h"
 #include "Launcher.h"
@@ -62,6 +64,7 @@ MusicalApp::MusicalApp(int argc, char** argv, std::unique_ptr<mivo::PlayerFactor
         }
     } catch (const std::exception& e) {
         RecordFailure(e);
+        ShowStartFailure(e);
     }
 }
 
@@ -83,19 +86,52 @@ bool MusicalApp::HasConsoleSwitch(int argc, char** argv)
     return false;
 }
 
+std::filesystem::path MusicalApp::ErrorLogPath() const
+{
+    return dataFolderPath.empty() ? std::filesystem::path(kErrorLogFileName)
+                                  : std::filesystem::path(dataFolderPath) / kErrorLogFileName;
+}
+
 void MusicalApp::RecordFailure(const std::exception& e)
 {
     exitCode = kFailedExitCode;
     // Several failures of one run go into one log, each as its own entry.
     if (!errorLog) {
-        const std::filesystem::path path = dataFolderPath.empty()
-            ? std::filesystem::path(kErrorLogFileName)
-            : std::filesystem::path(dataFolderPath) / kErrorLogFileName;
-        errorLogFile.open(path, std::ios::out | std::ios::trunc);
+        errorLogFile.open(ErrorLogPath(), std::ios::out | std::ios::trunc);
         errorLog = std::make_unique<mivo::ErrorLog>(errorLogFile, applicationName, versionText);
     }
     errorLog->LogException(e);
     errorLogFile.flush();
+}
+
+void MusicalApp::ShowStartFailure(const std::exception& e)
+{
+    // Without a window there is nothing to show it in.
+    if (!app || !engine) {
+        return;
+    }
+    try {
+        std::error_code ec;
+        const std::filesystem::path log = std::filesystem::absolute(ErrorLogPath(), ec);
+        const std::string text
+            = std::string(e.what()) + "\n\nThe error log is " + (ec ? ErrorLogPath() : log).string();
+        DialogController dialog(text, applicationName + " Could Not Start", 0, nullptr, engine.get());
+        auto* window = qobject_cast<QWindow*>(dialog.GetQmlObject());
+        if (window == nullptr) {
+            return;
+        }
+        // Someone who started the program from a desktop sees no console: the
+        // program ends once the message has been read.
+        connect(window, &QWindow::visibleChanged, this, [](bool visible) {
+            if (!visible) {
+                QCoreApplication::exit(0);
+            }
+        });
+        window->setVisible(true);
+        QGuiApplication::exec();
+    } catch (const std::exception& again) {
+        std::cerr << "The failure could not be shown: " << again.what() << '\n';
+    }
 }
 
 void MusicalApp::ReportFailure(const std::exception& e)

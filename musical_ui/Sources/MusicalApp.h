@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ class Launcher;
 //
 // A failure that reaches it, before or inside the event loop, is written to
 // "mivo_cv_error_log.txt" in the data folder (one file per run, one entry per
-// failure); inside the event loop the user also sees it in a dialog and the
-// program carries on. The exit code then says the run failed.
+// failure) and shown in a message window: inside the event loop the program then
+// carries on, at start it ends once the window is closed. The exit code then
+// says the run failed.
 //
 // GUI thread only.
 class MusicalApp : public QObject {
@@ -51,7 +53,11 @@ public:
     static bool HasConsoleSwitch(int argc, char** argv);
 
 private:
+    std::filesystem::path ErrorLogPath() const;
     void RecordFailure(const std::exception& e);
+    // A failure that ended the start: its reason and where the error log is, in
+    // a message window the program waits on.
+    void ShowStartFailure(const std::exception& e);
     // While the event loop runs: the error log, then a dialog.
     void ReportFailure(const std::exception& e);
 

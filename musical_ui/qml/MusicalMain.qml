@@ -60,6 +60,7 @@ ApplicationWindow {
     property alias highlightContinueButton: playControl.highlightContinueButton
     property alias mixerControl: editPanel.mixerControl
     property alias exportBaseName: responsiveMenu.baseExportName
+    property alias exportFolder: responsiveMenu.exportFolder
     property alias aboutWindow: responsiveMenu.aboutWindow
     property alias menu: responsiveMenu
     property alias cornerLogoSource: cornerLogo.source

@@ -17,6 +17,8 @@ Item {
     property var rootWindow: parent
     property alias aboutWindow: aboutWindow
     property string baseExportName: "Export"
+    // The folder the export dialog starts in; the documents folder unless set.
+    property url exportFolder: Labs.StandardPaths.writableLocation(Labs.StandardPaths.DocumentsLocation)
     property bool canUndo: false
     property bool canRedo: false
     property bool canSave: false
@@ -69,9 +71,20 @@ Item {
         return String(shortcut).replace(/cmd/gi, "Ctrl")
     }
 
+    // The file the export dialog chose. Qt's own dialog joins a whole path typed
+    // into its name field to its folder, without a scheme ("<folder>//tmp/x.pdf"):
+    // such a path is taken as typed. A path the dialog builds itself holds no "//".
+    function exportTarget(selectedFile) {
+        const chosen = String(selectedFile)
+        const scheme = chosen.startsWith("file://") ? "file://" : ""
+        const path = decodeURIComponent(chosen.substring(scheme.length))
+        const joined = path.lastIndexOf("//")
+        return joined >= 0 ? "file://" + path.substring(joined + 1) : chosen
+    }
+
     function openExportDialog() {
-        exportDialog.currentFolder = Labs.StandardPaths.writableLocation(Labs.StandardPaths.DocumentsLocation)
-        exportDialog.selectedFile = exportDialog.currentFolder + "/" + root.baseExportName + ".pdf"
+        exportDialog.currentFolder = root.exportFolder
+        exportDialog.selectedFile = root.exportFolder + "/" + root.baseExportName + ".pdf"
         exportDialog.open()
     }
 
@@ -298,7 +311,9 @@ Item {
             Action {
                 objectName: "supportCenterAction"
                 text: "MIVO Support Center..."
-                onTriggered: if (root.supportCenterUrl !== "") Qt.openUrlExternally(root.supportCenterUrl)
+                // An entry that could do nothing is not offered.
+                enabled: root.supportCenterUrl !== ""
+                onTriggered: Qt.openUrlExternally(root.supportCenterUrl)
             }
         }
     }
@@ -316,8 +331,9 @@ Item {
         objectName: "exportDialog"
         title: "Export Event Log"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["PDF files (*.pdf)", "All files (*)"]
-        onAccepted: root.exportChangelogClicked(selectedFile)
+        onAccepted: root.exportChangelogClicked(root.exportTarget(selectedFile))
     }
 
     AboutWindow {

@@ -1,5 +1,7 @@
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -59,6 +61,38 @@ QStringList PdfImageSizes(const QString& pdf)
         }
     }
     return sizes;
+}
+
+// The PDF's pages as a reader gets them, each with every run of blanks as one space.
+QStringList PdfPages(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    for (QString& page : pages) {
+        page = page.simplified();
+    }
+    return pages;
+}
+
+// How many pixels of the picture, drawn 48 pixels high on white, are darker than `below`.
+int InkOnWhite(QSvgRenderer& renderer, int below = 250)
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += qGray(image.pixel(x, y)) < below ? 1 : 0;
+        }
+    }
+    return ink;
 }
 
 // Every text of `expected` is found in `text`, each after the one before.
@@ -222,6 +256,29 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A path typed into the dialog comes without a scheme: it is written there.
+    // Anything that is no file is refused with its address named.
+    void targetIsAFileUrlOrAPath()
+    {
+        WriteSmallShow({ "1" });
+        const QString typed = dir->filePath(QStringLiteral("typed report.pdf"));
+        exporter = std::make_unique<mivo::qt::ExportManager>(showInfo, showManager, player,
+            mivo::osc::OscSettings(), QStringLiteral("Show"), QUrl(typed), QStringLiteral("Bell|wyn"));
+        exporter->Export();
+        QVERIFY(QFile::exists(typed));
+
+        exporter = std::make_unique<mivo::qt::ExportManager>(showInfo, showManager, player,
+            mivo::osc::OscSettings(), QStringLiteral("Show"),
+            QUrl(QStringLiteral("https://example.org/r.pdf")), QStringLiteral("Bell|wyn"));
+        try {
+            exporter->Export();
+            QFAIL("a report was written to the web");
+        } catch (const kit::IoError& e) {
+            QVERIFY2(QString::fromStdString(e.what()).contains(QStringLiteral("https://example.org/r.pdf")),
+                e.what());
+        }
+    }
+
     void pageIsA4()
     {
         WriteSmallShow({ "1" });
@@ -270,6 +327,72 @@ private slots:
         QCOMPARE(format.stringProperty(mivo::qt::SvgInlineObject::kKeyProperty), key);
         mivo::qt::SvgInlineObject object({}, nullptr);
         QCOMPARE(object.intrinsicSize(&document, fragment.position(), format), size);
+    }
+
+    // Every picture the report names is there and draws (the event icons of the
+    // report are resources of their own, linked as the program links them).
+    void everyIconOfTheReportDraws()
+    {
+        const auto icons = mivo::qt::ExportManager::BuildIconMap(QStringLiteral("Bell|wyn"));
+        for (auto it = icons.cbegin(); it != icons.cend(); ++it) {
+            QSvgRenderer renderer(it.value());
+            QVERIFY2(renderer.isValid(), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+            QVERIFY2(InkOnWhite(renderer) > 0, qPrintable(it.key()));
+        }
+    }
+
+    // The tempo icon of the edit panel is light for its dark background; on the
+    // report's white page it must be dark.
+    void tempoIconStandsOutOnWhite()
+    {
+        const auto icons = mivo::qt::ExportManager::BuildIconMap(QStringLiteral("Bell|wyn"));
+        QSvgRenderer renderer(icons.value(QStringLiteral("icon-tempo")));
+        QVERIFY(renderer.isValid());
+        QVERIFY(InkOnWhite(renderer, 128) > 20);
+    }
+
+    // A PDF reader names the document by the report's title and the show.
+    void pdfCarriesTheReportsTitle()
+    {
+        WriteSmallShow({ "1" });
+        const QString pdf = Export(QStringLiteral("Lantern Street"));
+        QProcess process;
+        process.start(QStringLiteral("pdfinfo"), { pdf });
+        QVERIFY(process.waitForFinished(60000));
+        const QString info = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+        QVERIFY2(info.contains(QStringLiteral("Title: Event Log Summary - Lantern Street Creator:")),
+            qPrintable(info));
+    }
+
+    // However long the songs before, a song's heading is never left alone at the
+    // foot of a page: its first edit is on the same page.
+    void songHeadingStaysWithItsFirstEdit()
+    {
+        WriteSmallShow({ "1", "2" });
+        CL::Editor* editor = showManager->GetEditorForEditing();
+        editor->SelectSongLogForEditing("2");
+        editor->AddEvent(CL::Cut(2 * kBar, 3 * kBar, "B1", 0));
+        editor->SelectSongLogForEditing("1");
+        int pagesWithTheHeading = 0;
+        for (int rows = 1; rows <= 60; ++rows) {
+            editor->AddEvent(CL::Marker(kBar + static_cast<std::uint32_t>(rows), "M" + std::to_string(rows),
+                "Marker " + std::to_string(rows)));
+            if (rows < 20) {
+                continue;
+            }
+            player->LoadNewChangeLog();
+            const QStringList pages = PdfPages(Export(QStringLiteral("Show")));
+            for (const QString& page : pages) {
+                const qsizetype heading = page.indexOf(QStringLiteral("Song 2: Song 2 Playback State:"));
+                if (heading < 0) {
+                    continue;
+                }
+                ++pagesWithTheHeading;
+                QVERIFY2(page.indexOf(QStringLiteral("# Type In Out Value 1 Cut"), heading) > heading,
+                    qPrintable(QStringLiteral("%1 rows before: %2").arg(rows).arg(page)));
+            }
+        }
+        QCOMPARE(pagesWithTheHeading, 41);
     }
 
     void logoFollowsTheProduct()

@@ -1,5 +1,6 @@
 #include "ExportManager.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextTable>
 
 #include <CL/Editor.h>
 #include <CL/NetworkPath.h>
@@ -31,6 +33,13 @@
 
 #include "ShowManager.h"
 #include "SvgInlineObject.h"
+
+// The report's own pictures, an object library of their own: whoever writes a
+// report has them.
+static void InitReportImages()
+{
+    Q_INIT_RESOURCE(musical_ui_report_images);
+}
 
 namespace mivo::qt {
 
@@ -95,6 +104,85 @@ void RefuseOutsideImages(QTextDocument& document)
     }
 }
 
+// The block of a song's section heading ("<div id='song_...'>").
+bool IsSongHeading(const QTextBlock& block)
+{
+    const QTextBlock::iterator first = block.begin();
+    if (first.atEnd()) {
+        return false;
+    }
+    const QStringList anchors = first.fragment().charFormat().anchorNames();
+    return std::any_of(anchors.begin(), anchors.end(),
+        [](const QString& anchor) { return anchor.startsWith(QLatin1String("song_")); });
+}
+
+// What a song's heading must share its page with: the first row of the song's
+// table of edits, or the line saying it has none; invalid when neither follows.
+QTextBlock FirstEventLine(const QTextBlock& heading)
+{
+    constexpr int kEventTableColumns = 5;
+    for (QTextBlock block = heading.next(); block.isValid(); block = block.next()) {
+        if (IsSongHeading(block)) {
+            break;
+        }
+        if (QTextTable* table = QTextCursor(block).currentTable();
+            table != nullptr && table->columns() >= kEventTableColumns) {
+            const int firstRow = table->format().headerRowCount();
+            return firstRow < table->rows() ? table->cellAt(firstRow, 0).firstCursorPosition().block()
+                                            : block;
+        }
+        if (block.text() == QLatin1String("No events for this song")) {
+            return block;
+        }
+    }
+    return {};
+}
+
+// A song's heading left alone at the foot of a page goes to the next page,
+// where its edits begin. The document is laid out in pages already.
+void KeepSongHeadingsWithTheirEdits(QTextDocument& document)
+{
+    const qreal pageHeight = document.pageSize().height();
+    if (pageHeight <= 0) {
+        return;
+    }
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const auto pageOf = [pageHeight](qreal y) { return static_cast<int>(y / pageHeight); };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!IsSongHeading(block)) {
+            continue;
+        }
+        const QTextBlock first = FirstEventLine(block);
+        if (!first.isValid()) {
+            continue;
+        }
+        // Asked in order: a break placed for one heading moves those after it.
+        const QRectF heading = layout->blockBoundingRect(block);
+        const QRectF line = layout->blockBoundingRect(first);
+        if (pageOf(heading.top()) != pageOf(line.bottom() - 1)) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+}
+
+// The file a chosen address names: a file URL, or a path given without a scheme
+// (a file dialog passes on what was typed). Throws for anything else.
+QString TargetPath(const QUrl& target)
+{
+    if (target.isLocalFile()) {
+        return target.toLocalFile();
+    }
+    if (target.scheme().isEmpty() && !target.path().isEmpty()) {
+        return target.path();
+    }
+    throw kit::IoError(
+        QStringLiteral("The report can only be written to a file on this computer, not to \"%1\".")
+            .arg(target.toDisplayString())
+            .toStdString());
+}
+
 } // namespace
 
 const QString ExportManager::kDateFormat = QStringLiteral("MM-dd-yyyy hh:mm:ss t");
@@ -110,6 +198,7 @@ ExportManager::ExportManager(std::shared_ptr<const mivo_midi::ShowInfo> showInfo
     , oscPortText(QString::number(oscSettings.oscListenPort))
     , displayName(std::move(displayName))
 {
+    InitReportImages();
 }
 
 void ExportManager::Export()
@@ -128,6 +217,13 @@ void ExportManager::Export()
     html += HtmlNetworkPaths();
     html += QStringLiteral("</body></html>");
     WritePdf(html, info.outputPath);
+}
+
+QString ExportManager::ReportTitle() const
+{
+    // What a PDF reader names the document by: the report's own title line.
+    return showName.isEmpty() ? QStringLiteral("Event Log Summary")
+                              : QStringLiteral("Event Log Summary - ") + showName;
 }
 
 ReportHeaderInfo ExportManager::BuildHeaderInfo()
@@ -151,7 +247,7 @@ ReportHeaderInfo ExportManager::BuildHeaderInfo()
         }
     }
     info.exportDate = QDateTime::currentDateTime().toString(kDateFormat).toHtmlEscaped();
-    info.outputPath = target.toLocalFile();
+    info.outputPath = TargetPath(target);
     return info;
 }
 
@@ -171,7 +267,8 @@ ExportManager::IconMap ExportManager::BuildIconMap(const QString& displayName)
     }
     map.insert(QStringLiteral("icon-click"), QStringLiteral(":/images/click_event.svg"));
     map.insert(QStringLiteral("icon-cut"), QStringLiteral(":/images/cut_event_black.svg"));
-    map.insert(QStringLiteral("icon-tempo"), QStringLiteral(":/images/tempo_event.svg"));
+    // The edit panel's tempo icon is drawn for a dark background.
+    map.insert(QStringLiteral("icon-tempo"), QStringLiteral(":/images/tempo_event_black.svg"));
     map.insert(QStringLiteral("icon-transpose"), QStringLiteral(":/images/transpose_event.svg"));
     map.insert(QStringLiteral("icon-repeat"), QStringLiteral(":/images/repeat_event.svg"));
     map.insert(QStringLiteral("icon-vamp"), QStringLiteral(":/images/vamp_event.svg"));
@@ -207,10 +304,12 @@ void ExportManager::WritePdf(const QString& html, const QString& outputPath)
     }
     {
         QPdfWriter writer(&file);
+        writer.setTitle(ReportTitle());
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(1000);
         writer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
         document.setPageSize(writer.pageLayout().fullRectPoints().size());
+        KeepSongHeadingsWithTheirEdits(document);
         document.print(&writer);
     }
     if (!file.commit()) {

@@ -59,6 +59,8 @@ public:
     void Export();
 
     ReportHeaderInfo BuildHeaderInfo();
+    // The PDF's title: "Event Log Summary - " and the show's name.
+    QString ReportTitle() const;
     void WritePdf(const QString& html, const QString& outputPath);
 
     // The icon keys and their resources for a product of that display name.

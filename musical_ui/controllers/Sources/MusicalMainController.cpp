@@ -41,6 +41,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <exception>
 #include <filesystem>
@@ -50,6 +51,17 @@ namespace mivo::qt {
 namespace {
 
 const char* const kMainWindowUrl = "qrc:/qt/qml/com/quillmere/musical_ui/qml/MusicalMain.qml";
+
+// Where the export dialog starts: the user's documents folder, or the home
+// folder where there is none (a dialog in a missing folder shows another one
+// and saves nowhere).
+QUrl ExportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder
+        = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QUrl::fromLocalFile(folder);
+}
 
 QVariantMap MainWindowInitialProperties(const mivo::PlayerFactory& factory)
 {
@@ -66,16 +78,18 @@ MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo
         MainWindowInitialProperties(*factory))
     , factory(factory)
 {
-    Init();
+    try {
+        Init();
+    } catch (...) {
+        // No destructor runs for us: the player made so far may still report.
+        StopReports_();
+        throw;
+    }
 }
 
 MusicalMainController::~MusicalMainController()
 {
-    // First of all no notification may reach us any more; this waits for one that
-    // a player thread is delivering right now.
-    eventObserver.SetCallbackFunc(nullptr, nullptr);
-    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
-    poster->Detach();
+    StopReports_();
     if (playerOscCallback) {
         playerOscCallback->ResetInterface();
     }
@@ -92,6 +106,14 @@ MusicalMainController::~MusicalMainController()
     caesuraToolController.reset();
     markerToolController.reset();
     // The rest goes in reverse order of declaration; the window object with the base.
+}
+
+void MusicalMainController::StopReports_()
+{
+    // This waits for a notification that a player thread is delivering right now.
+    eventObserver.SetCallbackFunc(nullptr, nullptr);
+    engineErrors.Clear();
+    poster->Detach();
 }
 
 void MusicalMainController::Init()
@@ -124,7 +146,7 @@ void MusicalMainController::Init()
     eventObserver.RegisterStatusVolume(StatusVolume);
     eventObserver.RegisterMarker(Marker);
     // Before the show loads: what goes wrong as its player starts is shown too.
-    notify::callbackDispatcher.AddCallback(this, notify::names::engineError, [this](void* payload) {
+    engineErrors.Add(notify::names::engineError, [this](void* payload) {
         if (payload == nullptr) {
             return;
         }
@@ -135,6 +157,10 @@ void MusicalMainController::Init()
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);
 
+    // Before the show loads: the load starts OSC control, once, with the user's settings.
+    if (QFile::exists(GetOscSettingsPath())) {
+        oscSettings.Read(GetOscSettingsPath().toStdString());
+    }
     ReloadShow_();
 
     SetWindowProperty_("cornerLogoSource", factory->cornerLogoSource);
@@ -155,10 +181,6 @@ void MusicalMainController::Init()
     signalsReady.exchange(true);
     ConnectSignals();
 
-    if (QFile::exists(GetOscSettingsPath())) {
-        oscSettings.Read(GetOscSettingsPath().toStdString());
-    }
-    StartOscControl();
     SetPermissions(permissions);
     SetWindowProperty_("oscEnable", factory->oscEnabled);
     ConnectPlayerOscCallback();
@@ -218,6 +240,7 @@ void MusicalMainController::ReloadShow_()
     showName = QString::fromStdString(showPackageInfo->showName);
     const QString holder = QString::fromStdString(showPackageInfo->accountHolder);
 
+    SetWindowProperty_("exportFolder", ExportFolder());
     SetWindowProperty_("exportBaseName",
         QStringLiteral("Export - ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(" - ") + showName + QStringLiteral(" - ") + holder);
@@ -246,7 +269,8 @@ void MusicalMainController::ReloadShow_()
         player.reset();
     }
 
-    oscSettings.oscEnabled = factory->oscEnabled;
+    // The user's oscEnabled stays: StartOscControl listens only when the product
+    // has OSC as well.
     if (factory->oscEnabled) {
         playerOscCallback = std::make_shared<mivo::MivoPlayerOscCallback>(
             static_cast<unsigned short>(oscSettings.oscListenPort));
@@ -309,6 +333,9 @@ void MusicalMainController::ReloadShow_()
         &MusicalMainController::onAddOutputhPath);
     connect(outputPathsManagerController.get(), &OutputPathsManagerController::RemoveOutputPathSignal, this,
         &MusicalMainController::onRemoveOutputhPath);
+    // A device file that cannot be written ("Output Paths Not Saved") is the user's to know.
+    connect(outputPathsManagerController.get(), &OutputPathsManagerController::error, this,
+        &MusicalMainController::onError);
     if (outputPathsManagerController->GetQmlObject() != nullptr) {
         outputPathsManagerController->SetVisible(false);
     }

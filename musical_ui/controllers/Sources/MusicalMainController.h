@@ -18,6 +18,7 @@
 #include <CL/OutputPath.h>
 #include <TL/BarsBeats.h>
 #include <kit/Types.h>
+#include <notify/CallbackSubscription.h>
 #include <notify/EventObserver.h>
 #include <osc_settings.h>
 
@@ -192,6 +193,10 @@ public:
     MixerController* GetMixerController() const { return mixerController.get(); }
     ResponsiveMenuController* GetMenuController() const { return menuController.get(); }
     DialogController* GetDialogController() const { return dialogController.get(); }
+    OutputPathsManagerController* GetOutputPathsManagerController() const
+    {
+        return outputPathsManagerController.get();
+    }
 
 signals:
     void PlayStarted();
@@ -333,12 +338,18 @@ private:
     void ShowNextEngineError_();
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
+    // Nothing of the player's threads reaches us after this; a report under way
+    // is waited for.
+    void StopReports_();
 
     // Edit tool windows: a new tool of a kind replaces the one open.
     template <typename Tool> Tool& OpenTool_(ControllerOwner<Tool>& member, const char* name);
     template <typename Tool>
     void FinishEditTool_(Tool& tool, void (Tool::*closing)(), void (MusicalMainController::*onClosing)());
     TL::BarsBeats BarBeat_(int tick);
+    // Plays another changelog file of the show: the song is loaded again and the
+    // song list reads its attacca states again, also when the load throws.
+    void UseChangelog_(const std::string& fileName);
     // Lets the changelog versions window go once the signal that asked for it has returned.
     void ReleaseChangelogManager_();
 
@@ -392,6 +403,8 @@ private:
     std::optional<bool> editorsBuiltForAdmin;
     // Hands back what the views of the songs before freed.
     HeapTrimmer heapTrimmer;
+    // Last: the engine's errors stop reaching us before anything they use goes.
+    notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };
 
 } // namespace mivo::qt

@@ -62,7 +62,8 @@ void MusicalMainController::StartOscControl()
             &MusicalMainController::JumpPlayheadByTicks_);
 
         const auto port = static_cast<unsigned short>(oscSettings.oscListenPort);
-        oscServer = std::make_unique<osc::OscServer>(oscSettings.oscListenPort, std::move(handler));
+        oscServer = std::make_unique<osc::OscServer>(
+            oscSettings.oscListenPort, std::move(handler), oscSettings.GetListenAddress());
         if (player) {
             player->SetOscControlDefaultPort(port);
             player->DoOscProcessing(true);

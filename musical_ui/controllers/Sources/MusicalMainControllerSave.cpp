@@ -215,8 +215,7 @@ void MusicalMainController::GetLatestLogClicked_()
             "Log version " + std::to_string(major) + "." + std::to_string(minor) + " has been downloaded.",
             "Download successful");
 
-        showManager->LoadChangelog(FindLatestLogFile().toStdString());
-        ReloadCurrentSong();
+        UseChangelog_(FindLatestLogFile().toStdString());
         if (editController) {
             editController->OnChangeLogSaved();
             editController->UpdateLogVersionText();
@@ -245,14 +244,12 @@ void MusicalMainController::ChangelogLocalSelected_(int index)
         if (!name) {
             return;
         }
-        showManager->LoadChangelog(*name);
-        ReloadCurrentSong();
+        UseChangelog_(*name);
     } catch (const std::exception& e) {
         onError(e.what(), "Changelog Load Failed");
         return;
     }
     ReleaseChangelogManager_();
-    emit SignalAttaccaUpdate();
 }
 
 void MusicalMainController::ChangelogServerSelected_(int index)
@@ -268,17 +265,21 @@ void MusicalMainController::ChangelogServerSelected_(int index)
             std::cerr << "Server file does not exist." << std::endl;
             return;
         }
-        showManager->LoadChangelog(name);
+        UseChangelog_(name);
         changelogManagerController->SetChangelogInUse(name);
-        changelogManagerController->PruneLocalLogs();
-        changelogManagerController->RefreshLocalLogs();
-        ReloadCurrentSong();
     } catch (const std::exception& e) {
         onError(e.what(), "Changelog Load Failed");
         return;
     }
+    // The new version plays already: a failure to tidy the older files up is
+    // only that.
+    try {
+        changelogManagerController->PruneLocalLogs();
+        changelogManagerController->RefreshLocalLogs();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Past Logs Not Pruned");
+    }
     ReleaseChangelogManager_();
-    emit SignalAttaccaUpdate();
 }
 
 void MusicalMainController::ChangelogManagerClosing_()
@@ -311,6 +312,23 @@ void MusicalMainController::ExportChangelogRequested_(QUrl path)
     } catch (const std::exception& e) {
         onError(e.what(), "Export Failed");
     }
+}
+
+void MusicalMainController::UseChangelog_(const std::string& fileName)
+{
+    // Once the player has let the old changelog go, whatever shows its events
+    // must follow, also when the load fails half way.
+    const auto follow = [this] {
+        ReloadCurrentSong();
+        emit SignalAttaccaUpdate();
+    };
+    try {
+        showManager->LoadChangelog(fileName);
+    } catch (const std::exception&) {
+        follow();
+        throw;
+    }
+    follow();
 }
 
 void MusicalMainController::ReloadCurrentSong()

@@ -37,6 +37,7 @@ OscManagerController::OscManagerController(
     QQmlEngine* engine, osc::OscSettings settings, std::shared_ptr<Interface> player_, QObject* parent)
     : QmlController(engine, QUrl(QString::fromLatin1(kQmlFile)), parent, true)
     , player(std::move(player_))
+    , listenAddress(settings.oscListenAddress)
     , networkModel(
           std::make_unique<NetworkListModel>(player ? player->GetNetworks() : CL::NetworkPathVectorT {}))
 {
@@ -85,7 +86,8 @@ void OscManagerController::onOkayClicked_()
         // server fail at the next start.
         return;
     }
-    const osc::OscSettings settings(enabled, port);
+    // The window does not show the listening address: it stays as the file has it.
+    const osc::OscSettings settings(enabled, port, listenAddress);
 
     CL::NetworkPathVectorT paths;
     for (int row = 0; row < networkModel->rowCount(); ++row) {

@@ -49,6 +49,7 @@ public slots:
 
 private:
     std::shared_ptr<Interface> player;
+    QString listenAddress;
     std::unique_ptr<NetworkListModel> networkModel;
 };
 

@@ -89,6 +89,12 @@ ShowDownloaderController::~ShowDownloaderController()
     JoinWorker();
 }
 
+void ShowDownloaderController::StopAndWait()
+{
+    cancelFlag = true;
+    JoinWorker();
+}
+
 void ShowDownloaderController::JoinWorker()
 {
     if (worker.joinable()) {

@@ -53,6 +53,10 @@ public:
     void Download(const mivo::networking::ShowPackageInfo& package,
         std::unique_ptr<mivo::networking::DownloadPlan> plan);
 
+    // Cancels a running download and waits until its worker has stopped touching
+    // the show folder.
+    void StopAndWait();
+
     void SetStatus(const std::string& text);
     void ReportError(const std::string& message);
 

@@ -10,6 +10,7 @@
 #include "NetworkingTestShow.h"
 #include "RecordingProduct.h"
 #include "ShowManager.h"
+#include "SongListModel.h"
 #include "WebServiceProcess.h"
 
 #include <CL/ChangeLog.h>
@@ -46,12 +47,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor)
+// A changelog of that version; with `song`, that song skipped (attacca state 2).
+QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor, const std::string& skippedSong = {})
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("x.logdata")).toStdString();
     CL::ChangeLog changelog;
     changelog.SetVersion(cmn::MIVOVersion(major, minor));
+    if (!skippedSong.empty()) {
+        changelog.SetAttacca(skippedSong, 2);
+    }
     changelog.SetModificationTime(1000);
     changelog.WriteToFile(path);
     QFile file(QString::fromStdString(path));
@@ -378,14 +383,35 @@ private slots:
         QVERIFY(controller->HasUnsavedEdits());
     }
 
+    // The song list shows the fetched version's attacca states, not the old ones.
     void latestLogIsFetchedIntoTheShowFolderAndPlayed()
     {
-        InstallServedShow({ { "Lantern-7.2.logdata", ChangelogBytes(7, 2) } });
+        InstallServedShow({ { "Lantern-7.2.logdata", ChangelogBytes(7, 2, "10") } });
         Make();
+        QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("plays"));
         controller->GetLatestLogClicked_();
         QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern-7.2.logdata"));
         QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("7.2"));
         QCOMPARE(DialogTitle(), QStringLiteral("Download successful"));
+        QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
+    }
+
+    // A version chosen from the server's list: it plays, the song list shows its
+    // attacca states and the window closes.
+    void choosingAServerVersionPlaysIt()
+    {
+        InstallServedShow({ { "Lantern-5.1.logdata", ChangelogBytes(5, 1, "10") } });
+        Make();
+        controller->ShowChangelogManager_();
+        QPointer<mivo::qt::ChangelogManagerController> versions
+            = qobject_cast<mivo::qt::ChangelogManagerController*>(
+                Created(QStringLiteral("ChangelogManager")));
+        QVERIFY(versions != nullptr);
+        QCOMPARE(versions->GetServerModel()->rowCount(), 1);
+        controller->ChangelogServerSelected_(0);
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("5.1"));
+        QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
+        QTRY_VERIFY(versions.isNull());
     }
 
     // A local version chosen in the version window plays; versions compare as
@@ -513,6 +539,21 @@ private:
     }
 
     QObject* Window() const { return controller->GetQmlObject(); }
+
+    // The attacca state the song list shows for a song ("plays", "continue", "x").
+    QString SongStatus(const QString& songNumber) const
+    {
+        const QAbstractItemModel* songs = controller->GetEditController()->GetSongListModel();
+        const QHash<int, QByteArray> roles = songs->roleNames();
+        const int numberRole = roles.key("song_number");
+        const int statusRole = roles.key("status");
+        for (int row = 0; row < songs->rowCount(); ++row) {
+            if (songs->index(row, 0).data(numberRole).toString() == songNumber) {
+                return songs->index(row, 0).data(statusRole).toString();
+            }
+        }
+        return {};
+    }
 
     std::unique_ptr<QTemporaryDir> workDir;
     std::unique_ptr<WebServiceProcess> service;

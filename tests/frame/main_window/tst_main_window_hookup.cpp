@@ -6,6 +6,7 @@
 #include "MidiManagerController.h"
 #include "MixerController.h"
 #include "MusicalMainController.h"
+#include "OutputPathsManagerController.h"
 #include "RecordingProduct.h"
 
 #include <OscUdpClient.h>
@@ -314,6 +315,48 @@ private slots:
         QVERIFY(window->property("text").toString().contains(QLatin1String("Unable to bind")));
     }
 
+    // The listener starts once, on the user's port and address: the default port
+    // taken by someone else is no matter, and only the chosen address is bound.
+    void oscListensOnceWithTheUsersPortAndAddress()
+    {
+        QUdpSocket defaultPort;
+        defaultPort.bind(QHostAddress::Any, mivo::osc::OscSettings::kDefaultListenPort);
+        const int port = FreePort();
+        WriteOscSettings(true, port, QStringLiteral("127.0.0.2"));
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        Make(std::move(osc));
+        QCOMPARE(DialogTitle(), QString());
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QCOMPARE(player->GetOscControlDefaultPort(), port);
+
+        QUdpSocket otherAddress;
+        QVERIFY2(otherAddress.bind(QHostAddress(QStringLiteral("127.0.0.1")), static_cast<quint16>(port),
+                     QUdpSocket::DontShareAddress),
+            "the listener took every address");
+        mivo::osc::OscUdpClient client;
+        QVERIFY(client.Send(QStringLiteral("/mivo/play"), QHostAddress(QStringLiteral("127.0.0.2")), port));
+        QTRY_VERIFY(player->GetIsPlaying());
+    }
+
+    // OK in the OSC window keeps the listening address the window does not show.
+    void oscWindowOkKeepsTheListenAddress()
+    {
+        WriteOscSettings(true, FreePort(), QStringLiteral("127.0.0.2"));
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        Make(std::move(osc));
+        controller->ShowOscManager_();
+        QObject* window
+            = qobject_cast<mivo::qt::QmlController*>(Created(QStringLiteral("OscManager")))->GetQmlObject();
+        QVERIFY(window != nullptr);
+        QMetaObject::invokeMethod(window, "okay");
+        QCOMPARE(controller->GetOscSettings().oscListenAddress, QStringLiteral("127.0.0.2"));
+        mivo::osc::OscSettings read;
+        read.Read(controller->GetOscSettingsPath().toStdString());
+        QCOMPARE(read.oscListenAddress, QStringLiteral("127.0.0.2"));
+    }
+
     void queuedCuesKeepTheirDelayAndGoWithAMove()
     {
         WriteOscSettings(false, FreePort());
@@ -382,6 +425,20 @@ private slots:
         QVERIFY(controller->HasUnsavedEdits());
     }
 
+    // A device file that cannot be written is said so, not only on standard error.
+    void outputPathsThatCannotBeSavedSaySo()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        const std::filesystem::path deviceFile
+            = std::filesystem::path(controller->GetShowFolder()) / "outputpathdevices.json";
+        std::filesystem::remove(deviceFile);
+        std::filesystem::create_directories(deviceFile / "in the way");
+        mivo::qt::OutputPathsManagerController* paths = controller->GetOutputPathsManagerController();
+        QVERIFY(paths != nullptr);
+        paths->onPathCreationRequest(QStringLiteral("Stage Left"), QString());
+        QCOMPARE(DialogTitle(), QStringLiteral("Output Paths Not Saved"));
+    }
+
 private:
     QString DialogTitle() const
     {
@@ -410,11 +467,9 @@ private:
         return nullptr;
     }
 
-    void WriteOscSettings(bool enabled, int port)
+    void WriteOscSettings(bool enabled, int port, const QString& address = {})
     {
-        mivo::osc::OscSettings settings;
-        settings.oscEnabled = enabled;
-        settings.oscListenPort = port;
+        mivo::osc::OscSettings settings(enabled, port, address);
         settings.Write(workDir->filePath(QStringLiteral("data/bellwyn/osc_settings.mivo")).toStdString());
     }
 

@@ -9,9 +9,12 @@
 
 #include <mivo/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
 #include <notify/GuiDispatcher.h>
+#include <notify/Names.h>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -418,6 +421,44 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
+    }
+
+    // The export dialog starts in the documents folder, or in the home folder
+    // of an account that has none: never in a folder that is not there.
+    void exportStartsInAFolderThatExists()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QString account = workDir->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(account));
+        qputenv("HOME", QFile::encodeName(account));
+        Make();
+        QCOMPARE(WindowProperty("exportFolder").toUrl(), QUrl::fromLocalFile(account));
+        controller.reset();
+        QVERIFY(QDir().mkpath(account + QStringLiteral("/Documents")));
+        Make();
+        QCOMPARE(WindowProperty("exportFolder").toUrl(),
+            QUrl::fromLocalFile(account + QStringLiteral("/Documents")));
+        qputenv("HOME", home);
+    }
+
+    // A show whose player cannot be made: the controller never comes to be, and
+    // an engine error reported afterwards reaches nothing of it.
+    void controllerThatFailsToLoadLeavesNothingSubscribed()
+    {
+        class NoPlayerProduct : public RecordingProduct {
+        public:
+            std::unique_ptr<Interface> createInterface(
+                const QString&, std::shared_ptr<mivo::PlayerOscCallback>) override
+            {
+                throw std::runtime_error("no player for this show");
+            }
+        } noPlayer;
+        const std::size_t before = notify::callbackDispatcher.CallbackCount(notify::names::engineError);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, MusicalMainController failed(engine.get(), &noPlayer));
+        QCOMPARE(notify::callbackDispatcher.CallbackCount(notify::names::engineError), before);
+        const std::string text = "The output device went away.";
+        notify::callbackDispatcher.Notify(notify::names::engineError, const_cast<std::string*>(&text));
+        QCoreApplication::processEvents();
     }
 
     // The welcome is a window of its own: it opens only once the main window has

@@ -3,7 +3,8 @@
 // variable STARTUP_PROBE_FAILURE asks for one:
 //   "start": the player cannot be made (the start-up fails before the event loop);
 //   "loop":  an event handler throws once the event loop runs.
-// Without a failure the probe ends by itself once the main window is shown.
+// The probe ends by itself a second after the main window (or the start failure's
+// message) is shown.
 // Before it ends it prints the visible windows, one "window: <title>[: <text>]" line each.
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -46,6 +47,8 @@ public:
     {
         const QByteArray failure = qgetenv("STARTUP_PROBE_FAILURE");
         if (failure == "start") {
+            // Whatever window tells of the failure is printed once the program waits on it.
+            QTimer::singleShot(1000, qApp, &PrintWindowsAndQuit);
             throw std::runtime_error("injected: the player could not be made");
         }
         if (failure == "loop") {

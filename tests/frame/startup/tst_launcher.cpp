@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include <mivo/networking/ShowCredentials.h>
+#include <mivo_player_core/Interface.h>
 
 #include "BellwynPlayerFactory.h"
 #include "EditController.h"
@@ -59,6 +62,37 @@ bool VisibleWindowTitled(const QString& title)
         }
     }
     return false;
+}
+
+// This process's open TCP connections to a port of this machine (Linux: the
+// sockets of /proc/self/fd found in /proc/net/tcp and tcp6).
+int ConnectionsTo(int port)
+{
+    QSet<QString> sockets;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        const QString target = QFile::symLinkTarget(fd.filePath());
+        const qsizetype at = target.indexOf(QLatin1String("socket:["));
+        if (at >= 0) {
+            sockets.insert(target.mid(at + 8).chopped(1));
+        }
+    }
+    const QString remote = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    int connections = 0;
+    for (const QString& table : { QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6") }) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : file.readAll().split('\n').mid(1)) {
+            const QStringList columns = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+            // remote address, state (01: established), ..., inode
+            if (columns.size() > 9 && columns[2].endsWith(remote) && columns[3] == QLatin1String("01")
+                && sockets.contains(columns[9])) {
+                ++connections;
+            }
+        }
+    }
+    return connections;
 }
 
 constexpr int kStillRunning = 99;
@@ -278,6 +312,51 @@ private slots:
         QCOMPARE(ReadFile(localSong), song);
         QTRY_VERIFY(VisibleWindowTitled(QStringLiteral("Files Were Updated")));
         QVERIFY(service.Output().indexOf(networking_test::kToken) == -1);
+    }
+
+    // The download window closed while its worker is half way through a file:
+    // the show is read only once the worker has stopped (its unfinished copy gone).
+    void closingTheDownloadWindowStopsTheWorkerFirst()
+    {
+        WebServiceProcess service;
+        const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
+        QVERIFY(song.size() > 64);
+        service.AddShowFile("lantern-street-demo", "1.mid", song);
+        QVERIFY2(service.StartWithToken(
+                     networking_test::kToken, { QStringLiteral("--stall-after"), QStringLiteral("64") }),
+            service.Output().constData());
+        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
+        service.AddShowFile("lantern-street-demo", "show.json", showJson);
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        QVERIFY(WriteFile(ShowFolder() + QStringLiteral("/songs/1.mid"), song.left(song.size() / 2)));
+        const int servicePort = QUrl(QString::fromStdString(service.BaseAddress())).port();
+        QVERIFY(servicePort > 0);
+
+        // What the main window found when it read the show: whether the download
+        // was still going on (its connection to the service still open).
+        class WatchingProduct : public mivo::qt::BellwynPlayerFactory {
+        public:
+            int servicePort = 0;
+            int downloadsGoingOn = -1;
+            std::unique_ptr<Interface> createInterface(
+                const QString& showFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback) override
+            {
+                downloadsGoingOn = ConnectionsTo(servicePort);
+                return BellwynPlayerFactory::createInterface(showFolder, std::move(oscCallback));
+            }
+        };
+        auto product = std::make_unique<WatchingProduct>();
+        product->servicePort = servicePort;
+        WatchingProduct* watching = product.get();
+
+        Launcher launcher(engine.get(), std::move(product), nullptr);
+        QVERIFY(launcher.GetShowDownloader() != nullptr);
+        // The service has sent the first bytes of the file and waits.
+        QTRY_VERIFY_WITH_TIMEOUT(ConnectionsTo(servicePort) > 0, 20000);
+        emit launcher.GetShowDownloader()->Closing();
+        // (The show itself then fails: its song file is the cut one it was.)
+        QTRY_VERIFY_WITH_TIMEOUT(watching->downloadsGoingOn >= 0, 60000);
+        QCOMPARE(watching->downloadsGoingOn, 0);
     }
 
     // The show fails to open after the download: the failure stops at the

@@ -36,6 +36,16 @@ Item {
             verify(!findChild(input, "focusRing").visible)
         }
 
+        // A text longer than the field shows its start when the field takes the
+        // focus, still all selected.
+        function test_longTextShowsItsStart() {
+            const name = "Reprise of the opening number, second ending, with the bows after it"
+            input.text = name
+            input.forceActiveFocus()
+            compare(input.field.selectedText, name)
+            compare(input.field.positionAt(1, input.field.height / 2), 0)
+        }
+
         function test_contextMenuActsOnTheSelection() {
             const menu = findChild(input, "contextMenu")
             input.forceActiveFocus()

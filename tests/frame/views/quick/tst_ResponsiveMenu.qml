@@ -26,6 +26,11 @@ Item {
         signalName: "deleteSelected"
     }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
     TestCase {
         name: "ResponsiveMenu"
         when: windowShown
@@ -93,10 +98,17 @@ Item {
                 compare(action(menu, name).enabled, data.enabled.indexOf(name) >= 0, name)
             const always = ["downloadLatestLogAction", "quitAction", "playPauseAction", "stopAction", "advanceAction",
                             "jumpToBarAction", "previousMarkerAction", "nextMarkerAction", "previousBarAction",
-                            "nextBarAction", "zoomInAction", "zoomOutAction", "midiManagerAction", "aboutAction",
-                            "supportCenterAction"]
+                            "nextBarAction", "zoomInAction", "zoomOutAction", "midiManagerAction", "aboutAction"]
             for (const name of always)
                 verify(action(menu, name).enabled, name)
+        }
+
+        // "MIVO Support Center..." is offered only while it has somewhere to lead.
+        function test_supportCenterNeedsAnAddress() {
+            const menu = makeMenu()
+            verify(!action(menu, "supportCenterAction").enabled)
+            menu.supportCenterUrl = "https://support.example/"
+            verify(action(menu, "supportCenterAction").enabled)
         }
 
         function test_productSwitches() {
@@ -167,6 +179,32 @@ Item {
             menu.openExportDialog()
             verify(String(dialog.selectedFile).endsWith("/My%20Show.pdf") || String(dialog.selectedFile).endsWith("/My Show.pdf"),
                    String(dialog.selectedFile))
+            dialog.close()
+        }
+
+        // The dialog starts in the folder it is given; a whole path typed into its
+        // name field is where the report goes, not a folder of that name inside it.
+        function test_exportGoesWhereTheDialogSays_data() {
+            return [
+                { tag: "proposed name", selected: "file:///home/ada/Export.pdf", expected: "file:///home/ada/Export.pdf" },
+                { tag: "typed name", selected: "file:///home/ada/Mine.pdf", expected: "file:///home/ada/Mine.pdf" },
+                { tag: "typed path", selected: "file:///home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
+                { tag: "typed path, encoded", selected: "file:///home/ada/%2Ftmp%2FMine.pdf", expected: "file:///tmp/Mine.pdf" },
+                { tag: "typed path, no scheme", selected: "/home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
+            ]
+        }
+
+        function test_exportGoesWhereTheDialogSays(data) {
+            const menu = makeMenu()
+            const exported = createTemporaryObject(spyComponent, top, { target: menu, signalName: "exportChangelogClicked" })
+            menu.exportFolder = "file:///home/ada"
+            const dialog = findChild(menu, "exportDialog")
+            menu.openExportDialog()
+            compare(String(dialog.currentFolder), "file:///home/ada")
+            dialog.selectedFile = data.selected
+            dialog.accepted()
+            compare(exported.count, 1)
+            compare(String(exported.signalArguments[0][0]), data.expected)
             dialog.close()
         }
 

@@ -99,6 +99,22 @@ Item {
             compare(acknowledgementsSpy.count, 0)
         }
 
+        // No browser opens here (the offscreen platform opens none): the window
+        // says so and gives the address, until it closes.
+        function test_licenseWithoutABrowserGivesTheAddress() {
+            about.open()
+            tryCompare(popup, "opened", true)
+            const note = findChild(about, "licenseNote")
+            verify(!note.visible)
+            mouseClick(findChild(about, "licenseButton"))
+            verify(note.visible)
+            verify(note.text.indexOf(about.linkUrl) > 0, note.text)
+            verify(popup.visible)
+            popup.close()
+            tryCompare(popup, "visible", false)
+            verify(!note.visible)
+        }
+
         function test_acknowledgmentsButtonSignalsAndStaysOpen() {
             about.open()
             tryCompare(popup, "opened", true)

@@ -163,6 +163,47 @@ Item {
             compare(activations.signalArguments[0][0], 2)
         }
 
+        // Typing in the open list moves its row; Return takes that row.
+        function test_typingInTheOpenListChoosesTheRowReturnTakes() {
+            tallCombo.currentIndex = 0
+            tallCombo.comboControl.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(tallCombo.choices, "opened", true)
+            keyClick(Qt.Key_7)
+            compare(list(tallCombo).currentIndex, 7)
+            keyClick(Qt.Key_Return)
+            tryCompare(tallCombo.choices, "visible", false)
+            compare(tallCombo.currentIndex, 7)
+            compare(tallCombo.displayText, "7")
+        }
+
+        // Characters typed in quick succession make one text: "1", "2" finds 12.
+        function test_typedCharactersMakeOneText() {
+            tallCombo.currentIndex = 0
+            tallCombo.comboControl.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(tallCombo.choices, "opened", true)
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_2)
+            compare(list(tallCombo).currentIndex, 12)
+            keyClick(Qt.Key_Return)
+            tryCompare(tallCombo.choices, "visible", false)
+            compare(tallCombo.currentIndex, 12)
+        }
+
+        // A closed box takes the row typed as a user's choice.
+        function test_typingInAClosedBoxChooses() {
+            combo.comboControl.forceActiveFocus()
+            keyClick(Qt.Key_T)
+            compare(combo.currentIndex, 1)
+            compare(activations.count, 1)
+            compare(activations.signalArguments[0][0], 1)
+            keyClick(Qt.Key_X)
+            compare(combo.currentIndex, 1)
+            compare(activations.count, 1)
+            verify(!combo.choices.visible)
+        }
+
         function test_rowColours() {
             combo.currentIndex = 1
             openWithSpace()
