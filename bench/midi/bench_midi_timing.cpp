@@ -2,11 +2,14 @@
 // time and prints how late each MIDI message went out against its scheduled time
 // (median, 99th percentile, worst), with the machine idle and with every core
 // busy, and the CPU time of the thread that sends (the sending thread) per second
-// of music. Then renders
-// the song to WAV with the synthesizer and prints the speed against real time.
+// of music. A cue on every beat (as the changelog's OSC cues are) is told to the
+// output's cue callback when its tick sounds: the figure is the time of that call
+// minus the time the message at the same tick went out. Then renders the song to
+// WAV with the synthesizer and prints the speed against real time.
 //
-// Goals: median under 0.1 ms, 99th percentile under 1 ms, worst under 3 ms, under
-// 1% of one core.
+// Goals: idle median under 0.01 ms, 99th percentile under 0.5 ms, worst under
+// 2 ms, under 1% of one core; cues within 2 ms of their tick's message (99th
+// percentile).
 
 #include "EngineRig.h"
 #include "SongFixture.h"
@@ -20,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +42,17 @@ struct Figures {
     double p99Ms = 0;
     double worstMs = 0;
     double cpuPercent = 0;
+    std::size_t cues = 0;
+    double cueMedianMs = 0;
+    double cueP99Ms = 0;
+    double cueWorstMs = 0;
 };
+
+// A controller on a channel the song does not use marks each cue's tick in the
+// recording, with the cue's number (low seven bits) as its value.
+constexpr unsigned short kCueMarkTrack = 999;
+constexpr std::uint8_t kCueMarkStatus = 0xBF;
+constexpr std::uint8_t kCueMarkController = 102;
 
 Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicroseconds)
 {
@@ -45,18 +60,64 @@ Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicrosecond
     config.kind = output_kind::Recorder;
     config.options.spinMicroseconds = spinMicroseconds;
     config.options.recorderCapacity = 1u << 21;
+    std::uint32_t lastCue = 0;
+    config.afterFill = [&lastCue](MidiBuffer& buffer) {
+        const unsigned int tick = buffer.GetTickIndex();
+        if (tick % 480 == 0) {
+            const std::uint32_t cue = ++lastCue;
+            buffer.AddCue(tick, cue);
+            buffer.AddMessage(tick, kCueMarkTrack, kCueMarkStatus, kCueMarkController, cue & 0x7F);
+        }
+    };
+    // Written by the notifier thread while playing, read after.
+    std::vector<std::pair<std::uint32_t, TimeSource::TimePoint>> told(8192);
+    std::atomic<std::size_t> toldCount { 0 };
+    auto time = std::make_shared<SteadyTimeSource>();
+    config.time = time;
+    config.cueSounded = [&](std::uint32_t cue) {
+        const std::size_t at = toldCount.load(std::memory_order_relaxed);
+        if (at < told.size()) {
+            told[at] = { cue, time->Now() };
+            toldCount.store(at + 1, std::memory_order_release);
+        }
+    };
     EngineRig rig(show, "1", config);
     const auto cpuBefore = rig.output->GetOutputThreadCpuTime();
     rig.Play(0);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const auto cpuAfter = rig.output->GetOutputThreadCpuTime();
     rig.output->DisarmPlayback();
+    rig.output->WaitUntilIdle();
 
     std::vector<double> lateMs;
+    std::vector<TimeSource::TimePoint> marks(lastCue + 1);
     for (const RecordedEvent& e : rig.Recorded()) {
         lateMs.push_back(std::chrono::duration<double, std::milli>(e.actual - e.scheduled).count());
+        if (e.trackId == kCueMarkTrack) {
+            // The marks come in cue order: the cue is the next one with these low bits.
+            for (std::uint32_t cue = 1; cue <= lastCue; ++cue) {
+                if ((cue & 0x7F) == e.data2 && marks[cue] == TimeSource::TimePoint {}) {
+                    marks[cue] = e.actual;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<double> cueMs;
+    for (std::size_t i = 0; i < toldCount.load(std::memory_order_acquire); ++i) {
+        const auto [cue, at] = told[i];
+        if (cue < marks.size() && marks[cue] != TimeSource::TimePoint {}) {
+            cueMs.push_back(std::chrono::duration<double, std::milli>(at - marks[cue]).count());
+        }
     }
     Figures f;
+    if (!cueMs.empty()) {
+        std::sort(cueMs.begin(), cueMs.end());
+        f.cues = cueMs.size();
+        f.cueMedianMs = cueMs[cueMs.size() / 2];
+        f.cueP99Ms = cueMs[std::min(cueMs.size() - 1, cueMs.size() * 99 / 100)];
+        f.cueWorstMs = std::max(std::fabs(cueMs.front()), std::fabs(cueMs.back()));
+    }
     f.messages = lateMs.size();
     if (lateMs.empty()) {
         return f;
@@ -104,6 +165,9 @@ void Print(const char* label, const Figures& f)
     std::printf("%-24s messages %7zu  late median %.4f ms  p99 %.4f ms  worst %.4f ms  sending thread %.3f%% "
                 "of a core\n",
         label, f.messages, f.medianMs, f.p99Ms, f.worstMs, f.cpuPercent);
+    std::printf(
+        "%-24s cues     %7zu  cue minus its tick's message median %.4f ms  p99 %.4f ms  worst |%.4f| ms\n",
+        "", f.cues, f.cueMedianMs, f.cueP99Ms, f.cueWorstMs);
 }
 
 } // namespace

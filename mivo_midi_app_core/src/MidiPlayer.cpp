@@ -51,20 +51,26 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
     }
     old.reset();
     std::lock_guard lock(playerLock);
-    midiOutput = MakeMidiOutput_(
+    auto fresh = MakeMidiOutput_(
         outputKind, [this](MidiBuffer& buffer) { GetMidiShowControl().FillMidiBuffer(buffer); },
         [this](unsigned int tick) { GetGuiUpdate().SendGuiUpdateWithTickIndex(tick); },
         [this] { NotifyOutputHasStopped(); }, [this] { GetMidiShowControl().SetConductorModeIdle(false); },
         [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, GetMidiClock(),
         &playerLock);
     // Only records the fade: never waits, since it runs on the output thread.
-    midiOutput->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
-    midiOutput->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
-    midiOutput->Initialize(outputKind);
-    midiOutput->SetMutedTracks(*mutes);
-    midiOutput->SetClickLevel(GetVolume(mivo_audio::VolumeType::Click));
+    fresh->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
+    fresh->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
+    fresh->SetCueCallback(
+        [this](std::uint32_t cue) { GetMidiShowControl().OscCueSounded(cue, IsPlaying()); });
+    fresh->Initialize(outputKind);
+    fresh->SetMutedTracks(*mutes);
+    fresh->SetClickLevel(GetVolume(mivo_audio::VolumeType::Click));
     // A new output is heard at the level the old one had.
-    midiOutput->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
+    fresh->SetMasterGain(GetIsFaded() ? 0.0 : GetVolume(mivo_audio::VolumeType::Master));
+    // Published whole: the mixer's calls (under playerMutex, not playerLock) never
+    // see an output whose thread is still starting or that has no sink yet.
+    std::lock_guard base(playerMutex);
+    midiOutput = std::move(fresh);
 }
 
 void MidiPlayer::ReportEngineError_(const std::string& text)

@@ -373,7 +373,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     DoExtraBufferSettings_(buffer);
     // Only a buffer that moved forward has cues: `upTo - 1` would wrap below `start`.
     if (triggerOsc && upTo > start) {
-        TriggerOsc_(start, upTo - 1, 0);
+        TriggerOsc_(start, upTo - 1, 0, buffer);
     }
     if (!enteredAttacca) {
         // Not in the fill that has just swapped a prepared song in: that one

@@ -43,6 +43,16 @@ void MidiBuffer::AddClick(
     events_.back().click = true;
 }
 
+void MidiBuffer::AddCue(unsigned int tick, std::uint32_t cue)
+{
+    BufferEvent e;
+    e.tick = tick;
+    e.sequence = nextSequence_++;
+    e.order = BufferEvent::kNoteOn;
+    e.cue = cue;
+    events_.push_back(e);
+}
+
 void MidiBuffer::AddImmediate(
     unsigned short trackId, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint8_t order)
 {

@@ -94,7 +94,15 @@ MidiOutput::~MidiOutput()
 void MidiOutput::Initialize(unsigned char outputKind)
 {
     StopThread();
-    sink_.reset();
+    std::shared_ptr<MidiSink> old;
+    {
+        // A command posted meanwhile runs on its caller's thread (there is no
+        // output thread yet), under commandMutex_: it reaches the old sink or
+        // the new one whole, or none.
+        std::lock_guard lock(commandMutex_);
+        old = std::move(sink_);
+    }
+    old.reset();
     failureReason_.clear();
     auto fallBack = [&](const std::string& what) {
         const std::string text = what + " is not available (" + failureReason_
@@ -142,6 +150,7 @@ void MidiOutput::Initialize(unsigned char outputKind)
                 clock_->SetTimeSource(
                     std::make_shared<ManualTimeSource>(ManualTimeSource::Mode::AutoAdvance));
             }
+            std::lock_guard commands(commandMutex_);
             timeSource_ = clock_->GetTimeSource();
         }
     }
@@ -153,6 +162,7 @@ void MidiOutput::SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind)
     if (sink) {
         sink->SetErrorReport(SinkErrorReport());
     }
+    std::lock_guard lock(commandMutex_);
     sink_ = std::move(sink);
     actualKind_.store(kind);
 }
@@ -187,12 +197,19 @@ void MidiOutput::StartThread()
             clock_, [this](const std::string& text) { ReportEngineError(text); });
         notifier_->SetTimeCodeCallback(timeCode_);
         notifier_->SetRampEndedCallback(gainRampEnded_);
+        notifier_->SetCueCallback(cueSounded_);
     }
     sendInline_ = !timeSource_->IsRealTime();
+    {
+        // From here on a command goes into the ring: a caller that is running one
+        // on its own thread (Post without a thread) finishes before the threads
+        // start, and none begins while they run.
+        std::lock_guard lock(commandMutex_);
+        threadRunning_.store(true);
+    }
     if (!sendInline_) {
         StartSender();
     }
-    threadRunning_.store(true);
     thread_ = std::thread([this] { ThreadMain(); });
 }
 
@@ -604,7 +621,6 @@ void MidiOutput::Post(const OutputCommand& command)
     while (!commands_->Push(command)) {
         WakeSender();
         if (++attempts > 2000) {
-            droppedCommands_.fetch_add(1);
             commandsDone_.fetch_add(1);
             if (!commandsDropReported_.exchange(true)) {
                 ReportEngineError("the MIDI output thread does not take commands; some were dropped");
@@ -758,8 +774,32 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
     }
 }
 
+void MidiOutput::TellCue(std::uint32_t cue)
+{
+    if (!sendInline_) {
+        if (notifier_) {
+            StatusNotifier::Status status;
+            status.kind = StatusNotifier::Status::Cue;
+            status.armGeneration = cue;
+            notifier_->PostFromSender(status);
+        }
+        return;
+    }
+    if (cueSounded_) {
+        try {
+            cueSounded_(cue);
+        } catch (const std::exception& e) {
+            ReportFromOutputThread("telling an OSC cue failed", e.what());
+        }
+    }
+}
+
 void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 {
+    if (event.IsCue()) {
+        TellCue(event.cue);
+        return;
+    }
     ThreadState& s = *state_;
     const std::uint8_t kind = event.Kind();
     const std::uint8_t channel = event.Channel();
@@ -872,12 +912,6 @@ bool MidiOutput::RampMasterGain(double target, double seconds, std::uint64_t tag
     }
     Post({ OutputCommand::MasterGain, 0, 0 });
     return running;
-}
-
-double MidiOutput::GetMasterGain() const
-{
-    std::lock_guard lock(gainMutex_);
-    return gainRamp_.At(timeSource_->Now());
 }
 
 void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
@@ -1080,7 +1114,7 @@ void MidiOutput::ThreadMain()
             PrepareWaitUntil(TimePoint::max()); // the caller moves the fill position
             continue;
         }
-        const bool current = RefreshClock(false);
+        const bool current = RefreshClock();
         const auto pulse = s.scheduler.NextPulseTime();
         if (!pulse) {
             // A clock state that could not be read this instant is read again shortly.
@@ -1135,17 +1169,15 @@ void MidiOutput::ThreadMain()
     sink_->Finish();
 }
 
-bool MidiOutput::RefreshClock(bool mayWait)
+bool MidiOutput::RefreshClock()
 {
     ThreadState& s = *state_;
     const std::uint64_t version = clock_->GetVersion();
-    if (version == s.clockVersion && !mayWait) {
+    if (version == s.clockVersion) {
         return true;
     }
     ClockState state;
-    if (mayWait) {
-        state = clock_->GetState();
-    } else if (!clock_->TryGetState(state)) {
+    if (!clock_->TryGetState(state)) {
         return false; // busy this instant: the next look catches up
     }
     s.clockVersion = version;

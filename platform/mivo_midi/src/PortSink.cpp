@@ -1,9 +1,12 @@
 #include "PortSink.h"
 
 #include "Diagnostics.h"
+#include "RealtimePriority.h"
 #include "RtMidiApis.h"
 
 #include <rtmidi/RtMidi.h>
+
+#include <cerrno>
 
 namespace mivo_midi::detail {
 
@@ -67,6 +70,7 @@ std::unique_ptr<PortSink> PortSink::Create(
         whyNot);
     if (api) {
         whyNot.clear();
+        sink->StartWriter(options.realTimePriority);
         return sink;
     }
     if (portMissing) {
@@ -77,11 +81,68 @@ std::unique_ptr<PortSink> PortSink::Create(
     return nullptr;
 }
 
-PortSink::~PortSink() = default;
+PortSink::PortSink()
+{
+    sem_init(&posted_, 0, 0);
+}
+
+PortSink::~PortSink()
+{
+    if (writer_.joinable()) {
+        quit_.store(true, std::memory_order_release);
+        sem_post(&posted_);
+        writer_.join(); // it writes out what was handed over first
+    }
+    sem_destroy(&posted_);
+    ReportDrops();
+}
+
+void PortSink::StartWriter(bool realTimePriority)
+{
+    writer_ = std::thread([this] { WriterMain(); });
+    if (realTimePriority) {
+        // Its wake adds to every message's time, as the sending thread's does.
+        const std::string refused = RequestRealtimePriorityFor(writer_.native_handle(), "MIDI port writer");
+        if (!refused.empty() && FirstTime("no-realtime:port-writer")) {
+            detail::ReportError(refused);
+        }
+    }
+}
 
 void PortSink::Send(const SinkMessage& message)
 {
-    out_->sendMessage(message.bytes, message.size);
+    if (!messages_.Push(Message { { message.bytes[0], message.bytes[1], message.bytes[2] }, message.size })) {
+        dropped_.fetch_add(1, std::memory_order_relaxed); // never a report from the sending thread
+        return;
+    }
+    sem_post(&posted_);
+}
+
+void PortSink::WriterMain()
+{
+    Message m {};
+    while (true) {
+        while (sem_wait(&posted_) != 0 && errno == EINTR) { }
+        while (messages_.Pop(m)) {
+            out_->sendMessage(m.bytes, m.size);
+        }
+        ReportDrops();
+        if (quit_.load(std::memory_order_acquire) && messages_.Empty()) {
+            return;
+        }
+    }
+}
+
+void PortSink::ReportDrops()
+{
+    const std::size_t dropped = dropped_.load(std::memory_order_relaxed);
+    if (dropped == reportedDrops_) {
+        return;
+    }
+    const std::string text = "the MIDI port fell behind; " + std::to_string(dropped - reportedDrops_)
+        + " MIDI messages were dropped";
+    reportedDrops_ = dropped;
+    ReportError(text.c_str());
 }
 
 std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)

@@ -3,8 +3,14 @@
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/MidiSink.h>
 
+#include "SpscRing.h"
+
+#include <semaphore.h>
+
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class RtMidiOut;
@@ -12,7 +18,10 @@ class RtMidiOut;
 namespace mivo_midi::detail {
 
 // An external MIDI output port through RtMidi (ALSA or JACK). RtMidi has no
-// timestamps: the output thread sends each message at its own time.
+// timestamps: the output thread hands each message over at its own time. RtMidi
+// writes to the system (ALSA drains its sequencer with a write per message) and
+// builds strings on its error path, so Send only puts the message into a
+// lock-free ring and wakes this sink's writer thread, which calls RtMidi.
 class PortSink final : public MidiSink {
 public:
     // Null, with the reason in `whyNot`, when the system has no MIDI (no ALSA
@@ -22,6 +31,8 @@ public:
         const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
     ~PortSink() override;
 
+    // Never blocks or allocates. A message the full ring cannot take is dropped
+    // and counted; the writer thread reports the drops to the error report.
     void Send(const SinkMessage& message) override;
     std::string GetManufacturer() const override { return "RtMidi"; }
     std::string GetSubType() const override { return portName_; }
@@ -31,11 +42,26 @@ public:
     static std::vector<std::string> ListPorts(const ErrorReport& report = {});
 
 private:
-    PortSink() = default;
+    struct Message {
+        std::uint8_t bytes[3];
+        std::uint8_t size;
+    };
+
+    PortSink();
     static void OnRtMidiError(int type, const std::string& text, void* sink);
+    void StartWriter(bool realTimePriority);
+    void WriterMain();
+    // Writer thread (or after it): says how many messages were dropped since last said.
+    void ReportDrops();
 
     std::unique_ptr<RtMidiOut> out_;
     std::string portName_;
+    SpscRing<Message, 8192> messages_;
+    sem_t posted_ {};
+    std::atomic<bool> quit_ { false };
+    std::atomic<std::size_t> dropped_ { 0 };
+    std::size_t reportedDrops_ = 0;
+    std::thread writer_;
 };
 
 } // namespace mivo_midi::detail

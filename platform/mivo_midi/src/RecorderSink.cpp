@@ -1,9 +1,16 @@
 #include <mivo_midi/RecorderSink.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <type_traits>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older headers lack the name
+#endif
 
 namespace mivo_midi {
 
@@ -22,6 +29,25 @@ RecordedEvent* AllocateZeroed(std::size_t capacity)
     return static_cast<RecordedEvent*>(storage);
 }
 
+// Maps every page of the storage in now, writable. A plain memset of memory that
+// calloc has just zeroed is removed by the compiler, so the kernel is asked
+// (MADV_POPULATE_WRITE), and where it cannot (before Linux 5.14) each page gets a
+// volatile write, which the compiler must keep.
+void TouchPages(void* storage, std::size_t bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+    const auto begin = reinterpret_cast<std::uintptr_t>(storage);
+    const std::uintptr_t first = begin / page * page;
+    const std::uintptr_t end = begin + bytes;
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
+        return;
+    }
+    auto* bytesOf = static_cast<volatile unsigned char*>(storage);
+    for (std::uintptr_t at = begin; at < end; at = (at / page + 1) * page) {
+        bytesOf[at - begin] = 0;
+    }
+}
+
 } // namespace
 
 void RecorderSink::FreeStorage::operator()(RecordedEvent* events) const noexcept
@@ -33,10 +59,10 @@ RecorderSink::RecorderSink(std::size_t capacity)
     : events_(AllocateZeroed(capacity == 0 ? 1 : capacity))
     , capacity_(capacity == 0 ? 1 : capacity)
 {
-    // Written through once here, so that the thread that records never takes a
-    // page fault for a page it records into first: with every core busy those
-    // faults put the sending thread's 99th percentile from 0.1 ms to 3-4 ms.
-    std::memset(static_cast<void*>(events_.get()), 0, capacity_ * sizeof(RecordedEvent));
+    // The thread that records must never take a page fault for a page it records
+    // into first: with every core busy those faults put the sending thread's 99th
+    // percentile from 0.1 ms to 3-4 ms.
+    TouchPages(events_.get(), capacity_ * sizeof(RecordedEvent));
 }
 
 void RecorderSink::Send(const SinkMessage& message)

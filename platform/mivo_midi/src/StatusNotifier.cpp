@@ -95,7 +95,8 @@ void StatusNotifier::Run()
     while (true) {
         posted_.acquire();
         Status status;
-        while (ring_.Pop(status) || senderRing_.Pop(status)) {
+        // The sending thread's first: a cue among them is due the moment it came.
+        while (senderRing_.Pop(status) || ring_.Pop(status)) {
             try {
                 Deliver(status, programs);
             } catch (const std::exception& e) {
@@ -166,6 +167,11 @@ void StatusNotifier::Deliver(const Status& status, std::map<unsigned short, unsi
     case Status::RampEnded:
         if (rampEnded_) {
             rampEnded_(status.armGeneration);
+        }
+        break;
+    case Status::Cue:
+        if (cueSounded_) {
+            cueSounded_(static_cast<std::uint32_t>(status.armGeneration));
         }
         break;
     }

@@ -34,6 +34,7 @@ public:
             Click,
             Downbeat,
             RampEnded, // armGeneration holds the ramp's tag
+            Cue, // armGeneration holds the cue's id
         };
         Kind kind = Program;
         std::uint16_t trackId = 0;
@@ -64,6 +65,9 @@ public:
         rampEnded_ = std::move(callback);
     }
 
+    // Before the first Cue status.
+    void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
+
     // Output thread only; never blocks or allocates: `what` and `detail` are
     // copied (cut short if long) into preallocated storage. False when dropped.
     bool PostError(const char* what, const char* detail = nullptr);
@@ -92,6 +96,7 @@ private:
     SpscRing<Status, 1024> ring_;
     SpscRing<Status, 1024> senderRing_;
     std::function<void(std::uint64_t)> rampEnded_;
+    std::function<void(std::uint32_t)> cueSounded_;
     ErrorRing errors_;
     ErrorRing senderErrors_;
     std::counting_semaphore<> posted_ { 0 };

@@ -533,10 +533,10 @@ std::pair<bool, unsigned int> ShowControl::FindNextControlEventOnSeek(unsigned i
     return { HasCaesuraAt(plan_, AlignDown(tick)), tick };
 }
 
-void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs)
+void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs, mivo_midi::MidiBuffer& buffer)
 {
-    std::shared_ptr<mivo::PlayerOscCallback> callback;
     std::vector<CL::Osc> due;
+    std::shared_ptr<mivo::PlayerOscCallback> callback;
     {
         std::lock_guard lock(showControlLock);
         if (!oscCallback_ || from > to) {
@@ -549,8 +549,40 @@ void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs)
             }
         }
     }
-    for (const CL::Osc& cue : due) {
-        callback->ExecuteEvent(cue, static_cast<unsigned int>(std::max(0, delayMs)));
+    std::lock_guard book(oscBookMutex_);
+    for (CL::Osc& cue : due) {
+        // 0 is no cue to the buffer.
+        const std::uint32_t id = ++lastOscCue_ == 0 ? ++lastOscCue_ : lastOscCue_;
+        const unsigned int tick = cue.start();
+        BookedCue& slot = oscBook_[id % oscBook_.size()];
+        slot.id = id;
+        slot.cue = std::move(cue);
+        slot.delayMs = std::max(0, delayMs);
+        slot.callback = callback;
+        buffer.AddCue(tick, id);
+    }
+}
+
+void ShowControl::OscCueSounded(std::uint32_t id, bool playing)
+{
+    std::optional<CL::Osc> cue;
+    int delayMs = 0;
+    std::shared_ptr<mivo::PlayerOscCallback> callback;
+    {
+        std::lock_guard book(oscBookMutex_);
+        BookedCue& slot = oscBook_[id % oscBook_.size()];
+        if (slot.id != id || !slot.cue) {
+            return; // overwritten by later bookings
+        }
+        cue = std::move(slot.cue);
+        slot.cue.reset();
+        delayMs = slot.delayMs;
+        callback = std::move(slot.callback);
+    }
+    if (playing) {
+        callback->ExecuteEvent(*cue, static_cast<unsigned int>(delayMs));
+    } else {
+        callback->EnqueueEvent(*cue, static_cast<unsigned int>(delayMs));
     }
 }
 

@@ -106,7 +106,8 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
         showFolder, showFolder, std::move(osc), std::move(options));
 }
 
-std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(const std::string& showFolder)
+std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(
+    const std::string& showFolder, std::shared_ptr<mivo::PlayerOscCallback> osc)
 {
     mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
     output.realTimePriority = false;
@@ -114,7 +115,8 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(const std::string& s
     BellwynPlayerOptions options;
     options.outputKind = mivo_midi::output_kind::Recorder;
     options.timeSource = std::make_shared<mivo_midi::SteadyTimeSource>();
-    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
+    return std::make_unique<mivo::Bellwyn2Interface>(
+        showFolder, showFolder, std::move(osc), std::move(options));
 }
 
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(

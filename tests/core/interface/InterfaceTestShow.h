@@ -68,7 +68,8 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
 
 // A recording player on the machine's real clock: only then does the engine send
 // from a thread of its own.
-std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(const std::string& showFolder);
+std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(
+    const std::string& showFolder, std::shared_ptr<mivo::PlayerOscCallback> osc = nullptr);
 
 // A recording player on a clock that moves only by hand, on a machine whose MIDI
 // sources are the ones named, in that order (each opens).

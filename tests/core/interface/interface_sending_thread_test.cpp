@@ -78,7 +78,10 @@ TEST(InterfaceSendingThread, TheSendingThreadNeitherAllocatesNorLocksThroughAWho
     AddEveryEditKind(*player, first);
     player->SetAttacca(first, 1);
     player->LoadSong(first);
-    ThreadProbe::Watch(SendingThreadOf(output));
+    const bool watched = ThreadProbe::Watch(SendingThreadOf(output));
+    if (ThreadProbe::Available()) {
+        ASSERT_TRUE(watched) << "the sending thread was not found: nothing would be counted";
+    }
 
     const unsigned int length = player->GetSongLength(first);
     const auto tracks = player->GetTrackNamesByTrackId();
@@ -142,6 +145,7 @@ TEST(InterfaceSendingThread, TheSendingThreadNeitherAllocatesNorLocksThroughAWho
     }
     EXPECT_EQ(ThreadProbe::Allocations(), 0u);
     EXPECT_EQ(ThreadProbe::Locks(), 0u);
+    EXPECT_EQ(ThreadProbe::PageFaults(), 0);
     player->Shutdown();
 }
 

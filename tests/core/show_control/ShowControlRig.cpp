@@ -155,6 +155,10 @@ ShowControlRig::Filled ShowControlRig::Fill(bool first)
         if (e.IsNoteOn()) {
             filled.notesOn.push_back(e.data1);
         }
+        if (e.IsCue()) {
+            // As the output does when the cue's tick sounds while playing.
+            control->OscCueSounded(e.cue, true);
+        }
     }
     return filled;
 }

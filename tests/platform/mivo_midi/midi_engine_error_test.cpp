@@ -127,7 +127,7 @@ TEST_P(SinkErrorOnItsThread, ReachesTheOutputsErrorCallbackAndNotStandardError)
         const std::thread::id sender = realTime ? SendingThreadOf(*rig.output) : std::thread::id();
         const bool counted = realTime && ThreadProbe::Available();
         if (counted) {
-            ThreadProbe::Watch(sender);
+            ASSERT_TRUE(ThreadProbe::Watch(sender)) << "the sending thread was not found";
         }
 
         testing::internal::CaptureStderr();

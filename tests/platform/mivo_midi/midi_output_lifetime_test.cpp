@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -130,6 +131,42 @@ TEST(MidiOutputLifetimeTest, TransportFromManyThreadsWhilePlayingKeepsTheOutputC
         std::this_thread::sleep_for(50ms);
         rig.output->DisarmPlayback();
         EXPECT_GT(recorder.GetCount(), before);
+    });
+}
+
+// The mixer may call an output while it starts (the player published it before
+// Initialize): a command then runs either on its caller's thread before the
+// threads start, or on the thread that sends after, never on both at once.
+// (ThreadSanitizer, which runs this in the concurrency pass, sees it.)
+TEST(MidiOutputLifetimeTest, CommandsPostedWhileTheOutputStartsNeverRunBesideItsThreads)
+{
+    mivo::test::RunWithWatchdog([] {
+        for (int round = 0; round < 20; ++round) {
+            StandardMidiClockImpl clock; // real time: a sending thread starts too
+            auto output = std::make_unique<MidiOutputWin32>(
+                output_kind::Recorder, [](MidiBuffer&) {}, nullptr, nullptr, nullptr, nullptr, clock,
+                nullptr);
+            std::atomic<bool> started { false };
+            std::atomic<bool> stop { false };
+            std::thread mixer([&] {
+                while (!stop.load()) {
+                    output->SetTrackVolume(1, 90);
+                    output->AllNotesOff();
+                    output->ResetMidiOutput();
+                    started.store(true);
+                }
+            });
+            while (!started.load()) {
+                std::this_thread::yield();
+            }
+            output->Initialize(output_kind::Recorder);
+            std::this_thread::sleep_for(2ms);
+            stop.store(true);
+            mixer.join();
+            EXPECT_TRUE(output->WaitUntilIdle());
+            EXPECT_TRUE(output->HasSendingThread());
+            output.reset();
+        }
     });
 }
 

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -247,6 +250,68 @@ TEST_P(LiveMix, AProgramOfTheMixerAndTheHandBackToTheSongsAreHeardAtOnce)
             EXPECT_EQ(programs[i + 1].second, expected[i].second) << i;
             EXPECT_GE(programs[i + 1].first, expected[i].first) << i;
             EXPECT_LE(DurationToSeconds(programs[i + 1].first - expected[i].first), kClockSeconds) << i;
+        }
+    });
+}
+
+// A cue on every quarter is told when its tick sounds, with the note there (never
+// before it), and a cue a stop dropped before its tick sounded is told only when
+// it sounds after the restart.
+TEST_P(LiveMix, ACueIsToldWhenItsTickSoundsAndNeverForAStopThatDroppedIt)
+{
+    mivo::test::RunWithWatchdog([&] {
+        const ShowData show = PianoShow();
+        EngineRig::Config config = Config();
+        config.afterFill = [clicks = config.afterFill](MidiBuffer& buffer) {
+            clicks(buffer);
+            const unsigned int tick = buffer.GetTickIndex();
+            if (buffer.GetHasData() && !buffer.GetIsLastBuffer() && tick % 480 == 0) {
+                buffer.AddCue(tick, tick / 480 + 1);
+            }
+        };
+        std::mutex mutex;
+        std::vector<std::pair<std::uint32_t, TimePoint>> told;
+        config.cueSounded = [&](std::uint32_t cue) {
+            std::lock_guard lock(mutex);
+            told.emplace_back(cue, Now());
+        };
+        EngineRig rig(show, "1", config);
+        const TimePoint start = Now();
+        rig.Play(0);
+        RunUntil(start + 1400ms); // the quarter of 1.5 s is prepared
+        rig.output->DisarmPlayback();
+        rig.clock->DisarmPlayback();
+        ASSERT_TRUE(rig.output->WaitUntilIdle());
+        rig.Play(1440);
+        PlayToEnd(rig, Now() - 1500ms);
+        ASSERT_TRUE(rig.output->WaitUntilIdle());
+        // The notifier thread tells a threaded output's cues: wait for the last.
+        for (int i = 0; i < 2000; ++i) {
+            std::lock_guard lock(mutex);
+            if (!told.empty() && told.back().first == 8) {
+                break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+
+        std::vector<TimePoint> notes; // the piano's note-ons, a quarter apart
+        for (const RecordedEvent& e : rig.Recorded()) {
+            if (e.trackId == kPiano && e.IsNoteOn()) {
+                notes.push_back(e.actual);
+            }
+        }
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(told.size(), 8u);
+        ASSERT_EQ(notes.size(), 8u);
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i].first, i + 1);
+            EXPECT_GE(told[i].second, notes[i]) << "told before its note, cue " << i + 1;
+            if (!GetParam()) {
+                // The thread that sends tells it at once. (With a sending thread the
+                // notifier thread does, in real time, while this test steps the time
+                // on: how close it comes is measured in real time, by bench/midi.)
+                EXPECT_EQ(told[i].second, notes[i]) << "cue " << i + 1;
+            }
         }
     });
 }

@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace mivo_midi;
 using namespace mivo_midi::test;
@@ -43,27 +48,86 @@ void SeekWhilePlaying(EngineRig& rig, unsigned int tick)
     rig.Play(tick);
 }
 
+// The probe sees what it is there to see: C++ and C allocations, locks, and the
+// page faults of the watched thread alone.
+TEST(MidiSendingThreadTest, TheProbeCountsAllocationsLocksAndPageFaultsOfTheWatchedThread)
+{
+    if (!ThreadProbe::Available()) {
+        GTEST_SKIP() << "the probe does not count under this sanitizer";
+    }
+    ASSERT_FALSE(ThreadProbe::Watch(std::thread::id())) << "nobody to watch";
+    ASSERT_TRUE(ThreadProbe::Watch(std::this_thread::get_id()));
+    auto allocated = std::make_unique<int>(1);
+    void* c = std::malloc(16);
+    c = std::realloc(c, 64);
+    std::free(c);
+    {
+        std::mutex mutex;
+        std::lock_guard held(mutex);
+    }
+    // Fresh pages, each touched once.
+    constexpr std::size_t kPages = 64;
+    void* pages = mmap(nullptr, kPages * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    for (std::size_t i = 0; i < kPages; ++i) {
+        static_cast<volatile char*>(pages)[i * 4096] = 1;
+    }
+    ThreadProbe::Unwatch();
+    munmap(pages, kPages * 4096);
+    EXPECT_GE(ThreadProbe::Allocations(), 4u); // new, malloc, realloc, free
+    EXPECT_GT(ThreadProbe::Locks(), 0u);
+    EXPECT_GE(ThreadProbe::PageFaults(), static_cast<long>(kPages) / 2);
+
+    // Another thread's faults are not this one's.
+    ASSERT_TRUE(ThreadProbe::Watch(std::this_thread::get_id()));
+    std::thread other([] {
+        std::vector<char> big(kPages * 4096);
+        for (std::size_t i = 0; i < big.size(); i += 4096) {
+            static_cast<volatile char*>(big.data())[i] = 1;
+        }
+    });
+    other.join();
+    ThreadProbe::Unwatch();
+    EXPECT_LT(ThreadProbe::PageFaults(), static_cast<long>(kPages) / 2);
+}
+
+// What the sending thread sends to: the recorder, an external MIDI port (a
+// virtual ALSA port, or a JACK port where a JACK server runs) and the built-in
+// synthesizer's ring (where the machine has an audio device or a JACK server).
+struct SinkCase {
+    const char* name;
+    unsigned char kind;
+};
+
+class MidiSendingThreadSinkTest : public ::testing::TestWithParam<SinkCase> { };
+
 // Mixer values, mutes and solos, silences, fades with their end reported, tempo scales,
 // transpositions, seeks and a stop: the sending thread neither allocates nor
-// takes a lock meanwhile, and no note is left sounding.
-TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngineIsDrivenHard)
+// takes a lock nor a page fault meanwhile, and no note is left sounding.
+TEST_P(MidiSendingThreadSinkTest, TheSendingThreadNeverAllocatesLocksNorFaultsWhileTheEngineIsDrivenHard)
 {
-    mivo::test::RunWithWatchdog([] {
+    const SinkCase sink = GetParam();
+    mivo::test::RunWithWatchdog([sink] {
         const ShowData show = BusyShow(24);
         EngineRig::Config config; // real time: only then is there a sending thread
+        config.kind = sink.kind;
         config.options.recorderCapacity = 1u << 20;
-        EngineRig rig(show, "1", config);
-        ASSERT_TRUE(rig.output->HasSendingThread());
-        if (ThreadProbe::Available()) {
-            // The probe sees what it is there to see.
-            ThreadProbe::Watch(std::this_thread::get_id());
-            auto allocated = std::make_unique<int>(1);
-            std::mutex mutex;
-            std::lock_guard held(mutex);
-            EXPECT_GT(ThreadProbe::Allocations(), 0u);
-            EXPECT_GT(ThreadProbe::Locks(), 0u);
+        auto made = std::make_unique<EngineRig>(show, "1", config);
+        if (made->output->GetOutputKind() != config.kind && config.kind == output_kind::Synthesizer) {
+            // No audio device: a JACK server, where one runs, has the synthesizer.
+            made.reset();
+            config.options.audioDriver = "jack";
+            made = std::make_unique<EngineRig>(show, "1", config);
         }
-        ThreadProbe::Watch(SendingThreadOf(*rig.output));
+        EngineRig& rig = *made;
+        if (rig.output->GetOutputKind() != config.kind) {
+            GTEST_SKIP() << "this machine has no " << sink.name;
+        }
+        ASSERT_TRUE(rig.output->HasSendingThread());
+        const bool watched = ThreadProbe::Watch(SendingThreadOf(*rig.output));
+        if (ThreadProbe::Available()) {
+            ASSERT_TRUE(watched) << "the sending thread was not found: nothing would be counted";
+        }
 
         rig.Play(0);
         for (int round = 0; round < 4; ++round) {
@@ -93,14 +157,27 @@ TEST(MidiSendingThreadTest, TheSendingThreadNeverAllocatesNorLocksWhileTheEngine
         EXPECT_TRUE(rig.output->WaitUntilIdle());
         ThreadProbe::Unwatch();
 
-        EXPECT_GT(rig.output->GetRecorder()->GetCount(), 1000u);
-        EXPECT_TRUE(HangingNotes(rig.Recorded()).empty());
+        if (RecorderSink* recorder = rig.output->GetRecorder()) {
+            EXPECT_GT(recorder->GetCount(), 1000u);
+            EXPECT_TRUE(HangingNotes(rig.Recorded()).empty());
+        }
         if (ThreadProbe::Available()) {
             EXPECT_EQ(ThreadProbe::Allocations(), 0u);
             EXPECT_EQ(ThreadProbe::Locks(), 0u);
+            EXPECT_EQ(ThreadProbe::PageFaults(), 0);
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, MidiSendingThreadSinkTest,
+    ::testing::Values(SinkCase { "recorder", output_kind::Recorder },
+        SinkCase { "MIDI port", output_kind::MidiPort },
+        SinkCase { "synthesizer", output_kind::Synthesizer }),
+    [](const ::testing::TestParamInfo<SinkCase>& info) {
+        return std::string(info.param.kind == output_kind::Recorder ? "Recorder"
+                : info.param.kind == output_kind::MidiPort          ? "MidiPort"
+                                                                    : "Synthesizer");
+    });
 
 // The fill waits for a lock that another thread holds for 100 ms at a time (as
 // the player's, the show control's and the changelog's locks may be): the

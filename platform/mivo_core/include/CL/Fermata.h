@@ -4,7 +4,8 @@
 
 namespace CL {
 
-// A skip: the region is passed over. (The changelog's own name for it is Fermata.) The value is unused (0).
+// A skip: the region plays normally, and the user's exit inside it leaves for its
+// end at once. (The changelog's own name for it is Fermata.) The value is unused (0).
 class Fermata : public IntValueEvent {
 public:
     static constexpr unsigned char kCode = 'M';

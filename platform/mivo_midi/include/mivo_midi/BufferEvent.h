@@ -5,8 +5,8 @@
 namespace mivo_midi {
 
 // One MIDI message in a MidiBuffer, with the track it belongs to and the tick it
-// is due at. The output thread sends it at the time its tick has within the
-// buffer's MIDI clock.
+// is due at, or a cue told when that tick sounds. The output sends it at the time
+// its tick has within the buffer's MIDI clock.
 struct BufferEvent {
     // Order of messages on one tick: what is released goes first, then the state
     // (controllers, programs), then the new notes.
@@ -24,7 +24,11 @@ struct BufferEvent {
     bool immediate = false;
     // A click of the metronome: the output applies the click level as it sends it.
     bool click = false;
+    // Not 0: no message but the id of a cue, told to the output's cue callback when
+    // its tick sounds (with the notes of that tick).
+    std::uint32_t cue = 0;
 
+    bool IsCue() const { return cue != 0; }
     std::uint8_t Kind() const { return static_cast<std::uint8_t>(status & 0xF0); }
     std::uint8_t Channel() const { return static_cast<std::uint8_t>(status & 0x0F); }
     int Size() const { return (Kind() == 0xC0 || Kind() == 0xD0) ? 2 : 3; }

@@ -60,6 +60,8 @@ public:
     // As AddMessage, for a message of the click (BufferEvent::click).
     void AddClick(unsigned int tick, unsigned short trackId, std::uint8_t status, std::uint8_t data1,
         std::uint8_t data2);
+    // Adds a cue (its id, not 0) told when `tick` sounds, after the notes of that tick.
+    void AddCue(unsigned int tick, std::uint32_t cue);
     // Adds a message sent at the very start of the buffer, before the timed ones.
     void AddImmediate(unsigned short trackId, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
         std::uint8_t order);

@@ -22,7 +22,9 @@ struct ClockLink;
 // plays. The clock keeps no thread of its own.
 //
 // Every operation may be called from any thread; none blocks for long (a short
-// internal lock), and the output thread only ever try-locks it.
+// internal lock). The output's preparing thread takes that lock around a fill and
+// a start, and only try-locks it between pulses; the sending thread never uses
+// the clock.
 class MidiClock {
 public:
     explicit MidiClock(std::shared_ptr<TimeSource> timeSource);

@@ -194,7 +194,6 @@ public:
     // The click volume (0-1): scales the velocity of each click as it is sent
     // (BufferEvent::click), and at 0 no click sounds. Heard from the next click.
     void SetClickLevel(double level);
-    double GetClickLevel() const { return clickLevel_.load(std::memory_order_relaxed); }
     // Called (on the notifier thread) for every buffer played, with the buffer's
     // time code seconds, the next buffer's, and the seconds of one MIDI clock.
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
@@ -211,14 +210,20 @@ public:
     // the target then holds at once and no end is reported.
     bool RampMasterGain(double target, double seconds, std::uint64_t tag = 0);
     void SetMasterGain(double gain) { RampMasterGain(gain, 0.0); }
-    // The gain the ramp gives at this instant.
-    double GetMasterGain() const;
     // Before Initialize. Runs on the output thread (or, without one, on the caller
     // of RampMasterGain): it must return at once and never wait for a lock.
     void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback)
     {
         gainRampEnded_ = std::move(callback);
     }
+
+    // Told a cue's id (MidiBuffer::AddCue) when its tick sounds: with the notes
+    // of that tick, so a cue is as punctual as they are, and never for a cue that
+    // a stop, a seek or a refill dropped before its tick sounded. With a sending
+    // thread it runs on the notifier thread (the sending thread calls nobody),
+    // else on the output thread; either way it must not call back into this
+    // output or wait for the player's lock. Before Initialize.
+    void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
 
     // Where engine errors go (as RtMidi's error callback): a missing device, a
     // fill that failed, a thread that did not answer. Errors met on the output
@@ -239,7 +244,6 @@ public:
     // Returns once every command sent so far has reached the sink and no priming
     // is pending (false after `limit`).
     bool WaitUntilIdle(std::chrono::milliseconds limit = kThreadWait);
-    int GetGuiDelay() const { return guiDelay_.load(); }
     // CPU time the thread that sends has used so far (the sending thread where
     // there is one, else the output thread).
     std::chrono::nanoseconds GetOutputThreadCpuTime() const;
@@ -250,8 +254,6 @@ public:
     // Events the sending thread got only after their time: the preparing thread
     // fell behind by more than the look-ahead.
     std::size_t GetLateHandovers() const { return lateHandovers_.load(); }
-    // Messages that had to be dropped because the command ring stayed full.
-    std::size_t GetDroppedCommands() const { return droppedCommands_.load(); }
 
     // The clock is being destroyed (with the clock link's mutex held): the thread
     // is stopped and joined, and the output goes on without a clock (commands
@@ -267,7 +269,6 @@ protected:
     // What a sink of this output reports to: the error callback, from the output
     // and sending threads through the notifier's preallocated error rings.
     MidiSink::ErrorReport SinkErrorReport();
-    const std::string& GetFailureReason() const { return failureReason_; }
     void CreateRecorderOutput();
 
 private:
@@ -301,7 +302,8 @@ private:
     void StopPlaying(bool stoppedBySelf);
     void StopBySelf(bool atCaesura);
     void CallStoppedCallback(std::uint64_t disarmGeneration);
-    bool RefreshClock(bool mayWait);
+    // False when the clock's state could not be read this instant (busy).
+    bool RefreshClock();
     bool ConductorCaesuraAt(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime);
     void PlayPulse(TimeSource::TimePoint pulseTime);
     bool WaitWhilePlaying(TimeSource::TimePoint until);
@@ -365,6 +367,8 @@ private:
     void PrepareWaitUntil(TimeSource::TimePoint until);
 
     void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
+    // The thread that sends: a cue's tick sounds now.
+    void TellCue(std::uint32_t cue);
     void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
         TimeSource::TimePoint scheduled);
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
@@ -408,7 +412,6 @@ private:
     std::unique_ptr<detail::SpscRing<detail::OutputCommand, 4096>> commands_;
     std::atomic<std::uint64_t> commandsPosted_ { 0 };
     std::atomic<std::uint64_t> commandsDone_ { 0 };
-    std::atomic<std::size_t> droppedCommands_ { 0 };
     // Written by the mixer's callers, read lock-free by the thread that sends.
     TrackMutes mutes_;
     // The tracks given a program by the mixer, as the callers set them: a track
@@ -452,10 +455,11 @@ private:
 
     // The ramp of the master gain: writers serialise on gainMutex_ and publish it,
     // and the thread that sends reads it without waiting.
-    mutable std::mutex gainMutex_;
+    std::mutex gainMutex_;
     GainRamp gainRamp_;
     PublishedGainRamp publishedRamp_;
     std::function<void(std::uint64_t)> gainRampEnded_;
+    std::function<void(std::uint32_t)> cueSounded_;
 
     std::atomic<unsigned int> soundingTick_ { 0 };
 

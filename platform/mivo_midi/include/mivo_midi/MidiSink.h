@@ -18,9 +18,12 @@ struct SinkMessage {
     TimeSource::TimePoint actual {};
 };
 
-// Where the output thread's messages go: the synthesizer, a MIDI port, a WAV
-// render or the recorder. Send, AdvanceTo and Finish run on the output thread
-// only; Send never blocks and never allocates in the real-time sinks.
+// Where the output's messages go: the synthesizer, a MIDI port, a WAV render or
+// the recorder. Send, AdvanceTo and Finish run on the thread that sends only (the
+// sending thread on a real-time clock, else the output thread). In the sinks a
+// real-time clock drives (the synthesizer, the MIDI port, the recorder) Send
+// never blocks, locks, allocates or writes to the system: the synthesizer and
+// the port hand the message to a thread of their own through a lock-free ring.
 class MidiSink {
 public:
     // Where a sink's errors go (its output passes them on to the output's error

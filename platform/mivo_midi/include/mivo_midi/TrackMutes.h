@@ -7,10 +7,11 @@
 
 namespace mivo_midi {
 
-// Which tracks are muted, by track id, shared by the streams of a show. Written
-// from the GUI thread, read by the buffer fill on the output thread: one atomic
-// flag per id, and a version that changes with every change so a stream can tell
-// when to look for notes of newly muted tracks.
+// Which tracks are muted, by track id. Written from the GUI thread and read
+// without waiting: the output's copy by the thread that sends (it applies the
+// mixer's mutes to each event as it sends it), a show's streams' copy by the
+// buffer fill. One atomic flag per id, and a version that changes with every
+// change so a reader can tell when to look for notes of newly muted tracks.
 class TrackMutes {
 public:
     TrackMutes();

@@ -13,6 +13,10 @@
 #include <mivo_midi/PlayRegion.h>
 #include <mivo_midi/ShowData.h>
 
+#include <CL/Osc.h>
+#include <mivo_midi/MidiBuffer.h>
+
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,6 +120,12 @@ public:
     bool GetPreparedSongAfter(const std::string& current, std::optional<std::string>& next);
     // Where OSC cues go when playback passes them (null: nowhere).
     void SetOscCallback(std::shared_ptr<mivo::PlayerOscCallback> callback);
+    // The output tells that the tick of a cue booked by TriggerOsc_ sounds now:
+    // while playing the cue goes to the OSC callback to be sent at once, else
+    // (playback stopped just then) to its queue, which holds it until playback
+    // resumes. A cue the output dropped before its tick sounded is never told.
+    // Any thread; it never takes showControlLock, which a load may hold a while.
+    void OscCueSounded(std::uint32_t id, bool playing);
     // Song seconds at `tick` and one MIDI clock later.
     std::pair<double, double> GetTimeCodeSecondsPair(unsigned int tick);
     // The flow-control status last sent ("" when none).
@@ -171,8 +181,10 @@ protected:
     void FindNextControlEventOnAdvance(unsigned int from, unsigned int to);
     // (a caesura lies at tick, tick).
     std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
-    // Hands the OSC cues in [from, to] to the OSC callback.
-    void TriggerOsc_(unsigned int from, unsigned int to, int delayMs);
+    // Books the OSC cues in [from, to] into the buffer being filled, each at its
+    // tick: the output tells it when that tick sounds (OscCueSounded), not when
+    // the buffer is filled, a look-ahead earlier. `delayMs` is added then.
+    void TriggerOsc_(unsigned int from, unsigned int to, int delayMs, mivo_midi::MidiBuffer& buffer);
     // OSC cues are to be handed over while playback passes them.
     bool GetOscEnabled();
     // The pending caesura now lies at `tick` (a subclass aligns it with its clock).
@@ -212,6 +224,17 @@ private:
     // Under showControlLock: the song an attacca of the loaded song runs into.
     std::optional<PreparedSong> prepared_;
     std::shared_ptr<mivo::PlayerOscCallback> oscCallback_;
+    // Cues booked into buffers, until their tick sounds: slot id % size. More
+    // than the cues a look-ahead holds; an older one is overwritten unsounded.
+    struct BookedCue {
+        std::uint32_t id = 0;
+        std::optional<CL::Osc> cue;
+        int delayMs = 0;
+        std::shared_ptr<mivo::PlayerOscCallback> callback; // the one when booked
+    };
+    std::mutex oscBookMutex_;
+    std::vector<BookedCue> oscBook_ = std::vector<BookedCue>(1024);
+    std::uint32_t lastOscCue_ = 0;
     // Guards the status last sent (sent outside showControlLock).
     std::mutex statusMutex_;
     FlowStatus sent_;

@@ -52,6 +52,9 @@ EngineRig::EngineRig(const ShowData& show, const std::string& songNumber, Config
         },
         [this] { idleOffCalls.fetch_add(1); }, check, *clock, &playerLock);
     output->SetOptions(config.options);
+    if (config.cueSounded) {
+        output->SetCueCallback(config.cueSounded);
+    }
     output->Initialize(config.kind);
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@ public:
         MidiOutputOptions options = MidiOutputOptions::GetDefaults();
         std::function<bool(unsigned int)> checkCaesura; // null: never
         std::function<void(MidiBuffer&)> afterFill; // adds to each buffer the song filled
+        std::function<void(std::uint32_t)> cueSounded; // the output's cue callback
     };
 
     EngineRig(const ShowData& show, const std::string& songNumber, Config config);
