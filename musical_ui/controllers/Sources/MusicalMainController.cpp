@@ -157,7 +157,9 @@ void MusicalMainController::Init()
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);
 
-    // Before the show loads: the load starts OSC control, once, with the user's settings.
+    // Before the show loads: the load starts OSC control, once, with the user's
+    // settings; without a settings file it runs wherever the product has it.
+    oscSettings.oscEnabled = factory->oscEnabled;
     if (QFile::exists(GetOscSettingsPath())) {
         oscSettings.Read(GetOscSettingsPath().toStdString());
     }
