@@ -158,6 +158,25 @@ Button {
             visible: control.activeFocus
         }
 
+        // Qt's software renderer draws no shader effect: there the tint of a
+        // toggled button and the glow of a radiant one show as a blue wash over
+        // the face, pulsing while radiant.
+        Rectangle {
+            id: wash
+            objectName: "stateWash"
+            anchors.fill: parent
+            color: "#1596d1"
+            opacity: 0.45
+            visible: control.GraphicsInfo.api === GraphicsInfo.Software && (tint.shown || glowLoader.shown)
+
+            SequentialAnimation on opacity {
+                running: wash.visible && glowLoader.shown
+                loops: Animation.Infinite
+                NumberAnimation { to: 0.2; duration: 800 }
+                NumberAnimation { to: 0.45; duration: 800 }
+            }
+        }
+
         // Made the first time the button is radiant: most never are.
         Loader {
             id: glowLoader

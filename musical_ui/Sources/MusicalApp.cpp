@@ -15,6 +15,7 @@
 #include "GuardedApplication.h"
 #include "Launcher.h"
 #include "PlayerFactory.h"
+#include "SceneGraphBackend.h"
 
 // The frame's images ("qrc:/images/..."), an object library of its own.
 static void InitFrameImages()
@@ -49,6 +50,7 @@ MusicalApp::MusicalApp(int argc, char** argv, std::unique_ptr<mivo::PlayerFactor
 
         app = std::make_unique<GuardedApplication>(argCount, argv);
         app->SetFailureHandler([this](const std::exception& e) { ReportFailure(e); });
+        SceneGraphBackend::ChooseForThisMachine();
 
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

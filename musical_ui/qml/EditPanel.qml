@@ -33,6 +33,9 @@ Item {
     signal editSelectedMarkerItem()
     signal editSelectedEventItem()
 
+    // Three equal columns in what the margins and gaps leave.
+    readonly property int columnWidth: Math.floor((root.width - (theme.bevel_width + 1) - 2 * theme.bevel_width) / 3)
+
     function setAdminPermission(admin) {
         editBar.enabled = admin;
     }
@@ -71,7 +74,7 @@ Item {
             spacing: theme.bevel_width
 
             Rectangle {
-                Layout.preferredWidth: root.width * 0.333333
+                Layout.preferredWidth: root.columnWidth
                 Layout.fillHeight: true
                 Layout.leftMargin: theme.bevel_width + 1
                 color: theme.default_bg_color
@@ -105,7 +108,7 @@ Item {
             }
 
             Rectangle {
-                Layout.preferredWidth: root.width * 0.333333
+                Layout.preferredWidth: root.columnWidth
                 Layout.fillHeight: true
                 color: theme.default_bg_color
 
@@ -159,7 +162,7 @@ Item {
             }
 
             Rectangle {
-                Layout.preferredWidth: root.width * 0.333333
+                Layout.preferredWidth: root.columnWidth
                 Layout.fillHeight: true
                 color: theme.default_bg_color
 

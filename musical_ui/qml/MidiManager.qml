@@ -27,12 +27,13 @@ Window {
     modality: Qt.ApplicationModal
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: theme.default_bg_color
-    width: 660
-    height: content.implicitHeight + 2 * 16
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
+    // Opens as large as its content where the screen has room; shorter, the
+    // command list scrolls and the source row and Close stay in view.
+    width: Math.max(660, content.implicitWidth + 2 * content.anchors.margins)
+    height: Math.min(content.implicitHeight + 2 * content.anchors.margins,
+                     Math.max(minimumHeight, Screen.desktopAvailableHeight - 80))
+    minimumWidth: content.implicitWidth + 2 * content.anchors.margins
+    minimumHeight: 320
 
     MivoTheme { id: theme }
 
@@ -106,6 +107,8 @@ Window {
 
         Rectangle {
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitWidth: commandPanel.implicitWidth + 2 * 10
             implicitHeight: commandPanel.implicitHeight + 2 * 10
             color: Qt.lighter(theme.default_bg_color, 1.25)
 
@@ -129,10 +132,28 @@ Window {
                         }
                     }
                 }
-                Column {
-                    id: commandColumn
-                    objectName: "commandColumn"
+                Flickable {
+                    id: commandList
+                    objectName: "commandList"
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    implicitWidth: commandColumn.implicitWidth + commandScrollBar.width
+                    implicitHeight: commandColumn.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    contentWidth: commandColumn.implicitWidth
+                    contentHeight: commandColumn.implicitHeight
+
+                    ScrollBar.vertical: CustomScrollBar {
+                        id: commandScrollBar
+                        policy: commandList.contentHeight > commandList.height ? ScrollBar.AlwaysOn
+                                                                               : ScrollBar.AlwaysOff
+                    }
+
+                    Column {
+                        id: commandColumn
+                        objectName: "commandColumn"
+                    }
                 }
             }
         }

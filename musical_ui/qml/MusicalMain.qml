@@ -114,10 +114,12 @@ ApplicationWindow {
         return [at, at]
     }
 
-    minimumWidth: 1366
-    minimumHeight: 768
-    width: 1366
-    height: 768
+    // Fits the small screens still common (1280 x 720 and up, less a title bar
+    // and a desktop panel); the lists and the mixer scroll where it is short.
+    minimumWidth: 1200
+    minimumHeight: 600
+    width: Math.max(minimumWidth, Math.min(1366, Screen.desktopAvailableWidth))
+    height: Math.max(minimumHeight, Math.min(768, Screen.desktopAvailableHeight - 60))
     title: "Corvane"
     visible: true
     color: theme.default_bg_color

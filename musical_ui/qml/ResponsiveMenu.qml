@@ -102,12 +102,15 @@ Item {
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
-        visible: false
+        // Qt's software renderer draws no shader effect (the tint): there the
+        // icon shows in its own colours rather than not at all.
+        visible: GraphicsInfo.api === GraphicsInfo.Software
     }
 
     ColorOverlay {
         objectName: "iconTint"
         anchors.fill: icon
+        visible: !icon.visible
         source: icon
         color: iconArea.containsMouse ? Qt.lighter(root.imageColor, 1.65) : root.imageColor
     }

@@ -3,9 +3,11 @@
 // the show.
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "InterfaceTestShow.h"
@@ -134,6 +136,68 @@ private slots:
         QCOMPARE(int(player->GetConnectedSourceIndex()), 1);
         controller->onSourceSelected_(9); // cannot be opened: said, not thrown
         QVERIFY(!player->HasMidiSource());
+    }
+
+    // Whether the item shows whole: inside the window and inside every item
+    // that clips it.
+    static bool Shown(const QQuickWindow& window, const QQuickItem& item)
+    {
+        const QRectF place = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+        if (!item.isVisible() || place.height() <= 0
+            || !QRectF(0, 0, window.width(), window.height()).contains(place)) {
+            return false;
+        }
+        for (const QQuickItem* up = item.parentItem(); up != nullptr; up = up->parentItem()) {
+            if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(place)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Brings the row into view where it lies in a list that scrolls.
+    static void ScrollTo(QQuickItem& row)
+    {
+        for (QQuickItem* up = row.parentItem(); up != nullptr; up = up->parentItem()) {
+            if (up->inherits("QQuickFlickable")) {
+                const QPointF top
+                    = row.mapToItem(up->property("contentItem").value<QQuickItem*>(), QPointF());
+                const qreal last = std::max(0.0, up->property("contentHeight").toReal() - up->height());
+                up->setProperty("contentY", std::min(top.y(), last));
+                return;
+            }
+        }
+    }
+
+    // Every command row, and Close, can be reached: at the height the window
+    // opens with and in a window made as short as it allows, the rows scroll.
+    void everyCommandAndCloseCanBeReached()
+    {
+        auto controller = Make();
+        auto* window = qobject_cast<QQuickWindow*>(controller->GetQmlObject());
+        QVERIFY(window != nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(window->minimumHeight() < window->maximumHeight(), "the window cannot be resized");
+        for (const int height : { window->height(), window->minimumHeight() }) {
+            window->resize(window->width(), height);
+            QTRY_COMPARE(window->height(), height);
+            QQuickItem* close = window->findChild<QQuickItem*>("closeButton");
+            QVERIFY(close != nullptr);
+            // The layout follows the new size at the next frame.
+            QTRY_VERIFY2(
+                Shown(*window, *close), qPrintable(QStringLiteral("Close is outside at %1").arg(height)));
+            for (const auto& row : controller->Rows()) {
+                auto* item = qobject_cast<QQuickItem*>(row->GetQmlObject());
+                QVERIFY(item != nullptr);
+                ScrollTo(*item);
+                QTRY_VERIFY2(Shown(*window, *item),
+                    qPrintable(QStringLiteral("%1 cannot be reached at %2")
+                                   .arg(item->property("commandName").toString())
+                                   .arg(height)));
+            }
+        }
+        window->close();
     }
 
     void anUnsetRowSendsOnlyOnceAllThreePartsAreSet()

@@ -200,6 +200,65 @@ private slots:
         QCOMPARE(player->GetCurrentSongNumber(), first);
     }
 
+    // The window fits the common small screens (1280 x 720 and 1280 x 800, less a
+    // title bar, borders and a desktop panel), maximised or at its smallest, with
+    // every control inside it and none over another.
+    void theWindowFitsSmallScreens()
+    {
+        Make();
+        auto* window = qobject_cast<QQuickWindow*>(Window());
+        QVERIFY(window != nullptr);
+        const QSize smallest = window->minimumSize();
+        const QList<QSize> sizes = { { 1270, 660 }, { 1270, 740 }, smallest };
+        QVERIFY2(smallest.width() <= 1270 && smallest.height() <= 660,
+            qPrintable(QStringLiteral("the smallest window is %1 x %2")
+                           .arg(smallest.width())
+                           .arg(smallest.height())));
+        // Each control that must be reached; those of one row must not overlap.
+        const QStringList controls = { "responsiveMenu", "modeBar", "prevButton", "nextButton", "stopButton",
+            "playButton", "pauseButton", "exitVampButton", "measureText", "beatText", "volumeIndicator",
+            "oscText", "cornerLogo", "timelineEditPanel", "edit_caesura", "edit_click", "edit_cut",
+            "edit_marker", "edit_repeat", "edit_skip", "edit_tempo", "edit_transpose", "edit_vamp",
+            "edit_osc", "edit_edit", "edit_delete", "undo", "redo", "edit_save", "edit_share", "songListView",
+            "mixerView", "eventListView", "logVersionLabel" };
+        for (const QSize& size : sizes) {
+            QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            // The layouts follow the new size before the next frame.
+            QTRY_VERIFY(frames.count() > 0);
+            const QRectF inside(0, 0, size.width(), size.height());
+            QList<QPair<QString, QRectF>> places;
+            for (const QString& name : controls) {
+                auto* item = window->findChild<QQuickItem*>(name);
+                QVERIFY2(item != nullptr && item->isVisible(), qPrintable(name));
+                const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QVERIFY2(place.width() > 0 && place.height() > 0 && inside.contains(place),
+                    qPrintable(QStringLiteral("%1 (%2, %3, %4 x %5) lies outside a %6 x %7 window")
+                                   .arg(name)
+                                   .arg(place.x())
+                                   .arg(place.y())
+                                   .arg(place.width())
+                                   .arg(place.height())
+                                   .arg(size.width())
+                                   .arg(size.height())));
+                places.append({ name, place });
+            }
+            for (int i = 0; i < places.size(); ++i) {
+                for (int j = i + 1; j < places.size(); ++j) {
+                    const QRectF overlap = places[i].second.intersected(places[j].second);
+                    const bool nested = places[i].second.contains(places[j].second)
+                        || places[j].second.contains(places[i].second);
+                    QVERIFY2(nested || overlap.width() < 1 || overlap.height() < 1,
+                        qPrintable(QStringLiteral("%1 and %2 overlap in a %3 x %4 window")
+                                       .arg(places[i].first, places[j].first)
+                                       .arg(size.width())
+                                       .arg(size.height())));
+                }
+            }
+        }
+    }
+
     // The player ends a fade on its own thread; what follows runs on the GUI thread.
     void fadeOutEndsOnTheGuiThreadWithTheNextSong()
     {

@@ -24,6 +24,11 @@ Item {
         }
     }
 
+    Component {
+        id: bubbleComponent
+        BubbleButton { x: 200; imageSource: "qrc:/images/arrow_drop_down.svg" }
+    }
+
     SignalSpy { id: graphicClicks; target: graphic; signalName: "clicked" }
     SignalSpy { id: bubbleClicks; target: bubble; signalName: "clicked" }
     SignalSpy { id: holds; target: bubble; signalName: "shortPressAndHold" }
@@ -188,6 +193,28 @@ Item {
             verify(glow && glow.visible)
             bubble.enabled = false
             verify(!glow.visible)
+        }
+
+        // The tests run on Qt's software renderer, which draws neither tint nor
+        // glow: a toggled or radiant button must still look different.
+        function test_bubbleButtonStatesShowWhereEffectsAreUnavailable() {
+            const bubble = createTemporaryObject(bubbleComponent, root)
+            const wash = findChild(bubble, "stateWash")
+            compare(bubble.GraphicsInfo.api, GraphicsInfo.Software)
+            const plain = grabImage(bubble).pixel(3, 3)
+            verify(!wash.visible)
+            bubble.toggled = true
+            verify(!wash.visible)
+            bubble.colorToggledOn = true
+            verify(wash.visible)
+            const toggled = grabImage(bubble).pixel(3, 3)
+            verify(toggled.b > plain.b + 0.1 && toggled.b > toggled.r, String(toggled))
+            bubble.toggled = false
+            verify(!wash.visible)
+            bubble.radiant = true
+            verify(wash.visible)
+            bubble.enabled = false
+            verify(!wash.visible)
         }
 
         function test_bubbleButtonBarWrapsItsButtons() {

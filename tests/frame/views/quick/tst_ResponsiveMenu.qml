@@ -16,6 +16,15 @@ Item {
         }
     }
 
+    Component {
+        id: darkBackdrop
+        Rectangle {
+            width: 40
+            height: 40
+            color: "black"
+        }
+    }
+
     SignalSpy {
         id: saveSpy
         signalName: "saveClicked"
@@ -211,6 +220,26 @@ Item {
         function test_iconFindsItsImage() {
             const menu = makeMenu()
             tryCompare(findChild(menu, "menuIcon"), "status", Image.Ready)
+        }
+
+        // The tests run on Qt's software renderer, which draws no shader effect
+        // (the tint): the menu's only way in must still show.
+        function test_iconShowsWhereEffectsAreUnavailable() {
+            const backdrop = createTemporaryObject(darkBackdrop, top)
+            const menu = createTemporaryObject(menuComponent, backdrop)
+            const icon = findChild(menu, "menuIcon")
+            compare(icon.GraphicsInfo.api, GraphicsInfo.Software)
+            tryCompare(icon, "status", Image.Ready)
+            const shot = grabImage(backdrop)
+            let lit = 0
+            for (let x = 0; x < shot.width; ++x) {
+                for (let y = 0; y < shot.height; ++y) {
+                    const c = shot.pixel(x, y)
+                    if (c.r + c.g + c.b > 1.5)
+                        ++lit
+                }
+            }
+            verify(lit > menu.width * menu.height / 10, "the menu icon draws " + lit + " pixels")
         }
 
         function test_hoverLightensTheIcon() {
