@@ -181,7 +181,7 @@ void MidiOutput::StartThread()
             clock_, [this](const std::string& text) { ReportEngineError(text); });
         notifier_->SetTimeCodeCallback(timeCode_);
         notifier_->SetRampEndedCallback(gainRampEnded_);
-        notifier_->SetCueCallback(cueSounded_);
+        notifier_->StartCueThread(cueSounded_, options_.realTimePriority && timeSource_->IsRealTime());
     }
     sendInline_ = !timeSource_->IsRealTime();
     {

@@ -99,10 +99,7 @@ void MidiOutput::TellCue(std::uint32_t cue)
 {
     if (!sendInline_) {
         if (notifier_) {
-            StatusNotifier::Status status;
-            status.kind = StatusNotifier::Status::Cue;
-            status.armGeneration = cue;
-            notifier_->PostFromSender(status);
+            notifier_->PostCueFromSender(cue);
         }
         return;
     }
