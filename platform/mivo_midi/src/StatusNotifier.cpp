@@ -1,6 +1,7 @@
 #include "StatusNotifier.h"
 
 #include "Diagnostics.h"
+#include "RealtimePriority.h"
 
 #include <mivo_midi/MidiClock.h>
 
@@ -79,8 +80,55 @@ void StatusNotifier::SetTimeCodeCallback(std::function<void(double, double, doub
     timeCode_ = std::move(callback);
 }
 
+void StatusNotifier::StartCueThread(std::function<void(std::uint32_t)> callback, bool realTime)
+{
+    if (!callback || cueThread_.joinable()) {
+        return;
+    }
+    cueSounded_ = std::move(callback);
+    cueThread_ = std::thread([this] { RunCues(); });
+    if (realTime) {
+        const std::string refused = RequestRealtimePriorityFor(cueThread_.native_handle(), "cue");
+        if (!refused.empty() && FirstTime("no-realtime:cue")) {
+            ReportError(refused);
+        }
+    }
+}
+
+bool StatusNotifier::PostCueFromSender(std::uint32_t cue)
+{
+    if (!cueThread_.joinable() || !cues_.Push(cue)) {
+        return false;
+    }
+    cuesPosted_.release();
+    return true;
+}
+
+void StatusNotifier::RunCues()
+{
+    while (true) {
+        cuesPosted_.acquire();
+        std::uint32_t cue = 0;
+        while (cues_.Pop(cue)) {
+            try {
+                cueSounded_(cue);
+            } catch (const std::exception& e) {
+                Report(std::string("telling an OSC cue failed: ") + e.what());
+            }
+        }
+        if (stopCues_.load(std::memory_order_acquire) && cues_.Empty()) {
+            return;
+        }
+    }
+}
+
 void StatusNotifier::Stop()
 {
+    if (cueThread_.joinable()) {
+        stopCues_.store(true, std::memory_order_release);
+        cuesPosted_.release();
+        cueThread_.join();
+    }
     if (!thread_.joinable()) {
         return;
     }
@@ -167,11 +215,6 @@ void StatusNotifier::Deliver(const Status& status, std::map<unsigned short, unsi
     case Status::RampEnded:
         if (rampEnded_) {
             rampEnded_(status.armGeneration);
-        }
-        break;
-    case Status::Cue:
-        if (cueSounded_) {
-            cueSounded_(static_cast<std::uint32_t>(status.armGeneration));
         }
         break;
     }

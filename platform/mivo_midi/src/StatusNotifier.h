@@ -34,7 +34,6 @@ public:
             Click,
             Downbeat,
             RampEnded, // armGeneration holds the ramp's tag
-            Cue, // armGeneration holds the cue's id
         };
         Kind kind = Program;
         std::uint16_t trackId = 0;
@@ -65,8 +64,12 @@ public:
         rampEnded_ = std::move(callback);
     }
 
-    // Before the first Cue status.
-    void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
+    // Before the first cue. Cues are told on a thread of their own (at real-time
+    // priority when `realTime`, where the system grants it), so that a cue leaves
+    // as close to its tick as the notes do, whatever the status listeners cost.
+    void StartCueThread(std::function<void(std::uint32_t)> callback, bool realTime);
+    // The sending thread: a cue's tick sounds now. Never blocks; false when dropped.
+    bool PostCueFromSender(std::uint32_t cue);
 
     // Output thread only; never blocks or allocates: `what` and `detail` are
     // copied (cut short if long) into preallocated storage. False when dropped.
@@ -82,6 +85,7 @@ public:
 
 private:
     void Run();
+    void RunCues();
     void Report(const std::string& text) const;
     void Deliver(const Status& status, std::map<unsigned short, unsigned char>& programs);
 
@@ -105,6 +109,10 @@ private:
     std::function<void(double, double, double)> timeCode_;
     std::atomic<bool> hasTimeCode_ { false };
     std::thread thread_;
+    SpscRing<std::uint32_t, 1024> cues_;
+    std::counting_semaphore<> cuesPosted_ { 0 };
+    std::atomic<bool> stopCues_ { false };
+    std::thread cueThread_;
 };
 
 } // namespace mivo_midi::detail

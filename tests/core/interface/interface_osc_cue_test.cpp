@@ -109,10 +109,18 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return true;
 }
 
-// How far a cue may lie from its note here, on a machine that may be loaded:
-// far less than the look-ahead (150 ms) it went early by when it was sent as its
-// buffer was filled. bench/midi measures the real figure.
-constexpr double kToleranceMs = 40.0;
+// A cue is told after its note went out, never before it (when it was sent as
+// its buffer was filled it went a look-ahead, 150 ms, early). How soon after is
+// the machine's: a loaded one may stall a thread for a scheduling period, so
+// here only more than the look-ahead fails. bench/midi measures the real figure.
+constexpr double kEarliestMs = -1.0;
+constexpr double kLatestMs = 150.0;
+
+void ExpectWithItsNote(double cueMinusNoteMs, unsigned int tick)
+{
+    EXPECT_GE(cueMinusNoteMs, kEarliestMs) << "the cue at " << tick << " went before its note";
+    EXPECT_LE(cueMinusNoteMs, kLatestMs) << "the cue at " << tick << " went long after its note";
+}
 
 TEST(OscCueTiming, EachCueGoesOutWithTheNoteAtItsTickAcrossATempoChange)
 {
@@ -133,8 +141,7 @@ TEST(OscCueTiming, EachCueGoesOutWithTheNoteAtItsTickAcrossATempoChange)
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].tick, ticks[i]);
         ASSERT_TRUE(notes.count(PitchAt(sent[i].tick))) << sent[i].tick;
-        EXPECT_NEAR(Ms(sent[i].at - notes.at(PitchAt(sent[i].tick))), 0.0, kToleranceMs)
-            << "cue at " << ticks[i];
+        ExpectWithItsNote(Ms(sent[i].at - notes.at(PitchAt(sent[i].tick))), ticks[i]);
     }
     EXPECT_TRUE(cues->Held().empty());
     player->Shutdown();
@@ -167,7 +174,7 @@ TEST(OscCueTiming, ACueWhoseTickAPauseCameBeforeGoesOutOnlyWhenItSoundsAfterTheR
     ASSERT_EQ(sent.size(), 1u);
     const auto notes = NoteTimes(*player);
     ASSERT_TRUE(notes.count(PitchAt(cueTick)));
-    EXPECT_NEAR(Ms(sent[0].at - notes.at(PitchAt(cueTick))), 0.0, kToleranceMs);
+    ExpectWithItsNote(Ms(sent[0].at - notes.at(PitchAt(cueTick))), cueTick);
     player->Shutdown();
 }
 

@@ -107,6 +107,11 @@ class MidiSendingThreadSinkTest : public ::testing::TestWithParam<SinkCase> { };
 TEST_P(MidiSendingThreadSinkTest, TheSendingThreadNeverAllocatesLocksNorFaultsWhileTheEngineIsDrivenHard)
 {
     const SinkCase sink = GetParam();
+    if (sink.kind != output_kind::Recorder && !ThreadProbe::Available()) {
+        // Under ThreadSanitizer nothing is counted, and the synthesizer's OpenMP
+        // threads (uninstrumented) would be reported as races.
+        GTEST_SKIP() << "nothing to count here without the probe";
+    }
     mivo::test::RunWithWatchdog([sink] {
         const ShowData show = BusyShow(24);
         EngineRig::Config config; // real time: only then is there a sending thread

@@ -1,0 +1,499 @@
+// The preparing (output) thread of MidiOutput: fills the buffers ahead, follows
+// the clock, and hands each MIDI clock to the thread that sends.
+
+#include <mivo_midi/MidiEvent.h>
+#include <mivo_midi/MidiOutput.h>
+
+#include "ClockLink.h"
+#include "ControllerNumbers.h"
+#include "Diagnostics.h"
+#include "MidiOutputThreadState.h"
+#include "OutputCommand.h"
+#include "PulseReport.h"
+#include "PulseScheduler.h"
+#include "RealtimePriority.h"
+#include "SendItem.h"
+#include "SpscRing.h"
+#include "StatusNotifier.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace mivo_midi {
+
+using detail::OutputCommand;
+using detail::PulseReport;
+using detail::SendItem;
+using detail::StatusNotifier;
+using TimePoint = TimeSource::TimePoint;
+
+void MidiOutput::ClearRing()
+{
+    ringHead_ = 0;
+    ringCount_ = 0;
+    state_->nextIsFirst = true;
+    state_->frontPlaying = false;
+    state_->pulsesBeforeRelease = 0;
+}
+
+bool MidiOutput::FillOne()
+{
+    if (ringCount_ >= ring_.size()) {
+        return false;
+    }
+    if (ringCount_ > 0 && ring_[(ringHead_ + ringCount_ - 1) % ring_.size()].GetIsLastBuffer()) {
+        return false; // nothing comes after the end of the song
+    }
+    MidiBuffer& slot = ring_[(ringHead_ + ringCount_) % ring_.size()];
+    slot.Clear();
+    slot.SetIsFirstBuffer(state_->nextIsFirst);
+    // The period this buffer plays with is the one at its start: what the clock
+    // knew before the fill, unless the fill jumped and told the clock the target's.
+    // (The clock outlives the thread: its destructor joins the thread first.)
+    double clockTime = clock_->GetPositionClockTime();
+    const std::uint64_t jumps = clock_->GetJumpGeneration();
+    struct Filling {
+        explicit Filling(std::atomic<std::thread::id>& id)
+            : id_(id)
+            , outer_(id.exchange(std::this_thread::get_id()))
+        {
+        }
+        ~Filling() { id_.store(outer_); }
+        std::atomic<std::thread::id>& id_;
+        std::thread::id outer_;
+    };
+    try {
+        const Filling filling(fillingThread_);
+        fillBuffer_(slot);
+    } catch (const std::exception& e) {
+        ReportFromOutputThread("filling a MIDI buffer failed", e.what());
+        return false;
+    } catch (...) {
+        ReportFromOutputThread("filling a MIDI buffer failed");
+        return false;
+    }
+    if (!slot.GetHasData()) {
+        return false;
+    }
+    if (clock_->GetJumpGeneration() != jumps) {
+        clockTime = clock_->GetJumpClockTime();
+    }
+    slot.SetClockTime(clockTime);
+    slot.SortEvents();
+    ++ringCount_;
+    state_->nextIsFirst = false;
+    return true;
+}
+
+void MidiOutput::FillAhead()
+{
+    while (ringCount_ < kLookAhead + 1 && FillOne()) { }
+}
+
+void MidiOutput::ThreadMain()
+{
+    threadId_.store(std::this_thread::get_id());
+    // With a sending thread of its own this thread has a look-ahead to spare.
+    if (options_.realTimePriority && sendInline_) {
+        const std::string refused = detail::RequestRealtimePriority("output");
+        // A note for whoever runs the machine, not an error to put before the
+        // rehearsal team: playback goes on at ordinary priority.
+        if (!refused.empty() && detail::FirstTime("no-realtime:output")) {
+            detail::ReportError(refused);
+        }
+    }
+    TimeSource& time = *timeSource_;
+    ThreadState& s = *state_;
+    const auto lookAhead = sendInline_
+        ? TimeSource::Duration::zero()
+        : std::chrono::duration_cast<TimeSource::Duration>(
+            std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)));
+    while (true) {
+        if (sendInline_) {
+            ProcessCommands();
+        }
+        if (quit_.load()) {
+            break;
+        }
+        if (refillRequested_.load() != refillHandled_.load()) {
+            HandleRefillRequest();
+        }
+        if (sendInline_) {
+            UpdateMasterGain(time.Now());
+        } else {
+            DeliverDueReports(time.Now());
+        }
+        if (!playing_.load()) {
+            if (primeRequested_.load() != primeHandled_.load()) {
+                DoPrime();
+                continue;
+            }
+            if (!armed_.load()) {
+                PrepareWaitUntil(TimePoint::max());
+                continue;
+            }
+            StartPlaying();
+            continue;
+        }
+        if (!armed_.load()) {
+            StopPlaying(false);
+            continue;
+        }
+        if (armGeneration_.load() != s.seenOutputArm) {
+            StartPlaying(); // armed again without a stop in between: start afresh
+            continue;
+        }
+        if (refillHold_.load()) {
+            PrepareWaitUntil(TimePoint::max()); // the caller moves the fill position
+            continue;
+        }
+        const bool current = RefreshClock();
+        const auto pulse = s.scheduler.NextPulseTime();
+        if (!pulse) {
+            // A clock state that could not be read this instant is read again shortly.
+            PrepareWaitUntil(current ? TimePoint::max() : time.Now() + std::chrono::microseconds(100));
+            continue;
+        }
+        const TimePoint now = time.Now();
+        if (now + lookAhead < *pulse) {
+            if (sendInline_) {
+                SleepUntil(CapByGainRamp(*pulse));
+            } else {
+                PrepareWaitUntil(*pulse - lookAhead);
+            }
+            continue;
+        }
+        if (ringCount_ == 0 && !FillOne()) {
+            // Nothing to play yet (the fill produced no data): try again a clock later.
+            const TimePoint retry
+                = std::max(now, *pulse) + SecondsToDuration(std::max(s.scheduler.Spacing(), 1e-4));
+            s.scheduler.Delay(retry);
+            PrepareWaitUntil(retry - lookAhead);
+            continue;
+        }
+        if (ConductorCaesuraAt(Front(), *pulse)) {
+            continue;
+        }
+        if (Front().GetIsLastBuffer()) {
+            // What was handed over plays out before the output stops.
+            if (!sendInline_ && !WaitWhilePlaying(*pulse)) {
+                continue;
+            }
+            StopBySelf(false);
+            continue;
+        }
+        PlayPulse(*pulse);
+    }
+    if (sendInline_) {
+        if (playing_.load()) {
+            StopPlaying(false);
+        } else {
+            SilenceAll(time.Now());
+        }
+    } else {
+        if (playing_.load()) {
+            StopPlaying(false);
+        } else {
+            FlushAndSilence();
+        }
+        StopSender();
+    }
+    ProcessCommands();
+    sink_->Finish();
+}
+
+bool MidiOutput::RefreshClock()
+{
+    ThreadState& s = *state_;
+    const std::uint64_t version = clock_->GetVersion();
+    if (version == s.clockVersion) {
+        return true;
+    }
+    ClockState state;
+    if (!clock_->TryGetState(state)) {
+        return false; // busy this instant: the next look catches up
+    }
+    s.clockVersion = version;
+    s.clock = state;
+    if (state.armGeneration != s.seenClockArm) {
+        s.seenClockArm = state.armGeneration;
+        s.scheduler.Reset(state, timeSource_->Now());
+        return true;
+    }
+    const auto effects = s.scheduler.Apply(state);
+    if (effects.firstBeat && conductorIdleOff_) {
+        try {
+            conductorIdleOff_();
+        } catch (const std::exception& e) {
+            ReportFromOutputThread("leaving the conductor's idle state failed", e.what());
+        }
+    }
+    if (effects.actualBpm > 0.0 && notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::ActualTempo;
+        status.a = effects.actualBpm;
+        notifier_->Post(status);
+        s.reportedActual = effects.actualBpm;
+    }
+    if (effects.userClockTime) {
+        // Buffers filled ahead were tagged with the old period.
+        for (std::size_t i = 0; i < ringCount_; ++i) {
+            ring_[(ringHead_ + i) % ring_.size()].SetClockTime(state.userClockTime);
+        }
+        // And so were those handed over already: heard from the next clock on.
+        RetimeHandedOver();
+    }
+    return true;
+}
+
+void MidiOutput::StartPlaying()
+{
+    ThreadState& s = *state_;
+    if (!sendInline_ && playing_.load()) {
+        // Armed again while playing: what was handed over belongs to the old run.
+        FlushAndSilence();
+        DropPendingReports();
+    }
+    s.seenOutputArm = armGeneration_.load();
+    // Timing starts from the moment of arming, not from when this thread looked.
+    const TimePoint armedAt { TimeSource::Duration(armedAt_.load()) };
+    s.clockVersion = clock_->GetVersion();
+    s.clock = clock_->GetState();
+    s.seenClockArm = s.clock.armGeneration;
+    s.scheduler.Reset(s.clock, armedAt);
+    s.havePlayed = false;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!armed_.load()) {
+            return; // disarmed meanwhile: the disarm has returned and found nothing playing
+        }
+        playing_.store(true);
+    }
+    stateChanged_.notify_all();
+}
+
+void MidiOutput::StopPlaying(bool stoppedBySelf)
+{
+    if (sendInline_) {
+        SilenceAll(timeSource_->Now());
+    } else {
+        FlushAndSilence();
+        DropPendingReports();
+    }
+    ClearRing();
+    {
+        std::lock_guard lock(stateMutex_);
+        if (stoppedBySelf) {
+            armed_.store(false);
+        }
+        playing_.store(false);
+    }
+    stateChanged_.notify_all();
+}
+
+void MidiOutput::StopBySelf(bool atCaesura)
+{
+    ThreadState& s = *state_;
+    const std::uint64_t disarms = disarmGeneration_.load();
+    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
+    if (!sendInline_) {
+        // The sending thread is done with every pulse before the tick is set.
+        FlushAndSilence();
+        DropPendingReports();
+    }
+    soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
+    StopPlaying(true);
+    if (atCaesura && notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::HitCaesura;
+        status.armGeneration = s.seenClockArm;
+        notifier_->Post(status);
+    }
+    CallStoppedCallback(disarms);
+}
+
+void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
+{
+    const std::uint64_t arms = armGeneration_.load();
+    const auto movedOn = [&] {
+        return quit_.load() || armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration;
+    };
+    std::unique_lock<std::recursive_mutex> player;
+    if (playerLock_) {
+        {
+            // From here until the thread has the player's lock, what the lock
+            // holder asks of it is done on the holder's thread (PrimeBuffers,
+            // WaitUntilIdle): so the holder never waits for this thread.
+            std::lock_guard park(parkMutex_);
+            if (primeRequested_.load() != primeHandled_.load()) {
+                DoPrime();
+            }
+            if (sendInline_) {
+                ProcessCommands();
+            }
+            parked_ = true;
+        }
+        player = std::unique_lock(*playerLock_);
+        std::lock_guard park(parkMutex_);
+        parked_ = false;
+    }
+    // The player has armed or disarmed meanwhile: the stop is no longer news.
+    if (movedOn()) {
+        return;
+    }
+    try {
+        if (outputStopped_) {
+            outputStopped_();
+        }
+    } catch (const std::exception& e) {
+        ReportFromOutputThread("handling the stop of the MIDI output failed", e.what());
+    }
+}
+
+bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTime)
+{
+    ThreadState& s = *state_;
+    const ClockState& clock = s.clock;
+    if (!s.scheduler.IsConductor() || !clock.caesuraSet || clock.caesuraGeneration == s.caesuraConsumed
+        || buffer.GetTickIndex() != clock.caesuraTick || s.scheduler.PulseIndex() == 0) {
+        return false;
+    }
+    s.caesuraConsumed = clock.caesuraGeneration;
+    s.scheduler.Hold(clock.caesuraClockTime, clock.caesuraClocksPerClick);
+    if (!sendInline_) {
+        // Reached once what was handed over before it has sounded.
+        PulseReport report;
+        report.kind = PulseReport::Caesura;
+        report.at = pulseTime;
+        report.tick = buffer.GetTickIndex();
+        report.armGeneration = s.seenClockArm;
+        Defer(report);
+        return true;
+    }
+    soundingTick_.store(buffer.GetTickIndex());
+    if (notifier_) {
+        StatusNotifier::Status status;
+        status.kind = StatusNotifier::Status::HitCaesura;
+        status.armGeneration = s.seenClockArm;
+        notifier_->Post(status);
+    }
+    return true;
+}
+
+bool MidiOutput::WaitWhilePlaying(TimePoint until)
+{
+    TimeSource& time = *timeSource_;
+    while (true) {
+        if (sendInline_) {
+            ProcessCommands();
+        } else {
+            DeliverDueReports(time.Now());
+        }
+        if (refillRequested_.load() != refillHandled_.load()) {
+            HandleRefillRequest();
+        }
+        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+            return false;
+        }
+        if (time.Now() >= until) {
+            return true;
+        }
+        if (sendInline_) {
+            SleepUntil(until);
+        } else {
+            PrepareWaitUntil(until);
+        }
+    }
+}
+
+void MidiOutput::SleepUntil(TimePoint until)
+{
+    TimeSource& time = *timeSource_;
+    const auto spin = std::chrono::microseconds(options_.spinMicroseconds);
+    if (spin.count() <= 0 || !time.IsRealTime()) {
+        time.WaitUntil(until);
+        return;
+    }
+    if (until - time.Now() > spin) {
+        time.WaitUntil(until - spin);
+        return; // the caller looks at its commands and comes back for the rest
+    }
+    while (time.Now() < until) {
+        if (!commands_->Empty() || !armed_.load(std::memory_order_relaxed)
+            || quit_.load(std::memory_order_relaxed)) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+void MidiOutput::PlayPulse(TimePoint pulseTime)
+{
+    ThreadState& s = *state_;
+    MidiBuffer& buffer = Front();
+    const detail::PulseScheduler before = s.scheduler;
+    const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
+    const unsigned int tick = buffer.GetTickIndex();
+    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
+    s.lastPlayedTick = tick;
+    s.havePlayed = true;
+    const PulseReport report = MakePulseReport(buffer, pulseTime, spacing);
+
+    const auto& events = buffer.GetEvents();
+    auto due = [&](const BufferEvent& e) { return EventTime(e, tick, ticksPerClock, pulseTime, spacing); };
+    if (sendInline_) {
+        s.frontPlaying = true;
+        soundingTick_.store(tick);
+        sink_->AdvanceTo(pulseTime);
+        ReleaseAtPulse(pulseTime);
+        std::size_t next = 0;
+        // What is due at the clock edge goes first; then the next buffers are filled
+        // while the rest of this clock's events wait for their times.
+        while (next < events.size() && due(events[next]) <= pulseTime) {
+            SendEvent(events[next++], pulseTime);
+        }
+        SendGuiTick(tick);
+        ReportPulse(report);
+        FillAhead();
+        while (next < events.size()) {
+            const TimePoint at = due(events[next]);
+            if (!WaitWhilePlaying(at)) {
+                return; // disarmed: the main loop stops playing
+            }
+            SendEvent(events[next++], at);
+        }
+    } else {
+        // The whole clock goes to the sending thread at once, its report waits
+        // until it sounds, and the next buffers are filled meanwhile.
+        const std::uint64_t seq = ++s.lastSeq;
+        ReleaseAtPulse(pulseTime);
+        KeepHandedPulse(seq, before, buffer);
+        if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
+            return; // stopped meanwhile: the main loop stops playing
+        }
+        FillAhead();
+    }
+    s.scheduler.EndPulse();
+    ringHead_ = (ringHead_ + 1) % ring_.size();
+    --ringCount_;
+    s.frontPlaying = false;
+    bool stop = false;
+    try {
+        stop = checkCaesura_ && checkCaesura_(tick);
+    } catch (const std::exception& e) {
+        ReportFromOutputThread("the caesura check failed", e.what());
+    }
+    if (stop) {
+        // The caesura stop comes when this clock is over.
+        if (WaitWhilePlaying(pulseTime + SecondsToDuration(spacing))) {
+            StopBySelf(true);
+        }
+    }
+}
+
+} // namespace mivo_midi
