@@ -6,6 +6,7 @@
 #include "ClickToolController.h"
 #include "CutToolController.h"
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "EditController.h"
 #include "EditModel.h"
 #include "MarkerToolController.h"
@@ -32,8 +33,6 @@
 namespace mivo::qt {
 
 namespace {
-
-constexpr int kDialogInformation = 2;
 
 // Which tool an existing edit opens, by its event code. Sound-effect events
 // ('Q', 'R') have no tool here.
