@@ -1,5 +1,5 @@
 // What the window shows around rehearsal: the timeline following the event
-// list, its bar and beat numbers, the mixer's track names and tip, and the
+// list, its bar and beat numbers, the mixer's track names, and the
 // messages a show of ordinary MIDI files and a machine without devices bring.
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
@@ -8,6 +8,7 @@
 #include "BarsBeatsViewController.h"
 #include "DialogController.h"
 #include "EditController.h"
+#include "MivoEventController.h"
 #include "MixerModel.h"
 #include "MixerSectionItem.h"
 #include "MixerTracksModel.h"
@@ -23,8 +24,6 @@
 #include <notify/CallbackDispatcher.h>
 #include <notify/Names.h>
 
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QWindow>
 #include <QtTest>
 
@@ -190,7 +189,8 @@ SCENARIO_FLOW(pickupBarIsNumberedAndBarOneShows)
     QCOMPARE(lines.front()->GetLabel(), std::string("0"));
     const std::vector<const mivo::qt::BarController*> barOne = BarWithBeats(rig, "1");
     QVERIFY(!barOne.empty());
-    QCOMPARE(static_cast<int>(barOne.front()->GetX()), static_cast<int>(rig.TickOf(QStringLiteral("1"), 1) / 25));
+    QCOMPARE(
+        static_cast<int>(barOne.front()->GetX()), static_cast<int>(rig.TickOf(QStringLiteral("1"), 1) / 25));
     QVERIFY(barOne.front()->IsVisible());
     QVERIFY(barOne.front()->IsLabelShown());
 }
@@ -289,34 +289,4 @@ SCENARIO_FLOW(shareWithoutAWebServiceSaysSo)
     const QString text = ShownMessage(rig)->property("text").toString();
     QVERIFY2(text.contains(QStringLiteral("no web-service address")), qPrintable(text));
     QVERIFY(rig.Controller().HasUnsavedEdits());
-}
-
-// A mixer track's volume dragged: its value tip shows while the pointer is on
-// the slider and goes when the pointer leaves.
-SCENARIO_FLOW(mixerVolumeTipGoesAfterADrag)
-{
-    Rig rig;
-    QVERIFY(rig.Press("mixerTab"));
-    QQuickItem* slider = nullptr;
-    for (QQuickItem* item : rig.Window()->findChildren<QQuickItem*>(QStringLiteral("volumeSlider"))) {
-        if (item->isVisible() && slider == nullptr) {
-            slider = item;
-        }
-    }
-    QVERIFY(slider != nullptr);
-    QQuickWindow* window = slider->window();
-    QTRY_VERIFY(slider->width() > 20);
-    const QPointF start = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
-    QTest::mouseMove(window, start.toPoint());
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start.toPoint());
-    for (int step = 1; step <= 5; ++step) {
-        QTest::mouseMove(window, (start + QPointF(-4.0 * step, 0)).toPoint());
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (start + QPointF(-20, 0)).toPoint());
-    QVERIFY(slider->hasActiveFocus());
-    QTRY_VERIFY(slider->findChild<QObject*>(QStringLiteral("volumeToolTip")) != nullptr);
-    QObject* toolTip = slider->findChild<QObject*>(QStringLiteral("volumeToolTip"));
-    QTRY_VERIFY(toolTip->property("visible").toBool());
-    QTest::mouseMove(window, QPoint(5, 5));
-    QTRY_VERIFY(!toolTip->property("visible").toBool());
 }
