@@ -16,6 +16,18 @@ namespace {
 
 constexpr const char* kFileMagic = "BellwynMixerSettings";
 
+// A song whose every track is silent (muted, or muted by another's solo) plays
+// nothing; a song without tracks is not one of them.
+bool AllTracksSilent(const SongMixer& song)
+{
+    const auto& tracks = song.GetTrackSettingsByTrackId();
+    bool allSilent = !tracks.empty();
+    for (const auto& entry : tracks) {
+        allSilent = allSilent && entry.second.GetIsMutedByMuteOrSolo();
+    }
+    return allSilent;
+}
+
 } // namespace
 
 BellwynMixer::BellwynMixer(
@@ -198,6 +210,13 @@ std::map<unsigned short, std::string> BellwynMixer::GetTrackNamesByTrackId() con
     return GetActiveSongMixer().GetTrackNamesByTrackId();
 }
 
+bool BellwynMixer::GetAllTracksAreMuted(const std::string& songNumber) const
+{
+    std::lock_guard lock(mutex_);
+    const auto song = songMixers.find(songNumber);
+    return song != songMixers.end() && AllTracksSilent(song->second);
+}
+
 bool BellwynMixer::GetVocalTracksAreMuted() const
 {
     std::lock_guard lock(mutex_);
@@ -365,12 +384,7 @@ void BellwynMixer::OnSongLoaded()
         if (active == nullptr) {
             return;
         }
-        const auto& tracks = active->GetTrackSettingsByTrackId();
-        bool allMuted = !tracks.empty();
-        for (const auto& entry : tracks) {
-            allMuted = allMuted && entry.second.GetIsMutedByMuteOrSolo();
-        }
-        if (allMuted) {
+        if (AllTracksSilent(*active)) {
             silentSong = active->GetSongNumber();
         }
     }

@@ -18,8 +18,19 @@ MivoCustomSlider {
     // focus, rather than with the slider: a mixer has a slider on every track.
     property bool toolTipOnDemand: false
 
+    // A press takes the focus too: a tip that followed that focus would stay on
+    // screen after a drag, through scrolling and dialogs. It follows the pointer
+    // then, and the focus only when the keyboard or the program gave it.
+    property bool focusFromPointer: false
+
     onHoveredChanged: if (hovered) toolTip.active = true
-    onActiveFocusChanged: if (activeFocus) toolTip.active = true
+    onPressedChanged: if (pressed) focusFromPointer = true
+    onActiveFocusChanged: {
+        if (activeFocus)
+            toolTip.active = true
+        else
+            focusFromPointer = false
+    }
 
     Loader {
         id: toolTip
@@ -29,7 +40,8 @@ MivoCustomSlider {
             objectName: "volumeToolTip"
             parent: volumeInput
             delay: 500
-            visible: volumeInput.hovered || volumeInput.activeFocus
+            visible: volumeInput.hovered || volumeInput.pressed
+                     || (volumeInput.activeFocus && !volumeInput.focusFromPointer)
             text: "Value: " + (25 * Math.log(volumeInput.value)).toFixed(1) + " dB"
         }
     }

@@ -132,38 +132,103 @@ private slots:
         QVERIFY(Visible(*lines[0]));
     }
 
-    void beatNeedsMoreThanFourPixels_data()
+    void beatLabelsNeedTwoPixelsBetweenThem_data()
     {
-        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("space");
         QTest::addColumn<bool>("labelShown");
-        QTest::newRow("4 px: label hidden") << 4 << false;
-        QTest::newRow("5 px: label shown") << 5 << true;
+        QTest::newRow("1 px: label hidden") << 1 << false;
+        QTest::newRow("2 px: label shown") << 2 << true;
     }
 
-    // A crowded beat loses its label but keeps its line at scale 1; every beat
-    // label of its bar goes with it.
-    void beatNeedsMoreThanFourPixels()
+    // A beat whose label would start less than two pixels after the last label
+    // (a label stands three pixels right of its line; a line's right edge lies a
+    // pixel past its label) loses its label but keeps its line at scale 1; a beat
+    // crowded by a beat takes every beat label of its bar with it.
+    void beatLabelsNeedTwoPixelsBetweenThem()
     {
-        QFETCH(int, gap);
+        QFETCH(int, space);
         QFETCH(bool, labelShown);
-        const std::uint32_t beat2 = static_cast<std::uint32_t>((FirstBarRightEdge() + gap) * 25);
         Grid grid;
         grid.length = 100000;
-        grid.barsBeats = Sequence({ { 0, "1", 1 }, { beat2, "1", 2 }, { 10000, "1", 3 }, { 50000, "2", 1 } });
+        grid.barsBeats = Sequence({ { 0, "1", 1 }, { 10000, "1", 2 }, { 50000, "2", 1 } });
+        view->Rebuild(grid);
+        const int labelEnd = view->GetLines()[1]->GetRightEdge() - 1;
+        const auto beat3 = static_cast<std::uint32_t>((labelEnd - 3 + space) * 25);
+        grid.barsBeats = Sequence(
+            { { 0, "1", 1 }, { 10000, "1", 2 }, { beat3, "1", 3 }, { 20000, "1", 4 }, { 50000, "2", 1 } });
         view->Rebuild(grid);
         const auto& lines = view->GetLines();
-        QCOMPARE(lines.size(), std::size_t(5));
-        QVERIFY(!lines[1]->IsBar());
-        QCOMPARE(LabelShown(*lines[1]), labelShown);
-        QVERIFY(Visible(*lines[1]));
-        QCOMPARE(LabelShown(*lines[2]), labelShown);
-        QVERIFY(Visible(*lines[2]));
+        QCOMPARE(lines.size(), std::size_t(6));
+        QVERIFY(!lines[2]->IsBar());
+        for (std::size_t beat = 1; beat <= 3; ++beat) {
+            QCOMPARE(LabelShown(*lines[beat]), labelShown);
+            QVERIFY(Visible(*lines[beat]));
+        }
 
         // Below scale 1.0 beat lines go.
         view->SetViewScale(0.5, true);
         QVERIFY(!Visible(*lines[1]));
         QVERIFY(!Visible(*lines[2]));
         QVERIFY(Visible(*lines[0]));
+    }
+
+    // At scale 1 a bar of 4/4 at 480 ticks a quarter has 19 pixels a beat, a bar of
+    // 6/8 has 9: bar numbers of two digits and eighth-note beats keep every beat
+    // label.
+    void beatLabelsOfWideBarsAndShortBeats_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<int>("beats");
+        QTest::addColumn<int>("beatTicks");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bar 9 of 4/4") << "9" << 4 << 480 << "234";
+        QTest::newRow("bar 10 of 4/4") << "10" << 4 << 480 << "234";
+        QTest::newRow("bar 1 of 6/8") << "1" << 6 << 240 << "23456";
+    }
+
+    void beatLabelsOfWideBarsAndShortBeats()
+    {
+        QFETCH(QString, bar);
+        QFETCH(int, beats);
+        QFETCH(int, beatTicks);
+        QFETCH(QString, shown);
+        const std::string label = bar.toStdString();
+        std::vector<std::tuple<std::uint32_t, const char*, int>> entries;
+        for (int beat = 1; beat <= beats; ++beat) {
+            entries.emplace_back(static_cast<std::uint32_t>((beat - 1) * beatTicks), label.c_str(), beat);
+        }
+        entries.emplace_back(50000, "next", 1);
+        Grid grid;
+        grid.length = 100000;
+        grid.barsBeats = Sequence(entries);
+        view->Rebuild(grid);
+        QString labelled;
+        for (const auto& line : view->GetLines()) {
+            if (!line->IsBar() && LabelShown(*line)) {
+                labelled += QString::fromStdString(line->GetLabel());
+            }
+        }
+        QCOMPARE(labelled, shown);
+    }
+
+    // A bar number wide enough to cover its first beat's label hides only that
+    // label: the bar's other beats keep theirs.
+    void wideBarNumberHidesOnlyTheBeatItCovers()
+    {
+        Grid grid;
+        grid.length = 100000;
+        grid.barsBeats = Sequence({ { 0, "12345678", 1 } });
+        view->Rebuild(grid);
+        const int edge = view->GetLines().front()->GetRightEdge();
+        const auto at = [](int pixel) { return static_cast<std::uint32_t>(pixel * 25); };
+        grid.barsBeats = Sequence({ { 0, "12345678", 1 }, { at(1), "12345678", 2 },
+            { at(edge + 10), "12345678", 3 }, { at(edge + 40), "12345678", 4 }, { 50000, "9", 1 } });
+        view->Rebuild(grid);
+        const auto& lines = view->GetLines();
+        QCOMPARE(lines.size(), std::size_t(6));
+        QVERIFY(!LabelShown(*lines[1]));
+        QVERIFY(LabelShown(*lines[2]));
+        QVERIFY(LabelShown(*lines[3]));
     }
 
     void endLineIsAlwaysShownAndPushesOutTheLineBefore()
@@ -290,20 +355,41 @@ private slots:
         QCOMPARE(view->GetLines().back()->GetX(), 480);
     }
 
-    void pickupBeatsHangUnderAnUnknownBar()
+    void pickupBeatsHangUnderThePickupBar()
     {
         Grid grid;
         grid.length = 100000;
         grid.barsBeats = Sequence({ { 0, "0", 3 }, { 960, "0", 4 }, { 1920, "1", 1 } });
         view->Rebuild(grid);
         const auto& lines = view->GetLines();
-        // The first pickup beat stands on the unknown bar's line.
+        // The first pickup beat stands on the pickup bar's line.
         QCOMPARE(lines.size(), std::size_t(4));
-        QCOMPARE(lines[0]->GetLabel(), std::string("Unk"));
+        QCOMPARE(lines[0]->GetLabel(), std::string("0"));
         QVERIFY(lines[0]->IsBar());
         QCOMPARE(lines[1]->GetLabel(), std::string("4"));
         QCOMPARE(lines[1]->GetX(), 960 / 25);
         QCOMPARE(lines[2]->GetLabel(), std::string("1"));
+    }
+
+    // A one-beat pickup in 3/4: bar 1 comes 19 pixels after the pickup bar's line
+    // and keeps its line and number; zoomed in, both show.
+    void barOneCrowdingAPickupPushesItOut()
+    {
+        Grid grid;
+        grid.length = 100000;
+        grid.barsBeats = Sequence(
+            { { 0, "0", 3 }, { 480, "1", 1 }, { 960, "1", 2 }, { 1440, "1", 3 }, { 1920, "2", 1 } });
+        view->Rebuild(grid);
+        const auto& lines = view->GetLines();
+        QCOMPARE(lines.size(), std::size_t(6));
+        QCOMPARE(lines[1]->GetLabel(), std::string("1"));
+        QVERIFY(Visible(*lines[1]));
+        QVERIFY(LabelShown(*lines[1]));
+        QVERIFY(!Visible(*lines[0]));
+
+        view->SetViewScale(3.0, true);
+        QVERIFY(Visible(*lines[0]));
+        QVERIFY(Visible(*lines[1]));
     }
 
     void audioBoxesAroundTheSong()

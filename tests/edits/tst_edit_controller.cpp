@@ -422,6 +422,31 @@ private slots:
         QVERIFY(editModel->selectedEvent != nullptr);
     }
 
+    // A row chosen in the event list scrolls the timeline to its event, as the
+    // main window relays it; with the edit permission the row's selection holds
+    // the view for rebuilds, and the scroll still goes through.
+    void aChosenRowScrollsTheTimeline_data()
+    {
+        QTest::addColumn<bool>("editAllowed");
+        QTest::newRow("may edit") << true;
+        QTest::newRow("may not edit") << false;
+    }
+
+    void aChosenRowScrollsTheTimeline()
+    {
+        QFETCH(bool, editAllowed);
+        controller->onMivoMakeEvent(CL::Cut(6 * kQuarter, 8 * kQuarter, "", 0));
+        // The addition's own hold is over.
+        QTest::qWait(400);
+        permissions.editAllowed = editAllowed;
+        connect(controller.get(), &mivo::qt::EditController::EventItemChangedSignal, this,
+            [this](EventInfoItem item) { timeline->SelectEventItem(item); });
+        QCOMPARE(timelineView->property("viewStart").toInt(), 0);
+        QMetaObject::invokeMethod(view->Child("eventListControl"), "currentItemChanged", Q_ARG(int, 0));
+        QCOMPARE(timelineView->property("viewStart").toInt(), static_cast<int>(6 * kQuarter / 25));
+        QCOMPARE(editModel->selectedEvent != nullptr, editAllowed);
+    }
+
 private:
     void Open(mivo_midi::ManualTimeSource::Mode mode)
     {

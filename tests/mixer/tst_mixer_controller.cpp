@@ -182,6 +182,21 @@ private slots:
         }
     }
 
+    // A track without a name shows as "Track" and its id.
+    void unnamedTracksShowTheirNumber()
+    {
+        Start(mixer_page_test::WriteShow(*folder, "unnamed", { { 1, "" }, { 2, "Piano" }, { 3, " " } }));
+        QStringList names;
+        for (int section = 0; section < ModelOf(*view)->rowCount(); ++section) {
+            MixerTracksModel* tracks = TracksOf(*view, section);
+            for (int row = 0; row < tracks->rowCount(); ++row) {
+                names.append(RoleOf(*tracks, row, MixerTracksModel::NameRole).toString());
+            }
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList { "Piano", "Track 1", "Track 3" }));
+    }
+
     void trackNineOffersTheDrumKits()
     {
         Start(mixer_page_test::WriteShow(*folder, "drums", { { 1, "Piano" }, { 9, "Drum Kit" } }));

@@ -57,13 +57,12 @@ SCENARIO_FLOW(selectAllInTheTempoAndTransposeToolsReachesTheSongsEnd)
         char code;
     };
     for (const QString& song : { QStringLiteral("2"), QStringLiteral("10") }) {
-        for (const Tool& tool : { Tool { "edit_transpose", "TransposeTool", 'C' },
-                 Tool { "edit_tempo", "TempoTool", 'D' } }) {
+        for (const Tool& tool :
+            { Tool { "edit_transpose", "TransposeTool", 'C' }, Tool { "edit_tempo", "TempoTool", 'D' } }) {
             Rig rig;
             QVERIFY(rig.ChooseSong(song));
             const QString label = song + QLatin1Char(' ') + QLatin1String(tool.name);
-            QObject* window = OpenTool(
-                rig, tool.button, tool.name, rig.TickOf("3", 1), rig.TickOf("4", 1));
+            QObject* window = OpenTool(rig, tool.button, tool.name, rig.TickOf("3", 1), rig.TickOf("4", 1));
             QVERIFY2(window != nullptr, qPrintable(label));
             QVERIFY(rig.Press(window, QStringLiteral("selectAllButton")));
             if (tool.code == 'C') {

@@ -153,7 +153,12 @@ void MixerControllerBW::BuildMixerModel_()
     std::unique_ptr<MixerSectionItem> vocals(new MixerSectionItem(nullptr, QStringLiteral("Vocal Parts"),
         QStringLiteral("Virtual instrument representation of vocal parts")));
     for (const auto& [trackId, name] : tracks) {
-        MixerTrackItem* item = CreateTrackItem_(trackId, QString::fromStdString(name));
+        // A MIDI file's track need not carry a name; a blank row would name nothing.
+        QString shown = QString::fromStdString(name);
+        if (shown.trimmed().isEmpty()) {
+            shown = QStringLiteral("Track %1").arg(trackId);
+        }
+        MixerTrackItem* item = CreateTrackItem_(trackId, shown);
         MixerSectionItem* section = player->GetTrackIsVocalTrack(trackId) ? vocals.get() : instruments.get();
         section->GetTracksModel()->append(item);
     }

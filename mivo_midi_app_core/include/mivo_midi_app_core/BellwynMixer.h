@@ -60,6 +60,9 @@ public:
     std::string GetTrackName(unsigned short trackId) const;
     std::map<unsigned short, std::string> GetTrackNamesByTrackId() const;
     bool GetVocalTracksAreMuted() const;
+    // Every track of that song is silent (muted or muted by a solo), so it plays
+    // nothing; false for a song without tracks or one the mixer does not hold.
+    bool GetAllTracksAreMuted(const std::string& songNumber) const;
 
     // Stored; sent to the player only while the track is audible.
     void SetTrackVolume(unsigned short trackId, std::uint8_t volume);

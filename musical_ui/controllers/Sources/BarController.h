@@ -22,6 +22,10 @@ public:
     void SetViewScale(double scale, bool immediate);
     bool IsBar() const { return isBar; }
     const std::string& GetLabel() const { return label; }
+    // The line of a pickup bar, which is shorter than a bar: a full bar that
+    // crowds it pushes it out rather than giving way to it.
+    void SetIsPickup(bool value) { isPickup = value; }
+    bool IsPickup() const { return isPickup; }
     void SetIsEndBar(bool isEndBar);
     void SetShowLabel(bool show);
     bool IsLabelShown() const;
@@ -39,6 +43,7 @@ protected:
 private:
     double scale = 1.0;
     bool isBar = true;
+    bool isPickup = false;
     std::string label;
     double beatLineScaleThreshold = 1.0;
     double labelWidth = 0.0;

@@ -80,6 +80,8 @@ void BarsBeatsViewController::Rebuild(const SongGrid& grid)
             const TL::BarRecord bar = sequence.GetBar(b);
             if (bar.GetTick() < grid.length) {
                 AddLine(bar.GetName(), bar.GetTick(), true, z);
+                // A bar that does not open on its downbeat is a pickup.
+                lines.back()->SetIsPickup(bar.GetBeatCount() > 0 && bar.GetBeatLabel(0) != "1");
             }
             // Position 0 is the downbeat, which the bar line draws.
             for (std::size_t position = 1; position < bar.GetBeatCount(); ++position) {
@@ -160,9 +162,12 @@ void BarsBeatsViewController::UpdateLabels(bool immediate)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         BarController* line = lines[i].get();
         if (line->IsBar()) {
-            // One hidden beat label hides every beat label of its bar.
+            // One beat label hidden by a beat hides every beat label of its bar;
+            // otherwise each keeps what its placing gave it.
             for (BarController* beat : pending) {
-                beat->SetShowLabel(!groupHidden);
+                if (groupHidden) {
+                    beat->SetShowLabel(false);
+                }
             }
             pending.clear();
             groupHidden = false;
@@ -183,15 +188,19 @@ bool BarsBeatsViewController::PlaceLine(
         lastShown = line;
         return false;
     }
-    const double divisor = lastShown->IsBar() && line->IsBar() ? 1.0 : 5.0;
-    const double threshold = labelGap / divisor + lastShown->GetRightEdge();
-    const bool crowded = threshold >= line->GetX();
+    // A bar line keeps labelGap pixels clear of the last bar's label. Where a beat
+    // is one of the two, only the labels must not run together: a label stands
+    // kLabelInset pixels right of its line, and a line's right edge lies one
+    // pixel past its label's end.
+    const bool crowded = lastShown->IsBar() && line->IsBar()
+        ? labelGap + lastShown->GetRightEdge() >= line->GetX()
+        : lastShown->GetRightEdge() - 1 + kBeatLabelGap > line->GetX() + kLabelInset;
     if (!crowded) {
         Show(line, immediate);
         lastShown = line;
         return false;
     }
-    if (isLast || (line->IsBar() && !lastShown->IsBar())) {
+    if (isLast || (line->IsBar() && (!lastShown->IsBar() || lastShown->IsPickup()))) {
         Show(line, immediate);
         BarController* pushedOut = lastShown;
         lastShown = line;
@@ -205,7 +214,10 @@ bool BarsBeatsViewController::PlaceLine(
         Hide(line, immediate);
         return false;
     }
-    return HideBeat(line, immediate);
+    HideBeat(line, immediate);
+    // A wide bar number ("128") covers only the first beat's label: the bar's
+    // other beats keep theirs. A beat crowded by a beat hides them all.
+    return !lastShown->IsBar();
 }
 
 void BarsBeatsViewController::Show(BarController* line, bool immediate)

@@ -60,11 +60,15 @@ public:
     const std::vector<std::unique_ptr<BarController>>& GetLines() const { return lines; }
 
     static constexpr int labelGap = 20;
+    // Pixels between a beat label and the label next to it.
+    static constexpr int kBeatLabelGap = 2;
+    // Where a line's label starts, right of the line.
+    static constexpr int kLabelInset = 3;
 
 private:
     void AddLine(const std::string& label, std::uint32_t tick, bool isBar, int& z);
     void UpdateLabels(bool immediate);
-    // Returns true when it hid a beat label.
+    // Returns true when it hid a beat label that hides its bar's other beat labels.
     bool PlaceLine(BarController* line, bool isLast, bool immediate, BarController*& lastShown);
     void Show(BarController* line, bool immediate);
     void Hide(BarController* line, bool immediate);

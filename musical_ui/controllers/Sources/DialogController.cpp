@@ -1,6 +1,7 @@
 #include "DialogController.h"
 
 #include <QVariant>
+#include <QWindow>
 
 #include "AppSettings.h"
 #include "DialogTypeText.h"
@@ -11,10 +12,14 @@ namespace {
 
 const QUrl kDialogWindowUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/FlatDialogWindow.qml"));
 
-QVariantMap InitialProperties(const std::string& text, const std::string& title)
+QVariantMap InitialProperties(const std::string& text, const std::string& title, bool blocking)
 {
-    return { { QStringLiteral("title"), QString::fromStdString(title) },
+    QVariantMap properties { { QStringLiteral("title"), QString::fromStdString(title) },
         { QStringLiteral("text"), QString::fromStdString(text) } };
+    if (!blocking) {
+        properties.insert(QStringLiteral("modality"), QVariant::fromValue(Qt::NonModal));
+    }
+    return properties;
 }
 
 // Outside text must reach the styled-text window as literal characters; the window
@@ -29,8 +34,8 @@ std::string EscapedMessage(const std::string& text)
 DialogController::DialogController(const std::string& text, const std::string& title, int type,
     QObject* parent, QQmlEngine* engine, std::shared_ptr<mivo::AppSettings> settings, bool showCheckbox,
     const std::string& dialogName, bool makeNeverShowSecret, bool largerWindow, bool acknowledgeCheckbox,
-    const std::string& okCheckboxString)
-    : QmlController(engine, kDialogWindowUrl, parent, true, InitialProperties(text, title))
+    const std::string& okCheckboxString, bool blocking)
+    : QmlController(engine, kDialogWindowUrl, parent, true, InitialProperties(text, title, blocking))
     , settings(std::move(settings))
     , dialogName(QString::fromStdString(dialogName))
 {
@@ -55,15 +60,21 @@ DialogController::DialogController(const std::string& text, const std::string& t
         if (makeNeverShowSecret) {
             window->setProperty("makeNeverShowSecret", true);
         }
+        // The heading shadows the window's own title property. A window that
+        // does not block may be left open behind others: its title bar names it.
+        auto* asWindow = qobject_cast<QWindow*>(window);
+        if (!blocking && asWindow != nullptr) {
+            asWindow->setTitle(QString::fromStdString(title));
+        }
     }
     // Without a window this throws: the caller learns that nothing was shown.
     SetVisible(true);
 }
 
-DialogController::DialogController(
-    const std::string& text, const std::string& title, int type, QObject* parent, QQmlEngine* engine)
+DialogController::DialogController(const std::string& text, const std::string& title, int type,
+    QObject* parent, QQmlEngine* engine, bool blocking)
     : DialogController(EscapedMessage(text), title, type, parent, engine, nullptr, false, std::string(),
-        false, false, false, "Acknowledge")
+        false, false, false, "Acknowledge", blocking)
 {
 }
 

@@ -36,9 +36,11 @@ public:
     DialogController(const std::string& text, const std::string& title, int type, QObject* parent,
         QQmlEngine* engine, std::shared_ptr<mivo::AppSettings> settings, bool showCheckbox,
         const std::string& dialogName, bool makeNeverShowSecret, bool largerWindow, bool acknowledgeCheckbox,
-        const std::string& okCheckboxString);
-    DialogController(
-        const std::string& text, const std::string& title, int type, QObject* parent, QQmlEngine* engine);
+        const std::string& okCheckboxString, bool blocking = true);
+    // Unless `blocking`, the window leaves the program usable while it shows
+    // (no modality) and carries its title in the title bar too.
+    DialogController(const std::string& text, const std::string& title, int type, QObject* parent,
+        QQmlEngine* engine, bool blocking = true);
 
     // A notice whose "Do not show again" choice is remembered under `dialogName`.
     static DialogController* Create(const std::string& text, const std::string& title, int type,

@@ -8,4 +8,8 @@ namespace mivo::qt {
 // 0 error, 1 warning and 2 information. Any other number shows as information.
 QString DialogTypeText(int type);
 
+inline constexpr int kDialogError = 0;
+inline constexpr int kDialogWarning = 1;
+inline constexpr int kDialogInformation = 2;
+
 } // namespace mivo::qt

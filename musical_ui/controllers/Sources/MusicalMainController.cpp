@@ -5,6 +5,7 @@
 #include "AudioManagerController.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "EditController.h"
 #include "EditModel.h"
 #include "EventListModel.h"
@@ -45,6 +46,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace mivo::qt {
 
@@ -146,13 +149,17 @@ void MusicalMainController::Init()
     eventObserver.RegisterStatusVolume(StatusVolume);
     eventObserver.RegisterMarker(Marker);
     // Before the show loads: what goes wrong as its player starts is shown too.
-    engineErrors.Add(notify::names::engineError, [this](void* payload) {
-        if (payload == nullptr) {
-            return;
-        }
-        const QString text = QString::fromStdString(*static_cast<const std::string*>(payload));
-        poster->Post([this, text]() { ShowEngineError_(text); });
-    });
+    for (const auto& [name, title] : { std::pair { notify::names::engineError, "Playback Problem" },
+             std::pair { notify::names::midiInputError, "MIDI Input Problem" } }) {
+        engineErrors.Add(name, [this, title = std::string(title)](void* payload) {
+            if (payload == nullptr) {
+                return;
+            }
+            const QString text
+                = SentenceCase_(QString::fromStdString(*static_cast<const std::string*>(payload)));
+            poster->Post([this, text, title]() { ShowNotice_(text, title, kDialogError); });
+        });
+    }
 
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);
@@ -356,6 +363,7 @@ void MusicalMainController::ReloadShow_()
     scoreViewController->LoadImages();
 
     ConnectSignals();
+    TellSongsThatStartMuted_();
 }
 
 void MusicalMainController::LoadShowPackageInfo_()

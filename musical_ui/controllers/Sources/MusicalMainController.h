@@ -332,10 +332,14 @@ private:
     void SongLoadedInEditors_(const std::string& songNumber);
     void SetPassedMarkerTick_(int tick);
     void SetPlayheadTick_(int tick);
-    // An engine error for the user (GUI thread): shown once per text, after the
-    // message that is on screen, if any.
-    void ShowEngineError_(const QString& text);
-    void ShowNextEngineError_();
+    // A notice for the user that leaves the window usable (GUI thread): shown
+    // once per text, after the message that is on screen, if any.
+    void ShowNotice_(const QString& text, const std::string& title, int type);
+    void ShowNextNotice_();
+    // An engine's sentence as the user reads it: capital first, full stop last.
+    static QString SentenceCase_(const QString& text);
+    // At show load: names the songs that play silent because every track starts muted.
+    void TellSongsThatStartMuted_();
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
     // Nothing of the player's threads reaches us after this; a report under way
@@ -393,11 +397,16 @@ private:
     std::list<QueuedOscCue> oscCueQueue;
     // The fade completions post through it: the player may end a fade after we are gone.
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
-    QStringList pendingEngineErrors;
-    QSet<QString> shownEngineErrors;
-    // While an engine error waits for the message on screen: its hiding and its end.
-    QMetaObject::Connection engineErrorWaitHidden;
-    QMetaObject::Connection engineErrorWaitGone;
+    struct PendingNotice {
+        QString text;
+        std::string title;
+        int type;
+    };
+    std::list<PendingNotice> pendingNotices;
+    QSet<QString> shownNotices;
+    // While a notice waits for the message on screen: its hiding and its end.
+    QMetaObject::Connection noticeWaitHidden;
+    QMetaObject::Connection noticeWaitGone;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;

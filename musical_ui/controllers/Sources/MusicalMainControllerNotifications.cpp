@@ -3,13 +3,23 @@
 #include "MusicalMainController.h"
 
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "MixerController.h"
 #include "PlayerFactory.h"
 #include "ScoreViewController.h"
 
+#include <kit/NumericStringCompare.h>
+#include <mivo_player_core/Interface.h>
+
 #include <QMetaObject>
 #include <QVariant>
 #include <QWindow>
+
+#include <exception>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace mivo::qt {
 
@@ -146,35 +156,35 @@ void MusicalMainController::OnSongLoaded_(const std::string& songNumber)
     emit controllerCreated(QStringLiteral("Mixer"), mixerController.get());
 }
 
-void MusicalMainController::ShowEngineError_(const QString& text)
+void MusicalMainController::ShowNotice_(const QString& text, const std::string& title, int type)
 {
     // The same trouble met again (at each show load, each attempt) is said once.
-    if (text.isEmpty() || shownEngineErrors.contains(text)) {
+    if (text.isEmpty() || shownNotices.contains(text)) {
         return;
     }
-    shownEngineErrors.insert(text);
-    pendingEngineErrors.append(text);
-    ShowNextEngineError_();
+    shownNotices.insert(text);
+    pendingNotices.push_back({ text, title, type });
+    ShowNextNotice_();
 }
 
-void MusicalMainController::ShowNextEngineError_()
+void MusicalMainController::ShowNextNotice_()
 {
-    if (pendingEngineErrors.isEmpty() || engineErrorWaitHidden || engineErrorWaitGone) {
+    if (pendingNotices.empty() || noticeWaitHidden || noticeWaitGone) {
         return;
     }
-    // A message on screen is not replaced: the error follows once it is closed
+    // A message on screen is not replaced: the notice follows once it is closed
     // (the message window hides itself) or goes.
     QObject* shown = dialogController ? dialogController->GetQmlObject() : nullptr;
     auto* window = qobject_cast<QWindow*>(shown);
     if (window != nullptr && window->isVisible()) {
         auto resume = [this]() {
-            disconnect(engineErrorWaitHidden);
-            disconnect(engineErrorWaitGone);
-            engineErrorWaitHidden = {};
-            engineErrorWaitGone = {};
-            ShowNextEngineError_();
+            disconnect(noticeWaitHidden);
+            disconnect(noticeWaitGone);
+            noticeWaitHidden = {};
+            noticeWaitGone = {};
+            ShowNextNotice_();
         };
-        engineErrorWaitHidden = connect(
+        noticeWaitHidden = connect(
             window, &QWindow::visibleChanged, this,
             [resume](bool visible) {
                 if (!visible) {
@@ -182,12 +192,69 @@ void MusicalMainController::ShowNextEngineError_()
                 }
             },
             Qt::QueuedConnection);
-        engineErrorWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
+        noticeWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
         return;
     }
-    // The short dialog shows the text literally: it may name devices and files.
-    onError(pendingEngineErrors.takeFirst().toStdString(), "Playback Problem");
-    ShowNextEngineError_();
+    const PendingNotice notice = pendingNotices.front();
+    pendingNotices.pop_front();
+    // The window leaves the program usable: a notice met at every start must not
+    // hold back the menu or Quit. The short dialog shows the text literally: it
+    // may name devices, files and songs.
+    dialogController.reset();
+    dialogController = std::make_unique<DialogController>(
+        notice.text.toStdString(), notice.title, notice.type, GetQmlObject(), GetEngine(), false);
+    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+    ShowNextNotice_();
+}
+
+QString MusicalMainController::SentenceCase_(const QString& text)
+{
+    QString sentence = text.trimmed();
+    if (sentence.isEmpty()) {
+        return sentence;
+    }
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(QLatin1Char('.')) && !sentence.endsWith(QLatin1Char('!'))
+        && !sentence.endsWith(QLatin1Char('?'))) {
+        sentence += QLatin1Char('.');
+    }
+    return sentence;
+}
+
+void MusicalMainController::TellSongsThatStartMuted_()
+{
+    std::vector<std::string> silent;
+    std::map<std::string, std::string, kit::NumericStringCompare> titles;
+    try {
+        silent = player->GetSongsWhoseTracksAllStartMuted();
+        if (silent.empty()) {
+            return;
+        }
+        titles = player->GetSongNamesBySongNumber();
+    } catch (const std::exception& e) {
+        std::cerr << "The songs that start muted are not known: " << e.what() << "\n";
+        return;
+    }
+    // A show of ordinary MIDI files may have many: the first few name the case.
+    constexpr std::size_t kNamed = 8;
+    QString text = silent.size() == 1
+        ? QStringLiteral("Every track of this song starts muted, so it plays silent:\n")
+        : QStringLiteral("Every track of these songs starts muted, so they play silent:\n");
+    for (std::size_t i = 0; i < silent.size() && i < kNamed; ++i) {
+        const auto title = titles.find(silent[i]);
+        text += QStringLiteral("\n") + QString::fromStdString(silent[i]);
+        if (title != titles.end() && !title->second.empty()) {
+            text += QStringLiteral(" \u2013 ") + QString::fromStdString(title->second);
+        }
+    }
+    if (silent.size() > kNamed) {
+        text += QStringLiteral("\nand %1 more").arg(silent.size() - kNamed);
+    }
+    text += QStringLiteral(
+        "\n\nA track not named Piano, Piano/Conductor, Guitar, Bass, Drum Kit or Drums is a "
+        "vocal part, and vocal parts start muted. To hear a song, load it and open the "
+        "Mixer: unmute the Vocal Parts section with its M button, or unmute single tracks.");
+    ShowNotice_(text, "Tracks Start Muted", kDialogInformation);
 }
 
 void MusicalMainController::SetHighlightContinueButton(bool highlight)

@@ -138,6 +138,13 @@ void MusicalMainController::onSaveAndUploadButton()
         if (!player || !showManager || !showPackageInfo) {
             return;
         }
+        // Nothing was tried, so no connection is to blame; the edits stay unsaved.
+        if (showPackageInfo->webServiceBase.empty()) {
+            onError("This show has no web-service address, so its edits cannot be shared. Save keeps "
+                    "them on this computer.",
+                "Save and Share Failed");
+            return;
+        }
         const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
         NetworkApiInterface api(showPackageInfo->webServiceBase);
         api.SetCredentials(account.credentials, factory->productId);

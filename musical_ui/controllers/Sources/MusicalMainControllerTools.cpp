@@ -6,6 +6,7 @@
 #include "ClickToolController.h"
 #include "CutToolController.h"
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "EditController.h"
 #include "EditModel.h"
 #include "MarkerToolController.h"
@@ -58,8 +59,6 @@ void SnapDragToBeats(const cmn::MivoEvent& event, const TL::TimelineSequence<TL:
         end = nearest(end);
     }
 }
-
-constexpr int kDialogInformation = 2;
 
 // Which tool an existing edit opens, by its event code. Sound-effect events
 // ('Q', 'R') have no tool here.

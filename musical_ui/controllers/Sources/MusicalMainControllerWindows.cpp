@@ -7,6 +7,7 @@
 #include "AudioManagerController.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "MidiManagerController.h"
 #include "OscManagerController.h"
 #include "OutputPathsManagerController.h"
@@ -19,9 +20,6 @@
 namespace mivo::qt {
 
 namespace {
-
-constexpr int kDialogError = 0;
-constexpr int kDialogInformation = 2;
 
 const char* const kRehearsalNoticeText = "Bell|wyn is for REHEARSAL PURPOSES ONLY. "
                                          "Edits made in Bell|wyn will transfer automatically to Cor|vane.";

@@ -15,6 +15,7 @@
 #include <mivo_player_core/Interface.h>
 #include <notify/CallbackDispatcher.h>
 
+#include <QMetaObject>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -445,19 +446,24 @@ void TimelineController::onEditRegionSelected(const cmn::MivoEvent* event)
 
 void TimelineController::SelectEventItem(EventInfoItem item)
 {
+    bool found = false;
     const auto select = [&](const auto& items) {
         for (const auto& controller : items) {
             const bool equal = MakeEventInfoItem(*controller->GetEvent()) == item;
             controller->SetSelected(equal);
-            if (equal) {
-                emit SetViewStart_(TicksToUnits(item.start));
-            }
+            found = found || equal;
         }
     };
     select(regions);
     select(caesuras);
     select(markers);
     select(glyphs);
+    // The row's selection has just started a hold, which keeps rebuilds from
+    // moving the view; the user asked to see this event, so it scrolls through it.
+    QObject* view = GetQmlObject();
+    if (found && view != nullptr) {
+        QMetaObject::invokeMethod(view, "setViewStart", Q_ARG(int, TicksToUnits(item.start)));
+    }
     // Scrolled to the event: its views now.
     ShowItemsNearView(false);
 }

@@ -76,6 +76,17 @@ std::map<std::string, std::string, kit::NumericStringCompare> BellwynInterface::
     return names;
 }
 
+std::vector<std::string> BellwynInterface::GetSongsWhoseTracksAllStartMuted()
+{
+    std::vector<std::string> silent;
+    for (const auto& entry : GetSongNamesBySongNumber()) {
+        if (Mixer().GetAllTracksAreMuted(entry.first)) {
+            silent.push_back(entry.first);
+        }
+    }
+    return silent;
+}
+
 unsigned int BellwynInterface::GetCurrentStartTickIndex()
 {
     return GetPlayer().GetShowControl().GetStartTickIndex();

@@ -5,13 +5,27 @@
 
 #include <cstdio>
 
-void NotifyEngineError(const std::string& text)
+namespace {
+
+void Notify(const char* name, const char* prefix, const std::string& text)
 {
     // Nobody shows it (no window, a command-line run): standard error keeps it.
-    if (notify::callbackDispatcher.CallbackCount(notify::names::engineError) == 0) {
-        std::fprintf(stderr, "MIDI engine: %s\n", text.c_str());
+    if (notify::callbackDispatcher.CallbackCount(name) == 0) {
+        std::fprintf(stderr, "%s: %s\n", prefix, text.c_str());
         return;
     }
     std::string payload = text;
-    notify::callbackDispatcher.Notify(notify::names::engineError, &payload);
+    notify::callbackDispatcher.Notify(name, &payload);
+}
+
+} // namespace
+
+void NotifyEngineError(const std::string& text)
+{
+    Notify(notify::names::engineError, "MIDI engine", text);
+}
+
+void NotifyMidiInputError(const std::string& text)
+{
+    Notify(notify::names::midiInputError, "MIDI input", text);
 }

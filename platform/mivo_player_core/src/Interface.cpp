@@ -138,6 +138,11 @@ void Interface::LoadShowData()
     directories.SetShowDirectory(showFolder);
 }
 
+std::vector<std::string> Interface::GetSongsWhoseTracksAllStartMuted()
+{
+    return {};
+}
+
 void Interface::UseChangeLog_(
     std::shared_ptr<CL::ChangeLog> changelog, std::string fileName, mivo_ext::queries::LoadRepairs repairs)
 {

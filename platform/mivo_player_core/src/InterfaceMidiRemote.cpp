@@ -25,7 +25,7 @@ std::vector<mivo_midi::MidiEndPoint> Interface::GetMidiSources()
         std::lock_guard lock(midiMutex_);
         lister = midiSourceLister_;
     }
-    return lister ? lister() : mivo_midi::MidiInput::GetSources(&NotifyEngineError);
+    return lister ? lister() : mivo_midi::MidiInput::GetSources(&NotifyMidiInputError);
 }
 
 void Interface::SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister)
@@ -76,7 +76,7 @@ void Interface::SetMidiSource(int sourceIndex)
             midiInput_ = std::make_unique<mivo_midi::MidiInput>();
             midiInput_->SetMessageCallback(
                 [this](const std::vector<unsigned char>& message) { DeliverMidiMessage_(message); });
-            midiInput_->SetErrorCallback(&NotifyEngineError);
+            midiInput_->SetErrorCallback(&NotifyMidiInputError);
         }
     }
     // Closing joins the input thread, which takes midiMutex_ to deliver: not under it.
@@ -110,7 +110,7 @@ void Interface::ReadLearnedCommands_()
         keptCommands_ = std::move(kept);
     } catch (const std::exception& e) {
         // The show plays without them; the file is written anew at the next learn.
-        NotifyEngineError(std::string(e.what()) + " The MIDI remote commands start unlearned.");
+        NotifyMidiInputError(std::string(e.what()) + " The MIDI remote commands start unlearned.");
     }
 }
 
@@ -159,7 +159,7 @@ void Interface::SaveLearnedCommands_(int sourceIndex)
     try {
         LearnedCommandFile::Write(kit::path::Join(showFolder, LearnedCommandFile::kFileName), keptCommands_);
     } catch (const std::exception& e) {
-        NotifyEngineError(
+        NotifyMidiInputError(
             std::string(e.what()) + " The learned MIDI commands hold until the show is closed.");
     }
 }
@@ -290,7 +290,7 @@ void Interface::OnRemoteCommand_(unsigned char commandId)
         }
         notify::guiDispatcher.SendMidiNotification();
     } catch (const std::exception& e) {
-        NotifyEngineError(
+        NotifyMidiInputError(
             "MIDI remote command " + std::to_string(static_cast<int>(commandId)) + " failed: " + e.what());
     }
 }

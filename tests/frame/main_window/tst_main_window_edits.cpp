@@ -383,6 +383,21 @@ private slots:
         QVERIFY(controller->HasUnsavedEdits());
     }
 
+    // The demo show names no web service: a share says that, not that the
+    // connection failed, and saves nothing.
+    void aShareWithoutAWebServiceSaysSo()
+    {
+        Make();
+        const std::string before = controller->GetPlayer()->GetChangelogFilename();
+        controller->GetEditController()->MarkChangeLogModified();
+        controller->onSaveAndUploadButton();
+        QCOMPARE(DialogTitle(), QStringLiteral("Save and Share Failed"));
+        const QString text = controller->GetDialogController()->GetQmlObject()->property("text").toString();
+        QVERIFY2(text.contains(QLatin1String("no web-service address")), qPrintable(text));
+        QVERIFY(controller->HasUnsavedEdits());
+        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), before);
+    }
+
     // The song list shows the fetched version's attacca states, not the old ones.
     void latestLogIsFetchedIntoTheShowFolderAndPlayed()
     {

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AudioManagerController.h"
 #include "DialogController.h"
+#include "InstalledShow.h"
 #include "MidiManagerController.h"
 #include "MixerController.h"
 #include "MusicalMainController.h"
@@ -32,13 +33,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
@@ -46,6 +50,7 @@ Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
 
 using main_window_test::RecordingProduct;
 using mivo::qt::MusicalMainController;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -176,7 +181,8 @@ private slots:
     }
 
     // An engine error, from whichever thread meets it, waits for the message on
-    // screen, is shown as written, and the same error met again is not shown again.
+    // screen, is shown literally in sentence case without blocking the window, and
+    // the same error met again is not shown again.
     void engineErrorsFollowTheMessageOnScreenOnceEach()
     {
         Make(std::make_unique<RecordingProduct>());
@@ -196,13 +202,63 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(first, "close"));
         QTRY_COMPARE(DialogTitle(), QStringLiteral("Playback Problem"));
         QPointer<QObject> shown = controller->GetDialogController()->GetQmlObject();
-        QVERIFY2(shown->property("text").toString().contains(QLatin1String("&lt;b&gt;Pedal")),
-            qPrintable(shown->property("text").toString()));
+        QCOMPARE(shown->property("text").toString(),
+            QStringLiteral("The MIDI port &lt;b&gt;Pedal&lt;/b&gt; is not available."));
+        auto* window = qobject_cast<QWindow*>(shown.data());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->modality(), Qt::NonModal);
+        QCOMPARE(window->title(), QStringLiteral("Playback Problem"));
 
         report();
         QTest::qWait(50);
         QVERIFY(!shown.isNull());
         QCOMPARE(controller->GetDialogController()->GetQmlObject(), shown.data());
+    }
+
+    // A problem of the MIDI input is not one of playback.
+    void midiInputProblemsAreTitledSo()
+    {
+        Make(std::make_unique<RecordingProduct>());
+        std::string text = "MIDI input is not available (no sequencer)";
+        notify::callbackDispatcher.Notify(notify::names::midiInputError, &text);
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("MIDI Input Problem"));
+        QCOMPARE(controller->GetDialogController()->GetQmlObject()->property("text").toString(),
+            QStringLiteral("MIDI input is not available (no sequencer)."));
+    }
+
+    // At show load, the songs whose every track starts muted are named in one
+    // message, which leaves the window usable; a show without one says nothing.
+    void songsWhoseTracksAllStartMutedAreNamedAtLoad()
+    {
+        const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
+        fs::create_directories(data);
+        const fs::path show
+            = data / mivo::InstalledShow::InstallDemoShow(data, mivo::InstalledShow::DemoShowSource());
+        std::string number;
+        std::string title;
+        {
+            RecordingProduct maker;
+            std::unique_ptr<Interface> made
+                = maker.createInterface(QString::fromStdString(show.string()), nullptr);
+            auto& bellwyn = dynamic_cast<BellwynInterface&>(*made);
+            const auto songs = bellwyn.GetSongNamesBySongNumber();
+            QVERIFY(songs.size() > 1);
+            std::tie(number, title) = *std::next(songs.begin());
+            bellwyn.LoadSong(number);
+            for (const auto& [id, name] : bellwyn.GetTrackNamesByTrackId()) {
+                bellwyn.SetTrackIsMuted(id, true);
+            }
+            made->Shutdown();
+        }
+        Make(std::make_unique<RecordingProduct>());
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("Tracks Start Muted"));
+        auto* window = qobject_cast<QWindow*>(controller->GetDialogController()->GetQmlObject());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->title(), QStringLiteral("Tracks Start Muted"));
+        QCOMPARE(window->modality(), Qt::NonModal);
+        const QString text = window->property("text").toString();
+        QVERIFY2(text.contains(QString::fromStdString(number + " \u2013 " + title)), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Vocal Parts")), qPrintable(text));
     }
 
     // The audio dialog is not in this product's menu; its slot still works.

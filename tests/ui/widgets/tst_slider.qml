@@ -254,6 +254,21 @@ Item {
             tryCompare(toolTip, "visible", false)
         }
 
+        // After a drag the slider keeps the focus; its tip goes with the pointer.
+        function test_volumeToolTipGoesAfterADrag() {
+            const toolTip = findChild(volume, "volumeToolTip")
+            dragTo(volume, 0.9)
+            verify(volume.activeFocus)
+            tryCompare(toolTip, "visible", true)
+            mouseMove(root, 5, root.height - 5)
+            tryCompare(toolTip, "visible", false)
+            // Stepped from the keyboard afterwards, it tells the value again.
+            root.forceActiveFocus()
+            volume.forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            tryCompare(toolTip, "visible", true)
+        }
+
         function test_dialSnapsToItsNotch_data() {
             return [
                 { tag: "0.04 snaps", value: 0.04, show: true, expected: 0 },

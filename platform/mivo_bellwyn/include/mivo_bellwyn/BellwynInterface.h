@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mivo_midi {
 class MidiOutput;
@@ -31,6 +32,7 @@ public:
 
     std::map<std::string, std::string, kit::NumericStringCompare> GetSongNamesBySongNumber() override;
     unsigned int GetCurrentStartTickIndex() override;
+    std::vector<std::string> GetSongsWhoseTracksAllStartMuted() override;
 
     // --- Mixer of the loaded song ---
     std::map<unsigned short, std::string> GetTrackNamesByTrackId();

@@ -13,7 +13,7 @@ namespace TL {
 // label ("1", "2", ...). Read by value.
 class BarRecord {
 public:
-    BarRecord() = default; // the stand-in bar for beats ahead of the first downbeat
+    BarRecord() = default;
     BarRecord(std::uint32_t tick, std::string name)
         : tick_(tick)
         , name_(std::move(name))
@@ -33,7 +33,7 @@ public:
 
 private:
     std::uint32_t tick_ = 0;
-    std::string name_ = "Unk";
+    std::string name_;
     std::vector<std::string> labels_;
     std::unordered_map<std::string, std::uint32_t> beatTicks_;
 };

@@ -108,8 +108,11 @@ private:
                 bar.AddBeat("1", entry.tick);
             } else {
                 auto found = barIndexByTick_.find(currentBarTick);
-                BarRecord& bar = found != barIndexByTick_.end() ? bars_[found->second]
-                                                                : PutBar(currentBarTick, BarRecord());
+                // Beats ahead of the first downbeat are a pickup bar: it stands at
+                // its first beat under the label its beats carry.
+                BarRecord& bar = found != barIndexByTick_.end()
+                    ? bars_[found->second]
+                    : PutBar(currentBarTick, BarRecord(entry.tick, entry.bar_number()));
                 bar.AddBeat(std::to_string(entry.beat), entry.tick);
             }
         }

@@ -15,6 +15,8 @@ inline constexpr char reportTargetTempo[] = "reportTargetTempo"; // double* (bpm
 inline constexpr char reportActualTempo[] = "reportActualTempo"; // double* (bpm)
 inline constexpr char currentProgramIds[] = "currentProgramIds"; // std::map<unsigned short, unsigned char>*
 inline constexpr char engineError[] = "engineError"; // const std::string* (one sentence)
+// A problem of the MIDI input (remote commands), not of playback.
+inline constexpr char midiInputError[] = "midiInputError"; // const std::string* (one sentence)
 
 // Edit panel and timeline.
 inline constexpr char EVT_CHANGE_LOG_PANEL_SELECTED[] = "EVT_CHANGE_LOG_PANEL_SELECTED";

@@ -111,6 +111,10 @@ protected:
     virtual Player& GetPlayer() = 0;
 
 public:
+    // The numbers of the songs whose every track starts muted, in show order:
+    // they play silent until a track is unmuted. None in a product without a mixer.
+    virtual std::vector<std::string> GetSongsWhoseTracksAllStartMuted();
+
     // --- Transport ---
     void Play();
     void Pause(bool unused = false);

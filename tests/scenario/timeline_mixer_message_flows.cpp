@@ -1,0 +1,292 @@
+// What the window shows around rehearsal: the timeline following the event
+// list, its bar and beat numbers, the mixer's track names, and the
+// messages a show of ordinary MIDI files and a machine without devices bring.
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "BarController.h"
+#include "BarsBeatsViewController.h"
+#include "DialogController.h"
+#include "EditController.h"
+#include "MivoEventController.h"
+#include "MixerModel.h"
+#include "MixerSectionItem.h"
+#include "MixerTracksModel.h"
+#include "MusicalMainController.h"
+#include "TimelineController.h"
+
+#include <mivo_midi/MidiEvent.h>
+#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_midi/ShowJsonWriter.h>
+#include <mivo_midi/SongData.h>
+#include <mivo_midi/StandardMidiFile.h>
+#include <mivo_player_core/Interface.h>
+#include <notify/CallbackDispatcher.h>
+#include <notify/Names.h>
+
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using scenario::Rig;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t kTicksPerQuarter = 480;
+
+struct Voice {
+    std::string name; // empty: the track has no name
+    int program;
+};
+
+struct HandmadeSong {
+    std::string number;
+    std::string title;
+    int numerator;
+    int denominator;
+    int bars;
+    std::vector<Voice> voices;
+};
+
+// A show of plain format-1 MIDI files as a user makes one: a tempo track, then
+// one track a voice, each a note a beat.
+fs::path WriteHandmadeShow(const fs::path& folder, const std::vector<HandmadeSong>& songs)
+{
+    fs::create_directories(folder / "songs");
+    mivo_midi::ShowInfo show;
+    show.showName = "Handmade";
+    show.ticksPerQuarterNote = kTicksPerQuarter;
+    std::vector<mivo_midi::SongInfo> infos;
+    for (const HandmadeSong& song : songs) {
+        TL::Meter meter;
+        meter.numerator = song.numerator;
+        meter.denominator = song.denominator;
+        const std::uint32_t beat = meter.BeatTicks(kTicksPerQuarter);
+        const std::uint32_t end = meter.BarTicks(kTicksPerQuarter) * static_cast<std::uint32_t>(song.bars);
+        mivo_midi::StandardMidiFile file;
+        file.ticksPerQuarter = kTicksPerQuarter;
+        file.tempos.push_back(TL::Tempo {});
+        file.meters.push_back(meter);
+        mivo_midi::StandardMidiFile::Track conductor;
+        conductor.endTick = end;
+        file.tracks.push_back(conductor);
+        int channel = 0;
+        for (const Voice& voice : song.voices) {
+            mivo_midi::StandardMidiFile::Track track;
+            track.name = voice.name;
+            track.events.push_back(mivo_midi::MidiEvent::ProgramChange(0, channel, voice.program));
+            for (std::uint32_t tick = 0; tick < end; tick += beat) {
+                track.events.push_back(mivo_midi::MidiEvent::NoteOn(tick, channel, 60 + channel, 90));
+                track.events.push_back(mivo_midi::MidiEvent::NoteOff(tick + beat / 2, channel, 60 + channel));
+            }
+            track.endTick = end;
+            file.tracks.push_back(track);
+            ++channel;
+        }
+        mivo_midi::MidiFileWriter::WriteFile(file, (folder / "songs" / (song.number + ".mid")).string());
+        mivo_midi::SongInfo info;
+        info.number = song.number;
+        info.title = song.title;
+        info.midiFile = song.number + ".mid";
+        infos.push_back(info);
+    }
+    mivo_midi::ShowJsonWriter::WriteFile(show, infos, (folder / "show.json").string());
+    return folder;
+}
+
+// A jig in 6/8 with a piano and a track without a name, and a song of voices only.
+scenario::RigOptions HandmadeShow(const fs::path& where)
+{
+    scenario::RigOptions options;
+    options.show = WriteHandmadeShow(where / "handmade",
+        { { "1", "Jig", 6, 8, 4, { { "Piano", 0 }, { "", 40 } } },
+            { "2", "Voices Alone", 4, 4, 4, { { "Soprano", 52 }, { "Alto", 52 } } } });
+    return options;
+}
+
+// The bar line of that label in the current song, and the beat lines up to the next bar.
+std::vector<const mivo::qt::BarController*> BarWithBeats(Rig& rig, const std::string& bar)
+{
+    std::vector<const mivo::qt::BarController*> found;
+    for (const auto& line : rig.Timeline()->GetBarsView()->GetLines()) {
+        if (line->IsBar()) {
+            if (!found.empty()) {
+                break;
+            }
+            if (line->GetLabel() == bar) {
+                found.push_back(line.get());
+            }
+        } else if (!found.empty()) {
+            found.push_back(line.get());
+        }
+    }
+    return found;
+}
+
+// The beat numbers the bar shows, in order ("234").
+QString ShownBeatNumbers(Rig& rig, const std::string& bar)
+{
+    QString shown;
+    for (const mivo::qt::BarController* line : BarWithBeats(rig, bar)) {
+        if (!line->IsBar() && line->IsVisible() && line->IsLabelShown()) {
+            shown += QString::fromStdString(line->GetLabel());
+        }
+    }
+    return shown;
+}
+
+QObject* ShownMessage(Rig& rig)
+{
+    mivo::qt::DialogController* dialog = rig.Controller().GetDialogController();
+    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
+}
+
+QString ShownMessageTitle(Rig& rig)
+{
+    QObject* window = ShownMessage(rig);
+    return window == nullptr ? QString() : window->property("title").toString();
+}
+
+} // namespace
+
+// A row chosen in the event list brings its edit into view on the timeline,
+// for a user who may edit too (the selection holds the timeline still for
+// rebuilds).
+SCENARIO_FLOW(eventListRowScrollsTheTimelineToItsEdit)
+{
+    Rig rig;
+    QVERIFY(rig.Controller().GetPermissions().editAllowed);
+    const QStringList rows = rig.ListColumn("eventListModel", "inbeat");
+    QVERIFY(!rows.isEmpty());
+    QObject* timeline = rig.Timeline()->GetQmlObject();
+    QVERIFY(rig.ChooseEvent(static_cast<int>(rows.size()) - 1));
+    unsigned chosen = 0;
+    for (const scenario::TimelineItem& item : rig.TimelineItems()) {
+        if (item.item != nullptr && item.item->IsSelected()) {
+            chosen = item.start;
+        }
+    }
+    QVERIFY(chosen >= 25);
+    QCOMPARE(timeline->property("viewStart").toInt(), static_cast<int>(chosen / 25));
+}
+
+// Market Day opens with a one-beat pickup in 3/4: the pickup bar carries its
+// number, and bar 1 keeps its line and number at its downbeat.
+SCENARIO_FLOW(pickupBarIsNumberedAndBarOneShows)
+{
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    rig.Settle();
+    const auto& lines = rig.Timeline()->GetBarsView()->GetLines();
+    QVERIFY(!lines.empty());
+    QCOMPARE(lines.front()->GetLabel(), std::string("0"));
+    const std::vector<const mivo::qt::BarController*> barOne = BarWithBeats(rig, "1");
+    QVERIFY(!barOne.empty());
+    QCOMPARE(
+        static_cast<int>(barOne.front()->GetX()), static_cast<int>(rig.TickOf(QStringLiteral("1"), 1) / 25));
+    QVERIFY(barOne.front()->IsVisible());
+    QVERIFY(barOne.front()->IsLabelShown());
+}
+
+// The finale's bars from 10 on show their beat numbers as bars 1 to 9 do.
+SCENARIO_FLOW(beatNumbersShowFromBarTenOn)
+{
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("10")));
+    rig.Settle();
+    QCOMPARE(ShownBeatNumbers(rig, "9"), QStringLiteral("234"));
+    QCOMPARE(ShownBeatNumbers(rig, "10"), QStringLiteral("234"));
+    QCOMPARE(ShownBeatNumbers(rig, "11"), QStringLiteral("234"));
+}
+
+// A jig in 6/8 shows the numbers of its eighth-note beats.
+SCENARIO_FLOW(sixEightBarsShowTheirBeatNumbers)
+{
+    QTemporaryDir where;
+    Rig rig(HandmadeShow(where.path().toStdString()));
+    QVERIFY(rig.ChooseSong(QStringLiteral("1")));
+    rig.Settle();
+    QCOMPARE(ShownBeatNumbers(rig, "1"), QStringLiteral("23456"));
+    QCOMPARE(ShownBeatNumbers(rig, "2"), QStringLiteral("23456"));
+}
+
+// A show whose song has only voices: the window says at load that the song
+// starts muted and how to hear it, and leaves the window usable. A track
+// without a name shows its number in the mixer.
+SCENARIO_FLOW(tracksThatAllStartMutedAreNamedAtShowLoad)
+{
+    QTemporaryDir where;
+    Rig rig(HandmadeShow(where.path().toStdString()));
+    QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Tracks Start Muted"));
+    auto* message = qobject_cast<QWindow*>(ShownMessage(rig));
+    QCOMPARE(message->title(), QStringLiteral("Tracks Start Muted"));
+    QCOMPARE(message->modality(), Qt::NonModal);
+    const QString text = message->property("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("2 \u2013 Voices Alone")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Jig")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Vocal Parts")), qPrintable(text));
+
+    QVERIFY(rig.ChooseSong(QStringLiteral("1")));
+    rig.Settle();
+    QObject* mixer = rig.Window()->property("mixerControl").value<QObject*>();
+    QVERIFY(mixer != nullptr);
+    auto* model = mixer->property("mixerModel").value<mivo::qt::MixerModel*>();
+    QVERIFY(model != nullptr);
+    QStringList names;
+    for (const mivo::qt::MixerSectionItem* section : model->GetSections()) {
+        const mivo::qt::MixerTracksModel* tracks = section->GetTracksModel();
+        for (int row = 0; row < tracks->rowCount(); ++row) {
+            names << tracks->data(tracks->index(row), mivo::qt::MixerTracksModel::NameRole).toString();
+        }
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList { QStringLiteral("Piano"), QStringLiteral("Track 2") }));
+}
+
+// Without an audio device the engine's complaint is told in a sentence of its
+// own that leaves the window usable.
+SCENARIO_FLOW(playbackProblemLeavesTheWindowUsable)
+{
+    Rig rig;
+    std::string complaint = "the built-in synthesizer has no audio device to play to (this machine has no "
+                            "audio device)";
+    notify::callbackDispatcher.Notify(notify::names::engineError, &complaint);
+    QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Playback Problem"));
+    auto* message = qobject_cast<QWindow*>(ShownMessage(rig));
+    QCOMPARE(message->modality(), Qt::NonModal);
+    QVERIFY(message->property("text").toString().startsWith(QStringLiteral("The built-in synthesizer")));
+}
+
+// A damaged file of learned MIDI commands is a problem of the MIDI input, not
+// of playback.
+SCENARIO_FLOW(damagedMidiCommandsAreNoPlaybackProblem)
+{
+    QTemporaryDir where;
+    const fs::path show = fs::path(where.path().toStdString()) / "damaged";
+    fs::copy(qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString(), show, fs::copy_options::recursive);
+    std::ofstream(show / "midicommands.json") << "{ not json";
+    scenario::RigOptions options;
+    options.show = show;
+    Rig rig(options);
+    QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("MIDI Input Problem"));
+}
+
+// The demo show has no web-service address: Share says so rather than
+// blaming the connection, and the edits stay due.
+SCENARIO_FLOW(shareWithoutAWebServiceSaysSo)
+{
+    Rig rig;
+    rig.Controller().GetEditController()->MarkChangeLogModified();
+    QVERIFY(rig.Press("edit_share"));
+    QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Save and Share Failed"));
+    const QString text = ShownMessage(rig)->property("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("no web-service address")), qPrintable(text));
+    QVERIFY(rig.Controller().HasUnsavedEdits());
+}
