@@ -36,7 +36,8 @@ CL::ChangeLog MakeChangeLog(int events)
         const std::string id = std::to_string(i);
         switch (i % 100) {
         case 0:
-            song.Add(std::make_unique<CL::Osc>(tick, "OSC" + id, CL::OscProperties("/cue/" + id + "/go", "NETWORK0")));
+            song.Add(std::make_unique<CL::Osc>(
+                tick, "OSC" + id, CL::OscProperties("/cue/" + id + "/go", "NETWORK0")));
             break;
         case 1: {
             CL::SfxProperties sfx;
@@ -86,9 +87,13 @@ void Measure(const char* what, const std::function<double()>& work)
     rusage usage {};
     ::wait4(child, &status, 0, &usage);
     const double megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    std::printf("%-6s %6.2f s (goal < %.0f s)  peak %6.0f MB (goal < %.0f MB)  %s\n", what, seconds,
-        kGoalSeconds, megabytes, kGoalMegabytes,
-        seconds >= 0 && seconds < kGoalSeconds && megabytes < kGoalMegabytes ? "ok" : "MISSED");
+    // The processor time of the whole child (building the changelog too, for
+    // the save) tells how busy a shared machine made the wall-clock figure.
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%-6s %6.2f s (goal < %.0f s)  peak %6.0f MB (goal < %.0f MB)  %s  [process cpu %.2f s]\n",
+        what, seconds, kGoalSeconds, megabytes, kGoalMegabytes,
+        seconds >= 0 && seconds < kGoalSeconds && megabytes < kGoalMegabytes ? "ok" : "MISSED", cpu);
 }
 
 double Since(std::chrono::steady_clock::time_point start)
@@ -101,7 +106,8 @@ double Since(std::chrono::steady_clock::time_point start)
 int main(int argc, char** argv)
 {
     const int events = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const auto folder = std::filesystem::temp_directory_path() / ("mivo_bench_million_" + std::to_string(::getpid()));
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("mivo_bench_million_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "Bench-1.0.logdata").string();
     std::printf("changelog of %d events\n", events);
@@ -112,7 +118,8 @@ int main(int argc, char** argv)
         changelog.WriteToFile(path);
         return Since(start);
     });
-    std::printf("file   %6.0f MB\n", static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0));
+    std::printf(
+        "file   %6.0f MB\n", static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0));
     Measure("load", [&] {
         const auto start = std::chrono::steady_clock::now();
         const CL::ChangeLog changelog(path, {});
@@ -122,6 +129,10 @@ int main(int argc, char** argv)
         }
         return seconds;
     });
+    if (argc > 2) {
+        std::printf("file kept: %s\n", path.c_str());
+        return 0;
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }

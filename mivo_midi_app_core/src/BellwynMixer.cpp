@@ -1,5 +1,7 @@
 #include "mivo_midi_app_core/BellwynMixer.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -40,9 +42,13 @@ BellwynMixer::BellwynMixer(
         if (!LoadFromFileOrSetAside_()) {
             RebuildFromShowData(showData);
         } else if (!ShowDataMatchesMixerData(showData)) {
-            // Settings of another show, or of this one before its songs or
-            // tracks changed: the save at the end would replace them unseen.
-            SetAside_("The mixer settings file does not match this show's songs and tracks.");
+            // Settings of this show before its songs or tracks changed are
+            // simply rebuilt. Those of another show (not one song in common)
+            // would be replaced unseen by the save at the end: kept aside.
+            if (SharesNoSongWith(showData)) {
+                SetAside_(
+                    "The mixer settings file belongs to another show: none of its songs is in this one.");
+            }
             RebuildFromShowData(showData);
         }
     }
@@ -78,6 +84,13 @@ void BellwynMixer::RebuildFromShowData(const mivo_midi::ShowData& showData)
     for (const auto& [songNumber, song] : showData.GetSongs()) {
         songMixers.insert_or_assign(songNumber, SongMixer(songNumber, song->GetVoiceData()));
     }
+}
+
+bool BellwynMixer::SharesNoSongWith(const mivo_midi::ShowData& showData) const
+{
+    std::lock_guard lock(mutex_);
+    return std::none_of(songMixers.begin(), songMixers.end(),
+        [&](const auto& entry) { return showData.FindSong(entry.first) != nullptr; });
 }
 
 bool BellwynMixer::ShowDataMatchesMixerData(const mivo_midi::ShowData& showData) const

@@ -269,8 +269,8 @@ TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
     EXPECT_NE(told[1].find("The mixer settings were not saved"), std::string::npos) << told[1];
 }
 
-// Settings written for another show (or for this one before its tracks
-// changed) are not overwritten unseen: kept aside, said once.
+// Settings written for another show (not one song in common) are not
+// overwritten unseen: kept aside, said once.
 TEST_F(MixerFileTest, SettingsOfAnotherShowAreKeptAside)
 {
     const auto other = MakeShow({ { "7", { { 1, "Flute", 73 } } } });
@@ -280,7 +280,7 @@ TEST_F(MixerFileTest, SettingsOfAnotherShowAreKeptAside)
     CreateAndDestroy(PianoShow());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("does not match this show"), std::string::npos) << err;
+    EXPECT_NE(err.find("belongs to another show"), std::string::npos) << err;
     EXPECT_EQ(ReadFile("mixersettings.bad"), theirs);
     EXPECT_EQ(ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
 }
@@ -313,14 +313,11 @@ TEST_F(MixerFileTest, NamesUpTo255BytesRoundTripLongerOnesFailBeforeTouchingTheF
     } catch (const std::length_error& error) {
         EXPECT_STREQ(error.what(), "String length is limited to 256 characters");
     }
-    // The old file was valid, only not for this show: it is kept aside whole.
-    EXPECT_EQ(ReadFile("mixersettings.bad"), saved);
+    EXPECT_FALSE(Exists("mixersettings.bad")); // the old file was valid
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(mixer.reset());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("String length"), std::string::npos);
-    // The failed saves wrote nothing: neither in the file's place nor over the kept one.
-    EXPECT_FALSE(Exists("mixersettings"));
-    EXPECT_EQ(ReadFile("mixersettings.bad"), saved);
+    EXPECT_EQ(ReadFile(), saved);
     EXPECT_FALSE(Exists("mixersettings.tmp"));
 }
 

@@ -23,7 +23,8 @@ bool IsPrintableAscii(const std::string& text)
 TEST(OscErrorLog, BytesOfTheNetworkAreEscaped)
 {
     EXPECT_EQ(OscErrorLog::Escaped("a\x1b[31mb\n\xff\\"), "a\\x1b[31mb\\x0a\\xff\\\\");
-    EXPECT_EQ(OscErrorLog::Escaped(std::string(1000, 'x')), std::string(OscErrorLog::kMaxTextBytes, 'x') + "...");
+    EXPECT_EQ(
+        OscErrorLog::Escaped(std::string(1000, 'x')), std::string(OscErrorLog::kMaxTextBytes, 'x') + "...");
 }
 
 // A flood of bad datagrams gives a bounded number of lines, and the last

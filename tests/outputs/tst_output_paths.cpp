@@ -139,8 +139,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << QByteArray("")
-                               << "The output path config file has a parse error: 1 The document is empty.";
+        QTest::newRow("empty") << QByteArray(
+            "") << "The output path config file has a parse error: The document is empty. (at byte 0).";
         QTest::newRow("no outputpaths") << QByteArray(R"({"paths":[]})")
                                         << "The output path config file does not contain a field called "
                                            "\"outputpaths\" and cannot be read.";

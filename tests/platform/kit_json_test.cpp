@@ -26,12 +26,14 @@ double ParsedNumber(const std::string& text)
 // reads some zeros with exponents as garbage (0e-309 as 1.99e87).
 TEST(Json, NumbersAreReadExactly)
 {
-    const std::pair<const char*, double> cases[] = { { "0e-309", 0.0 }, { "0e-23", 0.0 }, { "0e-325", 0.0 },
-        { "0e+300", 0.0 }, { "-0e-309", -0.0 }, { "1e-400", 0.0 },
-        { "-12.5e-1", -1.25 }, { "1.9420558894170181", 1.9420558894170181 }, { "5e-324", 5e-324 },
-        { "1.7976931348623157e308", 1.7976931348623157e308 }, { "18446744073709551616", 18446744073709551616.0 } };
+    const std::pair<const char*, double> cases[]
+        = { { "0e-309", 0.0 }, { "0e-23", 0.0 }, { "0e-325", 0.0 }, { "0e+300", 0.0 }, { "-0e-309", -0.0 },
+              { "1e-400", 0.0 }, { "-12.5e-1", -1.25 }, { "1.9420558894170181", 1.9420558894170181 },
+              { "5e-324", 5e-324 }, { "1.7976931348623157e308", 1.7976931348623157e308 },
+              { "18446744073709551616", 18446744073709551616.0 } };
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(ParsedNumber(text)), std::bit_cast<std::uint64_t>(value)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ParsedNumber(text)), std::bit_cast<std::uint64_t>(value))
+            << text;
     }
 }
 
@@ -61,7 +63,8 @@ TEST(Json, FailuresSayWhatAndWhere)
 
 TEST(Path, StaysInsideFollowsLinks)
 {
-    const auto base = std::filesystem::temp_directory_path() / ("mivo_kit_path_" + std::to_string(::getpid()));
+    const auto base
+        = std::filesystem::temp_directory_path() / ("mivo_kit_path_" + std::to_string(::getpid()));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base / "show" / "songs");
     std::filesystem::create_directories(base / "show2");

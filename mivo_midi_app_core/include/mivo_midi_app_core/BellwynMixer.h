@@ -112,6 +112,8 @@ private:
     SongMixer* FindActiveSongMixer();
     void OnReportCurrentProgramIds(const ProgramMap& reported);
     bool ShowDataMatchesMixerData(const mivo_midi::ShowData& showData) const;
+    // No song of the loaded settings is a song of `showData`.
+    bool SharesNoSongWith(const mivo_midi::ShowData& showData) const;
     void RebuildFromShowData(const mivo_midi::ShowData& showData);
 
     // Byte-wise song-number order, which is also the file's section order.

@@ -142,7 +142,7 @@ std::map<std::string, CL::OutputPath> OutputPathsManagerController::ReadOutputPa
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     rapidjson::Document document;
     if (const std::string error = kit::json::Parse(document, text); !error.empty()) {
-        throw std::runtime_error("The output path config file " + path + " cannot be read: " + error + ".");
+        throw std::runtime_error("The output path config file has a parse error: " + error + ".");
     }
     if (!document.IsObject() || !document.HasMember("outputpaths")) {
         throw std::runtime_error("The output path config file does not contain a field called "

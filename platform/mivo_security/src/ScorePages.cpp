@@ -103,8 +103,8 @@ public:
                 continue;
             }
             if (pages_.pages.size() == limits_.maxPages) {
-                return Failed("The score package holds more than " + std::to_string(limits_.maxPages)
-                    + " pages.");
+                return Failed(
+                    "The score package holds more than " + std::to_string(limits_.maxPages) + " pages.");
             }
             if (!ReadPage(path)) {
                 if (!pages_.error.empty()) {
@@ -156,8 +156,8 @@ private:
         }
         if (result != ARCHIVE_EOF) {
             fatal_ = result == ARCHIVE_FATAL;
-            pages_.skipped.push_back(
-                "The page \"" + name + "\" of the score package is damaged and left out: " + Reason(reader_.get()));
+            pages_.skipped.push_back("The page \"" + name
+                + "\" of the score package is damaged and left out: " + Reason(reader_.get()));
             return false;
         }
         total_ += png.size();

@@ -37,7 +37,8 @@ la_ssize_t Append(archive*, void* data, const void* buffer, size_t length)
 // (each `size` bytes of `fill`), through the given libarchive filter. Large
 // entries are written in pieces, so a test can build what would inflate to far
 // more than it holds.
-std::string Content(const std::vector<Entry>& entries, int (*filter)(archive*) = &archive_write_add_filter_none)
+std::string Content(
+    const std::vector<Entry>& entries, int (*filter)(archive*) = &archive_write_add_filter_none)
 {
     std::string out(16, '\0');
     std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
@@ -47,7 +48,8 @@ std::string Content(const std::vector<Entry>& entries, int (*filter)(archive*) =
     archive_write_open(a.get(), &out, nullptr, &Append, nullptr);
     const std::string piece(1 << 16, '\0');
     for (const Entry& e : entries) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(
+            archive_entry_new(), &archive_entry_free);
         archive_entry_set_pathname(entry.get(), e.name.c_str());
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.size));
         archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -80,8 +82,8 @@ long PeakKilobytes()
 TEST(ScorePages, PagesComeInArchiveOrderWithoutOtherEntries)
 {
     for (auto filter : { &archive_write_add_filter_none, &archive_write_add_filter_gzip }) {
-        const auto read = Read(Content({ { "2.png", 10, 'b' }, { "._2.png", 3, 'x' }, { "notes.txt", 4, 'x' },
-                                            { "1.png", 20, 'a' } },
+        const auto read = Read(Content(
+            { { "2.png", 10, 'b' }, { "._2.png", 3, 'x' }, { "notes.txt", 4, 'x' }, { "1.png", 20, 'a' } },
             filter));
         EXPECT_EQ(read.error, "");
         EXPECT_TRUE(read.skipped.empty());
@@ -103,7 +105,8 @@ TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
         const char* error;
     };
     const Case cases[] = {
-        { "large page", Content({ { "1.png", 10, 'a' }, { "2.png", 1001, 'b' } }), "\"2.png\" of the score package is larger" },
+        { "large page", Content({ { "1.png", 10, 'a' }, { "2.png", 1001, 'b' } }),
+            "\"2.png\" of the score package is larger" },
         { "large compressed page", Content({ { "1.png", 5000, 'a' } }, &archive_write_add_filter_xz),
             "is larger than" },
         { "many pages",
@@ -140,7 +143,8 @@ TEST(ScorePages, ADamagedPageIsLeftOutWithOneLine)
 // not read whole.
 TEST(ScorePages, AnInflatingEntryIsNotReadWhole)
 {
-    const std::string content = Content({ { "1.png", std::size_t { 300 } << 20, '\0' } }, &archive_write_add_filter_gzip);
+    const std::string content
+        = Content({ { "1.png", std::size_t { 300 } << 20, '\0' } }, &archive_write_add_filter_gzip);
     ASSERT_LT(content.size(), std::size_t { 1 } << 20);
     const long before = PeakKilobytes();
     const auto read = Read(content);

@@ -46,7 +46,10 @@ public:
         return handler_.String(text, length, copy);
     }
     bool StartObject() { return handler_.StartObject(); }
-    bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return handler_.Key(text, length, copy); }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy)
+    {
+        return handler_.Key(text, length, copy);
+    }
     bool EndObject(rapidjson::SizeType members) { return handler_.EndObject(members); }
     bool StartArray() { return handler_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return handler_.EndArray(elements); }
@@ -150,7 +153,8 @@ inline std::string DescribeError(const rapidjson::ParseResult& result, std::size
 // Returns an empty text when it worked, else DescribeError's sentence part.
 template <unsigned extraFlags = 0> std::string Parse(rapidjson::Document& document, std::string_view text)
 {
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | extraFlags;
+    constexpr unsigned flags
+        = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | extraFlags;
     rapidjson::ParseResult result;
     bool tooLarge = false;
     auto generate = [&](rapidjson::Document& target) {

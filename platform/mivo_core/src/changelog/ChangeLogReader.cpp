@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -317,27 +317,34 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
     }
     r.Array(item, "events", songWhere);
     {
-        // In file order, so that the message names the later of two.
-        using Key = std::pair<unsigned char, std::string_view>;
-        struct KeyHash {
-            std::size_t operator()(const Key& key) const noexcept
-            {
-                return std::hash<std::string_view>()(key.second) * 31 + key.first;
-            }
-        };
-        std::unordered_set<Key, KeyHash> keys;
+        // The first event, in file order, that repeats an earlier one's kind and
+        // id: by sorting, which costs no allocation per event.
+        std::vector<std::tuple<unsigned char, std::string_view, std::size_t, const cmn::MivoEvent*>> keys;
         keys.reserve(events.size());
         for (const auto& entry : events) {
-            if (!keys.emplace(entry.event->code(), entry.event->EventId()).second) {
-                r.Fail(songWhere + ", event " + std::to_string(entry.index),
-                    "the song already holds a " + detail::DescribeEvent(*entry.event) + ".");
+            keys.emplace_back(entry.event->code(), entry.event->EventId(), entry.index, entry.event.get());
+        }
+        std::sort(keys.begin(), keys.end());
+        const cmn::MivoEvent* repeated = nullptr;
+        std::size_t repeatedIndex = 0;
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            const auto& [code, id, index, event] = keys[i];
+            const bool sameAsBefore = std::get<0>(keys[i - 1]) == code && std::get<1>(keys[i - 1]) == id;
+            const bool firstRepeat
+                = i < 2 || std::get<0>(keys[i - 2]) != code || std::get<1>(keys[i - 2]) != id;
+            if (sameAsBefore && firstRepeat && (!repeated || index < repeatedIndex)) {
+                repeated = event;
+                repeatedIndex = index;
             }
+        }
+        if (repeated) {
+            r.Fail(songWhere + ", event " + std::to_string(repeatedIndex),
+                "the song already holds a " + detail::DescribeEvent(*repeated) + ".");
         }
     }
     // In tick order every Add appends, whatever order the file lists them in.
     std::stable_sort(events.begin(), events.end(),
         [](const auto& a, const auto& b) { return SongLog::InTickOrder(*a.event, *b.event); });
-    songLog.Reserve(events.size());
     for (auto& entry : events) {
         songLog.Add(std::move(entry.event));
     }
@@ -520,8 +527,10 @@ private:
     Reading& r_;
     ChangeLog& changelog_;
     rapidjson::MemoryPoolAllocator<> allocator_;
-    // Holds one event's JSON at a time.
-    rapidjson::MemoryPoolAllocator<> eventAllocator_;
+    // Holds one event's JSON at a time, in a buffer of its own that clearing
+    // keeps: no allocation for an event's JSON unless it is a large one.
+    alignas(8) char eventBuffer_[16 * 1024];
+    rapidjson::MemoryPoolAllocator<> eventAllocator_ { eventBuffer_, sizeof eventBuffer_ };
     bool eventLevel_ = false;
     std::vector<Value> stack_;
     std::vector<Level> levels_;
