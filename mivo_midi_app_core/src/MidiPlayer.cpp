@@ -325,7 +325,7 @@ void MidiPlayer::SeekLeft()
     if (IsShutDown()) {
         return;
     }
-    Seek(GetShowControl().GetSeekLeft());
+    Seek(GetShowControl().GetSeekLeft(StepBackFrom_()));
 }
 
 void MidiPlayer::SeekRight()
@@ -335,7 +335,7 @@ void MidiPlayer::SeekRight()
     }
     unsigned int tick = 0;
     try {
-        tick = GetShowControl().GetSeekRight();
+        tick = GetShowControl().GetSeekRight(GetGuiUpdate().GetTickIndex());
     } catch (const mivo_ext::NoNextMarker&) {
         return;
     }

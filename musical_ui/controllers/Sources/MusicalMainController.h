@@ -339,6 +339,9 @@ private:
     template <typename Tool>
     void FinishEditTool_(Tool& tool, void (Tool::*closing)(), void (MusicalMainController::*onClosing)());
     TL::BarsBeats BarBeat_(int tick);
+    // The end a region tool opens with: the given one, or, when the window gave
+    // no range (the playhead twice), the next bar line after the start.
+    int RegionEnd_(int startTick, int endTick);
     // Lets the changelog versions window go once the signal that asked for it has returned.
     void ReleaseChangelogManager_();
 

@@ -155,6 +155,7 @@ void TimelineController::OnSongLoaded(std::string songNumber)
     if (QObject* view = GetQmlObject()) {
         view->setProperty("viewScale", 1.0);
     }
+    ClearSelection();
     editModel->songNumber = songNumber;
     editModel->showManager->SelectSongLogForEditing(songNumber);
     editModel->RefreshBarsBeats();
@@ -173,6 +174,13 @@ void TimelineController::SetBaseWidth(unsigned endTick)
 void TimelineController::RebuildTimeline()
 {
     BuildTimeline(false);
+}
+
+void TimelineController::ClearSelection()
+{
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("selectionActive", false);
+    }
 }
 
 void TimelineController::ClearItemLists()
