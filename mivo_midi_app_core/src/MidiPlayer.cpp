@@ -289,6 +289,7 @@ void MidiPlayer::Seek(unsigned int tick)
     if (IsShutDown()) {
         return;
     }
+    LeaveCaesuraHold_();
     GetShowControl().ResetCaesuraState(tick);
     GetShowControl().ReceivedSeekFromUser();
     DoSeek_(tick);
@@ -517,7 +518,7 @@ void MidiPlayer::NotifyOutputHasStopped()
     }
     if (GetMidiShowControl().HasPendingCaesura()) {
         GetShowControl().OnCaesuraStop();
-        SetPlayerState(Paused);
+        HoldAtCaesura_();
         GetGuiUpdate().UpdateOnce();
         notify::guiDispatcher.SendCaesura(GetShowControl().GetCaesuraTickIndex());
         notify::guiDispatcher.SendPlaybackPaused();

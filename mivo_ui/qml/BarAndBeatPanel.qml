@@ -55,12 +55,27 @@ Item {
     }
 
     // The whole range: first bar and beat In, last bar and beat Out. Each index
-    // that changes reports its change; no beats are requested.
+    // that changes reports its change; no beats are requested. Where the bar
+    // boxes hold a bar list that knows each bar's beats, the beat boxes first
+    // take the beats of the bars now chosen: otherwise they would still list the
+    // beats of the bars shown before, and the range would end short of the song's
+    // last position whenever those bars had fewer beats.
     function selectAll() {
         inBarInput.currentIndex = 0
         outBarInput.currentIndex = outBarInput.count - 1
+        takeBeatsOfBar(inBeatInput, inBarInput)
+        takeBeatsOfBar(outBeatInput, outBarInput)
         inBeatInput.currentIndex = 0
         outBeatInput.currentIndex = outBeatInput.count - 1
+    }
+
+    function takeBeatsOfBar(beatBox, barBox) {
+        const bars = barBox.model
+        if (!bars || typeof bars.getBeats !== "function" || barBox.currentIndex < 0)
+            return
+        const beats = bars.getBeats(barBox.currentIndex)
+        if (beats && beats.length > 0)
+            beatBox.model = beats
     }
 
     width: panelWidth

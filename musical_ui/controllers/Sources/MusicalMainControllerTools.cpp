@@ -19,6 +19,7 @@
 #include "TransposeToolController.h"
 #include "VampToolController.h"
 
+#include <TL/TimelineSequence.h>
 #include <cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
@@ -32,6 +33,31 @@
 namespace mivo::qt {
 
 namespace {
+
+// Where a drag lets go is a whole timeline unit of 25 ticks, on which no beat
+// need lie: the edges go to the song's beats. A region moved whole keeps its
+// length (its start goes to the nearest beat and its end follows); a dragged
+// edge, or a point, goes to the nearest beat.
+void SnapDragToBeats(const cmn::MivoEvent& event, const TL::TimelineSequence<TL::BarsBeats>& beats,
+    int& start, int& end, bool adjustLeft, bool adjustRight)
+{
+    if (beats.GetEntries().empty()) {
+        return;
+    }
+    const auto nearest = [&beats](int tick) {
+        return static_cast<int>(beats.GetNearestBeatTick(static_cast<std::uint32_t>(std::max(tick, 0))));
+    };
+    if (adjustLeft == adjustRight) {
+        const int length
+            = event.IsPairedEvent() ? static_cast<int>(event.end() - event.start()) : end - start;
+        start = nearest(start);
+        end = start + length;
+    } else if (adjustLeft) {
+        start = nearest(start);
+    } else {
+        end = nearest(end);
+    }
+}
 
 constexpr int kDialogInformation = 2;
 
@@ -370,6 +396,7 @@ void MusicalMainController::onMivoEditDragged(
         return;
     }
     const std::string song = player->GetCurrentSongNumber();
+    SnapDragToBeats(*event, player->GetBarsBeats(song, false), start, end, adjustLeft, adjustRight);
     const auto songStart = static_cast<std::int32_t>(showManager->GetSongStartTickIndex(song));
     const auto songLength = static_cast<std::int32_t>(showManager->GetSongLength(song));
     const std::int32_t length = end - start;

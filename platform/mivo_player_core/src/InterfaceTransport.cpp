@@ -2,9 +2,16 @@
 
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
+#include <mivo_player_core/ShowControl.h>
 
 void Interface::Play()
 {
+    // A song that has played to its end plays again from its start: from the
+    // end the output would stop again before a note.
+    ShowControl& show = GetShowControl();
+    if (IsStopped() && show.GetTickIndex() >= show.GetEndTickIndex()) {
+        Seek(show.GetStartTickIndex());
+    }
     GetPlayer().Play();
 }
 
@@ -20,7 +27,11 @@ void Interface::Continue()
 
 void Interface::Stop()
 {
+    // The player's Stop keeps the position (a song load relies on that); the
+    // user's Stop also puts the playhead back where the song starts, its pickup
+    // included.
     Transport().Stop();
+    Seek(GetShowControl().GetStartTickIndex());
 }
 
 bool Interface::IsStopped()
@@ -30,6 +41,11 @@ bool Interface::IsStopped()
 
 void Interface::FlowControlExit()
 {
+    // Held at a caesura there is nothing to leave: "Advance" resumes.
+    if (GetPlayer().IsHeldAtCaesura()) {
+        Continue();
+        return;
+    }
     GetPlayer().FlowControlExit();
 }
 

@@ -39,8 +39,15 @@ public:
 
     const std::string& GetName() const { return name_; }
     PlayerState GetPlayerState() const { return state_.load(); }
-    void SetPlayerState(PlayerState state) { state_.store(state); }
+    void SetPlayerState(PlayerState state)
+    {
+        heldAtCaesura_.store(false);
+        state_.store(state);
+    }
     bool IsPlaying() const { return GetPlayerState() == Playing; }
+    // Paused because playback reached a caesura (not by the user), and neither
+    // a seek nor another change of state came since.
+    bool IsHeldAtCaesura() const { return heldAtCaesura_.load() && GetPlayerState() == Paused; }
 
     virtual ShowControl& GetShowControl() = 0;
 
@@ -109,6 +116,14 @@ protected:
     // The position a step back counts from: the one the user sees, moved on
     // while playing so that a marker or bar just passed counts as stood on.
     unsigned int StepBackFrom_();
+    // The output stopped at a caesura: paused, held there (IsHeldAtCaesura).
+    void HoldAtCaesura_()
+    {
+        state_.store(Paused);
+        heldAtCaesura_.store(true);
+    }
+    // A seek leaves the caesura: the pause becomes an ordinary one.
+    void LeaveCaesuraHold_() { heldAtCaesura_.store(false); }
     virtual void ResetPlayerNoFillBuffers();
     // Moves the engine's master gain to `gain` (0-1) over `seconds`; the engine
     // reports the end through OnMasterGainRampEnded(fadeId) unless fadeId is 0.
@@ -131,6 +146,7 @@ protected:
 private:
     std::string name_;
     std::atomic<PlayerState> state_ { Stopped };
+    std::atomic<bool> heldAtCaesura_ { false };
     std::atomic<double> masterVolume_ { 1.0 };
     std::atomic<double> clickVolume_ { 1.0 };
 

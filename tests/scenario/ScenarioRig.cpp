@@ -1,0 +1,427 @@
+#include "ScenarioRig.h"
+
+#include "EditToolController.h"
+#include "ExportManager.h"
+#include "InstalledShow.h"
+#include "MivoEventController.h"
+#include "MusicalMainController.h"
+#include "RecordingProduct.h"
+#include "TimeLineCaesuraController.h"
+#include "TimeLineMarkerController.h"
+#include "TimeRegionController.h"
+#include "TimelineController.h"
+
+#include <TL/BarsBeats.h>
+#include <mivo_player_core/Interface.h>
+#include <notify/GuiDispatcher.h>
+
+#include <QAbstractItemModel>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace scenario {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "0007" -> "7"; a label that is not a number stays as it is.
+QString WithoutLeadingZeros(QString text)
+{
+    text = text.trimmed();
+    while (text.size() > 1 && text.startsWith(QLatin1Char('0'))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+void InstallShow(const fs::path& dataFolder, const fs::path& show)
+{
+    fs::create_directories(dataFolder);
+    const std::string name
+        = show.empty() ? std::string(mivo::InstalledShow::kDemoShowFolderName) : show.filename().string();
+    if (show.empty()) {
+        mivo::InstalledShow::InstallDemoShow(dataFolder, mivo::InstalledShow::DemoShowSource());
+        return;
+    }
+    fs::copy(show, dataFolder / name, fs::copy_options::recursive);
+    mivo::InstalledShow::WriteCurrentShow(dataFolder, name);
+}
+
+} // namespace
+
+Rig::Rig(RigOptions options)
+    : workDir(std::make_unique<QTemporaryDir>())
+    , product(std::make_unique<main_window_test::RecordingProduct>())
+{
+    if (!workDir->isValid()) {
+        qFatal("scenario rig: no temporary folder");
+    }
+    qputenv("XDG_DATA_HOME", workDir->filePath(QStringLiteral("data")).toLocal8Bit());
+    InstallShow(DataFolder(), options.show);
+    if (!options.generalSettings.isEmpty()) {
+        QFile settings(QString::fromStdString((DataFolder() / "general_settings.mivo").string()));
+        if (settings.open(QIODevice::WriteOnly)) {
+            settings.write(options.generalSettings);
+        }
+    }
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
+    created
+        = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
+    // The song is in once its mixer page is.
+    QDeadlineTimer limit(20000);
+    while (controller->GetMixerController() == nullptr && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    Settle();
+}
+
+Rig::~Rig()
+{
+    created.reset();
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine.reset();
+    product.reset();
+    workDir.reset();
+}
+
+QObject* Rig::Window() const
+{
+    return controller->GetQmlObject();
+}
+
+Interface& Rig::Player() const
+{
+    return *controller->GetPlayer();
+}
+
+std::shared_ptr<Interface> Rig::PlayerHandle() const
+{
+    return controller->GetPlayer();
+}
+
+std::filesystem::path Rig::DataFolder() const
+{
+    return fs::path(workDir->filePath(QStringLiteral("data/bellwyn")).toStdString());
+}
+
+std::filesystem::path Rig::ShowFolder() const
+{
+    return fs::path(controller->GetShowFolder());
+}
+
+// ---------------------------------------------------------------- pressing
+
+QQuickItem* Rig::Find(const QString& objectName) const
+{
+    return Find(Window(), objectName);
+}
+
+QQuickItem* Rig::Find(QObject* scope, const QString& objectName) const
+{
+    if (scope == nullptr) {
+        return nullptr;
+    }
+    QList<QQuickItem*> shown;
+    for (QQuickItem* item : scope->findChildren<QQuickItem*>(objectName)) {
+        if (item->isVisible() && item->window() != nullptr && item->window()->isVisible()) {
+            shown.append(item);
+        }
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(scope);
+        item && item->objectName() == objectName && item->isVisible()) {
+        shown.append(item);
+    }
+    if (shown.size() != 1) {
+        qWarning("scenario rig: %lld visible items named \"%s\"", static_cast<long long>(shown.size()),
+            qPrintable(objectName));
+        return nullptr;
+    }
+    return shown.front();
+}
+
+bool Rig::Press(const QString& objectName)
+{
+    return Press(Window(), objectName);
+}
+
+bool Rig::Press(QObject* scope, const QString& objectName)
+{
+    QQuickItem* button = Find(scope, objectName);
+    if (button == nullptr) {
+        return false;
+    }
+    if (!button->isEnabled()) {
+        qWarning("scenario rig: \"%s\" is disabled", qPrintable(objectName));
+        return false;
+    }
+    if (!QMetaObject::invokeMethod(button, "clicked")) {
+        qWarning("scenario rig: \"%s\" has no clicked signal", qPrintable(objectName));
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool Rig::ChooseSong(const QString& songNumber)
+{
+    const int row = static_cast<int>(ListColumn("songListModel", "song_number").indexOf(songNumber));
+    QQuickItem* list = Find(QStringLiteral("songListView"));
+    if (row < 0 || list == nullptr) {
+        return false;
+    }
+    list->setProperty("currentIndex", row);
+    const bool sent = QMetaObject::invokeMethod(list, "itemClicked", Q_ARG(int, row));
+    Settle();
+    return sent;
+}
+
+bool Rig::ChooseEvent(int row)
+{
+    QQuickItem* view = Find(QStringLiteral("eventListView"));
+    QQuickItem* list = view == nullptr ? nullptr : Find(view, QStringLiteral("eventList"));
+    if (list == nullptr || row < 0 || row >= list->property("count").toInt()) {
+        return false;
+    }
+    // As the row's own click: the list's current row, then the view's signal.
+    list->setProperty("currentIndex", row);
+    const bool sent = QMetaObject::invokeMethod(view, "currentItemChanged", Q_ARG(int, row));
+    QCoreApplication::processEvents();
+    return sent;
+}
+
+void Rig::SelectOnTimeline(unsigned start, unsigned end)
+{
+    QMetaObject::invokeMethod(Window(), "setSelectionStart", Q_ARG(QVariant, QVariant::fromValue(start)));
+    QMetaObject::invokeMethod(Window(), "setSelectionEnd", Q_ARG(QVariant, QVariant::fromValue(end)));
+}
+
+bool Rig::DragOnTimeline(const TimelineItem& item, double units)
+{
+    if (item.item.isNull()) {
+        return false;
+    }
+    item.item->ShowView();
+    QObject* view = item.item->GetQmlObject();
+    if (view == nullptr) {
+        return false;
+    }
+    // Where the mouse lets go, read back as the view's own release does: its
+    // pixels over the scale, in whole units.
+    const double scale = view->property("viewScale").toDouble();
+    const double x = view->property("x").toDouble() + units * scale;
+    const double width = view->property("width").toDouble();
+    const int start = static_cast<int>(x / scale);
+    const int end = static_cast<int>((x + width) / scale);
+    const bool sent = item.kind == QLatin1String("region")
+        ? QMetaObject::invokeMethod(
+            view, "dragged", Q_ARG(int, start), Q_ARG(int, end), Q_ARG(bool, false), Q_ARG(bool, false))
+        : QMetaObject::invokeMethod(view, "dragged", Q_ARG(int, start), Q_ARG(int, end));
+    Settle();
+    return sent;
+}
+
+// ---------------------------------------------------------------- time
+
+bool Rig::AdvanceSeconds(double seconds)
+{
+    constexpr double kStep = 0.1;
+    while (seconds > 1e-9) {
+        const double step = std::min(seconds, kStep);
+        if (!product->Clock() || !product->Clock()->AdvanceBySeconds(step)) {
+            return false;
+        }
+        seconds -= step;
+        QCoreApplication::processEvents();
+    }
+    Settle();
+    return true;
+}
+
+void Rig::Settle()
+{
+    // The engine's GUI timer shows the newest played tick about 30 times a
+    // second on real time: two of its periods and it has shown the last one.
+    QTest::qWait(2 * 1000 / 30 + 10);
+    // Reports from one thread are handled in order: a marker sent now comes
+    // back after everything sent before it.
+    static int nextMarker = -1000000;
+    const int marker = --nextMarker;
+    QSignalSpy handled(controller.get(), &mivo::qt::MusicalMainController::MidiUnlearned);
+    notify::guiDispatcher.Send(
+        static_cast<notify::GuiEventKind>(mivo::qt::MusicalMainController::MIDICommandCanceled), marker,
+        nullptr);
+    QDeadlineTimer limit(10000);
+    while (!limit.hasExpired()) {
+        for (const QList<QVariant>& arguments : handled) {
+            if (arguments.at(0).toInt() == marker) {
+                return;
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    qWarning("scenario rig: the window did not settle");
+}
+
+// ---------------------------------------------------------------- what shows
+
+QVariant Rig::Shown(const char* property) const
+{
+    return Window()->property(property);
+}
+
+QString Rig::ShownBarBeat() const
+{
+    return WithoutLeadingZeros(Shown("measure").toString()) + QLatin1Char('|')
+        + WithoutLeadingZeros(Shown("beat").toString());
+}
+
+unsigned Rig::PlayheadTick() const
+{
+    auto* line = Shown("timelineControl").value<QObject*>();
+    QObject* playhead = line == nullptr ? nullptr : line->property("playheadItem").value<QObject*>();
+    if (playhead == nullptr) {
+        return 0;
+    }
+    return static_cast<unsigned>(
+        std::lround(playhead->property("basePos").toDouble() * mivo::qt::TimelineController::ticksPerUnit));
+}
+
+QObject* Rig::PlayControl() const
+{
+    return Window()->findChild<QObject*>(QStringLiteral("playControl"));
+}
+
+mivo::qt::TimelineController* Rig::Timeline() const
+{
+    return controller->GetTimelineController();
+}
+
+std::vector<TimelineItem> Rig::TimelineItems() const
+{
+    std::vector<TimelineItem> items;
+    mivo::qt::TimelineController* line = Timeline();
+    if (line == nullptr) {
+        return items;
+    }
+    auto add = [&items](const QString& kind, const auto& controllers) {
+        for (const auto& item : controllers) {
+            const cmn::MivoEvent* event = item->GetEvent();
+            if (event == nullptr) {
+                continue;
+            }
+            items.push_back({ kind, static_cast<char>(event->code()), event->start(), event->end(),
+                QPointer<mivo::qt::MivoEventController>(item.get()) });
+        }
+    };
+    add(QStringLiteral("region"), line->GetRegions());
+    add(QStringLiteral("caesura"), line->GetCaesuras());
+    add(QStringLiteral("marker"), line->GetMarkers());
+    return items;
+}
+
+QStringList Rig::ListColumn(const char* modelProperty, const QByteArray& role) const
+{
+    QStringList column;
+    auto* model = qobject_cast<QAbstractItemModel*>(Shown(modelProperty).value<QObject*>());
+    if (model == nullptr) {
+        return column;
+    }
+    const int roleId = model->roleNames().key(role, -1);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        column.append(model->data(model->index(row, 0), roleId).toString());
+    }
+    return column;
+}
+
+QString Rig::ReportSongsText() const
+{
+    mivo::qt::ExportManager report(nullptr, controller->GetShowManager(), PlayerHandle(),
+        controller->GetOscSettings(), controller->GetShowName(), QUrl(), QString());
+    QTextDocument document;
+    document.setHtml(report.HtmlSongs());
+    return document.toPlainText();
+}
+
+QStringList Rig::MessageTitles() const
+{
+    QStringList titles;
+    for (const QList<QVariant>& arguments : *created) {
+        if (arguments.at(0).toString() != QLatin1String("Dialog")) {
+            continue;
+        }
+        auto* dialog = qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>());
+        QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+        titles.append(view == nullptr ? QString() : view->property("title").toString());
+    }
+    return titles;
+}
+
+// ---------------------------------------------------------------- the player's side
+
+unsigned Rig::PlayerTick() const
+{
+    return Player().GetTickIndex();
+}
+
+unsigned Rig::SongStartTick() const
+{
+    return Player().GetCurrentStartTickIndex();
+}
+
+unsigned Rig::SongEndTick() const
+{
+    // The length is counted from tick 0, not from the start.
+    return Player().GetSongLength(Player().GetCurrentSongNumber());
+}
+
+QString Rig::BarBeatAt(unsigned tick) const
+{
+    const TL::BarsBeats position = Player().GetBarBeatByTick(tick, false, true);
+    return QString::fromStdString(position.bar_number()) + QLatin1Char('|') + QString::number(position.beat);
+}
+
+unsigned Rig::TickOf(const QString& bar, int beat) const
+{
+    const std::string label = bar.toStdString();
+    for (const TL::BarsBeats& position : Player().GetBarsBeats(Player().GetCurrentSongNumber(), false)) {
+        if (position.bar_number() == label && position.beat == beat) {
+            return position.tick;
+        }
+    }
+    qWarning("scenario rig: no beat %d in bar %s", beat, qPrintable(bar));
+    return 0;
+}
+
+// ---------------------------------------------------------------- tools
+
+QObject* Rig::Created(const QString& name) const
+{
+    for (auto it = created->crbegin(); it != created->crend(); ++it) {
+        if (it->at(0).toString() == name) {
+            return it->at(1).value<QObject*>();
+        }
+    }
+    return nullptr;
+}
+
+mivo::qt::EditToolController* Rig::Tool(const QString& name) const
+{
+    return qobject_cast<mivo::qt::EditToolController*>(Created(name));
+}
+
+} // namespace scenario

@@ -1,0 +1,174 @@
+#pragma once
+
+// The scenario rig: the real main window (MusicalMainController with
+// MusicalMain.qml, offscreen) over a real show (the demo show unless a case
+// names another), with the product's own player playing to the recording sink
+// on a clock the case moves by hand. A case presses the window's buttons by
+// object name, moves playback time and reads what the window shows.
+//
+// How to add a case: write it in a `*_flows.cpp` file of tests/scenario (a new
+// file becomes a test program of its own, `scenario_<file stem>`, label
+// `scenario`; CMake finds it):
+//
+//   SCENARIO_FLOW(stopReturnsToTheSongsStart)
+//   {
+//       scenario::Rig rig;                    // window, player, demo show, song 1
+//       QVERIFY(rig.Press("playButton"));     // the button's own `clicked`
+//       QVERIFY(rig.AdvanceSeconds(2.5));     // playback time, exact
+//       QVERIFY(rig.Press("stopButton"));
+//       rig.Settle();                         // the window has taken in the reports
+//       QCOMPARE(rig.ShownBarBeat(), rig.BarBeatAt(rig.SongStartTick()));
+//   }
+//
+// A flow is a function body: Qt Test's QVERIFY, QCOMPARE and QTRY_* work in it.
+// Run one flow: `build/tests/scenario/scenario_transport flow:stopReturnsToTheSongsStart`.
+// Give a flow a name that says what the user sees; keep its setup in the flow
+// (RigOptions) and put a helper a second flow needs here rather than in the flow.
+
+#include <QByteArray>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Interface;
+class QAbstractItemModel;
+class QQmlApplicationEngine;
+class QSignalSpy;
+class QTemporaryDir;
+
+namespace main_window_test {
+class RecordingProduct;
+}
+
+namespace mivo::qt {
+class EditToolController;
+class MivoEventController;
+class MusicalMainController;
+class TimelineController;
+} // namespace mivo::qt
+
+namespace scenario {
+
+struct RigOptions {
+    // A show folder to install in place of the demo show (copied; the copy is
+    // the one the window opens).
+    std::filesystem::path show;
+    // general_settings.mivo as the user left it (INI text); by default the
+    // welcome notice stays away so that it covers no message of the case.
+    QByteArray generalSettings = "[Dialogs]\nShowRehearsalNotice=false\n";
+};
+
+// One region, caesura or marker item of the timeline, as the timeline holds it.
+struct TimelineItem {
+    QString kind; // "region", "caesura", "marker"
+    char code = 0; // the changelog event's code
+    unsigned start = 0;
+    unsigned end = 0;
+    // Its controller (ShowView, Dragged_, ...); it goes with the next edit.
+    QPointer<mivo::qt::MivoEventController> item;
+};
+
+class Rig {
+public:
+    explicit Rig(RigOptions options = {});
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // ---- what the window is built of
+    mivo::qt::MusicalMainController& Controller() { return *controller; }
+    QObject* Window() const;
+    // The player of the loaded show (a reload makes a new one).
+    Interface& Player() const;
+    std::shared_ptr<Interface> PlayerHandle() const;
+    main_window_test::RecordingProduct& Product() { return *product; }
+    // <XDG_DATA_HOME>/bellwyn and the installed show's folder in it.
+    std::filesystem::path DataFolder() const;
+    std::filesystem::path ShowFolder() const;
+
+    // ---- pressing
+    // The one visible item of that object name, in the main window or in a
+    // window opened from it (tool windows, dialogs); null when there is none or
+    // more than one (a warning says which).
+    QQuickItem* Find(const QString& objectName) const;
+    QQuickItem* Find(QObject* scope, const QString& objectName) const;
+    // Presses the visible, enabled button of that name as a user does: it emits
+    // its `clicked` signal, so its own onClicked runs and the window's signal
+    // reaches the controller. False when there is no such button or it is
+    // disabled (a user could not press it either).
+    bool Press(const QString& objectName);
+    bool Press(QObject* scope, const QString& objectName);
+    // Picks the playlist row of that song number as a click on it does.
+    bool ChooseSong(const QString& songNumber);
+    // Clicks row `row` of the event list.
+    bool ChooseEvent(int row);
+    // Selects [start, end] on the timeline as a drag over it does (the edit
+    // buttons then open their tools on it).
+    void SelectOnTimeline(unsigned start, unsigned end);
+    // Drags a timeline item by `units` (25 ticks each at scale 1) and lets go:
+    // its view reports where it landed as its own release does, in whole units.
+    bool DragOnTimeline(const TimelineItem& item, double units);
+
+    // ---- time
+    // Moves playback time on by `seconds` (in steps of at most a tenth of a
+    // second, as the output thread would live them) and lets the window take in
+    // the reports. False when the output thread got stuck.
+    bool AdvanceSeconds(double seconds);
+    // Returns once the window has handled every report the player sent so far
+    // and the position the player last reached is shown.
+    void Settle();
+
+    // ---- what the window shows
+    // A property of the main window (the banner's are aliased there: "measure",
+    // "beat", "songTitle", "key", "tempo", "meter", "transpose", "tempoScale",
+    // "flowControlLabel", ...).
+    QVariant Shown(const char* property) const;
+    // The banner's bar and beat as "bar|beat" without the leading zeros
+    // ("0007", "03" reads "7|3").
+    QString ShownBarBeat() const;
+    // The tick under the timeline's playhead (it stands on whole timeline units
+    // of 25 ticks, at or below the position it shows).
+    unsigned PlayheadTick() const;
+    QObject* PlayControl() const;
+    // The timeline's items of the current song, in the timeline's order.
+    std::vector<TimelineItem> TimelineItems() const;
+    mivo::qt::TimelineController* Timeline() const;
+    // The rows of a list (the window's "songListModel", "eventListModel",
+    // "markerListModel"), each row's value of `role` as text.
+    QStringList ListColumn(const char* modelProperty, const QByteArray& role) const;
+    // The song sections of the PDF report of the edits, as plain text (the
+    // report the menu's export writes is printed from the same text).
+    QString ReportSongsText() const;
+    // The titles of the message windows opened since the rig was made, oldest first.
+    QStringList MessageTitles() const;
+
+    // ---- the player's side
+    unsigned PlayerTick() const;
+    unsigned SongStartTick() const;
+    unsigned SongEndTick() const;
+    // "bar|beat" of a tick of the current song, as the banner would write it.
+    QString BarBeatAt(unsigned tick) const;
+    // The tick of beat `beat` of the bar labelled `bar` in the current song.
+    unsigned TickOf(const QString& bar, int beat) const;
+
+    // ---- tools and other windows
+    // The controller last announced under that name ("CutTool", "Mixer", ...).
+    QObject* Created(const QString& name) const;
+    mivo::qt::EditToolController* Tool(const QString& name) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<main_window_test::RecordingProduct> product;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<mivo::qt::MusicalMainController> controller;
+    std::unique_ptr<QSignalSpy> created;
+};
+
+} // namespace scenario
