@@ -332,7 +332,7 @@ void MidiPlayer::SeekLeft()
     if (IsShutDown()) {
         return;
     }
-    Seek(GetShowControl().GetSeekLeft());
+    Seek(GetShowControl().GetSeekLeft(StepBackFrom_()));
 }
 
 void MidiPlayer::SeekRight()
@@ -342,7 +342,7 @@ void MidiPlayer::SeekRight()
     }
     unsigned int tick = 0;
     try {
-        tick = GetShowControl().GetSeekRight();
+        tick = GetShowControl().GetSeekRight(GetGuiUpdate().GetTickIndex());
     } catch (const mivo_ext::NoNextMarker&) {
         return;
     }

@@ -18,6 +18,16 @@ Dial {
     height: 25
     inputMode: Dial.Horizontal
 
+    // The setting as text: "C" in the middle, else the side and how far
+    // towards it in percent ("L 40", "R 25").
+    readonly property string valueText: {
+        const percent = Math.round(Math.abs(value - zeroMark) / ((to - from) / 2) * 100)
+        return percent === 0 ? "C" : (value < zeroMark ? "L " : "R ") + percent
+    }
+
+    onHoveredChanged: if (hovered) panTip.active = true
+    onPressedChanged: if (pressed) panTip.active = true
+
     onMoved: {
         if (showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
             value = zeroMark
@@ -50,7 +60,8 @@ Dial {
         height: Math.min(control.width, control.height) / 4
         x: knob.x + knob.width / 2 - width / 2
         y: knob.y + knob.height / 2 - height / 2 - (knob.height / 2 - height / 2)
-        color: "#2d2d2d"
+        // Light on the grey knob, so that where it points can be read.
+        color: "#f0f0f0"
         antialiasing: true
         transform: Rotation {
             angle: control.angle
@@ -70,6 +81,19 @@ Dial {
         color: "lime"
         x: knob.x + knob.width / 2 - width / 2
         y: knob.y - pointer.height / 2
+    }
+
+    // Made the first time the dial is pointed at: a mixer has one per track.
+    Loader {
+        id: panTip
+        active: false
+        sourceComponent: MivoToolTip {
+            objectName: "panToolTip"
+            parent: control
+            delay: control.pressed ? 0 : 500
+            visible: control.hovered || control.pressed
+            text: "Pan: " + control.valueText
+        }
     }
 
     Text {

@@ -10,6 +10,18 @@ Menu {
 
     property string backgroundColor: String(theme.lighter_bg_color_popup)
 
+    // As wide as its widest entry (text and shortcut), never narrower than the
+    // style's menu: an entry is never cut off.
+    width: {
+        let widest = implicitWidth
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
+
     // Shortcut text in the notation of `platform` (Qt.platform.os when not
     // given): macOS symbols on "osx", the Windows spelling everywhere else.
     function formatShortCutAsNativeString(shortcut, platform) {

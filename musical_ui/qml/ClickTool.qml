@@ -41,12 +41,20 @@ EditTool {
     }
 
     title: isEdit ? "Edit Click Resolution" : "Change Click Resolution"
-    width: panel.comboBoxWidth * 2.5
+    // Wide enough for the window's title beside the title bar's buttons.
+    width: Math.max(panel.comboBoxWidth * 2.5, titleMetrics.advanceWidth + 150)
     height: column.implicitHeight + 50
     modality: Qt.ApplicationModal
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
 
     onWindowClosing: clickToolClosing()
+
+    TextMetrics {
+        id: titleMetrics
+        font.bold: true
+        font.pixelSize: 14
+        text: tool.title
+    }
 
     ColumnLayout {
         id: column

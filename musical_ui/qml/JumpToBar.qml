@@ -77,6 +77,8 @@ Item {
             placeholderText: "Enter Bar Number"
             placeholderTextColor: theme.default_text_color
             padding: 10
+            // The prompt fits the field whole.
+            font.pixelSize: 11
             background: Rectangle {
                 color: "black"
             }

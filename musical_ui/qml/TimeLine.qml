@@ -331,7 +331,8 @@ Rectangle {
 
                 Rectangle {
                     color: "silver"
-                    opacity: 0.10
+                    // Fainter than this it cannot be seen on the dark rows.
+                    opacity: 0.25
                     z: 150000
                     height: parent.height
                     x: control.selectionStart * control.viewScale

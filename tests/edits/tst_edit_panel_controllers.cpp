@@ -412,8 +412,9 @@ private slots:
             QCOMPARE(items.last().first().value<MarkerInfoItem>().tick, listModel->ItemAt(row).tick);
         }
         QCOMPARE(listModel->data(listModel->index(0), 257).toString(), QStringLiteral("A: <b>intro</b>"));
+        // Bar and beat, so that two markers in one bar read apart.
         QCOMPARE(listModel->data(listModel->index(1), 258).toString(),
-            QString::fromStdString(player->GetBarString(1920)));
+            QString::fromStdString(player->GetBarString(1920)) + QStringLiteral(":1"));
 
         // Chosen from outside: selected in the model, not echoed back.
         const int echoes = items.count();

@@ -422,6 +422,8 @@ void EditController::onMivoMakeEvent(const cmn::MivoEvent& event)
             return;
         }
         RefreshAfterEdit({}, false);
+        // The selected range has become the edit.
+        timeline.ClearSelection();
     } catch (const std::exception& e) {
         ReportEditFailure(e.what());
     }
@@ -568,9 +570,13 @@ void EditController::UndoOrRedo(bool undo)
         // point to.
         timeline.ClearItems();
         std::vector<int> codes;
+        std::string changedSong;
         try {
             const std::vector<CL::HistoryItem> items = undo ? Editor()->Undo() : Editor()->Redo();
             codes = CL::GetAffectedCodes(items);
+            if (!items.empty()) {
+                changedSong = items.front().songNumber;
+            }
         } catch (const std::exception& e) {
             ReportEditFailure(
                 std::string(undo ? "The edit could not be undone: " : "The edit could not be redone: ")
@@ -581,6 +587,11 @@ void EditController::UndoOrRedo(bool undo)
         }
         ClearSelection();
         RefreshAfterEdit(std::move(codes), false);
+        // The history spans every song: an action on another song than the one
+        // shown brings that song up, so that no change happens out of sight.
+        if (!changedSong.empty() && changedSong != showManager->GetCurrentSongNumber()) {
+            showManager->GetPlayer()->LoadSong(changedSong);
+        }
     } catch (const std::exception& e) {
         ReportEditFailure(e.what());
     }

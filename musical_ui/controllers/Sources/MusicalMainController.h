@@ -354,6 +354,9 @@ private:
     // Plays another changelog file of the show: the song is loaded again and the
     // song list reads its attacca states again, also when the load throws.
     void UseChangelog_(const std::string& fileName);
+    // The end a region tool opens with: the given one, or, when the window gave
+    // no range (the playhead twice), the next bar line after the start.
+    int RegionEnd_(int startTick, int endTick);
     // Lets the changelog versions window go once the signal that asked for it has returned.
     void ReleaseChangelogManager_();
 

@@ -136,7 +136,7 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(clickToolController, "ClickTool");
     tool.onClickButtonClicked(player->GetBarBeatByTick(static_cast<unsigned>(startTick), false, true),
-        player->GetBarBeatByTick(static_cast<unsigned>(endTick), false, true));
+        player->GetBarBeatByTick(static_cast<unsigned>(RegionEnd_(startTick, endTick)), false, true));
     tool.ConnectSignals();
     connect(&tool, &ClickToolController::clickToolClosing, this, &MusicalMainController::onClickToolClosing);
     if (!factory->hasAudibleClick) {
@@ -156,7 +156,7 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
 void MusicalMainController::onCutButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(cutToolController, "CutTool");
-    tool.onCutButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onCutButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(&tool, &CutToolController::cutToolClosing, this, &MusicalMainController::onCutToolClosing);
 }
@@ -164,7 +164,7 @@ void MusicalMainController::onCutButton(int startTick, int endTick)
 void MusicalMainController::onRepeatButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(repeatToolController, "RepeatTool");
-    tool.onRepeatButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onRepeatButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(
         &tool, &RepeatToolController::repeatToolClosing, this, &MusicalMainController::onRepeatToolClosing);
@@ -173,7 +173,7 @@ void MusicalMainController::onRepeatButton(int startTick, int endTick)
 void MusicalMainController::onSkipButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(skipToolController, "SkipTool");
-    tool.onSkipButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onSkipButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(&tool, &SkipToolController::skipToolClosing, this, &MusicalMainController::onSkipToolClosing);
 }
@@ -181,7 +181,7 @@ void MusicalMainController::onSkipButton(int startTick, int endTick)
 void MusicalMainController::onTempoButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(tempoToolController, "TempoTool");
-    tool.onTempoButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onTempoButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(&tool, &TempoToolController::tempoToolClosing, this, &MusicalMainController::onTempoToolClosing);
 }
@@ -189,7 +189,7 @@ void MusicalMainController::onTempoButton(int startTick, int endTick)
 void MusicalMainController::onTransposeButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(transposeToolController, "TransposeTool");
-    tool.onTransposeButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onTransposeButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(&tool, &TransposeToolController::transposeToolClosing, this,
         &MusicalMainController::onTransposeToolClosing);
@@ -198,7 +198,7 @@ void MusicalMainController::onTransposeButton(int startTick, int endTick)
 void MusicalMainController::onVampButton(int startTick, int endTick)
 {
     auto& tool = OpenTool_(vampToolController, "VampTool");
-    tool.onVampButtonClicked(BarBeat_(startTick), BarBeat_(endTick));
+    tool.onVampButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
     tool.ConnectSignals();
     connect(&tool, &VampToolController::vampToolClosing, this, &MusicalMainController::onVampToolClosing);
 }
@@ -206,6 +206,23 @@ void MusicalMainController::onVampButton(int startTick, int endTick)
 TL::BarsBeats MusicalMainController::BarBeat_(int tick)
 {
     return player->GetBarBeatByTick(static_cast<unsigned>(tick));
+}
+
+int MusicalMainController::RegionEnd_(int startTick, int endTick)
+{
+    if (endTick > startTick) {
+        return endTick;
+    }
+    // An empty range could only be refused: the region takes the rest of the
+    // bar it starts in (the whole bar when it starts on its first beat).
+    const std::string song = player->GetCurrentSongNumber();
+    const TL::TimelineSequence<TL::BarsBeats> grid = player->GetBarsBeats(song, false);
+    for (const TL::BarsBeats& beat : grid.GetEntries()) {
+        if (beat.IsDownbeat() && static_cast<long long>(beat.tick) > startTick) {
+            return static_cast<int>(beat.tick);
+        }
+    }
+    return static_cast<int>(player->GetSongAudioEndTick(song));
 }
 
 // --- Existing edits ----------------------------------------------------------

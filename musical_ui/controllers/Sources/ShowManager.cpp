@@ -98,7 +98,10 @@ std::vector<std::pair<cmn::MivoEvent*, std::string>> ShowManager::GetMarkersWith
 {
     std::vector<std::pair<cmn::MivoEvent*, std::string>> markers;
     for (cmn::MivoEvent* marker : player->GetMarkers("")) {
-        markers.emplace_back(marker, player->GetBarString(marker->start()));
+        // Bar and beat, as the timeline's "Bars:Beats" row names them: two markers
+        // in one bar must not look alike.
+        const TL::BarsBeats at = player->GetBarBeatByTick(marker->start(), false, true);
+        markers.emplace_back(marker, at.bar_number() + ":" + std::to_string(at.beat));
     }
     return markers;
 }

@@ -156,6 +156,7 @@ void TimelineController::OnSongLoaded(std::string songNumber)
     if (QObject* view = GetQmlObject()) {
         view->setProperty("viewScale", 1.0);
     }
+    ClearSelection();
     editModel->songNumber = songNumber;
     editModel->showManager->SelectSongLogForEditing(songNumber);
     editModel->RefreshBarsBeats();
@@ -174,6 +175,13 @@ void TimelineController::SetBaseWidth(unsigned endTick)
 void TimelineController::RebuildTimeline()
 {
     BuildTimeline(false);
+}
+
+void TimelineController::ClearSelection()
+{
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("selectionActive", false);
+    }
 }
 
 void TimelineController::ClearItemLists()

@@ -76,6 +76,9 @@ public:
     void ClearItems();
     // Builds every item again from the live changelog.
     void RebuildTimeline();
+    // The range selection is dropped (an edit was made of it, or another song
+    // came up).
+    void ClearSelection();
     // Holds the view's scroll position still for `milliseconds` while items are
     // rebuilt. A call while a hold runs changes nothing.
     void ResyncViewStart(int milliseconds);

@@ -19,54 +19,41 @@ Player::~Player()
 
 void Player::Continue()
 {
+    if (IsPlaying()) {
+        GetShowControl().FlowControlExit();
+        return;
+    }
     Play();
 }
 
-namespace {
-
-// Downbeat ticks of the song, ascending.
-std::vector<unsigned int> Downbeats(const mivo_midi::SongData& song)
+unsigned int Player::StepBackFrom_()
 {
-    std::vector<unsigned int> ticks;
-    for (const TL::BarsBeats& b : song.GetBarsBeats()) {
-        if (b.beat == 1) {
-            ticks.push_back(b.tick);
-        }
+    const unsigned int shown = GetGuiUpdate().GetTickIndex();
+    const mivo_midi::SongData* song = GetShowControl().GetSongData();
+    if (!IsPlaying() || !song) {
+        return shown;
     }
-    return ticks;
+    // A marker or bar line passed less than a beat ago is the one stood on:
+    // asking twice in a row while playing goes back twice.
+    const unsigned int grace = song->GetTicksPerQuarterNote();
+    return shown >= grace ? shown - grace + 1 : 0;
 }
-
-} // namespace
 
 void Player::SeekToNextMeasure()
 {
-    const mivo_midi::SongData* song = GetShowControl().GetSongData();
-    if (!song) {
-        return;
-    }
-    const unsigned int tick = GetShowControl().GetTickIndex();
-    const auto bars = Downbeats(*song);
-    auto it = std::upper_bound(bars.begin(), bars.end(), tick);
-    if (it != bars.end() && *it <= GetShowControl().GetEndTickIndex()) {
-        Seek(*it);
+    if (const auto bar = GetShowControl().GetBarAfter(GetGuiUpdate().GetTickIndex())) {
+        Seek(*bar);
     }
 }
 
 void Player::SeekToPreviousMeasure()
 {
-    const mivo_midi::SongData* song = GetShowControl().GetSongData();
-    if (!song) {
-        return;
-    }
-    const unsigned int tick = GetShowControl().GetTickIndex();
-    const auto bars = Downbeats(*song);
-    auto it = std::lower_bound(bars.begin(), bars.end(), tick);
-    Seek(it == bars.begin() ? GetShowControl().GetStartTickIndex() : *std::prev(it));
+    Seek(GetShowControl().GetBarBefore(StepBackFrom_()));
 }
 
 void Player::FlowControlExit()
 {
-    GetShowControl().FlowControlExit();
+    Continue();
 }
 
 void Player::SetAttaccaState(bool) { }

@@ -300,24 +300,77 @@ unsigned int ShowControl::GetTickIndex()
 
 unsigned int ShowControl::GetSeekLeft()
 {
+    return GetSeekLeft(GetTickIndex());
+}
+
+unsigned int ShowControl::GetSeekRight()
+{
+    return GetSeekRight(GetTickIndex());
+}
+
+unsigned int ShowControl::GetSeekLeft(unsigned int from)
+{
     std::lock_guard lock(showControlLock);
     const auto& markers = plan_.markers;
-    auto it = std::lower_bound(markers.begin(), markers.end(), state_.tick);
+    auto it = std::lower_bound(markers.begin(), markers.end(), from);
     if (it == markers.begin() || *std::prev(it) < startTick_) {
         return startTick_;
     }
     return *std::prev(it);
 }
 
-unsigned int ShowControl::GetSeekRight()
+unsigned int ShowControl::GetSeekRight(unsigned int from)
 {
     std::lock_guard lock(showControlLock);
     const auto& markers = plan_.markers;
-    auto it = std::upper_bound(markers.begin(), markers.end(), state_.tick);
+    auto it = std::upper_bound(markers.begin(), markers.end(), from);
     if (it == markers.end() || *it > endTick_) {
         throw mivo_ext::NoNextMarker("there is no marker after the position");
     }
     return *it;
+}
+
+bool ShowControl::IsCutLocked(unsigned int tick) const
+{
+    return std::any_of(
+        plan_.cuts.begin(), plan_.cuts.end(), [tick](const FlowRegion& cut) { return cut.Contains(tick); });
+}
+
+std::optional<unsigned int> ShowControl::GetBarAfter(unsigned int from)
+{
+    const mivo_midi::SongData* song = GetSongData();
+    if (!song) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(showControlLock);
+    for (const TL::BarsBeats& b : song->GetBarsBeats()) {
+        if (b.tick > endTick_) {
+            break;
+        }
+        if (b.beat == 1 && b.tick > from && b.tick >= startTick_ && !IsCutLocked(b.tick)) {
+            return b.tick;
+        }
+    }
+    return std::nullopt;
+}
+
+unsigned int ShowControl::GetBarBefore(unsigned int from)
+{
+    const mivo_midi::SongData* song = GetSongData();
+    std::lock_guard lock(showControlLock);
+    unsigned int bar = startTick_;
+    if (!song) {
+        return bar;
+    }
+    for (const TL::BarsBeats& b : song->GetBarsBeats()) {
+        if (b.tick >= from || b.tick > endTick_) {
+            break;
+        }
+        if (b.beat == 1 && b.tick >= startTick_ && !IsCutLocked(b.tick)) {
+            bar = b.tick;
+        }
+    }
+    return bar;
 }
 
 bool ShowControl::GetMarkerAtOrBefore(unsigned int tick, unsigned int* markerTick)

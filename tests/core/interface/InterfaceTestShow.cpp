@@ -92,6 +92,18 @@ std::string WriteSmallShow(const TempFolder& folder)
     return target;
 }
 
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
+    const std::string& showFolder, std::shared_ptr<mivo_midi::ManualTimeSource> time)
+{
+    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
+    output.realTimePriority = false;
+    mivo_midi::MidiOutputOptions::SetDefaults(output);
+    BellwynPlayerOptions options;
+    options.outputKind = mivo_midi::output_kind::Recorder;
+    options.timeSource = std::move(time);
+    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
+}
+
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolder,
     std::shared_ptr<mivo::PlayerOscCallback> osc, mivo_midi::ManualTimeSource::Mode mode)
 {

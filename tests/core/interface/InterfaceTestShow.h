@@ -66,6 +66,10 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
     std::shared_ptr<mivo::PlayerOscCallback> osc = nullptr,
     mivo_midi::ManualTimeSource::Mode mode = mivo_midi::ManualTimeSource::Mode::AutoAdvance);
 
+// A recording player on a clock that moves only when `time` is moved.
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
+    const std::string& showFolder, std::shared_ptr<mivo_midi::ManualTimeSource> time);
+
 // A recording player on the machine's real clock: only then does the engine send
 // from a thread of its own.
 std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(

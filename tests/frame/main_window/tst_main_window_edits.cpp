@@ -209,6 +209,77 @@ private slots:
         QTRY_VERIFY(RecordingProduct::NoteOns(*player) > 0);
     }
 
+    // Without a selection the window gives the playhead twice: the tool opens on
+    // the bar there, and its OK makes the edit rather than a refusal.
+    void aRegionToolOpenedAtThePlayheadTakesItsBarAndOkMakesTheEdit()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const int at = static_cast<int>(player->GetCurrentStartTickIndex());
+        QVERIFY(QMetaObject::invokeMethod(Window(), "repeatButtonPressed", Q_ARG(int, at), Q_ARG(int, at)));
+        auto* repeat = qobject_cast<EditToolController*>(Created(QStringLiteral("RepeatTool")));
+        QVERIFY(repeat != nullptr);
+        const auto nextBar = player->GetBarBeatByTick(static_cast<unsigned>(at) + 1920);
+        QCOMPARE(repeat->GetQmlObject()
+                     ->findChild<QObject*>(QStringLiteral("outBarInput"))
+                     ->property("displayText")
+                     .toString(),
+            QString::fromStdString(nextBar.bar_number()));
+        QVERIFY(ClickOk(*repeat));
+        QTRY_VERIFY(HasEvent(*player, 'A', static_cast<unsigned>(at)));
+        QVERIFY(DialogTitle() != QStringLiteral("Edit Failed"));
+    }
+
+    // The history spans the show: an undo that changes another song than the one
+    // shown brings that song up.
+    void undoOfAnEditInAnotherSongBringsThatSongUp()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const std::string first = player->GetCurrentSongNumber();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        const unsigned cutStart = player->GetBarBeatByTick(start).tick;
+        QTRY_VERIFY(HasEvent(*player, 'B', cutStart));
+        QTRY_VERIFY(!Window()->property("songTitle").toString().isEmpty());
+        const QString firstTitle = Window()->property("songTitle").toString();
+
+        player->LoadSong("2A");
+        QTRY_COMPARE(player->GetCurrentSongNumber(), std::string("2A"));
+        QTRY_VERIFY(Window()->property("songTitle").toString() != firstTitle);
+        QObject* menu = Window()->property("menu").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(menu, "undo"));
+        QTRY_COMPARE(player->GetCurrentSongNumber(), first);
+        QTRY_COMPARE(Window()->property("songTitle").toString(), firstTitle);
+        QVERIFY(!HasEvent(*player, 'B', cutStart));
+    }
+
+    // A range made into an edit is done with, and belongs to its song only.
+    void theSelectionGoesOnceAnEditIsMadeOfItOrAnotherSongComesUp()
+    {
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QObject* timeline = Window()->property("timelineControl").value<QObject*>();
+        QVERIFY(timeline != nullptr);
+        const auto [start, end] = Selection();
+        const auto select = [&] {
+            return QMetaObject::invokeMethod(Window(), "setSelectionStart", Q_ARG(QVariant, start))
+                && QMetaObject::invokeMethod(Window(), "setSelectionEnd", Q_ARG(QVariant, end))
+                && timeline->property("selectionActive").toBool();
+        };
+        QVERIFY(select());
+        QVERIFY(QMetaObject::invokeMethod(Window(), "cutButtonPressed", Q_ARG(int, start), Q_ARG(int, end)));
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        QTRY_VERIFY(HasEvent(*player, 'B', player->GetBarBeatByTick(start).tick));
+        QTRY_VERIFY(!timeline->property("selectionActive").toBool());
+
+        QVERIFY(select());
+        player->LoadSong("2A");
+        QTRY_COMPARE(player->GetCurrentSongNumber(), std::string("2A"));
+        QTRY_VERIFY(!timeline->property("selectionActive").toBool());
+    }
+
     void toolsOfDifferentKindsOpenTogetherAndOneOfAKindReplacesIts()
     {
         Make();

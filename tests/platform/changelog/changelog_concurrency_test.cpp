@@ -17,7 +17,7 @@ TEST(ActiveChangeLogConcurrency, ReadersOnAnotherThreadSeeWholeEdits)
     mivo::test::RunWithWatchdog([] {
         CL::Editor editor;
         for (const char* song : { "1", "2", "3" }) {
-            editor.SetSongGeometry(song, CL::SongGeometry { 0, 96000, {}, {}, 0 });
+            editor.SetSongGeometry(song, CL::SongGeometry { 0, 96000, {}, {}, 0, {}, {} });
         }
         editor.SelectSongLogForEditing("1");
         mivo_ext::SetActiveChangeLog(editor.GetChangeLogShared());

@@ -189,6 +189,49 @@ TEST_F(EditorTest, RefusedEditsSayWhyAndChangeNothing)
     EXPECT_FALSE(editor.CanUndo()) << "a refused edit left something in the history";
 }
 
+TEST(EditorMessages, WhereTheSongNamesItsBeatsRefusalsSpeakOfBarsAndBeats)
+{
+    // Song "1" of eight 4/4 bars labelled "1" to "8".
+    CL::SongGeometry song = FourFourSong(8);
+    for (std::size_t i = 0; i < song.beatTicks.size(); ++i) {
+        song.beatBarLabels.push_back(std::to_string(i / 4 + 1));
+        song.beatNumbers.push_back(static_cast<int>(i % 4) + 1);
+    }
+    CL::Editor editor;
+    editor.SetSongGeometry("1", song);
+    editor.SelectSongLogForEditing("1");
+    editor.AddEvent(CL::Vamp(1920, 3840, "VAMP2", 0));
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const char* phrase;
+    };
+    const std::vector<Case> cases = {
+        { "empty region", [&] { editor.AddEvent(CL::Repeat(0, 0, "REPEAT1", 2)); },
+            "The repeat at bar 1, beat 1 must end after it starts" },
+        { "end before start", [&] { editor.AddEvent(CL::Cut(3840 + 480, 1920, "CUT3", 0)); },
+            "it ends at bar 2, beat 1" },
+        { "past the song's end", [&] { editor.AddEvent(CL::Cut(13440, 16000, "CUT8", 0)); },
+            "runs from bar 1, beat 1 to the end of bar 8, beat 4" },
+        { "same id", [&] { editor.AddEvent(CL::Vamp(0, 960, "VAMP2", 1)); },
+            "already holds a vamp at bar 2, beat 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.edit();
+            ADD_FAILURE() << "the edit was not refused";
+        } catch (const CL::EditorError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.phrase), std::string::npos) << text;
+            EXPECT_EQ(text.find("tick"), std::string::npos) << text;
+            EXPECT_EQ(text.find("REPEAT1"), std::string::npos) << text;
+            EXPECT_EQ(text.find("VAMP2"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(EditorTest, NoSongSelectedRefusesEdits)
 {
     CL::Editor fresh;

@@ -3,6 +3,7 @@
 #include <kit/Types.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace CL {
@@ -17,6 +18,11 @@ struct SongGeometry {
     std::vector<std::uint32_t> barTicks; // tick of every bar's downbeat, ascending
     std::vector<std::uint32_t> beatTicks; // tick of every beat (downbeats included), ascending
     UInt8 defaultAttacca = 0; // the show data's attacca state of the song
+    // How the user names each beat of beatTicks, where known (else sentences
+    // about positions fall back to ticks): its bar's label ("12", "12A") and its
+    // number within the bar.
+    std::vector<std::string> beatBarLabels;
+    std::vector<int> beatNumbers;
 };
 
 } // namespace CL

@@ -126,8 +126,8 @@ cmn::MivoEvent& Editor::FindStored(SongLog* log, const cmn::MivoEvent& event) co
 {
     cmn::MivoEvent* stored = log ? log->FindEvent(event.code(), event.EventId()) : nullptr;
     if (!stored) {
-        throw EditorError("The " + detail::DescribeEvent(event) + " is not in the changelog of song "
-            + selectedSong_ + ".");
+        throw EditorError("The " + detail::DescribeEventAt(event, FindSongGeometry(selectedSong_))
+            + " is not in the changelog of song " + selectedSong_ + ".");
     }
     return *stored;
 }
@@ -169,8 +169,10 @@ const cmn::MivoEvent& Editor::AddEvent(const cmn::MivoEvent& event)
     }
     CheckEvent(*stored, songNumber);
     const SongLog* existing = changelog_->FindSongLog(songNumber);
-    if (existing && existing->FindEvent(stored->code(), stored->EventId())) {
-        throw EditorError("Song " + songNumber + " already holds a " + detail::DescribeEvent(*stored) + ".");
+    if (const cmn::MivoEvent* same
+        = existing ? existing->FindEvent(stored->code(), stored->EventId()) : nullptr) {
+        throw EditorError("Song " + songNumber + " already holds a "
+            + detail::DescribeEventAt(*same, FindSongGeometry(songNumber)) + ".");
     }
     std::vector<HistoryItem> action { { HistoryItem::Action::Added, songNumber, nullptr,
         Snapshot(*stored) } };
@@ -311,12 +313,12 @@ void Editor::ApplyItems(const std::vector<HistoryItem>& items, bool forward)
         SongLog& log = changelog_->GetOrAddSongLog(item.songNumber);
         cmn::MivoEvent* current = log.FindEvent(either->code(), either->EventId());
         if (from && !current) {
-            throw EditorError("The " + detail::DescribeEvent(*from)
+            throw EditorError("The " + detail::DescribeEventAt(*from, FindSongGeometry(item.songNumber))
                 + " is no longer in the changelog of song " + item.songNumber + ".");
         }
         if (!from && current) {
-            throw EditorError(
-                "Song " + item.songNumber + " already holds a " + detail::DescribeEvent(*to) + ".");
+            throw EditorError("Song " + item.songNumber + " already holds a "
+                + detail::DescribeEventAt(*to, FindSongGeometry(item.songNumber)) + ".");
         }
         if (!from) {
             ++additions[&log];

@@ -1,5 +1,7 @@
 #include "EventKinds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -41,6 +43,44 @@ std::string DescribeEvent(const cmn::MivoEvent& event)
     const EventKind* kind = FindEventKind(event.code());
     std::string name = kind ? kind->displayName : "Event";
     return name + " \"" + event.EventId() + "\"";
+}
+
+namespace {
+
+bool NamesBeats(const SongGeometry* geometry)
+{
+    return geometry && !geometry->beatTicks.empty()
+        && geometry->beatBarLabels.size() == geometry->beatTicks.size()
+        && geometry->beatNumbers.size() == geometry->beatTicks.size();
+}
+
+} // namespace
+
+std::string DescribePosition(const SongGeometry* geometry, std::uint32_t tick)
+{
+    if (NamesBeats(geometry)) {
+        const auto& ticks = geometry->beatTicks;
+        auto after = std::upper_bound(ticks.begin(), ticks.end(), tick);
+        if (after != ticks.begin()) {
+            const auto i = static_cast<std::size_t>(after - ticks.begin() - 1);
+            return "bar " + geometry->beatBarLabels[i] + ", beat " + std::to_string(geometry->beatNumbers[i]);
+        }
+    }
+    return "tick " + std::to_string(tick);
+}
+
+std::string DescribeEventAt(const cmn::MivoEvent& event, const SongGeometry* geometry)
+{
+    if (!NamesBeats(geometry)) {
+        return DescribeEvent(event);
+    }
+    const EventKind* kind = FindEventKind(event.code());
+    std::string name = kind ? kind->displayName : "Event";
+    // In mid-sentence, except an acronym ("OSC cue").
+    if (name.size() > 1 && !std::isupper(static_cast<unsigned char>(name[1]))) {
+        name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    return name + " at " + DescribePosition(geometry, event.start());
 }
 
 std::string DescribeCode(unsigned char code)

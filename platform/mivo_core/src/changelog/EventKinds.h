@@ -1,6 +1,9 @@
 #pragma once
 
+#include <CL/SongGeometry.h>
 #include <cmn/MivoEvent.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -28,6 +31,13 @@ const std::vector<EventKind>& AllEventKinds();
 const EventKind* FindEventKind(unsigned char code);
 // "Cut \"CUT12\"" (the display name and the id), for sentences.
 std::string DescribeEvent(const cmn::MivoEvent& event);
+// Where a tick lies as the user names it: "bar 12, beat 3" (the beat at or
+// before the tick); "tick 15360" when the geometry does not name its beats.
+std::string DescribePosition(const SongGeometry* geometry, std::uint32_t tick);
+// "cut at bar 12, beat 1" for sentences to the user, who knows an edit by
+// where it lies rather than by its id; DescribeEvent where the geometry does
+// not name beats.
+std::string DescribeEventAt(const cmn::MivoEvent& event, const SongGeometry* geometry);
 // "the code 'Z'" or "the code 0x07" for a character that is not printable.
 std::string DescribeCode(unsigned char code);
 

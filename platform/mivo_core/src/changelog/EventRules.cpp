@@ -9,11 +9,6 @@ namespace CL::detail {
 
 namespace {
 
-std::string Ticks(std::uint32_t tick)
-{
-    return "tick " + std::to_string(tick);
-}
-
 std::string Number(double value)
 {
     char text[32];
@@ -103,22 +98,27 @@ std::optional<std::string> FindEventProblem(
         return "The id of a " + name + " must be at most " + std::to_string(kMaxEventIdBytes)
             + " characters long and hold no control characters.";
     }
+    const std::string described = DescribeEventAt(event, geometry);
     if (kind->paired && event.end() <= event.start()) {
-        return "The " + DescribeEvent(event) + " must end after it starts (it starts at "
-            + Ticks(event.start()) + " and ends at " + Ticks(event.end()) + ").";
+        if (event.end() == event.start()) {
+            return "The " + described + " must end after it starts: choose an Out bar or beat after the In.";
+        }
+        return "The " + described + " must end after it starts (it ends at "
+            + DescribePosition(geometry, event.end()) + ").";
     }
     if (!kind->paired && event.end() != 0) {
-        return "The " + DescribeEvent(event) + " sits at one tick and cannot have an end.";
+        return "The " + described + " sits at one position and cannot have an end.";
     }
     if (geometry) {
         std::uint32_t last = kind->paired ? event.end() : event.start();
         if (event.start() < geometry->startTick || last > geometry->endTick) {
-            return "The " + DescribeEvent(event) + " lies outside song " + songNumber + ", which runs from "
-                + Ticks(geometry->startTick) + " to " + Ticks(geometry->endTick) + ".";
+            return "The " + described + " lies outside song " + songNumber + ", which runs from "
+                + DescribePosition(geometry, geometry->startTick) + " to the end of "
+                + DescribePosition(geometry, geometry->endTick > 0 ? geometry->endTick - 1 : 0) + ".";
         }
     }
     if (event.VersionTarget() < 0 || event.VersionTarget() > 2) {
-        return "The product target of the " + DescribeEvent(event) + " must be 0 (both), 1 or 2.";
+        return "The product target of the " + described + " must be 0 (both), 1 or 2.";
     }
     return ValueProblem(event, *kind);
 }

@@ -51,11 +51,18 @@ public:
 
     virtual ShowControl& GetShowControl() = 0;
 
-    // Resumes after a pause or a caesura: plays from the show position.
+    // The user's one way on, however asked (Advance, Exit Vamp, a remote's
+    // Continue): after a pause or a caesura it plays from the show position;
+    // while playing it leaves the skip the position is in, or ends the vamp
+    // that plays after this pass.
     virtual void Continue();
+    // To the next bar line that playback reaches (never one inside a cut), or
+    // back to the start of the bar the user stands in (standing on its first
+    // beat: the bar before).
     virtual void SeekToNextMeasure();
     virtual void SeekToPreviousMeasure();
     virtual void Seek(unsigned int tick) = 0;
+    // The same as Continue.
     virtual void FlowControlExit();
     virtual void SetAttaccaState(bool attacca);
     virtual unsigned int GetMinStartTickIndex();
@@ -106,6 +113,9 @@ public:
     bool GetFermataCanceledCaesura() override;
 
 protected:
+    // The position a step back counts from: the one the user sees, moved on
+    // while playing so that a marker or bar just passed counts as stood on.
+    unsigned int StepBackFrom_();
     // The output stopped at a caesura: paused, held there (IsHeldAtCaesura).
     void HoldAtCaesura_()
     {

@@ -92,6 +92,15 @@ public:
     unsigned int GetSeekLeft();
     // The marker after the position; throws mivo_ext::NoNextMarker when none.
     unsigned int GetSeekRight();
+    // The same from `from` (the position the user sees, which playback's own
+    // position runs ahead of while buffers are filled).
+    unsigned int GetSeekLeft(unsigned int from);
+    unsigned int GetSeekRight(unsigned int from);
+    // The first bar line after `from` that playback reaches (none inside a cut,
+    // none past the song's end); none when there is no such bar.
+    std::optional<unsigned int> GetBarAfter(unsigned int from);
+    // The last bar line before `from` that playback reaches, else the song's start.
+    unsigned int GetBarBefore(unsigned int from);
     bool HasPendingCaesura();
     unsigned int GetCaesuraTickIndex();
     bool HasCaesuraAtTickIndex(unsigned int tick);
@@ -207,6 +216,8 @@ private:
     bool PreparedHoldsLocked(const std::string& current) const;
     void RestartFlowLocked(unsigned int tick);
     unsigned int AlignDown(unsigned int tick) const;
+    // A cut of the loaded song holds the tick (showControlLock held).
+    bool IsCutLocked(unsigned int tick) const;
     void SendStatusIfChanged(const FlowStatus& status);
     void SendStatusIfChanged();
 

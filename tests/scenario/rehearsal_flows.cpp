@@ -1,0 +1,210 @@
+// A second pass through the window as a rehearsal uses it: the menu's Advance,
+// marker and bar steps, undo across songs, the timeline's range, the tools
+// opened at the playhead, the lists' texts and every picture a window names.
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "EditToolController.h"
+
+#include <CL/Editor.h>
+#include <CL/Fermata.h>
+#include <CL/Marker.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using scenario::Rig;
+
+namespace {
+
+// Runs a menu entry as its click or its shortcut does.
+bool Trigger(Rig& rig, const char* action)
+{
+    QObject* menu = rig.Shown("menu").value<QObject*>();
+    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(action));
+    if (entry == nullptr || !entry->property("enabled").toBool()) {
+        return false;
+    }
+    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
+    rig.Settle();
+    return sent;
+}
+
+// Adds edits to the song shown, as a saved changelog would hold them.
+void AddEdits(Rig& rig, std::vector<std::shared_ptr<cmn::MivoEvent>> edits)
+{
+    Interface& player = rig.Player();
+    CL::Editor* editor = player.GetChangeLogEditor();
+    editor->SelectSongLogForEditing(player.GetCurrentSongNumber());
+    for (const auto& edit : edits) {
+        editor->AddEvent(*edit);
+    }
+    player.LoadNewChangeLog();
+    rig.Settle();
+}
+
+// Every picture below `root` that names a source and did not load.
+QStringList BrokenImages(QObject* root)
+{
+    constexpr int kReady = 1; // QQuickImageBase::Ready
+    QStringList broken;
+    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+        const QUrl source = item->inherits("QQuickImageBase") ? item->property("source").toUrl() : QUrl();
+        if (!source.isEmpty() && item->property("status").toInt() != kReady) {
+            broken << source.toString();
+        }
+    }
+    return broken;
+}
+
+} // namespace
+
+// Each picture of the main window and of every tool window loads, the click
+// tool's note values among them (its list drawn open).
+SCENARIO_FLOW(everyPictureAWindowNamesLoads)
+{
+    Rig rig;
+    QTRY_VERIFY2(BrokenImages(rig.Window()).isEmpty(), qPrintable(BrokenImages(rig.Window()).join(' ')));
+    const int at = static_cast<int>(rig.SongStartTick());
+    for (const char* tool :
+        { "ClickTool", "CutTool", "RepeatTool", "SkipTool", "TempoTool", "TransposeTool", "VampTool" }) {
+        const QByteArray signal = QByteArray(tool).replace("Tool", "").toLower() + "ButtonPressed";
+        QByteArray name = signal;
+        name[0] = static_cast<char>(QChar::toLower(name[0]));
+        QVERIFY(QMetaObject::invokeMethod(rig.Window(), name.constData(), Q_ARG(int, at), Q_ARG(int, at)));
+        QObject* window = rig.Tool(QString::fromLatin1(tool))->GetQmlObject();
+        if (QByteArray(tool) == "ClickTool") {
+            QObject* popup = window->findChild<QObject*>(QStringLiteral("clickInput"));
+            QVERIFY(popup != nullptr);
+            QObject* control = popup->property("comboControl").value<QObject*>();
+            QVERIFY(QMetaObject::invokeMethod(control->property("popup").value<QObject*>(), "open"));
+        }
+        QTRY_VERIFY2(BrokenImages(window).isEmpty(),
+            qPrintable(QString::fromLatin1(tool) + ": " + BrokenImages(window).join(' ')));
+        qobject_cast<QQuickWindow*>(window)->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Inside a skip, the menu's Advance (the Right Arrow) goes to the skip's end,
+// as the toolbar's button does.
+SCENARIO_FLOW(advanceFromTheMenuLeavesASkip)
+{
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+    const unsigned skipStart = rig.TickOf(QStringLiteral("2"), 1);
+    const unsigned skipEnd = rig.TickOf(QStringLiteral("7"), 1);
+    AddEdits(rig, { std::make_shared<CL::Fermata>(skipStart, skipEnd, "SKIP2", 0) });
+    QVERIFY(rig.Press("playButton"));
+    QVERIFY(rig.AdvanceSeconds(3.0)); // bar 2, beat 3
+    QVERIFY(rig.PlayerTick() > skipStart && rig.PlayerTick() < skipEnd);
+    QVERIFY(Trigger(rig, "advanceAction"));
+    QVERIFY(rig.AdvanceSeconds(1.0));
+    QVERIFY2(rig.PlayerTick() >= skipEnd, qPrintable(rig.ShownBarBeat()));
+    QVERIFY(rig.Player().GetIsPlaying());
+}
+
+// Standing on a marker, Previous Marker goes to the one before; Previous Bar
+// goes back a bar, over a cut; Next Bar does not land inside a cut. Song 1
+// cuts bar 5.
+SCENARIO_FLOW(previousMarkerAndBarGoBackAndNextBarSkipsACut)
+{
+    Rig rig;
+    const unsigned verse = rig.TickOf(QStringLiteral("2"), 1);
+    const unsigned six = rig.TickOf(QStringLiteral("6"), 1);
+    AddEdits(rig, { std::make_shared<CL::Marker>(six, "MARKER6", "Chorus") });
+    rig.Player().Seek(six);
+    rig.Settle();
+    QVERIFY(Trigger(rig, "previousMarkerAction"));
+    QCOMPARE(rig.ShownBarBeat(), rig.BarBeatAt(verse));
+    QVERIFY(Trigger(rig, "previousMarkerAction"));
+    QCOMPARE(rig.PlayerTick(), rig.SongStartTick());
+
+    rig.Player().Seek(six);
+    rig.Settle();
+    QVERIFY(Trigger(rig, "previousBarAction"));
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("4|1"));
+    QVERIFY(Trigger(rig, "previousBarAction"));
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("3|1"));
+    rig.Player().Seek(rig.TickOf(QStringLiteral("4"), 2));
+    rig.Settle();
+    QVERIFY(Trigger(rig, "nextBarAction"));
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("6|1"));
+}
+
+// A cut made in song 1, then song 2 chosen: Undo brings song 1 back up, with
+// its cut gone, rather than changing it out of sight.
+SCENARIO_FLOW(undoAfterChangingSongShowsTheSongItChanges)
+{
+    Rig rig;
+    const QString title = rig.Shown("songTitle").toString();
+    const int start = static_cast<int>(rig.TickOf(QStringLiteral("2"), 1));
+    const int end = static_cast<int>(rig.TickOf(QStringLiteral("3"), 1));
+    QVERIFY(QMetaObject::invokeMethod(rig.Window(), "cutButtonPressed", Q_ARG(int, start), Q_ARG(int, end)));
+    QVERIFY(rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton")));
+    rig.Settle();
+    const int cuts = static_cast<int>(rig.ListColumn("eventListModel", "type").count(QStringLiteral("Cut")));
+    QVERIFY(cuts >= 2);
+
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    QVERIFY(rig.Shown("songTitle").toString() != title);
+    QVERIFY(Trigger(rig, "undoAction"));
+    QTRY_COMPARE(rig.Shown("songTitle").toString(), title);
+    QCOMPARE(
+        static_cast<int>(rig.ListColumn("eventListModel", "type").count(QStringLiteral("Cut"))), cuts - 1);
+}
+
+// The range a cut was made of is gone afterwards, and no other song shows it.
+SCENARIO_FLOW(theTimelinesRangeGoesWithTheCutMadeOfIt)
+{
+    Rig rig;
+    QObject* timeline = rig.Shown("timelineControl").value<QObject*>();
+    const unsigned start = rig.TickOf(QStringLiteral("2"), 1);
+    const unsigned end = rig.TickOf(QStringLiteral("3"), 1);
+    rig.SelectOnTimeline(start, end);
+    QVERIFY(timeline->property("selectionActive").toBool());
+    QVERIFY(rig.Press("edit_cut"));
+    QVERIFY(rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton")));
+    rig.Settle();
+    QVERIFY(!timeline->property("selectionActive").toBool());
+
+    rig.SelectOnTimeline(start, end);
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    QVERIFY(!timeline->property("selectionActive").toBool());
+}
+
+// With no range chosen the Repeat window opens on the playhead's bar, and its
+// OK makes the repeat.
+SCENARIO_FLOW(theRepeatWindowOpensOnTheBarAtThePlayhead)
+{
+    Rig rig;
+    QVERIFY(rig.Press("edit_repeat"));
+    QObject* window = rig.Tool(QStringLiteral("RepeatTool"))->GetQmlObject();
+    QCOMPARE(window->findChild<QObject*>(QStringLiteral("inBarInput"))->property("displayText").toString(),
+        QStringLiteral("1"));
+    QCOMPARE(window->findChild<QObject*>(QStringLiteral("outBarInput"))->property("displayText").toString(),
+        QStringLiteral("2"));
+    const int before
+        = static_cast<int>(rig.ListColumn("eventListModel", "type").count(QStringLiteral("Repeat")));
+    QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+    rig.Settle();
+    QCOMPARE(static_cast<int>(rig.ListColumn("eventListModel", "type").count(QStringLiteral("Repeat"))),
+        before + 1);
+    QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Edit Failed")),
+        qPrintable(rig.MessageTitles().join(' ')));
+}
+
+// Two markers in one bar read apart in the marker list.
+SCENARIO_FLOW(theMarkerListShowsBarAndBeat)
+{
+    Rig rig;
+    AddEdits(rig, { std::make_shared<CL::Marker>(rig.TickOf(QStringLiteral("2"), 3), "MARKER23", "Pickup") });
+    // The lists are read anew as the song comes up again.
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    QVERIFY(rig.ChooseSong(QStringLiteral("1")));
+    const QStringList locations = rig.ListColumn("markerListModel", "location");
+    QVERIFY2(locations.contains(QStringLiteral("2:1")) && locations.contains(QStringLiteral("2:3")),
+        qPrintable(locations.join(' ')));
+}
