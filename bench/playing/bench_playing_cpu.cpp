@@ -96,8 +96,8 @@ void Finish()
     const double percent = 100.0 * cpu / wall;
     std::printf("playing the demo show for %.1f s in the main window (%s): CPU %.1f %% of a core, %d frames "
                 "(%.1f per second); goal under %.0f %%: %s\n",
-        wall, run.renderer.c_str(), percent, run.frames - run.framesStart, (run.frames - run.framesStart) / wall,
-        kGoalPercent, percent < kGoalPercent ? "met" : "MISSED");
+        wall, run.renderer.c_str(), percent, run.frames - run.framesStart,
+        (run.frames - run.framesStart) / wall, kGoalPercent, percent < kGoalPercent ? "met" : "MISSED");
     std::printf("(held at a caesura or a song's end for about %.1f s of it, Play or Next pressed there)\n",
         run.idleChecks * kCheckMs / 1000.0);
     std::fflush(stdout);
@@ -159,7 +159,8 @@ public:
                 });
             }
         }
-        std::unique_ptr<Interface> player = BellwynPlayerFactory::createInterface(showFolder, std::move(oscCallback));
+        std::unique_ptr<Interface> player
+            = BellwynPlayerFactory::createInterface(showFolder, std::move(oscCallback));
         run.player = player.get();
         return player;
     }
@@ -181,7 +182,8 @@ int main(int argc, char** argv)
         run.seconds = std::max(1, std::atoi(argv[1]));
     }
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-        std::fputs("a backend is chosen in the environment: these are not the default backend's figures\n", stderr);
+        std::fputs(
+            "a backend is chosen in the environment: these are not the default backend's figures\n", stderr);
     }
     // A data folder of its own: the program installs the demo show into it.
     const QTemporaryDir data;

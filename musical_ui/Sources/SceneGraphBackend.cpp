@@ -21,7 +21,8 @@ bool SceneGraphBackend::IsSoftwareRenderer(const QString& renderer)
 
 bool SceneGraphBackend::ChosenByUser()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
+        || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
 }
 
 QString SceneGraphBackend::DefaultOpenGlRenderer()

@@ -36,7 +36,8 @@ TEST(SceneGraphBackend, OnlyTheProcessorsOwnRenderersCountAsSoftware)
         { "", false },
     };
     for (const Renderer& renderer : cases) {
-        EXPECT_EQ(SceneGraphBackend::IsSoftwareRenderer(QString::fromLatin1(renderer.name)), renderer.software)
+        EXPECT_EQ(
+            SceneGraphBackend::IsSoftwareRenderer(QString::fromLatin1(renderer.name)), renderer.software)
             << renderer.name;
     }
 }
