@@ -25,6 +25,36 @@ EditTool {
     signal clickToolClosing()
     signal updateAvailableClicks()
 
+    // A black note picture shown white on the dark field. Qt's software
+    // renderer draws no shader effect (the tint): there the picture stands on
+    // a light backing in its own black rather than not at all.
+    component NoteIcon: Item {
+        id: noteIcon
+        property alias source: picture.source
+        readonly property bool tinted: GraphicsInfo.api !== GraphicsInfo.Software
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: 3
+            color: "#e6e6e6"
+            visible: !noteIcon.tinted && picture.source != ""
+        }
+        Image {
+            id: picture
+            objectName: "notePicture"
+            anchors.fill: parent
+            sourceSize: Qt.size(width, height)
+            visible: !noteIcon.tinted
+        }
+        ColorOverlay {
+            anchors.fill: picture
+            source: picture
+            color: "#ffffff"
+            visible: noteIcon.tinted
+        }
+    }
+
     function noteImage(value) {
         return value === undefined || value === null || String(value) === ""
                ? "" : "qrc:/images/notehead-" + value + ".svg"
@@ -122,38 +152,22 @@ EditTool {
                            ? Qt.lighter(clickInput.default_popup_bg_color, 1.3)
                            : clickInput.default_popup_bg_color
 
-                    Image {
-                        id: rowIcon
+                    NoteIcon {
                         anchors.centerIn: parent
                         width: 25
                         height: 25
-                        sourceSize: Qt.size(25, 25)
                         source: tool.noteImage(modelData)
-                        visible: false
-                    }
-                    ColorOverlay {
-                        anchors.fill: rowIcon
-                        source: rowIcon
-                        color: "#ffffff"
                     }
                 }
             }
 
-            Image {
-                id: fieldIcon
+            NoteIcon {
                 objectName: "fieldIcon"
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20
-                sourceSize: Qt.size(20, 20)
                 source: tool.noteImage(clickInput.displayText)
-                visible: false
-            }
-            ColorOverlay {
-                anchors.fill: fieldIcon
-                source: fieldIcon
-                color: "#ffffff"
                 visible: clickInput.displayText !== ""
             }
         }

@@ -13,6 +13,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 using scenario::Rig;
@@ -86,6 +87,28 @@ SCENARIO_FLOW(everyPictureAWindowNamesLoads)
         qobject_cast<QQuickWindow*>(window)->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The click window's resolution shows its note also where Qt draws with its
+// software renderer (no shader effects; the program chooses it where OpenGL is
+// drawn in software), as the tests run.
+SCENARIO_FLOW(theClickResolutionShowsItsNote)
+{
+    Rig rig;
+    const int at = static_cast<int>(rig.SongStartTick());
+    QVERIFY(QMetaObject::invokeMethod(rig.Window(), "clickButtonPressed", Q_ARG(int, at), Q_ARG(int, at)));
+    QObject* window = rig.Tool(QStringLiteral("ClickTool"))->GetQmlObject();
+    QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(window)));
+    auto* field = rig.Find(window, QStringLiteral("fieldIcon"));
+    QVERIFY(field != nullptr);
+    QTRY_VERIFY(field->isVisible());
+    if (qobject_cast<QQuickWindow*>(window)->rendererInterface()->graphicsApi()
+        == QSGRendererInterface::Software) {
+        auto* picture = rig.Find(field, QStringLiteral("notePicture"));
+        QVERIFY(picture != nullptr);
+        QVERIFY2(picture->isVisible(), "the note picture is drawn only through an effect the renderer lacks");
+    }
+    qobject_cast<QQuickWindow*>(window)->close();
 }
 
 // Inside a skip, the menu's Advance (the Right Arrow) goes to the skip's end,
