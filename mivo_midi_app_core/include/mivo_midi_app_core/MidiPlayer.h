@@ -62,7 +62,9 @@ public:
     virtual void LoadSong(const std::string& songNumber);
     // True when the show has no next song (the position then goes to tick 0).
     virtual bool NextSong();
-    virtual void Pause(bool unused = false);
+    // Pauses only while playing. fadeCompleted (whether a fade ran out) does
+    // not change how.
+    virtual void Pause(bool fadeCompleted = false);
     virtual void PreviousSong();
     void Seek(unsigned int tick) override;
     virtual void SeekLeft();

@@ -137,7 +137,7 @@ void EditController::Refresh(std::vector<int> codes, bool reloadOnly)
     ClearSelection();
     if (codes.empty()) {
         try {
-            codes = Editor()->GetEditedCodes();
+            codes = PauseAndGetEditor()->GetEditedCodes();
         } catch (const CL::EditorHistoryNoActionError&) {
             for (const auto& [code, name] : codes::editNameByMivoEventCode) {
                 codes.push_back(code);
@@ -375,7 +375,7 @@ void EditController::ClearSelection()
 // ---------------------------------------------------------------------------
 // Changes of the changelog
 
-CL::Editor* EditController::Editor()
+CL::Editor* EditController::PauseAndGetEditor()
 {
     CL::Editor* editor = showManager->GetEditorForEditing();
     if (editor == nullptr) {
@@ -415,7 +415,7 @@ void EditController::onMivoMakeEvent(const cmn::MivoEvent& event)
         // The items point into the song's log, which the addition replaces.
         timeline.ClearItems();
         try {
-            Editor()->AddEvent(event);
+            PauseAndGetEditor()->AddEvent(event);
         } catch (const std::exception& e) {
             ReportEditFailure(std::string("The edit could not be made on this song. ") + e.what());
             RefreshAfterEdit({}, true);
@@ -438,7 +438,7 @@ void EditController::onMivoMoveEvent(
         return;
     }
     try {
-        Editor()->EditEventStartEndValues(event, startValue, endValue, adjustLeft, adjustRight);
+        PauseAndGetEditor()->EditEventStartEndValues(event, startValue, endValue, adjustLeft, adjustRight);
     } catch (const CL::EditorError& e) {
         NoteChangeFailed();
         ReportEditFailure(std::string("The edit could not be completed because: ") + e.what());
@@ -469,7 +469,7 @@ template <typename Change> void EditController::ValueEdit(const char* failureTex
         if (!permissions.editAllowed) {
             throw CL::EditorError(kReadOnlyText);
         }
-        change(*Editor());
+        change(*PauseAndGetEditor());
     } catch (const std::exception& e) {
         if (direct) {
             throw;
@@ -562,7 +562,7 @@ void EditController::UndoOrRedo(bool undo)
             ReportEditFailure(kReadOnlyText);
             return;
         }
-        const bool can = undo ? Editor()->CanUndo() : Editor()->CanRedo();
+        const bool can = undo ? PauseAndGetEditor()->CanUndo() : PauseAndGetEditor()->CanRedo();
         if (!can) {
             return;
         }
@@ -572,7 +572,8 @@ void EditController::UndoOrRedo(bool undo)
         std::vector<int> codes;
         std::string changedSong;
         try {
-            const std::vector<CL::HistoryItem> items = undo ? Editor()->Undo() : Editor()->Redo();
+            const std::vector<CL::HistoryItem> items
+                = undo ? PauseAndGetEditor()->Undo() : PauseAndGetEditor()->Redo();
             codes = CL::GetAffectedCodes(items);
             if (!items.empty()) {
                 changedSong = items.front().songNumber;

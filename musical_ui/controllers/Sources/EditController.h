@@ -143,8 +143,9 @@ private:
     void ClearSelection();
     void Refresh(std::vector<int> codes, bool reloadOnly);
     void UndoOrRedo(bool undo);
-    // Pauses playback; throws when no changelog is loaded.
-    CL::Editor* Editor();
+    // Pauses playback, then hands out the changelog editor; throws when no
+    // changelog is loaded.
+    CL::Editor* PauseAndGetEditor();
     template <typename Change> void ValueEdit(const char* failureText, Change&& change);
     // False (and the refusal reported) when the changelog may not be changed.
     bool CheckEditAllowed();

@@ -19,9 +19,9 @@ BellwynPlayer::~BellwynPlayer()
     BellwynPlayer::Shutdown();
 }
 
-void BellwynPlayer::Pause(bool unused)
+void BellwynPlayer::Pause(bool fadeCompleted)
 {
-    StandardMidiPlayer::Pause(unused);
+    StandardMidiPlayer::Pause(fadeCompleted);
 }
 
 void BellwynPlayer::Stop()

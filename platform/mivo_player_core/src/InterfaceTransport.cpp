@@ -15,9 +15,9 @@ void Interface::Play()
     GetPlayer().Play();
 }
 
-void Interface::Pause(bool unused)
+void Interface::Pause(bool fadeCompleted)
 {
-    Transport().Pause(unused);
+    Transport().Pause(fadeCompleted);
 }
 
 void Interface::Continue()

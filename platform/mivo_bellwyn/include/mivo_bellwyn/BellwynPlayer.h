@@ -27,7 +27,7 @@ public:
     ShowControl& GetShowControl() override { return *showControl; }
     MidiShowControl& GetMidiShowControl() override { return *showControl; }
 
-    void Pause(bool unused = false) override;
+    void Pause(bool fadeCompleted = false) override;
     void Stop() override;
     bool NextSong() override;
     void PreviousSong() override;

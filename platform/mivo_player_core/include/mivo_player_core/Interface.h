@@ -117,7 +117,9 @@ public:
 
     // --- Transport ---
     void Play();
-    void Pause(bool unused = false);
+    // fadeCompleted: true when the pause ends a fade that ran out; the player
+    // pauses the same either way.
+    void Pause(bool fadeCompleted = false);
     void Continue();
     void Stop();
     bool IsStopped();

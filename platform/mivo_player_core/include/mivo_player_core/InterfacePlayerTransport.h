@@ -17,7 +17,9 @@ class InterfacePlayerTransport {
 public:
     virtual ~InterfacePlayerTransport() = default;
 
-    virtual void Pause(bool unused = false) = 0;
+    // fadeCompleted: true when the pause ends a fade that ran out; the player
+    // pauses the same either way.
+    virtual void Pause(bool fadeCompleted = false) = 0;
     virtual void Stop() = 0;
     // True when the show had no next song (the position then goes to tick 0).
     virtual bool NextSong() = 0;
