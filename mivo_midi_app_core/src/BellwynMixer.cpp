@@ -236,70 +236,59 @@ bool BellwynMixer::GetVocalTracksAreMuted() const
     return GetActiveSongMixer().GetVocalTracksAreMuted();
 }
 
-void BellwynMixer::SetTrackVolume(unsigned short trackId, std::uint8_t volume)
+void BellwynMixer::SetAudibleTrackValue_(unsigned short trackId, std::uint8_t value,
+    void (BellwynTrackSettings::*store)(std::uint8_t),
+    void (MidiPlayer::*send)(unsigned short, unsigned char))
 {
     bool silent = false;
     {
         std::lock_guard lock(mutex_);
         BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
-        settings.SetVolume(volume);
+        (settings.*store)(value);
         silent = settings.GetIsMutedByMuteOrSolo();
     }
     if (!silent) {
-        midiPlayer.SetTrackVolume(trackId, volume);
+        (midiPlayer.*send)(trackId, value);
     }
+}
+
+void BellwynMixer::SetTrackVolume(unsigned short trackId, std::uint8_t volume)
+{
+    SetAudibleTrackValue_(trackId, volume, &BellwynTrackSettings::SetVolume, &MidiPlayer::SetTrackVolume);
 }
 
 void BellwynMixer::SetTrackPan(unsigned short trackId, std::uint8_t pan)
 {
-    bool silent = false;
-    {
-        std::lock_guard lock(mutex_);
-        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
-        settings.SetPan(pan);
-        silent = settings.GetIsMutedByMuteOrSolo();
-    }
-    if (!silent) {
-        midiPlayer.SetTrackPan(trackId, pan);
-    }
+    SetAudibleTrackValue_(trackId, pan, &BellwynTrackSettings::SetPan, &MidiPlayer::SetTrackPan);
 }
 
 void BellwynMixer::SetTrackProgramId(unsigned short trackId, std::uint8_t programId)
 {
-    bool silent = false;
+    SetAudibleTrackValue_(
+        trackId, programId, &BellwynTrackSettings::SetProgramId, &MidiPlayer::SetTrackProgramId);
+}
+
+void BellwynMixer::SetTrackMuteFlag_(
+    unsigned short trackId, bool muted, void (BellwynTrackSettings::*store)(bool))
+{
+    BellwynTrackSettings copy;
     {
         std::lock_guard lock(mutex_);
         BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
-        settings.SetProgramId(programId);
-        silent = settings.GetIsMutedByMuteOrSolo();
+        (settings.*store)(muted);
+        copy = settings;
     }
-    if (!silent) {
-        midiPlayer.SetTrackProgramId(trackId, programId);
-    }
+    SendTrackDataToPlayer_(copy);
 }
 
 void BellwynMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    BellwynTrackSettings copy;
-    {
-        std::lock_guard lock(mutex_);
-        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
-        settings.SetIsMuted(muted);
-        copy = settings;
-    }
-    SendTrackDataToPlayer_(copy);
+    SetTrackMuteFlag_(trackId, muted, &BellwynTrackSettings::SetIsMuted);
 }
 
 void BellwynMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
 {
-    BellwynTrackSettings copy;
-    {
-        std::lock_guard lock(mutex_);
-        BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
-        settings.SetIsMutedByOtherSolo(muted);
-        copy = settings;
-    }
-    SendTrackDataToPlayer_(copy);
+    SetTrackMuteFlag_(trackId, muted, &BellwynTrackSettings::SetIsMutedByOtherSolo);
 }
 
 void BellwynMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)

@@ -107,6 +107,14 @@ protected:
     void SendTrackDataToPlayer_(const BellwynTrackSettings& settings);
 
 private:
+    // Stores one value of the active song's track under the lock; the player
+    // gets it (through `send`) only while the track is audible.
+    void SetAudibleTrackValue_(unsigned short trackId, std::uint8_t value,
+        void (BellwynTrackSettings::*store)(std::uint8_t),
+        void (MidiPlayer::*send)(unsigned short, unsigned char));
+    // Stores one mute flag of the track under the lock, then sends the track's
+    // whole state.
+    void SetTrackMuteFlag_(unsigned short trackId, bool muted, void (BellwynTrackSettings::*store)(bool));
     SongMixer& GetActiveSongMixer();
     const SongMixer& GetActiveSongMixer() const;
     SongMixer* FindActiveSongMixer();

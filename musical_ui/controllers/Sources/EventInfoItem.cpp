@@ -1,44 +1,13 @@
 #include "EventInfoItem.h"
 
+#include "EventTexts.h"
+
 #include <CL/OscProperties.h>
 #include <CL/SfxProperties.h>
 #include <cmn/MivoEvent.h>
 #include <codes/MivoEventCodes.h>
 
-#include <cmath>
 #include <iostream>
-
-namespace {
-
-QString CountText(int count)
-{
-    return count != 0 ? QString::number(count) + QLatin1Char('x') : QStringLiteral("\u221E");
-}
-
-QString TransposeText(int halfSteps)
-{
-    return halfSteps >= 0 ? QLatin1Char('+') + QString::number(halfSteps) : QString::number(halfSteps);
-}
-
-QString TempoScaleText(double factor)
-{
-    const float percent = static_cast<float>(factor) * 100.0f;
-    return QString::number(static_cast<long long>(std::round(percent))) + QLatin1Char('%');
-}
-
-QString CaesuraText(int target)
-{
-    switch (target) {
-    case 1:
-        return QStringLiteral("B|W Only");
-    case 2:
-        return QStringLiteral("C|V Only");
-    default:
-        return {};
-    }
-}
-
-} // namespace
 
 EventInfoItem MakeEventInfoItem(const cmn::MivoEvent& event)
 {
@@ -48,16 +17,6 @@ EventInfoItem MakeEventInfoItem(const cmn::MivoEvent& event)
     item.code = event.code();
     item.isPaired = event.IsPairedEvent();
     switch (event.code()) {
-    case codes::Vamp:
-    case codes::Repeat:
-        item.text = CountText(event.int_value());
-        break;
-    case codes::Transpose:
-        item.text = TransposeText(event.int_value());
-        break;
-    case codes::TempoScale:
-        item.text = TempoScaleText(event.float_value());
-        break;
     case codes::Osc:
         item.text = OscMessageShortText(event.osc_properties().Message);
         break;
@@ -65,10 +24,8 @@ EventInfoItem MakeEventInfoItem(const cmn::MivoEvent& event)
     case codes::AmbientSfx:
         item.text = QString::fromStdString(event.sfx_properties().name);
         break;
-    case codes::Caesura:
-        item.text = CaesuraText(event.VersionTarget());
-        break;
     default:
+        item.text = mivo::qt::event_texts::ValueText(event, mivo::qt::event_texts::Place::EventList);
         break;
     }
     return item;

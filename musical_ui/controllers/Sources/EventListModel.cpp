@@ -1,8 +1,7 @@
 #include "EventListModel.h"
 
 #include "EditModel.h"
-
-#include <codes/MivoEventCodes.h>
+#include "EventTexts.h"
 
 namespace mivo::qt {
 
@@ -12,12 +11,7 @@ enum Role { InBeatRole = 257, OutRole = 258, TypeRole = 259, CountRole = 260 };
 
 QString TypeName(std::uint8_t code)
 {
-    const auto found = codes::editNameByMivoEventCode.find(code);
-    if (found == codes::editNameByMivoEventCode.end()) {
-        return {};
-    }
-    // A fermata is what users know as a skip.
-    return found->second == "Fermata" ? QStringLiteral("Skip") : QString::fromStdString(found->second);
+    return event_texts::KindName(code, event_texts::Place::EventList);
 }
 
 } // namespace

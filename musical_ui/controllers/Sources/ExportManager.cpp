@@ -31,6 +31,7 @@
 #include <iterator>
 #include <utility>
 
+#include "EventTexts.h"
 #include "ShowManager.h"
 #include "SvgInlineObject.h"
 
@@ -569,49 +570,12 @@ std::vector<ReportEventRow> ExportManager::BuildEventRows(
 
 QString ExportManager::EventTypeName(const cmn::MivoEvent& event)
 {
-    switch (event.code()) {
-    case '@':
-        return QStringLiteral("Vamp");
-    case 'A':
-        return QStringLiteral("Repeat");
-    case 'B':
-        return QStringLiteral("Cut");
-    case 'C':
-        return QStringLiteral("Transpose");
-    case 'D':
-        return QStringLiteral("Scale Tempo");
-    case 'E':
-        return QStringLiteral("Marker");
-    case 'L':
-        return QStringLiteral("Click");
-    case 'M':
-        return QStringLiteral("Skip");
-    case 'N':
-        return QStringLiteral("Caesura");
-    case 'S':
-        return QStringLiteral("Osc");
-    default:
-        break;
-    }
-    // The other kinds (sound effects) by the changelog's own name of the kind.
-    const auto name = codes::editNameByMivoEventCode.find(event.code());
-    return name != codes::editNameByMivoEventCode.end() ? Escaped(name->second) : QStringLiteral("Other");
+    return event_texts::KindName(event.code(), event_texts::Place::Report).toHtmlEscaped();
 }
 
 QString ExportManager::EventValueText(const cmn::MivoEvent& event)
 {
     switch (event.code()) {
-    case '@':
-        return event.int_value() == 0 ? QStringLiteral("\u221E") : QString::number(event.int_value());
-    case 'A':
-        return QStringLiteral("%1x").arg(event.int_value());
-    case 'C':
-        return event.int_value() < 0 ? QString::number(event.int_value())
-                                     : QStringLiteral("+%1").arg(event.int_value());
-    case 'D': {
-        const float percent = static_cast<float>(event.float_value()) * 100.0f;
-        return QStringLiteral("%1%").arg(QString::number(percent, 'g', 6));
-    }
     case 'E':
         // The marker's name is the changelog's text: written as text, never as markup.
         return Escaped(event.value());
@@ -625,17 +589,6 @@ QString ExportManager::EventValueText(const cmn::MivoEvent& event)
             "<img src='notehead-%1' style='height:10pt; width:auto; vertical-align:middle;'/>")
             .arg(resolution);
     }
-    case 'N':
-        switch (event.VersionTarget()) {
-        case 0:
-            return QString();
-        case 1:
-            return QStringLiteral("B|W only");
-        case 2:
-            return QStringLiteral("C|V only");
-        default:
-            return QString::number(event.VersionTarget());
-        }
     case 'S': {
         const CL::OscProperties& osc = event.osc_properties();
         const CL::NetworkPathVectorT networks = showManager->GetEditorForEditing()->GetNetworks();
@@ -647,7 +600,7 @@ QString ExportManager::EventValueText(const cmn::MivoEvent& event)
         return QStringLiteral("Send \"%1\" to \"%2\"").arg(Escaped(osc.Message), Escaped(network->Name));
     }
     default:
-        return QString();
+        return event_texts::ValueText(event, event_texts::Place::Report);
     }
 }
 
