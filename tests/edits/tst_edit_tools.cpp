@@ -356,61 +356,38 @@ int ChooseClick(EditToolController& tool, int n)
 Kind CutKind()
 {
     return { 'B', Make<mivo::qt::CutToolController>,
-        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) {
-            static_cast<mivo::qt::CutToolController&>(t).onCutButtonClicked(s, e);
-        },
-        [](EditToolController& t, cmn::MivoEvent* e) {
-            static_cast<mivo::qt::CutToolController&>(t).onCutEdit(e);
-        },
-        NoCount };
+        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) { t.OpenForNewEvent(s, e, 0); },
+        [](EditToolController& t, cmn::MivoEvent* e) { t.OpenForEvent(e, 0); }, NoCount };
 }
 
 Kind SkipKind()
 {
     return { 'M', Make<mivo::qt::SkipToolController>,
-        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) {
-            static_cast<mivo::qt::SkipToolController&>(t).onSkipButtonClicked(s, e);
-        },
-        [](EditToolController& t, cmn::MivoEvent* e) {
-            static_cast<mivo::qt::SkipToolController&>(t).onSkipEdit(e);
-        },
-        NoCount };
+        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) { t.OpenForNewEvent(s, e, 0); },
+        [](EditToolController& t, cmn::MivoEvent* e) { t.OpenForEvent(e, 0); }, NoCount };
 }
 
 Kind VampKind()
 {
     return { '@', Make<mivo::qt::VampToolController>,
-        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) {
-            static_cast<mivo::qt::VampToolController&>(t).onVampButtonClicked(s, e);
-        },
-        [](EditToolController& t, cmn::MivoEvent* e) {
-            static_cast<mivo::qt::VampToolController&>(t).onVampEdit(e);
-        },
+        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) { t.OpenForNewEvent(s, e, 0); },
+        [](EditToolController& t, cmn::MivoEvent* e) { t.OpenForEvent(e, 0); },
         [](EditToolController& t, int n) { return PressToCount(t, n + 1); } };
 }
 
 Kind RepeatKind()
 {
     return { 'A', Make<mivo::qt::RepeatToolController>,
-        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) {
-            static_cast<mivo::qt::RepeatToolController&>(t).onRepeatButtonClicked(s, e);
-        },
-        [](EditToolController& t, cmn::MivoEvent* e) {
-            static_cast<mivo::qt::RepeatToolController&>(t).onRepeatEdit(e);
-        },
+        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) { t.OpenForNewEvent(s, e, 0); },
+        [](EditToolController& t, cmn::MivoEvent* e) { t.OpenForEvent(e, 0); },
         [](EditToolController& t, int n) { return PressToCount(t, n + 1); } };
 }
 
 Kind ClickKind()
 {
     return { 'L', Make<mivo::qt::ClickToolController>,
-        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) {
-            static_cast<mivo::qt::ClickToolController&>(t).onClickButtonClicked(s, e);
-        },
-        [](EditToolController& t, cmn::MivoEvent* e) {
-            static_cast<mivo::qt::ClickToolController&>(t).onClickEdit(e);
-        },
-        ChooseClick };
+        [](EditToolController& t, TL::BarsBeats s, TL::BarsBeats e) { t.OpenForNewEvent(s, e, 0); },
+        [](EditToolController& t, cmn::MivoEvent* e) { t.OpenForEvent(e, 0); }, ChooseClick };
 }
 
 Kind KindByName(const QString& name)
@@ -457,9 +434,9 @@ private slots:
     {
         auto tool = road->MakeTool<mivo::qt::CutToolController>();
         tool->ConnectSignals();
-        QSignalSpy closing(tool.get(), &mivo::qt::CutToolController::cutToolClosing);
-        tool->onCutButtonClicked(
-            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(4, 1)));
+        QSignalSpy closing(tool.get(), &EditToolController::toolClosing);
+        tool->OpenForNewEvent(
+            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(4, 1)), 0);
         QVERIFY(tool->GetQmlObject()->property("visible").toBool());
         const QString suggested = tool->GetQmlObject()->property("eventId").toString();
         QVERIFY(!suggested.isEmpty());
@@ -621,8 +598,8 @@ private slots:
     {
         auto tool = road->MakeTool<mivo::qt::VampToolController>();
         tool->ConnectSignals();
-        tool->onVampButtonClicked(
-            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(3, 1)));
+        tool->OpenForNewEvent(
+            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(3, 1)), 0);
         road->LoadSong("2");
         QVERIFY(ClickOk(*tool));
         QCOMPARE(errors->count(), 1);
@@ -633,15 +610,15 @@ private slots:
 
         // The same for a change of an event of song 1.
         auto added = road->MakeTool<mivo::qt::VampToolController>();
-        added->onVampCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
+        added->onValueCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
         const cmn::MivoEvent* vamp = road->Stored('@');
         QVERIFY(vamp);
         auto editor = road->MakeTool<mivo::qt::VampToolController>();
         editor->ConnectSignals();
         QSignalSpy updated(editor.get(), &EditToolController::valuesUpdated);
-        editor->onVampEdit(const_cast<cmn::MivoEvent*>(vamp));
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(vamp), 0);
         road->LoadSong("2");
-        editor->onVampChangeRequest(QStringLiteral("2"), 1, QStringLiteral("4"), 1, 7);
+        editor->onValueChangeRequest(QStringLiteral("2"), 1, QStringLiteral("4"), 1, 7);
         QCOMPARE(errors->count(), 2);
         QCOMPARE(updated.count(), 0);
         QVERIFY(road->Stored('@') == nullptr);
@@ -655,14 +632,14 @@ private slots:
     void failedEditIsReported()
     {
         auto tool = road->MakeTool<mivo::qt::RepeatToolController>();
-        tool->onRepeatCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
+        tool->onValueCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
         const cmn::MivoEvent* repeat = road->Stored('A');
         QVERIFY(repeat);
         QCOMPARE(errors->count(), 0);
 
         auto editor = road->MakeTool<mivo::qt::RepeatToolController>();
-        editor->onRepeatEdit(const_cast<cmn::MivoEvent*>(repeat));
-        editor->onRepeatChangeRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, -4);
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(repeat), 0);
+        editor->onValueChangeRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, -4);
         QVERIFY(errors->count() >= 1);
         QCOMPARE(errors->last().at(1).value<std::string>(), std::string("Edit Failed"));
         QCOMPARE(road->Stored('A')->int_value(), 2);
@@ -670,7 +647,7 @@ private slots:
         // An Out before the In: refused by the editor as well.
         const qsizetype before = errors->count();
         auto cut = road->MakeTool<mivo::qt::CutToolController>();
-        cut->onCutCreationRequest(QStringLiteral("4"), 1, QStringLiteral("2"), 1);
+        cut->onCreationRequest(QStringLiteral("4"), 1, QStringLiteral("2"), 1);
         QCOMPARE(errors->count(), before + 1);
         QCOMPARE(errors->last().at(1).value<std::string>(), std::string("Edit Failed"));
         QVERIFY(road->Stored('B') == nullptr);
@@ -681,20 +658,20 @@ private slots:
     void readOnlyChangelogRefusesTheTools()
     {
         auto added = road->MakeTool<mivo::qt::RepeatToolController>();
-        added->onRepeatCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
+        added->onValueCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1, 2);
         const cmn::MivoEvent* repeat = road->Stored('A');
         QVERIFY(repeat);
         road->permissions.editAllowed = false;
 
         auto creator = road->MakeTool<mivo::qt::CutToolController>();
-        creator->onCutCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1);
+        creator->onCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1);
         QCOMPARE(errors->count(), 1);
         QVERIFY(road->Stored('B') == nullptr);
 
         auto editor = road->MakeTool<mivo::qt::RepeatToolController>();
         QSignalSpy updated(editor.get(), &EditToolController::valuesUpdated);
-        editor->onRepeatEdit(const_cast<cmn::MivoEvent*>(repeat));
-        editor->onRepeatChangeRequest(QStringLiteral("2"), 1, QStringLiteral("5"), 1, 7);
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(repeat), 0);
+        editor->onValueChangeRequest(QStringLiteral("2"), 1, QStringLiteral("5"), 1, 7);
         QVERIFY(errors->count() >= 2);
         for (const QList<QVariant>& e : *errors) {
             QCOMPARE(e.at(1).value<std::string>(), std::string("Edit Failed"));
@@ -713,7 +690,7 @@ private slots:
         const cmn::MivoEvent* vamp = road->Stored('@');
         QVERIFY(vamp);
         auto editor = road->MakeTool<mivo::qt::VampToolController>();
-        editor->onVampEdit(const_cast<cmn::MivoEvent*>(vamp));
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(vamp), 0);
         editor->ConnectSignals();
         QCOMPARE(editor->GetQmlObject()->property("value").toString(), QStringLiteral("600"));
         QVERIFY(ChooseRegion(*editor, 2, 1, 4, 1));
@@ -729,19 +706,19 @@ private slots:
     {
         auto tool = road->MakeTool<mivo::qt::CutToolController>();
         tool->ConnectSignals();
-        tool->onCutButtonClicked(
-            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(3, 1)));
+        tool->OpenForNewEvent(
+            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(3, 1)), 0);
         QCOMPARE(tool->GetQmlObject()->property("eventId").toString(),
             QString::fromStdString(road->Editor().GetSuggestedEventIdAtTick(Tick(2, 1), 'B')));
         QVERIFY(Choose(*tool, true, QStringLiteral("5"), 1));
         QCOMPARE(tool->GetQmlObject()->property("eventId").toString(),
             QString::fromStdString(road->Editor().GetSuggestedEventIdAtTick(Tick(5, 1), 'B')));
 
-        tool->onCutCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1);
+        tool->onCreationRequest(QStringLiteral("2"), 1, QStringLiteral("3"), 1);
         const cmn::MivoEvent* cut = road->Stored('B');
         QVERIFY(cut);
         auto editor = road->MakeTool<mivo::qt::CutToolController>();
-        editor->onCutEdit(const_cast<cmn::MivoEvent*>(cut));
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(cut), 0);
         editor->ConnectSignals();
         QVERIFY(Choose(*editor, true, QStringLiteral("6"), 1));
         QCOMPARE(
@@ -768,7 +745,7 @@ private slots:
         QFETCH(uint, end);
         QFETCH(QStringList, shown);
         auto tool = road->MakeTool<mivo::qt::SkipToolController>();
-        tool->onSkipButtonClicked(road->player->GetBarBeatByTick(start), road->player->GetBarBeatByTick(end));
+        tool->OpenForNewEvent(road->player->GetBarBeatByTick(start), road->player->GetBarBeatByTick(end), 0);
         const char* names[] = { "inBarInput", "inBeatInput", "outBarInput", "outBeatInput" };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(Named(*tool, names[i])->property("displayText").toString(), shown[i]);

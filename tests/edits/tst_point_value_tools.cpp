@@ -181,13 +181,11 @@ const std::vector<Kind>& Kinds()
                 return new CaesuraToolController(e, std::move(p), c, nullptr);
             },
             [](EditToolController* t, Interface& p, std::uint32_t start, std::uint32_t) {
-                As<CaesuraToolController>(t)->onCaesuraButtonClicked(
-                    p.GetBarBeatByTick(start), p.GetMinStartTickIndex());
+                t->OpenForNewEvent(
+                    p.GetBarBeatByTick(start), p.GetBarBeatByTick(start), p.GetMinStartTickIndex());
             },
-            [](EditToolController* t, Interface&, cmn::MivoEvent* e) {
-                As<CaesuraToolController>(t)->onCaesuraEdit(e);
-            },
-            SIGNAL(caesuraToolClosing()), kBar, kBar,
+            [](EditToolController* t, Interface&, cmn::MivoEvent* e) { t->OpenForEvent(e, 0); },
+            SIGNAL(toolClosing()), kBar, kBar,
             // A shift of 10.7 ticks lands 10 ticks after the beat.
             Inputs { 1, 0, 0, 0, {}, {}, -1, 10.7 }, "at 1930", Inputs { 1, 1, 0, 0, {}, {}, -1, 0.0 },
             "at 2400", Inputs { 2, 0, 0, 0, {}, {}, -1, 30.0 }, "at 3870", 1 },
@@ -196,24 +194,22 @@ const std::vector<Kind>& Kinds()
                 return new MarkerToolController(e, std::move(p), c, nullptr);
             },
             [](EditToolController* t, Interface& p, std::uint32_t start, std::uint32_t) {
-                As<MarkerToolController>(t)->onMarkerButtonClicked(p.GetBarBeatByTick(start));
+                t->OpenForNewEvent(p.GetBarBeatByTick(start), p.GetBarBeatByTick(start), 0);
             },
-            [](EditToolController* t, Interface&, cmn::MivoEvent* e) {
-                As<MarkerToolController>(t)->onMarkerEdit(e);
-            },
-            SIGNAL(markerToolClosing()), kBar, kBar, Inputs { 1, 0, 0, 0, {}, "Verse", -1, 0.0 },
-            "at 1920 'Verse'", Inputs { 2, 1, 0, 0, {}, "Chorus", -1, 0.0 }, "at 4320 'Chorus'",
+            [](EditToolController* t, Interface&, cmn::MivoEvent* e) { t->OpenForEvent(e, 0); },
+            SIGNAL(toolClosing()), kBar, kBar, Inputs { 1, 0, 0, 0, {}, "Verse", -1, 0.0 }, "at 1920 'Verse'",
+            Inputs { 2, 1, 0, 0, {}, "Chorus", -1, 0.0 }, "at 4320 'Chorus'",
             Inputs { 3, 3, 0, 0, {}, "<b>Bridge</b>", -1, 0.0 }, "at 7200 '<b>Bridge</b>'", 2 },
         { "OscTool", 'S',
             [](QQmlEngine* e, std::shared_ptr<Interface> p, EditController* c) {
                 return new OscToolController(e, std::move(p), c, nullptr);
             },
             [](EditToolController* t, Interface& p, std::uint32_t start, std::uint32_t) {
-                As<OscToolController>(t)->onToolButtonClicked(
-                    p.GetBarBeatByTick(start), p.GetMinStartTickIndex());
+                t->OpenForNewEvent(
+                    p.GetBarBeatByTick(start), p.GetBarBeatByTick(start), p.GetMinStartTickIndex());
             },
             [](EditToolController* t, Interface& p, cmn::MivoEvent* e) {
-                As<OscToolController>(t)->onToolEdit(e, p.GetMinStartTickIndex());
+                t->OpenForEvent(e, p.GetMinStartTickIndex());
             },
             SIGNAL(toolClosing()), kBar, kBar, Inputs { 1, 1, 0, 0, {}, "/mivo/volume -6", 0, 20.0 },
             "at 2420 '/mivo/volume -6' to NETWORK0", Inputs { 1, 2, 0, 0, {}, "/mivo/fadeout 3", 1, 20.0 },
@@ -224,27 +220,21 @@ const std::vector<Kind>& Kinds()
                 return new TransposeToolController(e, std::move(p), c, nullptr);
             },
             [](EditToolController* t, Interface& p, std::uint32_t start, std::uint32_t end) {
-                As<TransposeToolController>(t)->onTransposeButtonClicked(
-                    p.GetBarBeatByTick(start), p.GetBarBeatByTick(end));
+                t->OpenForNewEvent(p.GetBarBeatByTick(start), p.GetBarBeatByTick(end), 0);
             },
-            [](EditToolController* t, Interface&, cmn::MivoEvent* e) {
-                As<TransposeToolController>(t)->onTransposeEdit(e);
-            },
-            SIGNAL(transposeToolClosing()), kBar, 3 * kBar, Inputs { 1, 0, 3, 0, "3", {}, -1, 0.0 },
-            "1920..5760 by 3", Inputs { 1, 2, 4, 0, "-2", {}, -1, 0.0 }, "2880..7680 by -2",
+            [](EditToolController* t, Interface&, cmn::MivoEvent* e) { t->OpenForEvent(e, 0); },
+            SIGNAL(toolClosing()), kBar, 3 * kBar, Inputs { 1, 0, 3, 0, "3", {}, -1, 0.0 }, "1920..5760 by 3",
+            Inputs { 1, 2, 4, 0, "-2", {}, -1, 0.0 }, "2880..7680 by -2",
             Inputs { 0, 0, 2, 0, "9", {}, -1, 0.0 }, "0..3840 by 6", 2 },
         { "TempoTool", 'D',
             [](QQmlEngine* e, std::shared_ptr<Interface> p, EditController* c) {
                 return new TempoToolController(e, std::move(p), c, nullptr);
             },
             [](EditToolController* t, Interface& p, std::uint32_t start, std::uint32_t end) {
-                As<TempoToolController>(t)->onTempoButtonClicked(
-                    p.GetBarBeatByTick(start), p.GetBarBeatByTick(end));
+                t->OpenForNewEvent(p.GetBarBeatByTick(start), p.GetBarBeatByTick(end), 0);
             },
-            [](EditToolController* t, Interface&, cmn::MivoEvent* e) {
-                As<TempoToolController>(t)->onTempoEdit(e);
-            },
-            SIGNAL(tempoToolClosing()), kBar, 3 * kBar, Inputs { 1, 0, 3, 0, "150", {}, -1, 0.0 },
+            [](EditToolController* t, Interface&, cmn::MivoEvent* e) { t->OpenForEvent(e, 0); },
+            SIGNAL(toolClosing()), kBar, 3 * kBar, Inputs { 1, 0, 3, 0, "150", {}, -1, 0.0 },
             "1920..5760 x1.5", Inputs { 1, 0, 4, 0, "125", {}, -1, 0.0 }, "1920..7680 x1.25",
             Inputs { 2, 0, 4, 0, "20", {}, -1, 0.0 }, "3840..7680 x0.5", 2 },
     };
@@ -333,7 +323,7 @@ private slots:
         editor->AddEvent(CL::TempoScale(kBar, 3 * kBar, "TEMPO2", factor));
         auto copy = CL::CopyMivoEvent(*Find("TEMPO2"));
         mivo::qt::TempoToolController tool(view->Engine(), player, editController.get(), nullptr);
-        tool.onTempoEdit(copy.get());
+        tool.OpenForEvent(copy.get(), 0);
         tool.ConnectSignals();
         QCOMPARE(tool.GetQmlObject()->property("intValue").toInt(), shown);
         Click(tool.GetQmlObject(), "okButton");
@@ -342,7 +332,7 @@ private slots:
         // Changed, the new percentage is taken.
         auto again = CL::CopyMivoEvent(*Find("TEMPO2"));
         mivo::qt::TempoToolController second(view->Engine(), player, editController.get(), nullptr);
-        second.onTempoEdit(again.get());
+        second.OpenForEvent(again.get(), 0);
         second.ConnectSignals();
         SetSpinText(second.GetQmlObject(), QString::number(shown + 2));
         Click(second.GetQmlObject(), "okButton");
@@ -371,7 +361,7 @@ private slots:
         caesura->SetEventId("N1");
         caesura->SetVersionTarget(target);
         mivo::qt::CaesuraToolController tool(view->Engine(), player, editController.get(), nullptr);
-        tool.onCaesuraEdit(caesura.get());
+        tool.OpenForEvent(caesura.get(), 0);
         QObject* window = tool.GetQmlObject();
         QCOMPARE(window->property("title").toString(), QStringLiteral("Edit Caesura"));
         QCOMPARE(Child(window, "inBarInput")->property("displayText").toString(), QStringLiteral("2"));
@@ -391,7 +381,7 @@ private slots:
         Open(start);
         QCOMPARE(player->GetCurrentStartTickIndex(), start);
         mivo::qt::CaesuraToolController tool(view->Engine(), player, editController.get(), nullptr);
-        tool.onCaesuraButtonClicked(player->GetBarBeatByTick(start), start);
+        tool.OpenForNewEvent(player->GetBarBeatByTick(start), player->GetBarBeatByTick(start), start);
         tool.ConnectSignals();
         QObject* window = tool.GetQmlObject();
         QCOMPARE(window->property("inShiftMin").toInt(), 200);
@@ -421,7 +411,7 @@ private slots:
         Open();
         auto cue = std::make_unique<CL::Osc>(kBar, "S1", CL::OscProperties("/mivo/volume -3", "NETWORK9"));
         mivo::qt::OscToolController tool(view->Engine(), player, editController.get(), nullptr);
-        tool.onToolEdit(cue.get(), 0);
+        tool.OpenForEvent(cue.get(), 0);
         QObject* window = tool.GetQmlObject();
         QCOMPARE(window->property("networkCurrentIndex").toInt(), -1);
         QCOMPARE(window->property("strValue").toString(), QStringLiteral("/mivo/volume -3"));

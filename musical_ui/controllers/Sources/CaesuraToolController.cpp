@@ -30,27 +30,6 @@ QString ToolNote(int versionTarget)
 
 } // namespace
 
-CaesuraToolController::CaesuraToolController(
-    QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController, QObject* parent)
-    : EditToolController(engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/CaesuraTool.qml")), editController,
-        std::move(player), CL::Caesura::kCode, parent, true)
-{
-}
-
-void CaesuraToolController::ConnectSignals()
-{
-    ConnectWindowSignal(SIGNAL(changeCaesuraRequest(QVariant, QVariant, double)),
-        SLOT(onCaesuraChangeRequest(QVariant, QVariant, double)));
-    ConnectWindowSignal(SIGNAL(createCaesuraRequest(QVariant, QVariant, double)),
-        SLOT(onCaesuraCreationRequest(QVariant, QVariant, double)));
-    if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
-        connect(panel, SIGNAL(inBeatInputUpdateRequest(QVariant)), this,
-            SLOT(onInBeatInputUpdateRequest(QVariant)));
-    }
-    ConnectWindowSignal(SIGNAL(caesuraToolClosing()), SLOT(onCaesuraToolClosing()));
-}
-
 void CaesuraToolController::RefreshShiftInputs()
 {
     if (!player) {
@@ -63,12 +42,13 @@ void CaesuraToolController::RefreshShiftInputs()
     }
 }
 
-void CaesuraToolController::onCaesuraButtonClicked(TL::BarsBeats position, UInt32 MinStartTick)
+void CaesuraToolController::OpenForNewEvent(
+    const TL::BarsBeats& position, const TL::BarsBeats&, UInt32 minimum)
 {
     if (!GetQmlObject()) {
         return;
     }
-    minStartTick = MinStartTick;
+    minStartTick = minimum;
     SetBarInputs(position);
     SetBeatInputs(position);
     SetInShiftMin(minStartTick);
@@ -89,7 +69,7 @@ void CaesuraToolController::onCaesuraCreationRequest(QVariant bar, QVariant beat
     }
 }
 
-void CaesuraToolController::onCaesuraEdit(cmn::MivoEvent* mivoEvent)
+void CaesuraToolController::OpenForEvent(cmn::MivoEvent* mivoEvent, UInt32)
 {
     if (!GetQmlObject() || !mivoEvent || !player) {
         return;
@@ -128,11 +108,6 @@ void CaesuraToolController::onCaesuraChangeRequest(QVariant bar, QVariant beat, 
     } catch (const std::exception& e) {
         qDebug() << "Error editing event:" << e.what();
     }
-}
-
-void CaesuraToolController::onCaesuraToolClosing()
-{
-    emit caesuraToolClosing();
 }
 
 } // namespace mivo::qt

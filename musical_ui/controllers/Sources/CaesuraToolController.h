@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditToolController.h"
+#include "PointToolController.h"
 
 #include <TL/BarsBeats.h>
 #include <cmn/MivoEvent.h>
@@ -8,40 +8,27 @@
 
 #include <QVariant>
 
-#include <memory>
-
-class Interface;
-class QQmlEngine;
-
 namespace mivo::qt {
-
-class EditController;
 
 // The caesura tool: a stop at one beat, moved later by a microshift that may not
 // reach before the song's allowed start nor past the room the player reports
 // after the beat.
 //
 // GUI thread only.
-class CaesuraToolController : public EditToolController {
+class CaesuraToolController : public EditToolOf<PointToolController, PointToolKind::kCaesura> {
     Q_OBJECT
 public:
-    CaesuraToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
-        EditController* editController, QObject* parent);
+    using EditToolOf::EditToolOf;
 
-    void ConnectSignals() override;
     void RefreshShiftInputs() override;
-
-signals:
-    void caesuraToolClosing();
+    // The caesura goes at the start position; an existing one keeps the slider's
+    // floor at the player's minimum start tick, whatever minStartTick says.
+    void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick) override;
+    void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) override;
 
 public slots:
-    void onCaesuraButtonClicked(TL::BarsBeats position = TL::BarsBeats(), UInt32 MinStartTick = 0);
     void onCaesuraCreationRequest(QVariant bar, QVariant beat, double inShift);
-    void onCaesuraEdit(cmn::MivoEvent* mivoEvent);
     void onCaesuraChangeRequest(QVariant bar, QVariant beat, double inShift);
-
-private slots:
-    void onCaesuraToolClosing();
 };
 
 } // namespace mivo::qt

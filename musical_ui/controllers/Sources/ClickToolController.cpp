@@ -1,6 +1,5 @@
 #include "ClickToolController.h"
 
-#include <CL/Click.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QVariantList>
@@ -13,21 +12,14 @@ namespace mivo::qt {
 
 ClickToolController::ClickToolController(
     QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController, QObject* parent)
-    : EditToolController(engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/ClickTool.qml")), editController,
-        std::move(player), CL::Click::kCode, parent, false)
+    : RangeToolController(engine, std::move(player), editController, parent, RangeToolKind::kClick)
 {
 }
 
 void ClickToolController::ConnectSignals()
 {
-    ConnectWindowSignal(SIGNAL(changeClickRequest(QString, int, QString, int, int)),
-        SLOT(onClickChangeRequest(QString, int, QString, int, int)));
-    ConnectWindowSignal(SIGNAL(createClickRequest(QString, int, QString, int, int)),
-        SLOT(onClickCreationRequest(QString, int, QString, int, int)));
-    ConnectBeatRequests();
+    RangeToolController::ConnectSignals();
     ConnectWindowSignal(SIGNAL(updateAvailableClicks()), SLOT(updateClicksModel()));
-    ConnectWindowSignal(SIGNAL(clickToolClosing()), SLOT(onClickToolClosing()));
 }
 
 std::vector<int> ClickToolController::GetClickChoices() const
@@ -70,46 +62,25 @@ void ClickToolController::SelectClickCount(int count)
     }
 }
 
-void ClickToolController::onClickButtonClicked(TL::BarsBeats startBarsBeats, TL::BarsBeats endBarsBeats)
+void ClickToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32)
 {
     if (GetQmlObject() == nullptr) {
         return;
     }
-    SetBarInputs(startBarsBeats, endBarsBeats);
-    SetBeatInputs(startBarsBeats, endBarsBeats);
+    SetBarInputs(start, end);
+    SetBeatInputs(start, end);
     updateClicksModel();
     ShowWindow();
 }
 
-void ClickToolController::onClickCreationRequest(
-    QString startBar, int startBeat, QString endBar, int endBeat, int count)
+void ClickToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)
 {
-    if (!MayEdit(false)) {
-        return;
-    }
-    const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
-    AddEvent(CL::Click(start, end, WindowEventId(), count));
-}
-
-void ClickToolController::onClickEdit(cmn::MivoEvent* mivoEvent)
-{
-    if (!BeginEdit(mivoEvent, false)) {
+    if (!BeginEdit(event, false)) {
         return;
     }
     updateClicksModel();
-    SelectClickCount(mivoEvent->int_value());
+    SelectClickCount(event->int_value());
     ShowWindow();
-}
-
-void ClickToolController::onClickChangeRequest(
-    QString startBar, int startBeat, QString endBar, int endBeat, int count)
-{
-    ChangeStartEndAndInt(startBar, startBeat, endBar, endBeat, count);
-}
-
-void ClickToolController::onClickToolClosing()
-{
-    emit clickToolClosing();
 }
 
 } // namespace mivo::qt

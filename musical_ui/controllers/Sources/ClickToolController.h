@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditToolController.h"
+#include "RangeToolController.h"
 
 #include <QString>
 
@@ -12,27 +12,19 @@ namespace mivo::qt {
 // The click tool: a region whose click plays at another resolution, chosen from
 // those the player offers for the region (a CL::Click). Its positions lie on the
 // grid without the click edits.
-class ClickToolController : public EditToolController {
+class ClickToolController : public RangeToolController {
     Q_OBJECT
 public:
     ClickToolController(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
         QObject* parent);
 
     void ConnectSignals() override;
-
-signals:
-    void clickToolClosing();
+    void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick) override;
+    void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) override;
 
 public slots:
-    void onClickButtonClicked(TL::BarsBeats startBarsBeats = {}, TL::BarsBeats endBarsBeats = {});
-    void onClickCreationRequest(QString startBar, int startBeat, QString endBar, int endBeat, int count);
-    void onClickEdit(cmn::MivoEvent* mivoEvent);
-    void onClickChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, int count);
     // The resolutions for the chosen region become the choices; the first is chosen.
     void updateClicksModel();
-
-private slots:
-    void onClickToolClosing();
 
 private:
     // The resolutions the player offers between the chosen In and Out positions.

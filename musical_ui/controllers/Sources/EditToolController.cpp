@@ -386,10 +386,10 @@ void EditToolController::inBarBeatChanged_()
     }
 }
 
-bool EditToolController::ConnectWindowSignal(const char* signal, const char* slot)
+bool EditToolController::ConnectWindowSignal(const QByteArray& signal, const char* slot)
 {
     QObject* window = GetQmlObject();
-    return window != nullptr && static_cast<bool>(connect(window, signal, this, slot));
+    return window != nullptr && static_cast<bool>(connect(window, signal.constData(), this, slot));
 }
 
 void EditToolController::ConnectBeatRequests()
@@ -402,13 +402,28 @@ void EditToolController::ConnectBeatRequests()
     }
 }
 
-void EditToolController::ConnectRegionToolSignals(const char* changeSignal, const char* changeSlot,
-    const char* createSignal, const char* createSlot, const char* closingSignal, const char* closingSlot)
+void EditToolController::ConnectToolSignals(const char* kind, const char* arguments, const char* changeSlot,
+    const char* createSlot, bool hasOutPosition)
 {
-    ConnectWindowSignal(changeSignal, changeSlot);
-    ConnectWindowSignal(createSignal, createSlot);
-    ConnectBeatRequests();
-    ConnectWindowSignal(closingSignal, closingSlot);
+    const QByteArray name(kind);
+    const QByteArray requestArguments = "Request(" + QByteArray(arguments) + ')';
+    const QByteArray closing
+        = name.isEmpty() ? QByteArray("toolClosing") : name.left(1).toLower() + name.mid(1) + "ToolClosing";
+    // The codes SIGNAL and SLOT put in front of a signature.
+    ConnectWindowSignal("2change" + name + requestArguments, changeSlot);
+    ConnectWindowSignal("2create" + name + requestArguments, createSlot);
+    if (hasOutPosition) {
+        ConnectBeatRequests();
+    } else if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
+        connect(panel, SIGNAL(inBeatInputUpdateRequest(QVariant)), this,
+            SLOT(onInBeatInputUpdateRequest(QVariant)));
+    }
+    ConnectWindowSignal("2" + closing + "()", SLOT(onToolClosing()));
+}
+
+void EditToolController::onToolClosing()
+{
+    emit toolClosing();
 }
 
 bool EditToolController::ShowForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end)

@@ -8,7 +8,9 @@
 #include <CL/SfxProperties.h>
 #include <TL/BarsBeats.h>
 #include <cmn/MivoEvent.h>
+#include <kit/Types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +39,8 @@ class EditController;
 //   number input, `strValue` for a text, `inShift`, `inShiftMin`, `inShiftMax`,
 //   `inShiftEnabled` for a shift slider;
 // - root signals `inBarChanged()` and `inBeatChanged()`;
+// - root signals create<Kind>Request, change<Kind>Request and <kind>ToolClosing()
+//   (the OSC window: createRequest, changeRequest, toolClosing());
 // - a child "barAndBeatPanel" with the signals `inBeatInputUpdateRequest(var)` and
 //   `outBeatInputUpdateRequest(var)`;
 // - combo boxes "inBarInput", "outBarInput", "inBeatInput", "outBeatInput"
@@ -57,6 +61,13 @@ public:
 
     // Each tool connects its window's signals to its slots.
     virtual void ConnectSignals() = 0;
+    // Fills the inputs for a new event between the positions and shows the
+    // window; a tool of one position takes the first. minStartTick is the
+    // player's, for the tools with a microshift (0 for the others).
+    virtual void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick)
+        = 0;
+    // The same on an existing event, which the tool copies.
+    virtual void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) = 0;
     // The caesura and OSC tools fill their shift inputs; nothing here.
     virtual void RefreshShiftInputs();
     // Forwarded to the edit controller. False without one, or when the edit could
@@ -81,12 +92,17 @@ public:
 signals:
     // An existing event was changed; the main controller refreshes after it.
     void valuesUpdated();
+    // The window closes. The receiver may delete the tool at once.
+    void toolClosing();
 
 public slots:
     // Suggests an event id for the in position (create mode only).
     void inBarBeatChanged_();
     void onInBeatInputUpdateRequest(QVariant index);
     void onOutBeatInputUpdateRequest(QVariant index);
+
+protected slots:
+    void onToolClosing();
 
 protected:
     // The first row whose bar label is the position's; -1 when none.
@@ -125,13 +141,16 @@ protected:
 
     // Connects a signal of the window to a slot of this object (signature texts
     // from SIGNAL and SLOT); false when either is missing.
-    bool ConnectWindowSignal(const char* signal, const char* slot);
+    bool ConnectWindowSignal(const QByteArray& signal, const char* slot);
     // The panel's beat requests to onIn/OutBeatInputUpdateRequest.
     void ConnectBeatRequests();
-    // What every region tool connects, in this order: the change request, the
-    // create request, the panel's beat requests, the closing signal.
-    void ConnectRegionToolSignals(const char* changeSignal, const char* changeSlot, const char* createSignal,
-        const char* createSlot, const char* closingSignal, const char* closingSlot);
+    // What every tool connects, in this order: the window's change request to
+    // changeSlot and its create request to createSlot (both named after `kind`,
+    // the requests carrying `arguments`, e.g. "QString,int"), the panel's beat
+    // requests (the in beat's alone for a tool of one position), the window's
+    // closing to onToolClosing.
+    void ConnectToolSignals(const char* kind, const char* arguments, const char* changeSlot,
+        const char* createSlot, bool hasOutPosition);
     // Fills the bar and beat inputs from the positions and shows the window;
     // false (nothing done) without a window.
     bool ShowForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end);
@@ -165,6 +184,18 @@ private:
 
     std::string songNumber;
     std::shared_ptr<cmn::MivoEvent> editedEventCopy;
+};
+
+// A tool of one kind: the class of its shape (RangeToolController,
+// PointToolController) made with the kind's entry of that shape's table, with
+// the constructor every tool has.
+template <typename Shape, const auto& kind> class EditToolOf : public Shape {
+public:
+    EditToolOf(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
+        QObject* parent)
+        : Shape(engine, std::move(player), editController, parent, kind)
+    {
+    }
 };
 
 } // namespace mivo::qt

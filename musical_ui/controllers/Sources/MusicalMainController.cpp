@@ -106,8 +106,9 @@ MusicalMainController::~MusicalMainController()
         }
     }
     timelineController.reset();
-    caesuraToolController.reset();
-    markerToolController.reset();
+    for (auto& tool : editTools) {
+        tool.reset();
+    }
     // The rest goes in reverse order of declaration; the window object with the base.
 }
 

@@ -27,7 +27,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -59,27 +61,18 @@ namespace mivo::qt {
 
 class AboutWindowController;
 class AudioManagerController;
-class CaesuraToolController;
 class ChangelogManagerController;
-class ClickToolController;
-class CutToolController;
 class DialogController;
 class EditController;
+class EditToolController;
 class ExportManager;
-class MarkerToolController;
 class MidiManagerController;
 class MixerController;
 class OscManagerController;
-class OscToolController;
 class OutputPathsManagerController;
-class RepeatToolController;
 class ResponsiveMenuController;
 class ScoreViewController;
-class SkipToolController;
-class TempoToolController;
 class TimelineController;
-class TransposeToolController;
-class VampToolController;
 
 // The main window's controller and the owner of everything that belongs to the
 // loaded show: the player, the show manager, the settings and the controller of
@@ -257,37 +250,38 @@ public slots:
     void onInformation(std::string message, std::string title);
     void performanceEssentialsClicked();
 
-    // Edit tool windows.
-    void onCaesuraButton(int startTick);
+    // Edit tool windows, one of each kind at a time: a new edit, an existing
+    // edit, the window closed (see OpenNewTool_, OpenEditTool_, CloseTool_).
+    void onCaesuraButton(int startTick) { OpenNewTool_(Tool_::Caesura, startTick, startTick); }
     void onClickButton(int startTick, int endTick);
-    void onCutButton(int startTick, int endTick);
-    void onMarkerButton(int startTick);
-    void onOscButton(int startTick);
-    void onRepeatButton(int startTick, int endTick);
-    void onSkipButton(int startTick, int endTick);
-    void onTempoButton(int startTick, int endTick);
-    void onTransposeButton(int startTick, int endTick);
-    void onVampButton(int startTick, int endTick);
-    void onCaesuraEdit(cmn::MivoEvent* event);
-    void onClickEdit(cmn::MivoEvent* event);
-    void onCutEdit(cmn::MivoEvent* event);
-    void onMarkerEdit(cmn::MivoEvent* event);
-    void onOscEdit(cmn::MivoEvent* event);
-    void onRepeatEdit(cmn::MivoEvent* event);
-    void onSkipEdit(cmn::MivoEvent* event);
-    void onTempoEdit(cmn::MivoEvent* event);
-    void onTransposeEdit(cmn::MivoEvent* event);
-    void onVampEdit(cmn::MivoEvent* event);
-    void onCaesuraToolClosing();
-    void onClickToolClosing();
-    void onCutToolClosing();
-    void onMarkerToolClosing();
-    void onOscToolClosing();
-    void onRepeatToolClosing();
-    void onSkipToolClosing();
-    void onTempoToolClosing();
-    void onTransposeToolClosing();
-    void onVampToolClosing();
+    void onCutButton(int startTick, int endTick) { OpenNewTool_(Tool_::Cut, startTick, endTick); }
+    void onMarkerButton(int startTick) { OpenNewTool_(Tool_::Marker, startTick, startTick); }
+    void onOscButton(int startTick) { OpenNewTool_(Tool_::Osc, startTick, startTick); }
+    void onRepeatButton(int startTick, int endTick) { OpenNewTool_(Tool_::Repeat, startTick, endTick); }
+    void onSkipButton(int startTick, int endTick) { OpenNewTool_(Tool_::Skip, startTick, endTick); }
+    void onTempoButton(int startTick, int endTick) { OpenNewTool_(Tool_::Tempo, startTick, endTick); }
+    void onTransposeButton(int startTick, int endTick) { OpenNewTool_(Tool_::Transpose, startTick, endTick); }
+    void onVampButton(int startTick, int endTick) { OpenNewTool_(Tool_::Vamp, startTick, endTick); }
+    void onCaesuraEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Caesura, event); }
+    void onClickEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Click, event); }
+    void onCutEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Cut, event); }
+    void onMarkerEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Marker, event); }
+    void onOscEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Osc, event); }
+    void onRepeatEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Repeat, event); }
+    void onSkipEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Skip, event); }
+    void onTempoEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Tempo, event); }
+    void onTransposeEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Transpose, event); }
+    void onVampEdit(cmn::MivoEvent* event) { OpenEditTool_(Tool_::Vamp, event); }
+    void onCaesuraToolClosing() { CloseTool_(Tool_::Caesura); }
+    void onClickToolClosing() { CloseTool_(Tool_::Click); }
+    void onCutToolClosing() { CloseTool_(Tool_::Cut); }
+    void onMarkerToolClosing() { CloseTool_(Tool_::Marker); }
+    void onOscToolClosing() { CloseTool_(Tool_::Osc); }
+    void onRepeatToolClosing() { CloseTool_(Tool_::Repeat); }
+    void onSkipToolClosing() { CloseTool_(Tool_::Skip); }
+    void onTempoToolClosing() { CloseTool_(Tool_::Tempo); }
+    void onTransposeToolClosing() { CloseTool_(Tool_::Transpose); }
+    void onVampToolClosing() { CloseTool_(Tool_::Vamp); }
     void onEditButton(cmn::MivoEvent* event);
     void onEditDoubleClicked();
     void onEditValueUpdated();
@@ -346,10 +340,28 @@ private:
     // is waited for.
     void StopReports_();
 
-    // Edit tool windows: a new tool of a kind replaces the one open.
-    template <typename Tool> Tool& OpenTool_(ControllerOwner<Tool>& member, const char* name);
-    template <typename Tool>
-    void FinishEditTool_(Tool& tool, void (Tool::*closing)(), void (MusicalMainController::*onClosing)());
+    // The kinds of edit tool; MusicalMainControllerTools.cpp holds what tells them apart.
+    enum class Tool_ : std::size_t {
+        Caesura,
+        Click,
+        Cut,
+        Marker,
+        Osc,
+        Repeat,
+        Skip,
+        Tempo,
+        Transpose,
+        Vamp,
+        Count
+    };
+    // A new tool of a kind replaces the one open; announced with controllerCreated.
+    EditToolController& MakeTool_(Tool_ kind);
+    // Opens the kind's tool for a new edit at the ticks (a point tool: the first).
+    void OpenNewTool_(Tool_ kind, int startTick, int endTick);
+    void OpenEditTool_(Tool_ kind, cmn::MivoEvent* event);
+    // After the window opened: its signals, its closing and its changes.
+    void ConnectTool_(Tool_ kind, EditToolController& tool);
+    void CloseTool_(Tool_ kind);
     TL::BarsBeats BarBeat_(int tick);
     // Plays another changelog file of the show: the song is loaded again and the
     // song list reads its attacca states again, also when the load throws.
@@ -372,16 +384,8 @@ private:
     std::shared_ptr<OutputPathsManagerController> outputPathsManagerController;
     std::unique_ptr<AboutWindowController> aboutWindowController;
     std::unique_ptr<AudioManagerController> audioManagerController;
-    ControllerOwner<CaesuraToolController> caesuraToolController;
-    ControllerOwner<ClickToolController> clickToolController;
-    ControllerOwner<CutToolController> cutToolController;
-    ControllerOwner<MarkerToolController> markerToolController;
-    ControllerOwner<OscToolController> oscToolController;
-    ControllerOwner<RepeatToolController> repeatToolController;
-    ControllerOwner<SkipToolController> skipToolController;
-    ControllerOwner<TempoToolController> tempoToolController;
-    ControllerOwner<TransposeToolController> transposeToolController;
-    ControllerOwner<VampToolController> vampToolController;
+    // By Tool_.
+    std::array<ControllerOwner<EditToolController>, static_cast<std::size_t>(Tool_::Count)> editTools;
     ControllerOwner<EditController> editController;
     std::unique_ptr<MidiManagerController> midiManagerController;
     std::unique_ptr<MixerController> mixerController;

@@ -60,27 +60,45 @@ void SnapDragToBeats(const cmn::MivoEvent& event, const TL::TimelineSequence<TL:
     }
 }
 
-// Which tool an existing edit opens, by its event code. Sound-effect events
-// ('Q', 'R') have no tool here.
-struct EditRoute {
-    unsigned char code;
-    void (MusicalMainController::*open)(cmn::MivoEvent*);
+// How a tool opens for a new edit: at one position (a caesura and an OSC cue
+// also with the player's minimum start tick), or on a region, whose positions
+// the click tool reads on the grid with the click edits.
+enum class Opening { Point, ShiftedPoint, Region, ClickRegion };
+
+struct ToolKind {
+    // The name controllerCreated announces.
+    const char* name;
+    unsigned char eventCode;
+    Opening opening;
+    EditToolController* (*make)(QQmlEngine*, std::shared_ptr<Interface>, EditController*, QObject*);
+    void (MusicalMainController::*onClosing)();
 };
 
-constexpr std::array<EditRoute, 12> kEditRoutes { {
-    { '@', &MusicalMainController::onVampEdit },
-    { 'A', &MusicalMainController::onRepeatEdit },
-    { 'B', &MusicalMainController::onCutEdit },
-    { 'C', &MusicalMainController::onTransposeEdit },
-    { 'D', &MusicalMainController::onTempoEdit },
-    { 'E', &MusicalMainController::onMarkerEdit },
-    { 'L', &MusicalMainController::onClickEdit },
-    { 'M', &MusicalMainController::onSkipEdit },
-    { 'N', &MusicalMainController::onCaesuraEdit },
-    { 'S', &MusicalMainController::onOscEdit },
-    { 'Q', nullptr },
-    { 'R', nullptr },
+template <typename Tool>
+EditToolController* Make(
+    QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController, QObject* parent)
+{
+    return new Tool(engine, std::move(player), editController, parent);
+}
+
+using Main = MusicalMainController;
+
+// In the order of MusicalMainController::Tool_. Sound-effect events ('Q', 'R')
+// have no tool here.
+// clang-format off
+constexpr std::array<ToolKind, 10> kToolKinds { {
+    { "CaesuraTool", 'N', Opening::ShiftedPoint, &Make<CaesuraToolController>, &Main::onCaesuraToolClosing },
+    { "ClickTool", 'L', Opening::ClickRegion, &Make<ClickToolController>, &Main::onClickToolClosing },
+    { "CutTool", 'B', Opening::Region, &Make<CutToolController>, &Main::onCutToolClosing },
+    { "MarkerTool", 'E', Opening::Point, &Make<MarkerToolController>, &Main::onMarkerToolClosing },
+    { "OscTool", 'S', Opening::ShiftedPoint, &Make<OscToolController>, &Main::onOscToolClosing },
+    { "RepeatTool", 'A', Opening::Region, &Make<RepeatToolController>, &Main::onRepeatToolClosing },
+    { "SkipTool", 'M', Opening::Region, &Make<SkipToolController>, &Main::onSkipToolClosing },
+    { "TempoTool", 'D', Opening::Region, &Make<TempoToolController>, &Main::onTempoToolClosing },
+    { "TransposeTool", 'C', Opening::Region, &Make<TransposeToolController>, &Main::onTransposeToolClosing },
+    { "VampTool", '@', Opening::Region, &Make<VampToolController>, &Main::onVampToolClosing },
 } };
+// clang-format on
 
 // The sibling products' styled names; the word joiner keeps each on one line.
 const std::string kSiblingStyled = "Cor|\u2060vane";
@@ -88,57 +106,62 @@ const std::string kProductStyled = "Bell|\u2060wyn";
 
 } // namespace
 
-template <typename Tool>
-Tool& MusicalMainController::OpenTool_(ControllerOwner<Tool>& member, const char* name)
+EditToolController& MusicalMainController::MakeTool_(Tool_ kind)
 {
+    const ToolKind& tool = kToolKinds[static_cast<std::size_t>(kind)];
+    ControllerOwner<EditToolController>& member = editTools[static_cast<std::size_t>(kind)];
     if (member) {
         // The old window's closing must not reach us while it goes.
         disconnect(member.qobject(), nullptr, this, nullptr);
         member.reset();
     }
-    member.reset(new Tool(GetEngine(), player, editController.get(), GetQmlObject()));
-    emit controllerCreated(QString::fromLatin1(name), member.get());
+    member.reset(tool.make(GetEngine(), player, editController.get(), GetQmlObject()));
+    emit controllerCreated(QString::fromLatin1(tool.name), member.get());
     return *member;
+}
+
+void MusicalMainController::ConnectTool_(Tool_ kind, EditToolController& tool)
+{
+    tool.ConnectSignals();
+    connect(&tool, &EditToolController::valuesUpdated, this, &MusicalMainController::onEditValueUpdated);
+    connect(
+        &tool, &EditToolController::toolClosing, this, kToolKinds[static_cast<std::size_t>(kind)].onClosing);
+}
+
+void MusicalMainController::CloseTool_(Tool_ kind)
+{
+    editTools[static_cast<std::size_t>(kind)].reset();
 }
 
 // --- New edits -------------------------------------------------------------
 
-void MusicalMainController::onCaesuraButton(int tick)
+void MusicalMainController::OpenNewTool_(Tool_ kind, int startTick, int endTick)
 {
-    auto& tool = OpenTool_(caesuraToolController, "CaesuraTool");
-    tool.onCaesuraButtonClicked(
-        player->GetBarBeatByTick(static_cast<unsigned>(tick)), player->GetMinStartTickIndex());
-    tool.ConnectSignals();
-    connect(&tool, &CaesuraToolController::caesuraToolClosing, this,
-        &MusicalMainController::onCaesuraToolClosing);
-    connect(&tool, &EditToolController::valuesUpdated, this, &MusicalMainController::onEditValueUpdated);
-}
-
-void MusicalMainController::onMarkerButton(int tick)
-{
-    auto& tool = OpenTool_(markerToolController, "MarkerTool");
-    tool.onMarkerButtonClicked(player->GetBarBeatByTick(static_cast<unsigned>(tick)));
-    tool.ConnectSignals();
-    connect(
-        &tool, &MarkerToolController::markerToolClosing, this, &MusicalMainController::onMarkerToolClosing);
-}
-
-void MusicalMainController::onOscButton(int tick)
-{
-    auto& tool = OpenTool_(oscToolController, "OscTool");
-    tool.onToolButtonClicked(
-        player->GetBarBeatByTick(static_cast<unsigned>(tick)), player->GetMinStartTickIndex());
-    tool.ConnectSignals();
-    connect(&tool, &OscToolController::toolClosing, this, &MusicalMainController::onOscToolClosing);
+    const Opening opening = kToolKinds[static_cast<std::size_t>(kind)].opening;
+    EditToolController& tool = MakeTool_(kind);
+    switch (opening) {
+    case Opening::Point:
+        tool.OpenForNewEvent(BarBeat_(startTick), BarBeat_(startTick), 0);
+        break;
+    case Opening::ShiftedPoint:
+        tool.OpenForNewEvent(BarBeat_(startTick), BarBeat_(startTick), player->GetMinStartTickIndex());
+        break;
+    case Opening::Region:
+        tool.OpenForNewEvent(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)), 0);
+        break;
+    case Opening::ClickRegion:
+        tool.OpenForNewEvent(player->GetBarBeatByTick(static_cast<unsigned>(startTick), false, true),
+            player->GetBarBeatByTick(static_cast<unsigned>(RegionEnd_(startTick, endTick)), false, true), 0);
+        break;
+    }
+    // Connected as for an existing edit: without an edited event a tool sends
+    // no changes.
+    ConnectTool_(kind, tool);
 }
 
 void MusicalMainController::onClickButton(int startTick, int endTick)
 {
-    auto& tool = OpenTool_(clickToolController, "ClickTool");
-    tool.onClickButtonClicked(player->GetBarBeatByTick(static_cast<unsigned>(startTick), false, true),
-        player->GetBarBeatByTick(static_cast<unsigned>(RegionEnd_(startTick, endTick)), false, true));
-    tool.ConnectSignals();
-    connect(&tool, &ClickToolController::clickToolClosing, this, &MusicalMainController::onClickToolClosing);
+    OpenNewTool_(Tool_::Click, startTick, endTick);
     if (!factory->hasAudibleClick) {
         const std::string text = "While there is no audible click track present in " + kSiblingStyled
             + ", this feature changes the resolution of where you can place events in the timeline to allow "
@@ -151,56 +174,6 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
                 kDialogInformation, GetQmlObject(), GetEngine(), appSettings, true, "ClickToolNotification"));
         emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
     }
-}
-
-void MusicalMainController::onCutButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(cutToolController, "CutTool");
-    tool.onCutButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(&tool, &CutToolController::cutToolClosing, this, &MusicalMainController::onCutToolClosing);
-}
-
-void MusicalMainController::onRepeatButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(repeatToolController, "RepeatTool");
-    tool.onRepeatButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(
-        &tool, &RepeatToolController::repeatToolClosing, this, &MusicalMainController::onRepeatToolClosing);
-}
-
-void MusicalMainController::onSkipButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(skipToolController, "SkipTool");
-    tool.onSkipButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(&tool, &SkipToolController::skipToolClosing, this, &MusicalMainController::onSkipToolClosing);
-}
-
-void MusicalMainController::onTempoButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(tempoToolController, "TempoTool");
-    tool.onTempoButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(&tool, &TempoToolController::tempoToolClosing, this, &MusicalMainController::onTempoToolClosing);
-}
-
-void MusicalMainController::onTransposeButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(transposeToolController, "TransposeTool");
-    tool.onTransposeButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(&tool, &TransposeToolController::transposeToolClosing, this,
-        &MusicalMainController::onTransposeToolClosing);
-}
-
-void MusicalMainController::onVampButton(int startTick, int endTick)
-{
-    auto& tool = OpenTool_(vampToolController, "VampTool");
-    tool.onVampButtonClicked(BarBeat_(startTick), BarBeat_(RegionEnd_(startTick, endTick)));
-    tool.ConnectSignals();
-    connect(&tool, &VampToolController::vampToolClosing, this, &MusicalMainController::onVampToolClosing);
 }
 
 TL::BarsBeats MusicalMainController::BarBeat_(int tick)
@@ -227,87 +200,12 @@ int MusicalMainController::RegionEnd_(int startTick, int endTick)
 
 // --- Existing edits ----------------------------------------------------------
 
-void MusicalMainController::onCaesuraEdit(cmn::MivoEvent* event)
+void MusicalMainController::OpenEditTool_(Tool_ kind, cmn::MivoEvent* event)
 {
-    auto& tool = OpenTool_(caesuraToolController, "CaesuraTool");
-    tool.onCaesuraEdit(event);
-    FinishEditTool_(
-        tool, &CaesuraToolController::caesuraToolClosing, &MusicalMainController::onCaesuraToolClosing);
-}
-
-void MusicalMainController::onClickEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(clickToolController, "ClickTool");
-    tool.onClickEdit(event);
-    FinishEditTool_(tool, &ClickToolController::clickToolClosing, &MusicalMainController::onClickToolClosing);
-}
-
-void MusicalMainController::onCutEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(cutToolController, "CutTool");
-    tool.onCutEdit(event);
-    FinishEditTool_(tool, &CutToolController::cutToolClosing, &MusicalMainController::onCutToolClosing);
-}
-
-void MusicalMainController::onMarkerEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(markerToolController, "MarkerTool");
-    tool.onMarkerEdit(event);
-    FinishEditTool_(
-        tool, &MarkerToolController::markerToolClosing, &MusicalMainController::onMarkerToolClosing);
-}
-
-void MusicalMainController::onOscEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(oscToolController, "OscTool");
-    tool.onToolEdit(event, player->GetMinStartTickIndex());
-    FinishEditTool_(tool, &OscToolController::toolClosing, &MusicalMainController::onOscToolClosing);
-}
-
-void MusicalMainController::onRepeatEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(repeatToolController, "RepeatTool");
-    tool.onRepeatEdit(event);
-    FinishEditTool_(
-        tool, &RepeatToolController::repeatToolClosing, &MusicalMainController::onRepeatToolClosing);
-}
-
-void MusicalMainController::onSkipEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(skipToolController, "SkipTool");
-    tool.onSkipEdit(event);
-    FinishEditTool_(tool, &SkipToolController::skipToolClosing, &MusicalMainController::onSkipToolClosing);
-}
-
-void MusicalMainController::onTempoEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(tempoToolController, "TempoTool");
-    tool.onTempoEdit(event);
-    FinishEditTool_(tool, &TempoToolController::tempoToolClosing, &MusicalMainController::onTempoToolClosing);
-}
-
-void MusicalMainController::onTransposeEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(transposeToolController, "TransposeTool");
-    tool.onTransposeEdit(event);
-    FinishEditTool_(
-        tool, &TransposeToolController::transposeToolClosing, &MusicalMainController::onTransposeToolClosing);
-}
-
-void MusicalMainController::onVampEdit(cmn::MivoEvent* event)
-{
-    auto& tool = OpenTool_(vampToolController, "VampTool");
-    tool.onVampEdit(event);
-    FinishEditTool_(tool, &VampToolController::vampToolClosing, &MusicalMainController::onVampToolClosing);
-}
-
-template <typename Tool>
-void MusicalMainController::FinishEditTool_(
-    Tool& tool, void (Tool::*closing)(), void (MusicalMainController::*onClosing)())
-{
-    tool.ConnectSignals();
-    connect(&tool, &EditToolController::valuesUpdated, this, &MusicalMainController::onEditValueUpdated);
-    connect(&tool, closing, this, onClosing);
+    const Opening opening = kToolKinds[static_cast<std::size_t>(kind)].opening;
+    EditToolController& tool = MakeTool_(kind);
+    tool.OpenForEvent(event, opening == Opening::ShiftedPoint ? player->GetMinStartTickIndex() : 0);
+    ConnectTool_(kind, tool);
 }
 
 void MusicalMainController::onEditButton(cmn::MivoEvent* event)
@@ -315,10 +213,10 @@ void MusicalMainController::onEditButton(cmn::MivoEvent* event)
     if (event == nullptr) {
         return;
     }
-    const auto route = std::find_if(kEditRoutes.begin(), kEditRoutes.end(),
-        [event](const EditRoute& candidate) { return candidate.code == event->code(); });
-    if (route != kEditRoutes.end() && route->open != nullptr) {
-        (this->*(route->open))(event);
+    const auto kind = std::find_if(kToolKinds.begin(), kToolKinds.end(),
+        [event](const ToolKind& candidate) { return candidate.eventCode == event->code(); });
+    if (kind != kToolKinds.end()) {
+        OpenEditTool_(static_cast<Tool_>(kind - kToolKinds.begin()), event);
     }
 }
 
@@ -334,49 +232,6 @@ void MusicalMainController::onEditDoubleClicked()
     // The tool keeps its own copy; the model's selection may go with the next refresh.
     const std::unique_ptr<cmn::MivoEvent> copy = selected->Clone();
     onEditButton(copy.get());
-}
-
-// --- Closing -----------------------------------------------------------------
-
-void MusicalMainController::onCaesuraToolClosing()
-{
-    caesuraToolController.reset();
-}
-void MusicalMainController::onClickToolClosing()
-{
-    clickToolController.reset();
-}
-void MusicalMainController::onCutToolClosing()
-{
-    cutToolController.reset();
-}
-void MusicalMainController::onMarkerToolClosing()
-{
-    markerToolController.reset();
-}
-void MusicalMainController::onOscToolClosing()
-{
-    oscToolController.reset();
-}
-void MusicalMainController::onRepeatToolClosing()
-{
-    repeatToolController.reset();
-}
-void MusicalMainController::onSkipToolClosing()
-{
-    skipToolController.reset();
-}
-void MusicalMainController::onTempoToolClosing()
-{
-    tempoToolController.reset();
-}
-void MusicalMainController::onTransposeToolClosing()
-{
-    transposeToolController.reset();
-}
-void MusicalMainController::onVampToolClosing()
-{
-    vampToolController.reset();
 }
 
 // --- Keeping the panel, timeline and player in step ---------------------------

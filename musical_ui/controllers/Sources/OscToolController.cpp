@@ -17,16 +17,9 @@
 
 namespace mivo::qt {
 
-namespace {
-
-const char* const kWindow = "qrc:/qt/qml/com/quillmere/musical_ui/qml/OscTool.qml";
-
-} // namespace
-
 OscToolController::OscToolController(
     QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController, QObject* parent)
-    : EditToolController(engine, QUrl(QString::fromLatin1(kWindow)), editController, std::move(player),
-        CL::Osc::kCode, parent, true)
+    : PointToolController(engine, std::move(player), editController, parent, PointToolKind::kOsc)
 {
     CL::NetworkPathVectorT destinations;
     try {
@@ -51,19 +44,6 @@ OscToolController::~OscToolController()
     }
 }
 
-void OscToolController::ConnectSignals()
-{
-    ConnectWindowSignal(SIGNAL(changeRequest(QString, int, QString, QString, double)),
-        SLOT(onToolChangeRequest(QString, int, QString, QString, double)));
-    ConnectWindowSignal(SIGNAL(createRequest(QString, int, QString, QString, double)),
-        SLOT(onToolCreationRequest(QString, int, QString, QString, double)));
-    if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
-        connect(panel, SIGNAL(inBeatInputUpdateRequest(QVariant)), this,
-            SLOT(onInBeatInputUpdateRequest(QVariant)));
-    }
-    ConnectWindowSignal(SIGNAL(toolClosing()), SLOT(onToolClosing()));
-}
-
 void OscToolController::RefreshShiftInputs()
 {
     QObject* window = GetQmlObject();
@@ -78,7 +58,8 @@ void OscToolController::RefreshShiftInputs()
     }
 }
 
-void OscToolController::onToolButtonClicked(TL::BarsBeats position, UInt32 minimumStartTick)
+void OscToolController::OpenForNewEvent(
+    const TL::BarsBeats& position, const TL::BarsBeats&, UInt32 minimumStartTick)
 {
     minStartTick = minimumStartTick;
     if (!GetQmlObject()) {
@@ -106,7 +87,7 @@ void OscToolController::onToolCreationRequest(
     }
 }
 
-void OscToolController::onToolEdit(cmn::MivoEvent* mivoEvent, UInt32 minimumStartTick)
+void OscToolController::OpenForEvent(cmn::MivoEvent* mivoEvent, UInt32 minimumStartTick)
 {
     if (!GetQmlObject() || !mivoEvent || !player) {
         return;
@@ -152,11 +133,6 @@ void OscToolController::onToolChangeRequest(
     } catch (const std::exception& e) {
         qDebug() << "Error editing event:" << e.what();
     }
-}
-
-void OscToolController::onToolClosing()
-{
-    emit toolClosing();
 }
 
 void OscToolController::SelectNetwork(const std::string& networkId)

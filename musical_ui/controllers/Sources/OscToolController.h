@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditToolController.h"
+#include "PointToolController.h"
 
 #include <TL/BarsBeats.h>
 #include <cmn/MivoEvent.h>
@@ -27,27 +27,21 @@ class EditController;
 // destinations are read once, when the tool is made.
 //
 // GUI thread only.
-class OscToolController : public EditToolController {
+class OscToolController : public PointToolController {
     Q_OBJECT
 public:
     OscToolController(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
         QObject* parent);
     ~OscToolController() override;
 
-    void ConnectSignals() override;
     void RefreshShiftInputs() override;
-
-signals:
-    void toolClosing();
+    // The cue goes at the start position.
+    void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick) override;
+    void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) override;
 
 public slots:
-    void onToolButtonClicked(TL::BarsBeats position = TL::BarsBeats(), UInt32 minStartTick = 0);
     void onToolCreationRequest(QString bar, int beat, QString value, QString networkId, double inShift);
-    void onToolEdit(cmn::MivoEvent* mivoEvent, UInt32 minStartTick);
     void onToolChangeRequest(QString bar, int beat, QString value, QString networkId, double inShift);
-
-private slots:
-    void onToolClosing();
 
 private:
     // Selects the destination with that id in the window; none when it is gone.

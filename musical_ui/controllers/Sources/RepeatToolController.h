@@ -1,33 +1,13 @@
 #pragma once
 
-#include "EditToolController.h"
-
-#include <QString>
-
-#include <memory>
+#include "RangeToolController.h"
 
 namespace mivo::qt {
 
 // The repeat tool: a region played again a number of times, a CL::Repeat.
-class RepeatToolController : public EditToolController {
-    Q_OBJECT
+class RepeatToolController : public EditToolOf<RangeToolController, RangeToolKind::kRepeat> {
 public:
-    RepeatToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
-        EditController* editController, QObject* parent);
-
-    void ConnectSignals() override;
-
-signals:
-    void repeatToolClosing();
-
-public slots:
-    void onRepeatButtonClicked(TL::BarsBeats startBarsBeats = {}, TL::BarsBeats endBarsBeats = {});
-    void onRepeatCreationRequest(QString startBar, int startBeat, QString endBar, int endBeat, int count);
-    void onRepeatEdit(cmn::MivoEvent* mivoEvent);
-    void onRepeatChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, int count);
-
-private slots:
-    void onRepeatToolClosing();
+    using EditToolOf::EditToolOf;
 };
 
 } // namespace mivo::qt

@@ -1,0 +1,182 @@
+#include "RangeToolController.h"
+
+#include <CL/Click.h>
+#include <CL/Cut.h>
+#include <CL/Fermata.h>
+#include <CL/Repeat.h>
+#include <CL/TempoScale.h>
+#include <CL/Transpose.h>
+#include <CL/Vamp.h>
+
+#include <QDebug>
+#include <QUrl>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace mivo::qt {
+
+namespace {
+
+template <typename Event>
+std::unique_ptr<cmn::MivoEvent> MakeCounted(
+    std::uint32_t start, std::uint32_t end, const std::string& eventId, int value)
+{
+    return std::make_unique<Event>(start, end, eventId, value);
+}
+
+std::unique_ptr<cmn::MivoEvent> MakeTempoScale(
+    std::uint32_t start, std::uint32_t end, const std::string& eventId, int percent)
+{
+    return std::make_unique<CL::TempoScale>(start, end, eventId, percent / 100.0);
+}
+
+// A tempo factor as the whole percentage the window shows.
+int ShownPercent(const cmn::MivoEvent& event)
+{
+    return static_cast<int>(std::lround(event.float_value() * 100.0));
+}
+
+QUrl WindowUrl(const char* qmlFile)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/") + QString::fromLatin1(qmlFile));
+}
+
+} // namespace
+
+// clang-format off
+const RangeToolKind RangeToolKind::kCut { "CutTool.qml", CL::Cut::kCode, true, "Cut", RangeToolValue::None, &MakeCounted<CL::Cut> };
+const RangeToolKind RangeToolKind::kSkip { "SkipTool.qml", CL::Fermata::kCode, true, "Skip", RangeToolValue::None, &MakeCounted<CL::Fermata> };
+const RangeToolKind RangeToolKind::kVamp { "VampTool.qml", CL::Vamp::kCode, true, "Vamp", RangeToolValue::CountOrEndless, &MakeCounted<CL::Vamp> };
+const RangeToolKind RangeToolKind::kRepeat { "RepeatTool.qml", CL::Repeat::kCode, true, "Repeat", RangeToolValue::Count, &MakeCounted<CL::Repeat> };
+const RangeToolKind RangeToolKind::kClick { "ClickTool.qml", CL::Click::kCode, false, "Click", RangeToolValue::Count, &MakeCounted<CL::Click> };
+const RangeToolKind RangeToolKind::kTranspose { "TransposeTool.qml", CL::Transpose::kCode, true, "Transpose", RangeToolValue::HalfSteps, &MakeCounted<CL::Transpose> };
+const RangeToolKind RangeToolKind::kTempo { "TempoTool.qml", CL::TempoScale::kCode, true, "Tempo", RangeToolValue::TempoPercent, &MakeTempoScale };
+// clang-format on
+
+RangeToolController::RangeToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
+    EditController* editController, QObject* parent, const RangeToolKind& kind)
+    : EditToolController(engine, WindowUrl(kind.qmlFile), editController, std::move(player), kind.eventCode,
+        parent, kind.gridFlag)
+    , kind(kind)
+{
+}
+
+void RangeToolController::ConnectSignals()
+{
+    if (kind.value == RangeToolValue::None) {
+        ConnectToolSignals(kind.name, "QVariant,QVariant,QVariant,QVariant",
+            SLOT(onChangeRequest(QVariant, QVariant, QVariant, QVariant)),
+            SLOT(onCreationRequest(QVariant, QVariant, QVariant, QVariant)), true);
+    } else {
+        ConnectToolSignals(kind.name, "QString,int,QString,int,int",
+            SLOT(onValueChangeRequest(QString, int, QString, int, int)),
+            SLOT(onValueCreationRequest(QString, int, QString, int, int)), true);
+    }
+}
+
+void RangeToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32)
+{
+    ShowForNewEvent(start, end);
+}
+
+void RangeToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)
+{
+    if (!BeginEdit(event)) {
+        return;
+    }
+    const int number = event->int_value();
+    switch (kind.value) {
+    case RangeToolValue::None:
+        break;
+    case RangeToolValue::CountOrEndless:
+        SetIntValue(number);
+        SetWindowProperty("value", number == 0 ? QStringLiteral("\u221E") : QString::number(number));
+        break;
+    case RangeToolValue::Count:
+    case RangeToolValue::HalfSteps:
+        // Half steps down are negative; the window shows them as they are.
+        SetIntValue(number);
+        break;
+    case RangeToolValue::TempoPercent:
+        SetIntValue(ShownPercent(*event));
+        break;
+    }
+    ShowWindow();
+}
+
+void RangeToolController::onCreationRequest(
+    QVariant startBar, QVariant startBeat, QVariant endBar, QVariant endBeat)
+{
+    Create(startBar, startBeat, endBar, endBeat, 0);
+}
+
+void RangeToolController::onChangeRequest(
+    QVariant startBar, QVariant startBeat, QVariant endBar, QVariant endBeat)
+{
+    Change(startBar, startBeat, endBar, endBeat, 0);
+}
+
+void RangeToolController::onValueCreationRequest(
+    QString startBar, int startBeat, QString endBar, int endBeat, int value)
+{
+    Create(startBar, startBeat, endBar, endBeat, value);
+}
+
+void RangeToolController::onValueChangeRequest(
+    QString startBar, int startBeat, QString endBar, int endBeat, int value)
+{
+    Change(startBar, startBeat, endBar, endBeat, value);
+}
+
+void RangeToolController::Create(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
+    const QVariant& endBeat, int value)
+{
+    try {
+        if (!MayEdit(false)) {
+            return;
+        }
+        const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
+        AddEvent(*kind.makeEvent(start, end, WindowEventId(), value));
+    } catch (const std::exception& e) {
+        qDebug() << "Error adding event:" << e.what();
+    }
+}
+
+void RangeToolController::Change(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
+    const QVariant& endBeat, int value)
+{
+    try {
+        switch (kind.value) {
+        case RangeToolValue::None:
+            ChangeStartEnd(startBar, startBeat, endBar, endBeat);
+            return;
+        case RangeToolValue::Count:
+        case RangeToolValue::CountOrEndless:
+        case RangeToolValue::HalfSteps:
+            ChangeStartEndAndInt(startBar, startBeat, endBar, endBeat, value);
+            return;
+        case RangeToolValue::TempoPercent:
+            break;
+        }
+        if (!MayEdit(true)) {
+            return;
+        }
+        const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
+        const bool moved = EditEventStartEndValues(*editedEvent, start, end);
+        // The factor travels in single precision: written back unchanged it would
+        // move (1.175 would become 1.18), so only a percentage the user changed is.
+        bool scaled = false;
+        if (value != ShownPercent(*editedEvent)) {
+            scaled = EditEventFloatValue(*editedEvent, static_cast<float>(value / 100.0));
+        }
+        if (moved || scaled) {
+            emit valuesUpdated();
+        }
+    } catch (const std::exception& e) {
+        qDebug() << "Error editing event:" << e.what();
+    }
+}
+
+} // namespace mivo::qt
