@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 
 // The drop-down choice box. Keys: Up and Down move through the open list
 // only (a closed box keeps its choice); Enter/Return adopts the list's row and
@@ -8,8 +9,9 @@ import QtQuick.Controls
 // characters typed within a second of each other) finds the first row that
 // starts with it: the open list moves there, a closed box takes that row and
 // emits activated(). activated() comes only from the user, never from a
-// currentIndex set by code. The popup stays inside the window. It reads
-// `theme` from the document that places it.
+// currentIndex set by code. The open list is a window of its own, so it may
+// reach past the window that holds the box. It reads `theme` from the
+// document that places it.
 Item {
     id: control
 
@@ -23,6 +25,8 @@ Item {
     property alias delegate: box.delegate
     property alias mainLabel: label
     property alias choices: box.popup
+    property alias listWindow: listWindow
+    property alias choiceList: listView
     property alias comboControl: box
     property int minimumPopupWidth: -1
     property bool isCompleted: false
@@ -71,22 +75,32 @@ Item {
         return qsTr("Undefined")
     }
 
-    // Where the popup goes relative to the box: below it, moved up just far
-    // enough to end at the window's bottom edge.
-    function popupY(popupHeight) {
-        const overlay = box.Overlay.overlay
-        if (!overlay)
-            return box.height
-        const bottom = box.mapToItem(overlay, 0, box.height).y
-        return box.height - Math.max(0, bottom + popupHeight - overlay.height)
+    // The open list's rows.
+    function _popupList() {
+        return listView
     }
 
-    // The popup's list. The popup and its parts are deferred properties of
-    // the ComboBox: they carry no ids and no binding reads them while the box
-    // is built, else the style's own popup is built as well and the two share
-    // (and steal) the row items.
-    function _popupList() {
-        return box.popup.contentItem
+    // Puts the list window under the box, or above it where the screen has
+    // more room there, as tall as its rows, maximumRows and the screen allow.
+    function _placeListWindow() {
+        const rows = Math.max(1, Math.min(box.count, listWindow.maximumRows))
+        const rowHeight = box.count > 0 && listView.contentHeight > 0 ? listView.contentHeight / box.count : 40
+        const wanted = rows * rowHeight + 2
+        const width = Math.max(box.width, control.minimumPopupWidth)
+        const corner = box.mapToGlobal(0, 0)
+        const below = Screen.virtualY + Screen.height - (corner.y + box.height)
+        const above = corner.y - Screen.virtualY
+        listWindow.width = width
+        if (wanted <= below || below >= above) {
+            listWindow.height = Math.min(wanted, below)
+            listWindow.y = corner.y + box.height
+        } else {
+            listWindow.height = Math.min(wanted, above)
+            listWindow.y = corner.y - listWindow.height
+        }
+        listWindow.x = Math.max(Screen.virtualX, Math.min(corner.x, Screen.virtualX + Screen.width - width))
+        // The rows are there for the keys before the window first draws.
+        listView.forceLayout()
     }
 
     // The first row whose text starts with `prefix` (letter case aside); -1 for none.
@@ -334,40 +348,76 @@ Item {
             }
         }
 
+        // The list itself shows in listWindow: a popup cannot leave the window
+        // that holds the box, and the tool windows are too small for a useful
+        // list. The popup keeps the box's own rules: Escape, a press elsewhere
+        // in the window and the box losing focus close it. It is a deferred
+        // property of the ComboBox: it carries no id and no binding reads it
+        // while the box is built, else the style's own popup is built as well
+        // and the two share (and steal) the row items.
         popup: Popup {
             objectName: "popup"
 
-            readonly property real windowHeight: box.Overlay.overlay ? box.Overlay.overlay.height
-                                                 : (box.Window.window ? box.Window.window.height : Infinity)
-
-            width: Math.max(box.width, control.minimumPopupWidth)
-            height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, windowHeight)
-            y: visible ? control.popupY(height) : box.height
-            padding: 1
+            width: 0
+            height: 0
+            padding: 0
+            background: null
+            contentItem: Item {
+            }
 
             // A list that opens starts a new search.
             onAboutToShow: {
                 typeAhead.stop()
-                contentItem.currentIndex = box.currentIndex
+                control._placeListWindow()
+                listView.currentIndex = box.currentIndex
+                listView.positionViewAtIndex(Math.max(0, box.currentIndex), ListView.Contain)
+                listWindow.visible = true
             }
+            onAboutToHide: listWindow.visible = false
+        }
+    }
 
-            background: Rectangle {
-                color: control.default_bg_color
-                border.width: 0
-            }
+    // The list stays where it was put: it closes when the window that holds
+    // the box moves or goes to the background.
+    Connections {
+        target: listWindow.visible ? control.Window.window : null
+        function onXChanged() { box.popup.close() }
+        function onYChanged() { box.popup.close() }
+        function onActiveChanged() {
+            if (!control.Window.active)
+                box.popup.close()
+        }
+    }
 
-            contentItem: ListView {
-                objectName: "list"
-                clip: true
-                implicitHeight: contentHeight
-                // Kept while hidden: swapping it in on opening would reset
-                // the row set when the popup is about to show.
-                model: box.delegateModel
-                currentIndex: box.highlightedIndex
-                highlightMoveDuration: 0
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: CustomScrollBar {
-                }
+    // A window of its own under the box, in screen coordinates, so the list
+    // may reach past the bottom of a small window. It never takes the focus:
+    // the keys stay with the box.
+    Window {
+        id: listWindow
+        objectName: "listWindow"
+
+        // The number of rows the list shows before it scrolls.
+        readonly property int maximumRows: 10
+
+        transientParent: control.Window.window
+        flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
+        color: control.default_bg_color
+
+        ListView {
+            id: listView
+            objectName: "list"
+            // Sized from the window's own size: its content item follows
+            // that only once the window shows.
+            x: 1
+            y: 1
+            width: listWindow.width - 2
+            height: listWindow.height - 2
+            clip: true
+            model: box.delegateModel
+            currentIndex: box.highlightedIndex
+            highlightMoveDuration: 0
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: CustomScrollBar {
             }
         }
     }

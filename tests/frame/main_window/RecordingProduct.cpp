@@ -23,8 +23,16 @@ std::unique_ptr<Interface> RecordingProduct::createInterface(
     options.openMidiSource = [](int) { return false; };
     options.listMidiSources = [] { return std::vector<mivo_midi::MidiEndPoint>(); };
     ++playersMade;
-    return std::make_unique<mivo::Bellwyn2Interface>(showFolder.toStdString(),
-        GetDataDirectory().toStdString(), std::move(oscCallback), std::move(options));
+    return MakePlayer(showFolder.toStdString(), GetDataDirectory().toStdString(), std::move(oscCallback),
+        std::move(options));
+}
+
+std::unique_ptr<Interface> RecordingProduct::MakePlayer(const std::string& showFolder,
+    const std::string& dataFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback,
+    BellwynPlayerOptions options)
+{
+    return std::make_unique<mivo::Bellwyn2Interface>(
+        showFolder, dataFolder, std::move(oscCallback), std::move(options));
 }
 
 mivo_midi::RecorderSink* RecordingProduct::Recorder(Interface& player)

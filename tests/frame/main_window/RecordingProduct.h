@@ -2,9 +2,11 @@
 
 #include "BellwynPlayerFactory.h"
 
+#include <mivo_bellwyn/BellwynPlayerOptions.h>
 #include <mivo_midi/ManualTimeSource.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Interface;
@@ -30,6 +32,12 @@ public:
     static mivo_midi::RecorderSink* Recorder(Interface& player);
     // Note-ons the player's recorder holds.
     static int NoteOns(Interface& player);
+
+protected:
+    // The player itself, once its options are set; a test puts its own in.
+    virtual std::unique_ptr<Interface> MakePlayer(const std::string& showFolder,
+        const std::string& dataFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback,
+        BellwynPlayerOptions options);
 
 private:
     std::shared_ptr<mivo_midi::ManualTimeSource> clock;

@@ -11,11 +11,14 @@
 #include "RecordingProduct.h"
 #include "ShowManager.h"
 #include "SongListModel.h"
+#include "TimeRegionController.h"
+#include "TimelineController.h"
 #include "WebServiceProcess.h"
 
 #include <CL/ChangeLog.h>
 #include <CL/CopyMivoEvent.h>
 #include <cmn/MivoEvent.h>
+#include <mivo/Bellwyn2Interface.h>
 #include <mivo/networking/ShowCredentials.h>
 #include <mivo_player_core/Interface.h>
 
@@ -28,11 +31,13 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +103,55 @@ bool ClickOk(EditToolController& tool)
         window, Qt::LeftButton, {}, ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
     return true;
 }
+
+// A player that, once it has moved to the changelog `losingAt` names (on the
+// GUI thread), leaves a plain file where its show folder was: whatever lists the
+// folder after that load fails. `Restore()` puts the folder back.
+class FolderLosingPlayer : public mivo::Bellwyn2Interface {
+public:
+    using Bellwyn2Interface::Bellwyn2Interface;
+
+    std::string losingAt;
+    fs::path folder;
+
+    Player& GetPlayer() override
+    {
+        if (!losingAt.empty() && QThread::currentThread() == QCoreApplication::instance()->thread()
+            && GetChangelogFilename() == losingAt) {
+            losingAt.clear();
+            fs::rename(folder, Away());
+            std::ofstream(folder) << "not a folder";
+        }
+        return Bellwyn2Interface::GetPlayer();
+    }
+
+    void Restore()
+    {
+        if (fs::exists(Away())) {
+            fs::remove(folder);
+            fs::rename(Away(), folder);
+        }
+    }
+
+private:
+    fs::path Away() const { return fs::path(folder).concat(".away"); }
+};
+
+class FolderLosingProduct : public RecordingProduct {
+public:
+    FolderLosingPlayer* player = nullptr;
+
+protected:
+    std::unique_ptr<Interface> MakePlayer(const std::string& showFolder, const std::string& dataFolder,
+        std::shared_ptr<mivo::PlayerOscCallback> oscCallback, BellwynPlayerOptions options) override
+    {
+        auto made = std::make_unique<FolderLosingPlayer>(
+            showFolder, dataFolder, std::move(oscCallback), std::move(options));
+        made->folder = showFolder;
+        player = made.get();
+        return made;
+    }
+};
 
 } // namespace
 
@@ -497,6 +551,48 @@ private slots:
         controller->ChangelogServerSelected_(0);
         QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("5.1"));
         QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
+        QTRY_VERIFY(versions.isNull());
+    }
+
+    // The server's version has loaded when tidying the older files up fails (the
+    // show folder cannot be listed): it plays, the song is loaded again with it,
+    // so no timeline item of the old version is left, and the failure is told as
+    // what it is.
+    void aServerVersionThatCannotTidyUpStillReloadsTheSong()
+    {
+        InstallServedShow({ { "Lantern-5.1.logdata", ChangelogBytes(5, 1, "10") } });
+        auto losing = std::make_unique<FolderLosingProduct>();
+        FolderLosingProduct* losingProduct = losing.get();
+        product = std::move(losing);
+        Make();
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const auto [start, end] = Selection();
+        controller->onCutButton(start, end);
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        const mivo::qt::TimelineController* timeline = controller->GetTimelineController();
+        QTRY_VERIFY(!timeline->GetRegions().empty());
+        std::vector<QPointer<QObject>> oldItems;
+        for (const auto& region : timeline->GetRegions()) {
+            oldItems.emplace_back(region.get());
+        }
+
+        controller->ShowChangelogManager_();
+        QPointer<mivo::qt::ChangelogManagerController> versions
+            = qobject_cast<mivo::qt::ChangelogManagerController*>(
+                Created(QStringLiteral("ChangelogManager")));
+        QVERIFY(versions != nullptr);
+        losingProduct->player->losingAt = "Lantern-5.1.logdata";
+        controller->ChangelogServerSelected_(0);
+        const bool folderWasLost = losingProduct->player->losingAt.empty();
+        losingProduct->player->Restore();
+        QVERIFY(folderWasLost);
+
+        QCOMPARE(DialogTitle(), QStringLiteral("Past Logs Not Pruned"));
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("5.1"));
+        QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
+        QTRY_VERIFY(
+            std::all_of(oldItems.begin(), oldItems.end(), [](const auto& item) { return item.isNull(); }));
+        QVERIFY(!HasEvent(*player, 'B', player->GetBarBeatByTick(start).tick));
         QTRY_VERIFY(versions.isNull());
     }
 

@@ -248,19 +248,21 @@ private slots:
         QCOMPARE(windowInBarChanges.count(), 1);
         QCOMPARE(inRequests.count(), 0);
 
-        // A click on row 5 of the open list (all 12 rows do not fit, the list
-        // starts at the top to show row 2): the change, then the request.
+        // A click on row 5 of the open list, which shows in a window of its own
+        // below the box: the change, then the request.
         QQuickItem* box = innerBox(named("inBarInput"));
         QTest::mouseClick(
             window_.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(20, box->height() / 2)).toPoint());
         QObject* popup = named("inBarInput")->property("choices").value<QObject*>();
         QTRY_VERIFY(popup->property("opened").toBool());
-        auto* list = popup->property("contentItem").value<QQuickItem*>();
+        auto* list = named("inBarInput")->property("choiceList").value<QQuickItem*>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->window()->isExposed());
         QQuickItem* row = nullptr;
         QVERIFY(
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 5)));
         QVERIFY(row);
-        QTest::mouseClick(window_.get(), Qt::LeftButton, {},
+        QTest::mouseClick(list->window(), Qt::LeftButton, {},
             row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(named("inBarInput")->property("currentIndex").toInt(), 5);

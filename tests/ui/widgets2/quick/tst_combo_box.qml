@@ -56,7 +56,7 @@ Item {
         name: "CustomComboBox"
         when: windowShown
 
-        function list(box) { return box.choices.contentItem }
+        function list(box) { return box.choiceList }
 
         function rowTexts(box) {
             box.choices.open()
@@ -224,37 +224,74 @@ Item {
             compare(String(current.color), "#313131")
         }
 
-        function test_popupEndsAtTheWindowBottom() {
-            const overlay = lowCombo.Overlay.overlay
-            mouseClick(lowCombo)
-            const popup = lowCombo.choices
-            tryCompare(popup, "opened", true)
-            compare(popup.height, 5 * 40 + 2)
-            const top = popup.contentItem.parent.mapToItem(overlay, 0, 0).y
-            compare(top + popup.height, overlay.height)
-            verify(popup.y < lowCombo.height)
-            popup.close()
-            tryCompare(popup, "visible", false)
+        // The box's bottom left corner on the screen.
+        function underTheBox(box) {
+            return box.mapToGlobal(0, box.height)
         }
 
-        function test_popupBelowWhenThereIsRoom() {
-            mouseClick(combo)
-            tryCompare(combo.choices, "opened", true)
-            compare(combo.choices.y, combo.height)
-            compare(combo.choices.width, combo.width)
+        function openByMouse(box) {
+            mouseClick(box)
+            tryCompare(box.choices, "opened", true)
         }
 
-        function test_popupTallerThanTheWindowFillsItAndScrolls() {
-            const overlay = tallCombo.Overlay.overlay
-            mouseClick(tallCombo)
-            const popup = tallCombo.choices
-            tryCompare(popup, "opened", true)
-            compare(popup.height, overlay.height)
-            compare(popup.contentItem.parent.mapToItem(overlay, 0, 0).y, 0)
-            compare(popup.width, 190)
-            verify(list(tallCombo).contentHeight > list(tallCombo).height)
-            popup.close()
-            tryCompare(popup, "visible", false)
+        // A list opened near the bottom of a small window is not cut off by it:
+        // it shows every row under the box, past the window's bottom edge.
+        function test_listReachesPastTheWindowBottom() {
+            openByMouse(lowCombo)
+            const rows = list(lowCombo)
+            compare(rows.height, 5 * 40)
+            compare(rows.mapToGlobal(0, 0).y, underTheBox(lowCombo).y + 1)
+            verify(rows.mapToGlobal(0, rows.height).y > root.mapToGlobal(0, root.height).y)
+            verify(lowCombo.listWindow.visible)
+            compare(lowCombo.listWindow.height, 5 * 40 + 2)
+            lowCombo.choices.close()
+            tryCompare(lowCombo.listWindow, "visible", false)
+        }
+
+        function test_listBelowWhenThereIsRoom() {
+            openByMouse(combo)
+            compare(combo.listWindow.y, underTheBox(combo).y)
+            compare(combo.listWindow.x, underTheBox(combo).x)
+            compare(combo.listWindow.width, combo.width)
+        }
+
+        // A long list shows ten rows, more than the window holds, and scrolls.
+        function test_longListShowsTenRowsAndScrolls() {
+            openByMouse(tallCombo)
+            const rows = list(tallCombo)
+            compare(rows.height, 10 * 40)
+            verify(rows.height > root.height)
+            compare(rows.width, 190 - 2)
+            verify(rows.contentHeight > rows.height)
+            tallCombo.choices.close()
+            tryCompare(tallCombo.listWindow, "visible", false)
+        }
+
+        // The list does not stay behind where the window was.
+        function test_listClosesWhenTheWindowMoves() {
+            openByMouse(combo)
+            verify(combo.listWindow.visible)
+            const window = root.Window.window
+            window.x += 10
+            tryCompare(combo.listWindow, "visible", false)
+            verify(!combo.choices.visible)
+            window.x -= 10
+        }
+
+        // Near the screen's bottom the list opens above the box, where there
+        // is more room.
+        function test_listAboveWhereTheScreenEndsBelow() {
+            const window = root.Window.window
+            const placed = window.y
+            window.y = root.Screen.virtualY + root.Screen.height - root.height
+            tryVerify(() => underTheBox(tallCombo).y > root.Screen.virtualY + root.Screen.height - 200)
+            openByMouse(tallCombo)
+            const shown = tallCombo.listWindow
+            compare(shown.y + shown.height, tallCombo.mapToGlobal(0, 0).y)
+            compare(shown.height, 10 * 40 + 2)
+            tallCombo.choices.close()
+            tryCompare(shown, "visible", false)
+            window.y = placed
         }
 
         function test_rowTextForEachModelShape_data() {
