@@ -181,9 +181,12 @@ void MidiOutput::StartThread()
             clock_, [this](const std::string& text) { ReportEngineError(text); });
         notifier_->SetTimeCodeCallback(timeCode_);
         notifier_->SetRampEndedCallback(gainRampEnded_);
-        notifier_->StartCueThread(cueSounded_, options_.realTimePriority && timeSource_->IsRealTime());
+        senderThreaded_ = timeSource_->IsRealTime();
+        if (!senderThreaded_) {
+            notifier_->TellAtOnce();
+        }
+        notifier_->StartCueThread(cueSounded_, options_.realTimePriority && senderThreaded_);
     }
-    sendInline_ = !timeSource_->IsRealTime();
     {
         // From here on a command goes into the ring: a caller that is running one
         // on its own thread (Post without a thread) finishes before the threads
@@ -191,7 +194,7 @@ void MidiOutput::StartThread()
         std::lock_guard lock(commandMutex_);
         threadRunning_.store(true);
     }
-    if (!sendInline_) {
+    if (senderThreaded_) {
         StartSender();
     }
     thread_ = std::thread([this] { ThreadMain(); });
@@ -313,11 +316,11 @@ bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
         if (!threadRunning_.load()) {
             return !primeInProgress_.load();
         }
-        if (sendInline_) {
+        if (!senderThreaded_) {
             std::lock_guard park(parkMutex_);
             if (parked_) {
                 // The thread waits for the player's lock: its commands are ours to send.
-                ProcessCommands();
+                SendDue(timeSource_->Now());
                 continue;
             }
         }

@@ -35,7 +35,6 @@ void MidiOutput::ClearRing()
     ringHead_ = 0;
     ringCount_ = 0;
     state_->nextIsFirst = true;
-    state_->frontPlaying = false;
     state_->pulsesBeforeRelease = 0;
 }
 
@@ -96,36 +95,22 @@ void MidiOutput::FillAhead()
 void MidiOutput::ThreadMain()
 {
     threadId_.store(std::this_thread::get_id());
-    // With a sending thread of its own this thread has a look-ahead to spare.
-    if (options_.realTimePriority && sendInline_) {
-        const std::string refused = detail::RequestRealtimePriority("output");
-        // A note for whoever runs the machine, not an error to put before the
-        // rehearsal team: playback goes on at ordinary priority.
-        if (!refused.empty() && detail::FirstTime("no-realtime:output")) {
-            detail::ReportError(refused);
-        }
-    }
     TimeSource& time = *timeSource_;
     ThreadState& s = *state_;
-    const auto lookAhead = sendInline_
-        ? TimeSource::Duration::zero()
-        : std::chrono::duration_cast<TimeSource::Duration>(
-            std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)));
+    // On a stepped clock this thread sends too, each pulse as it comes: nothing
+    // is handed over ahead that a test or a render would have to step through.
+    const auto lookAhead = senderThreaded_ ? std::chrono::duration_cast<TimeSource::Duration>(
+                               std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)))
+                                           : TimeSource::Duration::zero();
     while (true) {
-        if (sendInline_) {
-            ProcessCommands();
-        }
+        DriveSender();
         if (quit_.load()) {
             break;
         }
         if (refillRequested_.load() != refillHandled_.load()) {
             HandleRefillRequest();
         }
-        if (sendInline_) {
-            UpdateMasterGain(time.Now());
-        } else {
-            DeliverDueReports(time.Now());
-        }
+        DeliverDueReports(time.Now());
         if (!playing_.load()) {
             if (primeRequested_.load() != primeHandled_.load()) {
                 DoPrime();
@@ -159,11 +144,7 @@ void MidiOutput::ThreadMain()
         }
         const TimePoint now = time.Now();
         if (now + lookAhead < *pulse) {
-            if (sendInline_) {
-                SleepUntil(CapByGainRamp(*pulse));
-            } else {
-                PrepareWaitUntil(*pulse - lookAhead);
-            }
+            PrepareWaitUntil(*pulse - lookAhead);
             continue;
         }
         if (ringCount_ == 0 && !FillOne()) {
@@ -179,7 +160,7 @@ void MidiOutput::ThreadMain()
         }
         if (Front().GetIsLastBuffer()) {
             // What was handed over plays out before the output stops.
-            if (!sendInline_ && !WaitWhilePlaying(*pulse)) {
+            if (!WaitWhilePlaying(*pulse)) {
                 continue;
             }
             StopBySelf(false);
@@ -187,20 +168,12 @@ void MidiOutput::ThreadMain()
         }
         PlayPulse(*pulse);
     }
-    if (sendInline_) {
-        if (playing_.load()) {
-            StopPlaying(false);
-        } else {
-            SilenceAll(time.Now());
-        }
+    if (playing_.load()) {
+        StopPlaying(false);
     } else {
-        if (playing_.load()) {
-            StopPlaying(false);
-        } else {
-            FlushAndSilence();
-        }
-        StopSender();
+        FlushAndSilence();
     }
+    StopSender();
     ProcessCommands();
     sink_->Finish();
 }
@@ -252,7 +225,7 @@ bool MidiOutput::RefreshClock()
 void MidiOutput::StartPlaying()
 {
     ThreadState& s = *state_;
-    if (!sendInline_ && playing_.load()) {
+    if (playing_.load()) {
         // Armed again while playing: what was handed over belongs to the old run.
         FlushAndSilence();
         DropPendingReports();
@@ -277,12 +250,8 @@ void MidiOutput::StartPlaying()
 
 void MidiOutput::StopPlaying(bool stoppedBySelf)
 {
-    if (sendInline_) {
-        SilenceAll(timeSource_->Now());
-    } else {
-        FlushAndSilence();
-        DropPendingReports();
-    }
+    FlushAndSilence();
+    DropPendingReports();
     ClearRing();
     {
         std::lock_guard lock(stateMutex_);
@@ -299,11 +268,9 @@ void MidiOutput::StopBySelf(bool atCaesura)
     ThreadState& s = *state_;
     const std::uint64_t disarms = disarmGeneration_.load();
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
-    if (!sendInline_) {
-        // The sending thread is done with every pulse before the tick is set.
-        FlushAndSilence();
-        DropPendingReports();
-    }
+    // The sending thread is done with every pulse before the tick is set.
+    FlushAndSilence();
+    DropPendingReports();
     soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
     StopPlaying(true);
     if (atCaesura && notifier_) {
@@ -331,9 +298,7 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
             if (primeRequested_.load() != primeHandled_.load()) {
                 DoPrime();
             }
-            if (sendInline_) {
-                ProcessCommands();
-            }
+            DriveSender();
             parked_ = true;
         }
         player = std::unique_lock(*playerLock_);
@@ -363,23 +328,13 @@ bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTim
     }
     s.caesuraConsumed = clock.caesuraGeneration;
     s.scheduler.Hold(clock.caesuraClockTime, clock.caesuraClocksPerClick);
-    if (!sendInline_) {
-        // Reached once what was handed over before it has sounded.
-        PulseReport report;
-        report.kind = PulseReport::Caesura;
-        report.at = pulseTime;
-        report.tick = buffer.GetTickIndex();
-        report.armGeneration = s.seenClockArm;
-        Defer(report);
-        return true;
-    }
-    soundingTick_.store(buffer.GetTickIndex());
-    if (notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::HitCaesura;
-        status.armGeneration = s.seenClockArm;
-        notifier_->Post(status);
-    }
+    // Reached once what was handed over before it has sounded.
+    PulseReport report;
+    report.kind = PulseReport::Caesura;
+    report.at = pulseTime;
+    report.tick = buffer.GetTickIndex();
+    report.armGeneration = s.seenClockArm;
+    Defer(report);
     return true;
 }
 
@@ -387,11 +342,8 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
 {
     TimeSource& time = *timeSource_;
     while (true) {
-        if (sendInline_) {
-            ProcessCommands();
-        } else {
-            DeliverDueReports(time.Now());
-        }
+        DriveSender();
+        DeliverDueReports(time.Now());
         if (refillRequested_.load() != refillHandled_.load()) {
             HandleRefillRequest();
         }
@@ -401,34 +353,7 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
         if (time.Now() >= until) {
             return true;
         }
-        if (sendInline_) {
-            SleepUntil(until);
-        } else {
-            PrepareWaitUntil(until);
-        }
-    }
-}
-
-void MidiOutput::SleepUntil(TimePoint until)
-{
-    TimeSource& time = *timeSource_;
-    const auto spin = std::chrono::microseconds(options_.spinMicroseconds);
-    if (spin.count() <= 0 || !time.IsRealTime()) {
-        time.WaitUntil(until);
-        return;
-    }
-    if (until - time.Now() > spin) {
-        time.WaitUntil(until - spin);
-        return; // the caller looks at its commands and comes back for the rest
-    }
-    while (time.Now() < until) {
-        if (!commands_->Empty() || !armed_.load(std::memory_order_relaxed)
-            || quit_.load(std::memory_order_relaxed)) {
-            return;
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        PrepareWaitUntil(until);
     }
 }
 
@@ -439,49 +364,25 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
     const detail::PulseScheduler before = s.scheduler;
     const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
     const unsigned int tick = buffer.GetTickIndex();
-    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     s.lastPlayedTick = tick;
     s.havePlayed = true;
     const PulseReport report = MakePulseReport(buffer, pulseTime, spacing);
 
-    const auto& events = buffer.GetEvents();
-    auto due = [&](const BufferEvent& e) { return EventTime(e, tick, ticksPerClock, pulseTime, spacing); };
-    if (sendInline_) {
-        s.frontPlaying = true;
-        soundingTick_.store(tick);
-        sink_->AdvanceTo(pulseTime);
-        ReleaseAtPulse(pulseTime);
-        std::size_t next = 0;
-        // What is due at the clock edge goes first; then the next buffers are filled
-        // while the rest of this clock's events wait for their times.
-        while (next < events.size() && due(events[next]) <= pulseTime) {
-            SendEvent(events[next++], pulseTime);
-        }
-        SendGuiTick(tick);
-        ReportPulse(report);
-        FillAhead();
-        while (next < events.size()) {
-            const TimePoint at = due(events[next]);
-            if (!WaitWhilePlaying(at)) {
-                return; // disarmed: the main loop stops playing
-            }
-            SendEvent(events[next++], at);
-        }
-    } else {
-        // The whole clock goes to the sending thread at once, its report waits
-        // until it sounds, and the next buffers are filled meanwhile.
-        const std::uint64_t seq = ++s.lastSeq;
-        ReleaseAtPulse(pulseTime);
-        KeepHandedPulse(seq, before, buffer);
-        if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
-            return; // stopped meanwhile: the main loop stops playing
-        }
-        FillAhead();
+    // The whole clock goes to the sending thread at once, its report waits
+    // until it sounds, and the next buffers are filled meanwhile. (On a stepped
+    // clock what is due at the clock edge is sent and reported first.)
+    const std::uint64_t seq = ++s.lastSeq;
+    ReleaseAtPulse(pulseTime);
+    KeepHandedPulse(seq, before, buffer);
+    if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
+        return; // stopped meanwhile: the main loop stops playing
     }
+    DriveSender();
+    DeliverDueReports(timeSource_->Now());
+    FillAhead();
     s.scheduler.EndPulse();
     ringHead_ = (ringHead_ + 1) % ring_.size();
     --ringCount_;
-    s.frontPlaying = false;
     bool stop = false;
     try {
         stop = checkCaesura_ && checkCaesura_(tick);

@@ -61,26 +61,24 @@ void MidiOutput::HandleRefillRequest()
     std::optional<unsigned int> tick;
     const bool refill = playing_.load();
     if (refill) {
-        // Sending inline, the buffer playing now stays; later ones go.
-        const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
         const detail::PulseScheduler scheduled = s.scheduler;
         std::uint64_t started = 0;
         std::size_t first = s.handedCount;
-        if (!sendInline_ && CutHandedOver(started)) {
+        if (CutHandedOver(started)) {
             first = FirstHandedAfter(started);
             if (first < s.handedCount) {
                 DropReportsAfter(started);
             }
         }
         // What is dropped: the pulses handed over from `first`, then the buffers
-        // filled from `keep`. The fill position stands in the song of the last
+        // filled. The fill position stands in the song of the last
         // of them: what comes before that song's start (an attacca's song
         // before) stays as prepared, and the refill starts at the song's start.
         const std::size_t handedDropped = s.handedCount - first;
-        const std::size_t filledDropped = ringCount_ > keep ? ringCount_ - keep : 0;
+        const std::size_t filledDropped = ringCount_;
         auto droppedAt = [&](std::size_t i) -> const MidiBuffer& {
             return i < handedDropped ? s.handed[(s.handedHead + first + i) % s.handed.size()].buffer
-                                     : ring_[(ringHead_ + keep + i - handedDropped) % ring_.size()];
+                                     : ring_[(ringHead_ + i - handedDropped) % ring_.size()];
         };
         std::size_t from = 0;
         for (std::size_t i = 1; i < handedDropped + filledDropped; ++i) {
@@ -98,16 +96,16 @@ void MidiOutput::HandleRefillRequest()
             // Beats and periods the clock brought since are applied again.
             s.clockVersion = clock_->GetVersion() + 1;
             s.handedCount = first + from;
-            ringCount_ = std::min(ringCount_, keep);
+            ringCount_ = 0;
             s.pulsesBeforeRelease = 0;
         } else {
             HandOverAgain(first, s.handedCount);
             s.scheduler = scheduled;
             const std::size_t filledKept = from - handedDropped;
             if (filledDropped > filledKept) {
-                tick = ring_[(ringHead_ + keep + filledKept) % ring_.size()].GetTickIndex();
+                tick = ring_[(ringHead_ + filledKept) % ring_.size()].GetTickIndex();
             }
-            ringCount_ = std::min(ringCount_, keep + filledKept);
+            ringCount_ = std::min(ringCount_, filledKept);
             // The buffers kept before the song's start sound first.
             s.pulsesBeforeRelease = filledKept;
         }
@@ -156,7 +154,7 @@ bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 void MidiOutput::RetimeHandedOver()
 {
     ThreadState& s = *state_;
-    if (sendInline_ || !playing_.load() || s.scheduler.IsConductor()) {
+    if (!playing_.load() || s.scheduler.IsConductor()) {
         return;
     }
     std::uint64_t started = 0;
@@ -193,6 +191,7 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
     cutUpTo_.store(state_->lastSeq, std::memory_order_release);
     const std::uint64_t request = cutRequested_.fetch_add(1, std::memory_order_acq_rel) + 1;
     WakeSender();
+    DriveSender();
     while (cutAcked_.load(std::memory_order_acquire) < request) {
         if (quit_.load() || !senderRunning_.load()) {
             return false;
@@ -311,10 +310,6 @@ void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
         return;
     }
     s.releaseAtNextPulse = false;
-    if (sendInline_) {
-        ReleaseSounding(pulseTime);
-        return;
-    }
     SendItem item;
     item.epoch = flushEpoch_.load();
     item.kind = SendItem::Release;

@@ -71,11 +71,7 @@ void MidiOutput::Emit(
         report.kind = StatusNotifier::Status::Program;
         report.trackId = trackId;
         report.value = message.bytes[1];
-        if (sendInline_) {
-            notifier_->Post(report);
-        } else {
-            notifier_->PostFromSender(report);
-        }
+        notifier_->PostFromSender(report);
     }
 }
 
@@ -97,18 +93,8 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 
 void MidiOutput::TellCue(std::uint32_t cue)
 {
-    if (!sendInline_) {
-        if (notifier_) {
-            notifier_->PostCueFromSender(cue);
-        }
-        return;
-    }
-    if (cueSounded_) {
-        try {
-            cueSounded_(cue);
-        } catch (const std::exception& e) {
-            ReportFromOutputThread("telling an OSC cue failed", e.what());
-        }
+    if (notifier_) {
+        notifier_->PostCueFromSender(cue);
     }
 }
 
@@ -241,18 +227,12 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
     const GainRamp& current = s.gainRamp;
     if (current.tag != 0 && current.tag != s.reportedRampTag && current.EndedAt(now)) {
         s.reportedRampTag = current.tag;
-        if (!sendInline_ && notifier_) {
+        if (notifier_) {
             // The sending thread calls nobody: the notifier does.
             StatusNotifier::Status status;
             status.kind = StatusNotifier::Status::RampEnded;
             status.armGeneration = current.tag;
             notifier_->PostFromSender(status);
-        } else if (gainRampEnded_) {
-            try {
-                gainRampEnded_(current.tag);
-            } catch (const std::exception& e) {
-                ReportFromOutputThread("handling the end of a gain ramp failed", e.what());
-            }
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "PulseReport.h"
 #include "PulseScheduler.h"
+#include "SendItem.h"
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,9 @@
 namespace mivo_midi {
 
 // The state of the output's threads. The sending fields (tracks, sounding notes,
-// channel volumes, gain) belong to the thread that sends: the sending thread
-// where there is one, else the output thread; the rest to the output thread.
+// channel volumes, gain, `sending`) belong to the thread that sends: the sending
+// thread where there is one, else the output thread, which runs the sending
+// thread's code on a stepped clock; the rest to the output thread.
 struct MidiOutput::ThreadState {
     detail::PulseScheduler scheduler;
     ClockState clock;
@@ -67,8 +69,19 @@ struct MidiOutput::ThreadState {
     bool releaseAtNextPulse = false;
     // ... after this many pulses (a refill kept what precedes a song's start).
     std::size_t pulsesBeforeRelease = 0;
-    // Sending inline: the front buffer is the one playing (its later events wait).
-    bool frontPlaying = false;
+    // The thread that sends: the item it holds (popped, not yet due), the pulse
+    // it started last, and the pulses a cut drops (after `cutLow` up to
+    // `cutHigh`) with the events that follow them.
+    struct Sending {
+        detail::SendItem item;
+        bool have = false;
+        std::uint64_t started = 0;
+        std::uint64_t cutSeen = 0;
+        std::uint64_t cutLow = 0;
+        std::uint64_t cutHigh = 0;
+        bool dropping = false;
+    };
+    Sending sending;
 
     static std::array<std::int16_t, 16> MakeUnset()
     {
