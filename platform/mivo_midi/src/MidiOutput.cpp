@@ -11,6 +11,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -48,6 +49,7 @@ MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, 
     , options_(MidiOutputOptions::GetDefaults())
     , actualKind_(outputKind)
     , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
+    , transport_(std::make_unique<detail::OutputTransport>())
     , sendRing_(std::make_unique<detail::SpscRing<SendItem, 16384>>())
     , senderWait_(clock.GetTimeSource()->MakeWaiter())
     , state_(std::make_unique<ThreadState>())
@@ -174,7 +176,7 @@ void MidiOutput::StartThread()
     if (threadRunning_.load() || !clock_ || !sink_) {
         return;
     }
-    quit_.store(false);
+    transport_->Restart();
     {
         std::lock_guard lock(timeCodeMutex_);
         notifier_ = std::make_unique<StatusNotifier>(
@@ -203,10 +205,7 @@ void MidiOutput::StartThread()
 void MidiOutput::StopThread()
 {
     if (thread_.joinable()) {
-        {
-            std::lock_guard lock(stateMutex_);
-            quit_.store(true);
-        }
+        transport_->Quit();
         timeSource_->Wake();
         thread_.join();
     }
@@ -219,13 +218,7 @@ void MidiOutput::StopThread()
     if (notifier_) {
         notifier_->Stop();
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        armed_.store(false);
-        playing_.store(false);
-        primeInProgress_.store(false);
-    }
-    stateChanged_.notify_all();
+    transport_->Ended();
 }
 
 void MidiOutput::OnClockDestroyed()
@@ -312,9 +305,9 @@ void MidiOutput::PrepareForExit()
 bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (commandsDone_.load() < commandsPosted_.load() || primeInProgress_.load()) {
+    while (commandsDone_.load() < commandsPosted_.load() || transport_->PrimePending()) {
         if (!threadRunning_.load()) {
-            return !primeInProgress_.load();
+            return !transport_->PrimePending();
         }
         if (!senderThreaded_) {
             std::lock_guard park(parkMutex_);

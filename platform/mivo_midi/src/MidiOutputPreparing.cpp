@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -104,34 +105,35 @@ void MidiOutput::ThreadMain()
                                            : TimeSource::Duration::zero();
     while (true) {
         DriveSender();
-        if (quit_.load()) {
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.quit) {
             break;
         }
-        if (refillRequested_.load() != refillHandled_.load()) {
+        if (transport.refillAsked) {
             HandleRefillRequest();
         }
         DeliverDueReports(time.Now());
-        if (!playing_.load()) {
-            if (primeRequested_.load() != primeHandled_.load()) {
+        if (!transport.playing) {
+            if (transport.primeAsked) {
                 DoPrime();
                 continue;
             }
-            if (!armed_.load()) {
+            if (!transport.armed) {
                 PrepareWaitUntil(TimePoint::max());
                 continue;
             }
             StartPlaying();
             continue;
         }
-        if (!armed_.load()) {
+        if (!transport.armed) {
             StopPlaying(false);
             continue;
         }
-        if (armGeneration_.load() != s.seenOutputArm) {
+        if (transport.armGeneration != s.seenOutputArm) {
             StartPlaying(); // armed again without a stop in between: start afresh
             continue;
         }
-        if (refillHold_.load()) {
+        if (transport.fillHeld) {
             PrepareWaitUntil(TimePoint::max()); // the caller moves the fill position
             continue;
         }
@@ -168,7 +170,7 @@ void MidiOutput::ThreadMain()
         }
         PlayPulse(*pulse);
     }
-    if (playing_.load()) {
+    if (transport_->IsPlaying()) {
         StopPlaying(false);
     } else {
         FlushAndSilence();
@@ -225,27 +227,21 @@ bool MidiOutput::RefreshClock()
 void MidiOutput::StartPlaying()
 {
     ThreadState& s = *state_;
-    if (playing_.load()) {
+    const detail::OutputTransport::View transport = transport_->Look();
+    if (transport.playing) {
         // Armed again while playing: what was handed over belongs to the old run.
         FlushAndSilence();
         DropPendingReports();
     }
-    s.seenOutputArm = armGeneration_.load();
+    s.seenOutputArm = transport.armGeneration;
     // Timing starts from the moment of arming, not from when this thread looked.
-    const TimePoint armedAt { TimeSource::Duration(armedAt_.load()) };
+    const TimePoint armedAt = transport.armedAt;
     s.clockVersion = clock_->GetVersion();
     s.clock = clock_->GetState();
     s.seenClockArm = s.clock.armGeneration;
     s.scheduler.Reset(s.clock, armedAt);
     s.havePlayed = false;
-    {
-        std::lock_guard lock(stateMutex_);
-        if (!armed_.load()) {
-            return; // disarmed meanwhile: the disarm has returned and found nothing playing
-        }
-        playing_.store(true);
-    }
-    stateChanged_.notify_all();
+    transport_->StartPlaying();
 }
 
 void MidiOutput::StopPlaying(bool stoppedBySelf)
@@ -253,20 +249,13 @@ void MidiOutput::StopPlaying(bool stoppedBySelf)
     FlushAndSilence();
     DropPendingReports();
     ClearRing();
-    {
-        std::lock_guard lock(stateMutex_);
-        if (stoppedBySelf) {
-            armed_.store(false);
-        }
-        playing_.store(false);
-    }
-    stateChanged_.notify_all();
+    transport_->StopPlaying(stoppedBySelf);
 }
 
 void MidiOutput::StopBySelf(bool atCaesura)
 {
     ThreadState& s = *state_;
-    const std::uint64_t disarms = disarmGeneration_.load();
+    const std::uint64_t disarms = transport_->Look().disarmGeneration;
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     // The sending thread is done with every pulse before the tick is set.
     FlushAndSilence();
@@ -284,9 +273,11 @@ void MidiOutput::StopBySelf(bool atCaesura)
 
 void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 {
-    const std::uint64_t arms = armGeneration_.load();
+    const std::uint64_t arms = transport_->Look().armGeneration;
     const auto movedOn = [&] {
-        return quit_.load() || armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration;
+        const detail::OutputTransport::View transport = transport_->Look();
+        return transport.quit || transport.armGeneration != arms
+            || transport.disarmGeneration != disarmGeneration;
     };
     std::unique_lock<std::recursive_mutex> player;
     if (playerLock_) {
@@ -295,7 +286,7 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
             // holder asks of it is done on the holder's thread (PrimeBuffers,
             // WaitUntilIdle): so the holder never waits for this thread.
             std::lock_guard park(parkMutex_);
-            if (primeRequested_.load() != primeHandled_.load()) {
+            if (transport_->Look().primeAsked) {
                 DoPrime();
             }
             DriveSender();
@@ -344,10 +335,11 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
     while (true) {
         DriveSender();
         DeliverDueReports(time.Now());
-        if (refillRequested_.load() != refillHandled_.load()) {
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.refillAsked) {
             HandleRefillRequest();
         }
-        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+        if (transport.quit || !transport.armed || transport.armGeneration != state_->seenOutputArm) {
             return false;
         }
         if (time.Now() >= until) {

@@ -6,6 +6,7 @@
 #include <mivo_midi/MidiOutput.h>
 
 #include "MidiOutputThreadState.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "SendItem.h"
@@ -24,31 +25,27 @@ using TimePoint = TimeSource::TimePoint;
 bool MidiOutput::BeginRefill(std::optional<unsigned int>& resumeTick)
 {
     resumeTick.reset();
-    refillHold_.store(true);
-    if (!threadRunning_.load() || !playing_.load() || OnOutputThread()) {
+    transport_->HoldFill(true);
+    if (!threadRunning_.load() || OnOutputThread()) {
         return false;
     }
-    const std::uint64_t request = refillRequested_.fetch_add(1) + 1;
+    const std::uint64_t request = transport_->AskRefill();
+    if (request == 0) {
+        return false; // nothing plays
+    }
     timeSource_->Wake();
-    std::unique_lock lock(stateMutex_);
-    const bool answered = stateChanged_.wait_for(lock, ThreadWait(),
-        [&] { return refillHandled_.load() >= request || !playing_.load() || quit_.load(); });
+    bool answered = false;
+    const bool refilled = transport_->WaitForRefill(request, ThreadWait(), answered, resumeTick);
     if (!answered) {
-        lock.unlock();
         ReportEngineError("the MIDI output thread did not answer a refill within "
             + std::to_string(ThreadWait().count()) + " ms; what was prepared plays out first");
-        return false;
     }
-    if (refillHandled_.load() < request) {
-        return false; // stopped meanwhile
-    }
-    resumeTick = refillTick_;
-    return refilled_;
+    return refilled;
 }
 
 void MidiOutput::EndRefill()
 {
-    refillHold_.store(false);
+    transport_->HoldFill(false);
     timeSource_->Wake();
 }
 
@@ -57,9 +54,9 @@ void MidiOutput::EndRefill()
 void MidiOutput::HandleRefillRequest()
 {
     ThreadState& s = *state_;
-    const std::uint64_t request = refillRequested_.load();
+    const std::uint64_t request = transport_->TakeRefill();
     std::optional<unsigned int> tick;
-    const bool refill = playing_.load();
+    const bool refill = transport_->IsPlaying();
     if (refill) {
         const detail::PulseScheduler scheduled = s.scheduler;
         std::uint64_t started = 0;
@@ -112,13 +109,7 @@ void MidiOutput::HandleRefillRequest()
         s.nextIsFirst = true;
         s.releaseAtNextPulse = true;
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        refillTick_ = tick;
-        refilled_ = refill;
-        refillHandled_.store(request);
-    }
-    stateChanged_.notify_all();
+    transport_->AnswerRefill(request, refill, tick);
 }
 
 void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
@@ -154,7 +145,7 @@ bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 void MidiOutput::RetimeHandedOver()
 {
     ThreadState& s = *state_;
-    if (!playing_.load() || s.scheduler.IsConductor()) {
+    if (!transport_->IsPlaying() || s.scheduler.IsConductor()) {
         return;
     }
     std::uint64_t started = 0;
@@ -193,7 +184,7 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
     WakeSender();
     DriveSender();
     while (cutAcked_.load(std::memory_order_acquire) < request) {
-        if (quit_.load() || !senderRunning_.load()) {
+        if (transport_->Look().quit || !senderRunning_.load()) {
             return false;
         }
         // The sending thread never waits for anything: it answers at once.

@@ -6,6 +6,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "RealtimePriority.h"
 #include "SendItem.h"
@@ -179,7 +180,8 @@ bool MidiOutput::PushToSender(SendItem item)
     while (!sendRing_->Push(item)) {
         // A full ring is a look-ahead longer than the ring: wait for room.
         WakeSender();
-        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.quit || !transport.armed || transport.armGeneration != state_->seenOutputArm) {
             return false;
         }
         const TimePoint next = DriveSender();

@@ -30,6 +30,7 @@ namespace mivo_midi {
 namespace detail {
 struct ClockLink;
 class StatusNotifier;
+class OutputTransport;
 struct OutputCommand;
 struct PulseReport;
 class PulseScheduler;
@@ -296,8 +297,6 @@ private:
     void ProcessCommands();
 
     void DoPrime();
-    // Under stateMutex_, so that WaitForPriming hears of it.
-    void SetPrimeDone();
     bool FillOne();
     void FillAhead();
     void ClearRing();
@@ -439,30 +438,18 @@ private:
     std::function<void(double, double, double)> timeCode_;
     std::thread thread_;
     std::atomic<bool> threadRunning_ { false };
-    std::atomic<bool> quit_ { false };
     std::atomic<std::thread::id> threadId_ {};
     std::atomic<std::thread::id> fillingThread_ {};
 
-    // Arming: written under stateMutex_, read lock-free by the thread.
-    mutable std::mutex stateMutex_;
-    std::condition_variable stateChanged_;
-    std::atomic<bool> armed_ { false };
-    std::atomic<bool> playing_ { false };
-    std::atomic<std::uint64_t> armGeneration_ { 0 };
-    std::atomic<std::uint64_t> disarmGeneration_ { 0 };
-    std::atomic<TimeSource::Duration::rep> armedAt_ { 0 };
+    // Arming, disarming, priming, refills and the thread's end.
+    std::unique_ptr<detail::OutputTransport> transport_;
 
     // The output thread waits for the player's lock to report its stop (see the
     // constructor): while `parked_`, its buffers and (without a sending thread)
     // its sending state are the caller's, under parkMutex_. Order: outputLock,
-    // parkMutex_, stateMutex_.
+    // parkMutex_, the transport's.
     std::mutex parkMutex_;
     bool parked_ = false;
-
-    std::atomic<std::uint64_t> primeRequested_ { 0 };
-    std::atomic<std::uint64_t> primeHandled_ { 0 };
-    mutable std::atomic<bool> primeInProgress_ { false };
-    std::atomic<std::int64_t> primeRequestedAt_ { 0 }; // steady_clock nanoseconds
 
     // The ramp of the master gain: writers serialise on gainMutex_ and publish it,
     // and the thread that sends reads it without waiting.
@@ -493,12 +480,6 @@ private:
     std::atomic<std::uint64_t> cutRequested_ { 0 };
     std::atomic<std::uint64_t> cutAcked_ { 0 };
     std::atomic<std::uint64_t> cutFrom_ { 0 };
-    // BeginRefill and EndRefill; the answer is written under stateMutex_.
-    std::atomic<std::uint64_t> refillRequested_ { 0 };
-    std::atomic<std::uint64_t> refillHandled_ { 0 };
-    std::atomic<bool> refillHold_ { false };
-    std::optional<unsigned int> refillTick_;
-    bool refilled_ = false;
     std::atomic<int> guiDelay_ { 0 };
 
     // See MidiOutputThreadState.h.
