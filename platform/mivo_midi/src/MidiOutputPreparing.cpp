@@ -35,8 +35,8 @@ void MidiOutput::ClearRing()
 {
     ringHead_ = 0;
     ringCount_ = 0;
-    state_->nextIsFirst = true;
-    state_->pulsesBeforeRelease = 0;
+    state_->preparing.nextIsFirst = true;
+    state_->preparing.pulsesBeforeRelease = 0;
 }
 
 bool MidiOutput::FillOne()
@@ -49,7 +49,7 @@ bool MidiOutput::FillOne()
     }
     MidiBuffer& slot = ring_[(ringHead_ + ringCount_) % ring_.size()];
     slot.Clear();
-    slot.SetIsFirstBuffer(state_->nextIsFirst);
+    slot.SetIsFirstBuffer(state_->preparing.nextIsFirst);
     // The period this buffer plays with is the one at its start: what the clock
     // knew before the fill, unless the fill jumped and told the clock the target's.
     // (The clock outlives the thread: its destructor joins the thread first.)
@@ -84,7 +84,7 @@ bool MidiOutput::FillOne()
     slot.SetClockTime(clockTime);
     slot.SortEvents();
     ++ringCount_;
-    state_->nextIsFirst = false;
+    state_->preparing.nextIsFirst = false;
     return true;
 }
 
@@ -97,7 +97,7 @@ void MidiOutput::ThreadMain()
 {
     threadId_.store(std::this_thread::get_id());
     TimeSource& time = *timeSource_;
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     // On a stepped clock this thread sends too, each pulse as it comes: nothing
     // is handed over ahead that a test or a render would have to step through.
     const auto lookAhead = senderThreaded_ ? std::chrono::duration_cast<TimeSource::Duration>(
@@ -182,7 +182,7 @@ void MidiOutput::ThreadMain()
 
 bool MidiOutput::RefreshClock()
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t version = clock_->GetVersion();
     if (version == s.clockVersion) {
         return true;
@@ -226,7 +226,7 @@ bool MidiOutput::RefreshClock()
 
 void MidiOutput::StartPlaying()
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const detail::OutputTransport::View transport = transport_->Look();
     if (transport.playing) {
         // Armed again while playing: what was handed over belongs to the old run.
@@ -254,7 +254,7 @@ void MidiOutput::StopPlaying(bool stoppedBySelf)
 
 void MidiOutput::StopBySelf(bool atCaesura)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t disarms = transport_->Look().disarmGeneration;
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     // The sending thread is done with every pulse before the tick is set.
@@ -311,7 +311,7 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 
 bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const ClockState& clock = s.clock;
     if (!s.scheduler.IsConductor() || !clock.caesuraSet || clock.caesuraGeneration == s.caesuraConsumed
         || buffer.GetTickIndex() != clock.caesuraTick || s.scheduler.PulseIndex() == 0) {
@@ -339,7 +339,8 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
         if (transport.refillAsked) {
             HandleRefillRequest();
         }
-        if (transport.quit || !transport.armed || transport.armGeneration != state_->seenOutputArm) {
+        if (transport.quit || !transport.armed
+            || transport.armGeneration != state_->preparing.seenOutputArm) {
             return false;
         }
         if (time.Now() >= until) {
@@ -351,7 +352,7 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
 
 void MidiOutput::PlayPulse(TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     MidiBuffer& buffer = Front();
     const detail::PulseScheduler before = s.scheduler;
     const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());

@@ -53,7 +53,7 @@ void MidiOutput::EndRefill()
 
 void MidiOutput::HandleRefillRequest()
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t request = transport_->TakeRefill();
     std::optional<unsigned int> tick;
     const bool refill = transport_->IsPlaying();
@@ -114,7 +114,7 @@ void MidiOutput::HandleRefillRequest()
 
 void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     for (std::size_t i = from; i < to; ++i) {
         s.scheduler = s.handed[(s.handedHead + i) % s.handed.size()].before;
         if (!HandOverAtNextPulse(i)) {
@@ -125,7 +125,7 @@ void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
 
 bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + index) % s.handed.size()];
     const auto pulseTime = s.scheduler.NextPulseTime();
     if (!pulseTime) {
@@ -144,7 +144,7 @@ bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 
 void MidiOutput::RetimeHandedOver()
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (!transport_->IsPlaying() || s.scheduler.IsConductor()) {
         return;
     }
@@ -179,7 +179,7 @@ void MidiOutput::RetimeHandedOver()
 
 bool MidiOutput::CutHandedOver(std::uint64_t& started)
 {
-    cutUpTo_.store(state_->lastSeq, std::memory_order_release);
+    cutUpTo_.store(state_->preparing.lastSeq, std::memory_order_release);
     const std::uint64_t request = cutRequested_.fetch_add(1, std::memory_order_acq_rel) + 1;
     WakeSender();
     DriveSender();
@@ -196,7 +196,7 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
 
 std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
 {
-    const ThreadState& s = *state_;
+    const ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t epoch = flushEpoch_.load();
     for (std::size_t i = 0; i < s.handedCount; ++i) {
         const auto& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
@@ -210,7 +210,7 @@ std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
 void MidiOutput::KeepHandedPulse(
     std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (s.handedCount == s.handed.size()) {
         s.handedHead = (s.handedHead + 1) % s.handed.size();
         --s.handedCount;
@@ -225,7 +225,7 @@ void MidiOutput::KeepHandedPulse(
 
 void MidiOutput::DropReportsAfter(std::uint64_t seq)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < s.pendingCount; ++i) {
         const PulseReport report = s.pending[(s.pendingHead + i) % s.pending.size()];
@@ -241,7 +241,7 @@ bool MidiOutput::HandOverPulse(
     const MidiBuffer& buffer, TimePoint pulseTime, double spacing, std::uint64_t seq, PulseReport report)
 {
     const unsigned int tick = buffer.GetTickIndex();
-    const unsigned int ticksPerClock = std::max(1u, state_->clock.ticksPerClock);
+    const unsigned int ticksPerClock = std::max(1u, state_->preparing.clock.ticksPerClock);
     SendItem item;
     item.epoch = flushEpoch_.load();
     item.kind = SendItem::Pulse;
@@ -272,7 +272,7 @@ PulseReport MidiOutput::MakePulseReport(const MidiBuffer& buffer, TimePoint puls
     report.tick = buffer.GetTickIndex();
     report.clockTime = buffer.GetClockTime();
     report.spacing = spacing;
-    report.conductor = state_->scheduler.IsConductor();
+    report.conductor = state_->preparing.scheduler.IsConductor();
     report.clockNumber = buffer.GetClockNumber();
     report.clocksPerClick = buffer.GetClocksPerClick();
     report.timeCodeSeconds = buffer.GetTimeCodeSeconds();
@@ -292,7 +292,7 @@ TimePoint MidiOutput::EventTime(const BufferEvent& event, unsigned int tick, uns
 
 void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (!s.releaseAtNextPulse) {
         return;
     }
@@ -312,7 +312,7 @@ void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 
 void MidiOutput::ReleaseSounding(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];

@@ -51,7 +51,7 @@ void MidiOutput::IncreaseGuiDelay()
 
 void MidiOutput::SendGuiTick(unsigned int tick)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const int delay = guiDelay_.load();
     s.guiHistory[s.guiPulses % s.guiHistory.size()] = tick;
     const std::uint64_t pulses = s.guiPulses++;
@@ -86,7 +86,7 @@ void MidiOutput::ReportPulse(const PulseReport& report)
     if (!notifier_) {
         return;
     }
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const bool conductor = report.conductor;
     const double period = conductor ? report.clockTime : report.spacing;
     if (period > 0.0) {

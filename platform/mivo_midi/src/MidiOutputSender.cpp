@@ -76,7 +76,7 @@ void MidiOutput::SenderMain()
         if (next == TimePoint::max()) {
             senderWait_->WaitUntil(CapByGainRamp(TimePoint::max()));
         } else {
-            SenderSleepUntil(CapByGainRamp(next), state_->sending.item.epoch);
+            SenderSleepUntil(CapByGainRamp(next), state_->sending.queue.item.epoch);
         }
     }
 }
@@ -85,7 +85,7 @@ TimePoint MidiOutput::SendDue(TimePoint now)
 {
     ProcessCommands();
     UpdateMasterGain(now);
-    ThreadState::Sending& q = state_->sending;
+    ThreadState::Sending::Queue& q = state_->sending.queue;
     while (true) {
         const std::uint64_t cut = cutRequested_.load(std::memory_order_acquire);
         if (cut != q.cutSeen) {
@@ -181,7 +181,8 @@ bool MidiOutput::PushToSender(SendItem item)
         // A full ring is a look-ahead longer than the ring: wait for room.
         WakeSender();
         const detail::OutputTransport::View transport = transport_->Look();
-        if (transport.quit || !transport.armed || transport.armGeneration != state_->seenOutputArm) {
+        if (transport.quit || !transport.armed
+            || transport.armGeneration != state_->preparing.seenOutputArm) {
             return false;
         }
         const TimePoint next = DriveSender();
@@ -210,7 +211,7 @@ void MidiOutput::FlushAndSilence()
 
 void MidiOutput::Defer(const PulseReport& report)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (s.pendingCount == s.pending.size()) {
         // More pulses ahead than reports kept: the oldest is told now.
         const PulseReport oldest = s.pending[s.pendingHead];
@@ -224,7 +225,7 @@ void MidiOutput::Defer(const PulseReport& report)
 
 void MidiOutput::DeliverDueReports(TimePoint now)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     while (s.pendingCount > 0 && s.pending[s.pendingHead].at <= now) {
         const PulseReport report = s.pending[s.pendingHead];
         s.pendingHead = (s.pendingHead + 1) % s.pending.size();
@@ -236,13 +237,13 @@ void MidiOutput::DeliverDueReports(TimePoint now)
 void MidiOutput::DropPendingReports()
 {
     DeliverDueReports(timeSource_->Now());
-    state_->pendingHead = 0;
-    state_->pendingCount = 0;
+    state_->preparing.pendingHead = 0;
+    state_->preparing.pendingCount = 0;
 }
 
 TimePoint MidiOutput::NextReportTime() const
 {
-    const ThreadState& s = *state_;
+    const ThreadState::Preparing& s = state_->preparing;
     return s.pendingCount > 0 ? s.pending[s.pendingHead].at : TimePoint::max();
 }
 

@@ -39,7 +39,7 @@ constexpr auto kGainStep = std::chrono::milliseconds(10);
 void MidiOutput::Emit(
     std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId, TimePoint scheduled)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     const std::uint8_t kind = status & 0xF0;
     const int channel = status & 0x0F;
     SinkMessage message;
@@ -77,7 +77,7 @@ void MidiOutput::Emit(
 
 void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 {
-    const TrackState& track = state_->tracks[trackId];
+    const TrackState& track = state_->sending.tracks[trackId];
     const auto cc = static_cast<std::uint8_t>(MidiEvent::kControlChange | track.channel);
     if (track.volume >= 0) {
         Emit(cc, kVolume, static_cast<std::uint8_t>(track.volume), trackId, when);
@@ -104,7 +104,7 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
         TellCue(event.cue);
         return;
     }
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     const std::uint8_t kind = event.Kind();
     const std::uint8_t channel = event.Channel();
     std::uint8_t data1 = event.data1;
@@ -157,7 +157,7 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 
 void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
@@ -170,7 +170,7 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
 
 void MidiOutput::ReleaseMutedTracks(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];
@@ -186,7 +186,7 @@ void MidiOutput::ReleaseMutedTracks(TimePoint when)
 
 void MidiOutput::SilenceAll(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     ReleaseSounding(when);
     const std::uint16_t used = s.usedChannels;
     for (int channel = 0; channel < 16; ++channel) {
@@ -200,7 +200,7 @@ void MidiOutput::SilenceAll(TimePoint when)
 
 void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
 {
-    const ThreadState& s = *state_;
+    const ThreadState::Sending& s = state_->sending;
     const int volume = VolumeToResend(s.channelVolume[channel], s.sentVolume[channel], s.gain);
     if (volume >= 0) {
         Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
@@ -210,7 +210,7 @@ void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, Time
 
 void MidiOutput::UpdateMasterGain(TimePoint now)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     // While a write is under way the last ramp read holds.
     publishedRamp_.Load(s.gainRamp);
     const double gain = s.gainRamp.At(now);
@@ -239,7 +239,7 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
 
 TimePoint MidiOutput::CapByGainRamp(TimePoint until) const
 {
-    const GainRamp& ramp = state_->gainRamp;
+    const GainRamp& ramp = state_->sending.gainRamp;
     const TimePoint end { TimeSource::Duration(ramp.end) };
     const TimePoint now = timeSource_->Now();
     if (now >= end) {

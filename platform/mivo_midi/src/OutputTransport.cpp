@@ -87,8 +87,8 @@ bool OutputTransport::WaitForRefill(std::uint64_t request, std::chrono::millisec
     std::optional<unsigned int>& resumeTick)
 {
     std::unique_lock lock(mutex_);
-    answered = changed_.wait_for(
-        lock, wait, [&] { return refillAnswered_ >= request || !playing_ || quit_; });
+    answered
+        = changed_.wait_for(lock, wait, [&] { return refillAnswered_ >= request || !playing_ || quit_; });
     if (!answered || refillAnswered_ < request) {
         return false; // not answered, or stopped meanwhile
     }
@@ -185,7 +185,8 @@ std::uint64_t OutputTransport::TakeRefill() const
     return refillAsked_;
 }
 
-void OutputTransport::AnswerRefill(std::uint64_t request, bool refilled, std::optional<unsigned int> resumeTick)
+void OutputTransport::AnswerRefill(
+    std::uint64_t request, bool refilled, std::optional<unsigned int> resumeTick)
 {
     {
         std::lock_guard lock(mutex_);
