@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
 #include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
@@ -112,7 +113,7 @@ void MidiOutput::ThreadMain()
         if (transport.refillAsked) {
             HandleRefillRequest();
         }
-        DeliverDueReports(time.Now());
+        reports_->DeliverDue(time.Now());
         if (!transport.playing) {
             if (transport.primeAsked) {
                 DoPrime();
@@ -206,12 +207,8 @@ bool MidiOutput::RefreshClock()
             ReportFromOutputThread("leaving the conductor's idle state failed", e.what());
         }
     }
-    if (effects.actualBpm > 0.0 && notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::ActualTempo;
-        status.a = effects.actualBpm;
-        notifier_->Post(status);
-        s.reportedActual = effects.actualBpm;
+    if (effects.actualBpm > 0.0) {
+        reports_->ActualTempo(effects.actualBpm);
     }
     if (effects.userClockTime) {
         // Buffers filled ahead were tagged with the old period.
@@ -231,7 +228,7 @@ void MidiOutput::StartPlaying()
     if (transport.playing) {
         // Armed again while playing: what was handed over belongs to the old run.
         FlushAndSilence();
-        DropPendingReports();
+        reports_->DropPending(timeSource_->Now());
     }
     s.seenOutputArm = transport.armGeneration;
     // Timing starts from the moment of arming, not from when this thread looked.
@@ -247,7 +244,7 @@ void MidiOutput::StartPlaying()
 void MidiOutput::StopPlaying(bool stoppedBySelf)
 {
     FlushAndSilence();
-    DropPendingReports();
+    reports_->DropPending(timeSource_->Now());
     ClearRing();
     transport_->StopPlaying(stoppedBySelf);
 }
@@ -259,14 +256,13 @@ void MidiOutput::StopBySelf(bool atCaesura)
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     // The sending thread is done with every pulse before the tick is set.
     FlushAndSilence();
-    DropPendingReports();
-    soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
+    reports_->DropPending(timeSource_->Now());
+    if (s.havePlayed) {
+        reports_->SetTick(s.lastPlayedTick + ticksPerClock);
+    }
     StopPlaying(true);
-    if (atCaesura && notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::HitCaesura;
-        status.armGeneration = s.seenClockArm;
-        notifier_->Post(status);
+    if (atCaesura) {
+        reports_->CaesuraReached(s.seenClockArm);
     }
     CallStoppedCallback(disarms);
 }
@@ -325,7 +321,7 @@ bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTim
     report.at = pulseTime;
     report.tick = buffer.GetTickIndex();
     report.armGeneration = s.seenClockArm;
-    Defer(report);
+    reports_->Defer(report);
     return true;
 }
 
@@ -334,7 +330,7 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
     TimeSource& time = *timeSource_;
     while (true) {
         DriveSender();
-        DeliverDueReports(time.Now());
+        reports_->DeliverDue(time.Now());
         const detail::OutputTransport::View transport = transport_->Look();
         if (transport.refillAsked) {
             HandleRefillRequest();
@@ -371,7 +367,7 @@ void MidiOutput::PlayPulse(TimePoint pulseTime)
         return; // stopped meanwhile: the main loop stops playing
     }
     DriveSender();
-    DeliverDueReports(timeSource_->Now());
+    reports_->DeliverDue(timeSource_->Now());
     FillAhead();
     s.scheduler.EndPulse();
     ringHead_ = (ringHead_ + 1) % ring_.size();

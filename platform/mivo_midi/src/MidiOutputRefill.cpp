@@ -6,6 +6,7 @@
 #include <mivo_midi/MidiOutput.h>
 
 #include "MidiOutputThreadState.h"
+#include "OutputReports.h"
 #include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
@@ -64,7 +65,7 @@ void MidiOutput::HandleRefillRequest()
         if (CutHandedOver(started)) {
             first = FirstHandedAfter(started);
             if (first < s.handedCount) {
-                DropReportsAfter(started);
+                reports_->DropAfter(started);
             }
         }
         // What is dropped: the pulses handed over from `first`, then the buffers
@@ -156,7 +157,7 @@ void MidiOutput::RetimeHandedOver()
     if (first == s.handedCount) {
         return;
     }
-    DropReportsAfter(started);
+    reports_->DropAfter(started);
     // From the first pulse not started, at the time it had, with the new period.
     const detail::PulseScheduler resume = s.handed[(s.handedHead + first) % s.handed.size()].before;
     const std::uint64_t next = s.scheduler.PulseIndex();
@@ -223,20 +224,6 @@ void MidiOutput::KeepHandedPulse(
     pulse.buffer = buffer;
 }
 
-void MidiOutput::DropReportsAfter(std::uint64_t seq)
-{
-    ThreadState::Preparing& s = state_->preparing;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < s.pendingCount; ++i) {
-        const PulseReport report = s.pending[(s.pendingHead + i) % s.pending.size()];
-        if (report.kind == PulseReport::Pulse && report.seq > seq) {
-            continue;
-        }
-        s.pending[(s.pendingHead + kept++) % s.pending.size()] = report;
-    }
-    s.pendingCount = kept;
-}
-
 bool MidiOutput::HandOverPulse(
     const MidiBuffer& buffer, TimePoint pulseTime, double spacing, std::uint64_t seq, PulseReport report)
 {
@@ -261,7 +248,7 @@ bool MidiOutput::HandOverPulse(
     }
     WakeSender();
     report.seq = seq;
-    Defer(report);
+    reports_->Defer(report);
     return true;
 }
 

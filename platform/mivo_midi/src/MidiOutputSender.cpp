@@ -6,6 +6,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
 #include "OutputTransport.h"
 #include "PulseReport.h"
 #include "RealtimePriority.h"
@@ -132,7 +133,7 @@ TimePoint MidiOutput::SendDue(TimePoint now)
             lateHandovers_.fetch_add(1, std::memory_order_relaxed);
         }
         if (item.kind == SendItem::Pulse) {
-            soundingTick_.store(item.tick);
+            reports_->SetTick(item.tick);
             q.started = item.seq;
             sink_->AdvanceTo(item.Time());
         } else if (item.kind == SendItem::Release) {
@@ -209,48 +210,10 @@ void MidiOutput::FlushAndSilence()
     }
 }
 
-void MidiOutput::Defer(const PulseReport& report)
-{
-    ThreadState::Preparing& s = state_->preparing;
-    if (s.pendingCount == s.pending.size()) {
-        // More pulses ahead than reports kept: the oldest is told now.
-        const PulseReport oldest = s.pending[s.pendingHead];
-        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
-        --s.pendingCount;
-        DeliverReport(oldest);
-    }
-    s.pending[(s.pendingHead + s.pendingCount) % s.pending.size()] = report;
-    ++s.pendingCount;
-}
-
-void MidiOutput::DeliverDueReports(TimePoint now)
-{
-    ThreadState::Preparing& s = state_->preparing;
-    while (s.pendingCount > 0 && s.pending[s.pendingHead].at <= now) {
-        const PulseReport report = s.pending[s.pendingHead];
-        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
-        --s.pendingCount;
-        DeliverReport(report);
-    }
-}
-
-void MidiOutput::DropPendingReports()
-{
-    DeliverDueReports(timeSource_->Now());
-    state_->preparing.pendingHead = 0;
-    state_->preparing.pendingCount = 0;
-}
-
-TimePoint MidiOutput::NextReportTime() const
-{
-    const ThreadState::Preparing& s = state_->preparing;
-    return s.pendingCount > 0 ? s.pending[s.pendingHead].at : TimePoint::max();
-}
-
 void MidiOutput::PrepareWaitUntil(TimePoint until)
 {
     const TimePoint sendNext = DriveSender();
-    timeSource_->WaitUntil(std::min({ until, NextReportTime(), sendNext }));
+    timeSource_->WaitUntil(std::min({ until, reports_->NextTime(), sendNext }));
 }
 
 } // namespace mivo_midi

@@ -10,6 +10,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -66,12 +67,8 @@ void MidiOutput::Emit(
     s.usedChannels = static_cast<std::uint16_t>(s.usedChannels | (1u << channel));
     message.actual = timeSource_->Now();
     sink_->Send(message);
-    if (kind == MidiEvent::kProgramChange && notifier_) {
-        StatusNotifier::Status report;
-        report.kind = StatusNotifier::Status::Program;
-        report.trackId = trackId;
-        report.value = message.bytes[1];
-        notifier_->PostFromSender(report);
+    if (kind == MidiEvent::kProgramChange) {
+        reports_->ProgramSent(trackId, message.bytes[1]);
     }
 }
 
@@ -91,17 +88,10 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
     }
 }
 
-void MidiOutput::TellCue(std::uint32_t cue)
-{
-    if (notifier_) {
-        notifier_->PostCueFromSender(cue);
-    }
-}
-
 void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 {
     if (event.IsCue()) {
-        TellCue(event.cue);
+        reports_->CueSounded(event.cue);
         return;
     }
     ThreadState::Sending& s = state_->sending;
@@ -227,13 +217,7 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
     const GainRamp& current = s.gainRamp;
     if (current.tag != 0 && current.tag != s.reportedRampTag && current.EndedAt(now)) {
         s.reportedRampTag = current.tag;
-        if (notifier_) {
-            // The sending thread calls nobody: the notifier does.
-            StatusNotifier::Status status;
-            status.kind = StatusNotifier::Status::RampEnded;
-            status.armGeneration = current.tag;
-            notifier_->PostFromSender(status);
-        }
+        reports_->RampEnded(current.tag); // the sending thread calls nobody: the notifier does
     }
 }
 

@@ -27,16 +27,8 @@ struct MidiOutput::ThreadState {
         std::uint64_t seenOutputArm = 0;
         std::uint64_t caesuraConsumed = 0;
         bool nextIsFirst = true;
-        std::array<unsigned int, kMaxGuiDelay + 1> guiHistory {};
-        std::uint64_t guiPulses = 0;
         unsigned int lastPlayedTick = 0;
         bool havePlayed = false;
-        double reportedTarget = -1.0;
-        double reportedActual = -1.0;
-        // Reports of pulses handed over but not yet sounded, oldest first.
-        std::array<detail::PulseReport, 64> pending {};
-        std::size_t pendingHead = 0;
-        std::size_t pendingCount = 0;
         // The pulses handed over lately, oldest first, kept so that a flush can
         // hand them over again (retimed) or find the position and timing the
         // refill starts from.

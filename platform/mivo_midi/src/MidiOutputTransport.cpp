@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
 #include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
@@ -89,13 +90,13 @@ void MidiOutput::DoPrime()
     const std::uint64_t request = transport_->TakePrime();
     // Where the seek before this request put the output: a seek made while the
     // prime fills has the last word on where playback starts.
-    unsigned int seekedTick = soundingTick_.load();
+    const unsigned int seekedTick = reports_->Tick();
     ClearRing();
     FillAhead();
     // Told before the prime counts as done: whoever waited for it and seeks next
     // must not find its tick overwritten by this older one afterwards.
     if (ringCount_ > 0 && !transport_->IsPlaying()) {
-        soundingTick_.compare_exchange_strong(seekedTick, Front().GetTickIndex());
+        reports_->ReplaceTick(seekedTick, Front().GetTickIndex());
     }
     transport_->PrimeDone(request);
 }
@@ -103,7 +104,7 @@ void MidiOutput::DoPrime()
 void MidiOutput::Seek(unsigned int tick)
 {
     if (!transport_->IsPlaying()) {
-        soundingTick_.store(tick);
+        reports_->SetTick(tick);
     }
 }
 
@@ -132,7 +133,7 @@ void MidiOutput::DisarmPlayback()
 
 unsigned int MidiOutput::GetTickIndex() const
 {
-    return soundingTick_.load();
+    return reports_->Tick();
 }
 
 } // namespace mivo_midi

@@ -31,6 +31,7 @@ namespace detail {
 struct ClockLink;
 class StatusNotifier;
 class OutputTransport;
+class OutputReports;
 struct OutputCommand;
 struct PulseReport;
 class PulseScheduler;
@@ -215,10 +216,7 @@ public:
     // Before Initialize. Runs on the status notifier's thread (the sending
     // thread calls nobody), or on a stepped clock on the preparing thread at the
     // ramp's end: it must return at once and never wait for a lock.
-    void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback)
-    {
-        gainRampEnded_ = std::move(callback);
-    }
+    void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback);
 
     // Told a cue's id (MidiBuffer::AddCue) when its tick sounds: with the notes
     // of that tick, so a cue is as punctual as they are, and never for a cue that
@@ -228,7 +226,7 @@ public:
     // stepped clock on the preparing thread at the tick's time; either way it
     // must not call back into this output or wait for the player's lock. Before
     // Initialize.
-    void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
+    void SetCueCallback(std::function<void(std::uint32_t)> callback);
 
     // Where engine errors go (as RtMidi's error callback): a missing device, a
     // fill that failed, a thread that did not answer. Errors met on the
@@ -311,9 +309,6 @@ private:
     bool ConductorCaesuraAt(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime);
     void PlayPulse(TimeSource::TimePoint pulseTime);
     bool WaitWhilePlaying(TimeSource::TimePoint until);
-    void ReportPulse(const detail::PulseReport& report);
-    void DeliverReport(const detail::PulseReport& report);
-    void SendGuiTick(unsigned int tick);
 
     // --- Flushing what was prepared (MidiOutputRefill.cpp) ---
     // Preparing thread: serves BeginRefill.
@@ -334,7 +329,6 @@ private:
     // Index (from the oldest) of the first kept pulse of this run after `seq`.
     std::size_t FirstHandedAfter(std::uint64_t seq) const;
     void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
-    void DropReportsAfter(std::uint64_t seq);
     // Preparing thread: the pulse and its events go to the sending thread, its
     // report waits until it sounds. False when playback stopped meanwhile.
     bool HandOverPulse(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing,
@@ -367,18 +361,11 @@ private:
     // silences what sounds; returns once it has.
     void FlushAndSilence();
     void WakeSender();
-    // Preparing thread: position reports of prepared pulses wait for their time.
-    void Defer(const detail::PulseReport& report);
-    void DeliverDueReports(TimeSource::TimePoint now);
-    void DropPendingReports();
-    TimeSource::TimePoint NextReportTime() const;
     // Preparing thread: waits until `until`, the next report or (without a
     // sending thread) the next item to send, whichever is first.
     void PrepareWaitUntil(TimeSource::TimePoint until);
 
     void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
-    // The thread that sends: a cue's tick sounds now.
-    void TellCue(std::uint32_t cue);
     void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
         TimeSource::TimePoint scheduled);
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
@@ -401,7 +388,6 @@ private:
     TimeSource::TimePoint CapByGainRamp(TimeSource::TimePoint until) const;
 
     FillBufferCallback fillBuffer_;
-    GuiTickCallback guiTick_;
     OutputStoppedCallback outputStopped_;
     ConductorIdleOffCallback conductorIdleOff_;
     CheckCaesuraCallback checkCaesura_;
@@ -410,7 +396,8 @@ private:
     std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
-    ErrorCallbackSlot errors_ { "mivo_midi" };
+    // The position, status, cues and errors the program hears of.
+    std::unique_ptr<detail::OutputReports> reports_;
 
     std::shared_ptr<TimeSource> timeSource_;
     std::shared_ptr<MidiSink> sink_;
@@ -430,12 +417,7 @@ private:
     std::bitset<kMaxTracks> mixerPrograms_;
     std::atomic<double> clickLevel_ { 1.0 };
     std::atomic<bool> commandsDropReported_ { false };
-    // Errors of the output thread that found the notifier's error ring full.
-    std::atomic<std::size_t> droppedErrors_ { 0 };
 
-    std::unique_ptr<detail::StatusNotifier> notifier_;
-    std::mutex timeCodeMutex_;
-    std::function<void(double, double, double)> timeCode_;
     std::thread thread_;
     std::atomic<bool> threadRunning_ { false };
     std::atomic<std::thread::id> threadId_ {};
@@ -456,10 +438,6 @@ private:
     std::mutex gainMutex_;
     GainRamp gainRamp_;
     PublishedGainRamp publishedRamp_;
-    std::function<void(std::uint64_t)> gainRampEnded_;
-    std::function<void(std::uint32_t)> cueSounded_;
-
-    std::atomic<unsigned int> soundingTick_ { 0 };
 
     // Whether a thread of its own sends (a real-time time source); else the
     // preparing thread runs its code. Set before the threads start.
@@ -480,7 +458,6 @@ private:
     std::atomic<std::uint64_t> cutRequested_ { 0 };
     std::atomic<std::uint64_t> cutAcked_ { 0 };
     std::atomic<std::uint64_t> cutFrom_ { 0 };
-    std::atomic<int> guiDelay_ { 0 };
 
     // See MidiOutputThreadState.h.
     struct ThreadState;
