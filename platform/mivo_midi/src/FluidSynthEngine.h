@@ -14,7 +14,7 @@ namespace mivo_midi::detail {
 
 // A FluidSynth synthesizer with the General MIDI SoundFont loaded. Whoever owns it
 // drives it from one thread only (FluidSynth's synthesis context): the audio
-// driver's thread for live play, the output thread for a render.
+// driver's thread for live play, the output's preparing thread for a render.
 class FluidSynthEngine {
 public:
     // Null, with the reason in `whyNot`, when the synthesizer or its SoundFont

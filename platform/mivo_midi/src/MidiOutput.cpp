@@ -11,6 +11,8 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -39,15 +41,16 @@ MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, 
     OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
     CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock)
     : fillBuffer_(std::move(fillBuffer))
-    , guiTick_(std::move(guiTick))
     , outputStopped_(std::move(outputStopped))
     , conductorIdleOff_(std::move(conductorIdleOff))
     , checkCaesura_(std::move(checkCaesura))
     , clock_(&clock)
     , playerLock_(playerLock)
     , options_(MidiOutputOptions::GetDefaults())
+    , reports_(std::make_unique<detail::OutputReports>(std::move(guiTick)))
     , actualKind_(outputKind)
     , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
+    , transport_(std::make_unique<detail::OutputTransport>())
     , sendRing_(std::make_unique<detail::SpscRing<SendItem, 16384>>())
     , senderWait_(clock.GetTimeSource()->MakeWaiter())
     , state_(std::make_unique<ThreadState>())
@@ -174,16 +177,9 @@ void MidiOutput::StartThread()
     if (threadRunning_.load() || !clock_ || !sink_) {
         return;
     }
-    quit_.store(false);
-    {
-        std::lock_guard lock(timeCodeMutex_);
-        notifier_ = std::make_unique<StatusNotifier>(
-            clock_, [this](const std::string& text) { ReportEngineError(text); });
-        notifier_->SetTimeCodeCallback(timeCode_);
-        notifier_->SetRampEndedCallback(gainRampEnded_);
-        notifier_->StartCueThread(cueSounded_, options_.realTimePriority && timeSource_->IsRealTime());
-    }
-    sendInline_ = !timeSource_->IsRealTime();
+    transport_->Restart();
+    senderThreaded_ = timeSource_->IsRealTime();
+    reports_->Start(clock_, !senderThreaded_, options_.realTimePriority && senderThreaded_);
     {
         // From here on a command goes into the ring: a caller that is running one
         // on its own thread (Post without a thread) finishes before the threads
@@ -191,7 +187,7 @@ void MidiOutput::StartThread()
         std::lock_guard lock(commandMutex_);
         threadRunning_.store(true);
     }
-    if (!sendInline_) {
+    if (senderThreaded_) {
         StartSender();
     }
     thread_ = std::thread([this] { ThreadMain(); });
@@ -200,10 +196,7 @@ void MidiOutput::StartThread()
 void MidiOutput::StopThread()
 {
     if (thread_.joinable()) {
-        {
-            std::lock_guard lock(stateMutex_);
-            quit_.store(true);
-        }
+        transport_->Quit();
         timeSource_->Wake();
         thread_.join();
     }
@@ -213,26 +206,15 @@ void MidiOutput::StopThread()
         threadRunning_.store(false);
         ProcessCommands();
     }
-    if (notifier_) {
-        notifier_->Stop();
-    }
-    {
-        std::lock_guard lock(stateMutex_);
-        armed_.store(false);
-        playing_.store(false);
-        primeInProgress_.store(false);
-    }
-    stateChanged_.notify_all();
+    reports_->Stop();
+    transport_->Ended();
 }
 
 void MidiOutput::OnClockDestroyed()
 {
     // Called with the clock link's mutex held, by the clock's destructor.
     StopThread();
-    {
-        std::lock_guard lock(timeCodeMutex_);
-        notifier_.reset(); // it calls the clock's click callbacks
-    }
+    reports_->Forget();
     clock_ = nullptr;
 }
 
@@ -249,27 +231,34 @@ bool MidiOutput::OnOutputThread() const
 
 // ---------------------------------------------------------------- errors
 
+void MidiOutput::SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback)
+{
+    reports_->SetRampEndedCallback(std::move(callback));
+}
+
+void MidiOutput::SetCueCallback(std::function<void(std::uint32_t)> callback)
+{
+    reports_->SetCueCallback(std::move(callback));
+}
+
 void MidiOutput::SetErrorCallback(ErrorCallback callback)
 {
-    errors_.Set(std::move(callback));
+    reports_->SetErrorCallback(std::move(callback));
 }
 
 bool MidiOutput::HasErrorCallback() const
 {
-    return errors_.IsSet();
+    return reports_->HasErrorCallback();
 }
 
 void MidiOutput::ReportEngineError(const std::string& text) const
 {
-    errors_.Report(text);
+    reports_->Error(text);
 }
 
 void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)
 {
-    if (notifier_ && OnOutputThread()) {
-        if (!notifier_->PostError(what, detail)) {
-            droppedErrors_.fetch_add(1, std::memory_order_relaxed);
-        }
+    if (OnOutputThread() && reports_->PostError(what, detail)) {
         return;
     }
     ReportEngineError(detail ? std::string(what) + ": " + detail : std::string(what));
@@ -282,10 +271,8 @@ MidiSink::ErrorReport MidiOutput::SinkErrorReport()
 
 void MidiOutput::ReportSinkError(const char* what, const char* detail)
 {
-    if (notifier_ && senderRunning_.load() && senderId_.load() == std::this_thread::get_id()) {
-        if (!notifier_->PostErrorFromSender(what, detail)) {
-            droppedErrors_.fetch_add(1, std::memory_order_relaxed);
-        }
+    if (senderRunning_.load() && senderId_.load() == std::this_thread::get_id()
+        && reports_->PostErrorFromSender(what, detail)) {
         return;
     }
     ReportFromOutputThread(what, detail);
@@ -309,15 +296,15 @@ void MidiOutput::PrepareForExit()
 bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (commandsDone_.load() < commandsPosted_.load() || primeInProgress_.load()) {
+    while (commandsDone_.load() < commandsPosted_.load() || transport_->PrimePending()) {
         if (!threadRunning_.load()) {
-            return !primeInProgress_.load();
+            return !transport_->PrimePending();
         }
-        if (sendInline_) {
+        if (!senderThreaded_) {
             std::lock_guard park(parkMutex_);
             if (parked_) {
                 // The thread waits for the player's lock: its commands are ours to send.
-                ProcessCommands();
+                SendDue(timeSource_->Now());
                 continue;
             }
         }

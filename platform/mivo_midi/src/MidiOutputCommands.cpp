@@ -181,7 +181,7 @@ void MidiOutput::ProcessCommands()
 
 void MidiOutput::Execute(const OutputCommand& command, TimePoint now)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     TrackState* track = command.trackId < kMaxTracks ? &s.tracks[command.trackId] : nullptr;
     switch (command.type) {
     case OutputCommand::AllNotesOff:

@@ -9,6 +9,8 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -34,9 +36,8 @@ void MidiOutput::ClearRing()
 {
     ringHead_ = 0;
     ringCount_ = 0;
-    state_->nextIsFirst = true;
-    state_->frontPlaying = false;
-    state_->pulsesBeforeRelease = 0;
+    state_->preparing.nextIsFirst = true;
+    state_->preparing.pulsesBeforeRelease = 0;
 }
 
 bool MidiOutput::FillOne()
@@ -49,7 +50,7 @@ bool MidiOutput::FillOne()
     }
     MidiBuffer& slot = ring_[(ringHead_ + ringCount_) % ring_.size()];
     slot.Clear();
-    slot.SetIsFirstBuffer(state_->nextIsFirst);
+    slot.SetIsFirstBuffer(state_->preparing.nextIsFirst);
     // The period this buffer plays with is the one at its start: what the clock
     // knew before the fill, unless the fill jumped and told the clock the target's.
     // (The clock outlives the thread: its destructor joins the thread first.)
@@ -84,7 +85,7 @@ bool MidiOutput::FillOne()
     slot.SetClockTime(clockTime);
     slot.SortEvents();
     ++ringCount_;
-    state_->nextIsFirst = false;
+    state_->preparing.nextIsFirst = false;
     return true;
 }
 
@@ -96,57 +97,44 @@ void MidiOutput::FillAhead()
 void MidiOutput::ThreadMain()
 {
     threadId_.store(std::this_thread::get_id());
-    // With a sending thread of its own this thread has a look-ahead to spare.
-    if (options_.realTimePriority && sendInline_) {
-        const std::string refused = detail::RequestRealtimePriority("output");
-        // A note for whoever runs the machine, not an error to put before the
-        // rehearsal team: playback goes on at ordinary priority.
-        if (!refused.empty() && detail::FirstTime("no-realtime:output")) {
-            detail::ReportError(refused);
-        }
-    }
     TimeSource& time = *timeSource_;
-    ThreadState& s = *state_;
-    const auto lookAhead = sendInline_
-        ? TimeSource::Duration::zero()
-        : std::chrono::duration_cast<TimeSource::Duration>(
-            std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)));
+    ThreadState::Preparing& s = state_->preparing;
+    // On a stepped clock this thread sends too, each pulse as it comes: nothing
+    // is handed over ahead that a test or a render would have to step through.
+    const auto lookAhead = senderThreaded_ ? std::chrono::duration_cast<TimeSource::Duration>(
+                               std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)))
+                                           : TimeSource::Duration::zero();
     while (true) {
-        if (sendInline_) {
-            ProcessCommands();
-        }
-        if (quit_.load()) {
+        DriveSender();
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.quit) {
             break;
         }
-        if (refillRequested_.load() != refillHandled_.load()) {
+        if (transport.refillAsked) {
             HandleRefillRequest();
         }
-        if (sendInline_) {
-            UpdateMasterGain(time.Now());
-        } else {
-            DeliverDueReports(time.Now());
-        }
-        if (!playing_.load()) {
-            if (primeRequested_.load() != primeHandled_.load()) {
+        reports_->DeliverDue(time.Now());
+        if (!transport.playing) {
+            if (transport.primeAsked) {
                 DoPrime();
                 continue;
             }
-            if (!armed_.load()) {
+            if (!transport.armed) {
                 PrepareWaitUntil(TimePoint::max());
                 continue;
             }
             StartPlaying();
             continue;
         }
-        if (!armed_.load()) {
+        if (!transport.armed) {
             StopPlaying(false);
             continue;
         }
-        if (armGeneration_.load() != s.seenOutputArm) {
+        if (transport.armGeneration != s.seenOutputArm) {
             StartPlaying(); // armed again without a stop in between: start afresh
             continue;
         }
-        if (refillHold_.load()) {
+        if (transport.fillHeld) {
             PrepareWaitUntil(TimePoint::max()); // the caller moves the fill position
             continue;
         }
@@ -159,11 +147,7 @@ void MidiOutput::ThreadMain()
         }
         const TimePoint now = time.Now();
         if (now + lookAhead < *pulse) {
-            if (sendInline_) {
-                SleepUntil(CapByGainRamp(*pulse));
-            } else {
-                PrepareWaitUntil(*pulse - lookAhead);
-            }
+            PrepareWaitUntil(*pulse - lookAhead);
             continue;
         }
         if (ringCount_ == 0 && !FillOne()) {
@@ -179,7 +163,7 @@ void MidiOutput::ThreadMain()
         }
         if (Front().GetIsLastBuffer()) {
             // What was handed over plays out before the output stops.
-            if (!sendInline_ && !WaitWhilePlaying(*pulse)) {
+            if (!WaitWhilePlaying(*pulse)) {
                 continue;
             }
             StopBySelf(false);
@@ -187,27 +171,19 @@ void MidiOutput::ThreadMain()
         }
         PlayPulse(*pulse);
     }
-    if (sendInline_) {
-        if (playing_.load()) {
-            StopPlaying(false);
-        } else {
-            SilenceAll(time.Now());
-        }
+    if (transport_->IsPlaying()) {
+        StopPlaying(false);
     } else {
-        if (playing_.load()) {
-            StopPlaying(false);
-        } else {
-            FlushAndSilence();
-        }
-        StopSender();
+        FlushAndSilence();
     }
+    StopSender();
     ProcessCommands();
     sink_->Finish();
 }
 
 bool MidiOutput::RefreshClock()
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t version = clock_->GetVersion();
     if (version == s.clockVersion) {
         return true;
@@ -231,12 +207,8 @@ bool MidiOutput::RefreshClock()
             ReportFromOutputThread("leaving the conductor's idle state failed", e.what());
         }
     }
-    if (effects.actualBpm > 0.0 && notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::ActualTempo;
-        status.a = effects.actualBpm;
-        notifier_->Post(status);
-        s.reportedActual = effects.actualBpm;
+    if (effects.actualBpm > 0.0) {
+        reports_->ActualTempo(effects.actualBpm);
     }
     if (effects.userClockTime) {
         // Buffers filled ahead were tagged with the old period.
@@ -251,75 +223,57 @@ bool MidiOutput::RefreshClock()
 
 void MidiOutput::StartPlaying()
 {
-    ThreadState& s = *state_;
-    if (!sendInline_ && playing_.load()) {
+    ThreadState::Preparing& s = state_->preparing;
+    const detail::OutputTransport::View transport = transport_->Look();
+    if (transport.playing) {
         // Armed again while playing: what was handed over belongs to the old run.
         FlushAndSilence();
-        DropPendingReports();
+        reports_->DropPending(timeSource_->Now());
     }
-    s.seenOutputArm = armGeneration_.load();
+    s.seenOutputArm = transport.armGeneration;
     // Timing starts from the moment of arming, not from when this thread looked.
-    const TimePoint armedAt { TimeSource::Duration(armedAt_.load()) };
+    const TimePoint armedAt = transport.armedAt;
     s.clockVersion = clock_->GetVersion();
     s.clock = clock_->GetState();
     s.seenClockArm = s.clock.armGeneration;
     s.scheduler.Reset(s.clock, armedAt);
     s.havePlayed = false;
-    {
-        std::lock_guard lock(stateMutex_);
-        if (!armed_.load()) {
-            return; // disarmed meanwhile: the disarm has returned and found nothing playing
-        }
-        playing_.store(true);
-    }
-    stateChanged_.notify_all();
+    transport_->StartPlaying();
 }
 
 void MidiOutput::StopPlaying(bool stoppedBySelf)
 {
-    if (sendInline_) {
-        SilenceAll(timeSource_->Now());
-    } else {
-        FlushAndSilence();
-        DropPendingReports();
-    }
+    FlushAndSilence();
+    reports_->DropPending(timeSource_->Now());
     ClearRing();
-    {
-        std::lock_guard lock(stateMutex_);
-        if (stoppedBySelf) {
-            armed_.store(false);
-        }
-        playing_.store(false);
-    }
-    stateChanged_.notify_all();
+    transport_->StopPlaying(stoppedBySelf);
 }
 
 void MidiOutput::StopBySelf(bool atCaesura)
 {
-    ThreadState& s = *state_;
-    const std::uint64_t disarms = disarmGeneration_.load();
+    ThreadState::Preparing& s = state_->preparing;
+    const std::uint64_t disarms = transport_->Look().disarmGeneration;
     const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
-    if (!sendInline_) {
-        // The sending thread is done with every pulse before the tick is set.
-        FlushAndSilence();
-        DropPendingReports();
+    // The sending thread is done with every pulse before the tick is set.
+    FlushAndSilence();
+    reports_->DropPending(timeSource_->Now());
+    if (s.havePlayed) {
+        reports_->SetTick(s.lastPlayedTick + ticksPerClock);
     }
-    soundingTick_.store(s.havePlayed ? s.lastPlayedTick + ticksPerClock : soundingTick_.load());
     StopPlaying(true);
-    if (atCaesura && notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::HitCaesura;
-        status.armGeneration = s.seenClockArm;
-        notifier_->Post(status);
+    if (atCaesura) {
+        reports_->CaesuraReached(s.seenClockArm);
     }
     CallStoppedCallback(disarms);
 }
 
 void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 {
-    const std::uint64_t arms = armGeneration_.load();
+    const std::uint64_t arms = transport_->Look().armGeneration;
     const auto movedOn = [&] {
-        return quit_.load() || armGeneration_.load() != arms || disarmGeneration_.load() != disarmGeneration;
+        const detail::OutputTransport::View transport = transport_->Look();
+        return transport.quit || transport.armGeneration != arms
+            || transport.disarmGeneration != disarmGeneration;
     };
     std::unique_lock<std::recursive_mutex> player;
     if (playerLock_) {
@@ -328,12 +282,10 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
             // holder asks of it is done on the holder's thread (PrimeBuffers,
             // WaitUntilIdle): so the holder never waits for this thread.
             std::lock_guard park(parkMutex_);
-            if (primeRequested_.load() != primeHandled_.load()) {
+            if (transport_->Look().primeAsked) {
                 DoPrime();
             }
-            if (sendInline_) {
-                ProcessCommands();
-            }
+            DriveSender();
             parked_ = true;
         }
         player = std::unique_lock(*playerLock_);
@@ -355,7 +307,7 @@ void MidiOutput::CallStoppedCallback(std::uint64_t disarmGeneration)
 
 bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     const ClockState& clock = s.clock;
     if (!s.scheduler.IsConductor() || !clock.caesuraSet || clock.caesuraGeneration == s.caesuraConsumed
         || buffer.GetTickIndex() != clock.caesuraTick || s.scheduler.PulseIndex() == 0) {
@@ -363,23 +315,13 @@ bool MidiOutput::ConductorCaesuraAt(const MidiBuffer& buffer, TimePoint pulseTim
     }
     s.caesuraConsumed = clock.caesuraGeneration;
     s.scheduler.Hold(clock.caesuraClockTime, clock.caesuraClocksPerClick);
-    if (!sendInline_) {
-        // Reached once what was handed over before it has sounded.
-        PulseReport report;
-        report.kind = PulseReport::Caesura;
-        report.at = pulseTime;
-        report.tick = buffer.GetTickIndex();
-        report.armGeneration = s.seenClockArm;
-        Defer(report);
-        return true;
-    }
-    soundingTick_.store(buffer.GetTickIndex());
-    if (notifier_) {
-        StatusNotifier::Status status;
-        status.kind = StatusNotifier::Status::HitCaesura;
-        status.armGeneration = s.seenClockArm;
-        notifier_->Post(status);
-    }
+    // Reached once what was handed over before it has sounded.
+    PulseReport report;
+    report.kind = PulseReport::Caesura;
+    report.at = pulseTime;
+    report.tick = buffer.GetTickIndex();
+    report.armGeneration = s.seenClockArm;
+    reports_->Defer(report);
     return true;
 }
 
@@ -387,101 +329,49 @@ bool MidiOutput::WaitWhilePlaying(TimePoint until)
 {
     TimeSource& time = *timeSource_;
     while (true) {
-        if (sendInline_) {
-            ProcessCommands();
-        } else {
-            DeliverDueReports(time.Now());
-        }
-        if (refillRequested_.load() != refillHandled_.load()) {
+        DriveSender();
+        reports_->DeliverDue(time.Now());
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.refillAsked) {
             HandleRefillRequest();
         }
-        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+        if (transport.quit || !transport.armed
+            || transport.armGeneration != state_->preparing.seenOutputArm) {
             return false;
         }
         if (time.Now() >= until) {
             return true;
         }
-        if (sendInline_) {
-            SleepUntil(until);
-        } else {
-            PrepareWaitUntil(until);
-        }
-    }
-}
-
-void MidiOutput::SleepUntil(TimePoint until)
-{
-    TimeSource& time = *timeSource_;
-    const auto spin = std::chrono::microseconds(options_.spinMicroseconds);
-    if (spin.count() <= 0 || !time.IsRealTime()) {
-        time.WaitUntil(until);
-        return;
-    }
-    if (until - time.Now() > spin) {
-        time.WaitUntil(until - spin);
-        return; // the caller looks at its commands and comes back for the rest
-    }
-    while (time.Now() < until) {
-        if (!commands_->Empty() || !armed_.load(std::memory_order_relaxed)
-            || quit_.load(std::memory_order_relaxed)) {
-            return;
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        PrepareWaitUntil(until);
     }
 }
 
 void MidiOutput::PlayPulse(TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     MidiBuffer& buffer = Front();
     const detail::PulseScheduler before = s.scheduler;
     const double spacing = s.scheduler.BeginPulse(buffer.GetClockTime());
     const unsigned int tick = buffer.GetTickIndex();
-    const unsigned int ticksPerClock = std::max(1u, s.clock.ticksPerClock);
     s.lastPlayedTick = tick;
     s.havePlayed = true;
     const PulseReport report = MakePulseReport(buffer, pulseTime, spacing);
 
-    const auto& events = buffer.GetEvents();
-    auto due = [&](const BufferEvent& e) { return EventTime(e, tick, ticksPerClock, pulseTime, spacing); };
-    if (sendInline_) {
-        s.frontPlaying = true;
-        soundingTick_.store(tick);
-        sink_->AdvanceTo(pulseTime);
-        ReleaseAtPulse(pulseTime);
-        std::size_t next = 0;
-        // What is due at the clock edge goes first; then the next buffers are filled
-        // while the rest of this clock's events wait for their times.
-        while (next < events.size() && due(events[next]) <= pulseTime) {
-            SendEvent(events[next++], pulseTime);
-        }
-        SendGuiTick(tick);
-        ReportPulse(report);
-        FillAhead();
-        while (next < events.size()) {
-            const TimePoint at = due(events[next]);
-            if (!WaitWhilePlaying(at)) {
-                return; // disarmed: the main loop stops playing
-            }
-            SendEvent(events[next++], at);
-        }
-    } else {
-        // The whole clock goes to the sending thread at once, its report waits
-        // until it sounds, and the next buffers are filled meanwhile.
-        const std::uint64_t seq = ++s.lastSeq;
-        ReleaseAtPulse(pulseTime);
-        KeepHandedPulse(seq, before, buffer);
-        if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
-            return; // stopped meanwhile: the main loop stops playing
-        }
-        FillAhead();
+    // The whole clock goes to the sending thread at once, its report waits
+    // until it sounds, and the next buffers are filled meanwhile. (On a stepped
+    // clock what is due at the clock edge is sent and reported first.)
+    const std::uint64_t seq = ++s.lastSeq;
+    ReleaseAtPulse(pulseTime);
+    KeepHandedPulse(seq, before, buffer);
+    if (!HandOverPulse(buffer, pulseTime, spacing, seq, report)) {
+        return; // stopped meanwhile: the main loop stops playing
     }
+    DriveSender();
+    reports_->DeliverDue(timeSource_->Now());
+    FillAhead();
     s.scheduler.EndPulse();
     ringHead_ = (ringHead_ + 1) % ring_.size();
     --ringCount_;
-    s.frontPlaying = false;
     bool stop = false;
     try {
         stop = checkCaesura_ && checkCaesura_(tick);

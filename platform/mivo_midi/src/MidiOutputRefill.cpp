@@ -6,6 +6,8 @@
 #include <mivo_midi/MidiOutput.h>
 
 #include "MidiOutputThreadState.h"
+#include "OutputReports.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "SendItem.h"
@@ -24,31 +26,27 @@ using TimePoint = TimeSource::TimePoint;
 bool MidiOutput::BeginRefill(std::optional<unsigned int>& resumeTick)
 {
     resumeTick.reset();
-    refillHold_.store(true);
-    if (!threadRunning_.load() || !playing_.load() || OnOutputThread()) {
+    transport_->HoldFill(true);
+    if (!threadRunning_.load() || OnOutputThread()) {
         return false;
     }
-    const std::uint64_t request = refillRequested_.fetch_add(1) + 1;
+    const std::uint64_t request = transport_->AskRefill();
+    if (request == 0) {
+        return false; // nothing plays
+    }
     timeSource_->Wake();
-    std::unique_lock lock(stateMutex_);
-    const bool answered = stateChanged_.wait_for(lock, ThreadWait(),
-        [&] { return refillHandled_.load() >= request || !playing_.load() || quit_.load(); });
+    bool answered = false;
+    const bool refilled = transport_->WaitForRefill(request, ThreadWait(), answered, resumeTick);
     if (!answered) {
-        lock.unlock();
         ReportEngineError("the MIDI output thread did not answer a refill within "
             + std::to_string(ThreadWait().count()) + " ms; what was prepared plays out first");
-        return false;
     }
-    if (refillHandled_.load() < request) {
-        return false; // stopped meanwhile
-    }
-    resumeTick = refillTick_;
-    return refilled_;
+    return refilled;
 }
 
 void MidiOutput::EndRefill()
 {
-    refillHold_.store(false);
+    transport_->HoldFill(false);
     timeSource_->Wake();
 }
 
@@ -56,31 +54,29 @@ void MidiOutput::EndRefill()
 
 void MidiOutput::HandleRefillRequest()
 {
-    ThreadState& s = *state_;
-    const std::uint64_t request = refillRequested_.load();
+    ThreadState::Preparing& s = state_->preparing;
+    const std::uint64_t request = transport_->TakeRefill();
     std::optional<unsigned int> tick;
-    const bool refill = playing_.load();
+    const bool refill = transport_->IsPlaying();
     if (refill) {
-        // Sending inline, the buffer playing now stays; later ones go.
-        const std::size_t keep = sendInline_ && s.frontPlaying ? 1 : 0;
         const detail::PulseScheduler scheduled = s.scheduler;
         std::uint64_t started = 0;
         std::size_t first = s.handedCount;
-        if (!sendInline_ && CutHandedOver(started)) {
+        if (CutHandedOver(started)) {
             first = FirstHandedAfter(started);
             if (first < s.handedCount) {
-                DropReportsAfter(started);
+                reports_->DropAfter(started);
             }
         }
         // What is dropped: the pulses handed over from `first`, then the buffers
-        // filled from `keep`. The fill position stands in the song of the last
+        // filled. The fill position stands in the song of the last
         // of them: what comes before that song's start (an attacca's song
         // before) stays as prepared, and the refill starts at the song's start.
         const std::size_t handedDropped = s.handedCount - first;
-        const std::size_t filledDropped = ringCount_ > keep ? ringCount_ - keep : 0;
+        const std::size_t filledDropped = ringCount_;
         auto droppedAt = [&](std::size_t i) -> const MidiBuffer& {
             return i < handedDropped ? s.handed[(s.handedHead + first + i) % s.handed.size()].buffer
-                                     : ring_[(ringHead_ + keep + i - handedDropped) % ring_.size()];
+                                     : ring_[(ringHead_ + i - handedDropped) % ring_.size()];
         };
         std::size_t from = 0;
         for (std::size_t i = 1; i < handedDropped + filledDropped; ++i) {
@@ -98,34 +94,28 @@ void MidiOutput::HandleRefillRequest()
             // Beats and periods the clock brought since are applied again.
             s.clockVersion = clock_->GetVersion() + 1;
             s.handedCount = first + from;
-            ringCount_ = std::min(ringCount_, keep);
+            ringCount_ = 0;
             s.pulsesBeforeRelease = 0;
         } else {
             HandOverAgain(first, s.handedCount);
             s.scheduler = scheduled;
             const std::size_t filledKept = from - handedDropped;
             if (filledDropped > filledKept) {
-                tick = ring_[(ringHead_ + keep + filledKept) % ring_.size()].GetTickIndex();
+                tick = ring_[(ringHead_ + filledKept) % ring_.size()].GetTickIndex();
             }
-            ringCount_ = std::min(ringCount_, keep + filledKept);
+            ringCount_ = std::min(ringCount_, filledKept);
             // The buffers kept before the song's start sound first.
             s.pulsesBeforeRelease = filledKept;
         }
         s.nextIsFirst = true;
         s.releaseAtNextPulse = true;
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        refillTick_ = tick;
-        refilled_ = refill;
-        refillHandled_.store(request);
-    }
-    stateChanged_.notify_all();
+    transport_->AnswerRefill(request, refill, tick);
 }
 
 void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     for (std::size_t i = from; i < to; ++i) {
         s.scheduler = s.handed[(s.handedHead + i) % s.handed.size()].before;
         if (!HandOverAtNextPulse(i)) {
@@ -136,7 +126,7 @@ void MidiOutput::HandOverAgain(std::size_t from, std::size_t to)
 
 bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     ThreadState::HandedPulse& pulse = s.handed[(s.handedHead + index) % s.handed.size()];
     const auto pulseTime = s.scheduler.NextPulseTime();
     if (!pulseTime) {
@@ -155,8 +145,8 @@ bool MidiOutput::HandOverAtNextPulse(std::size_t index)
 
 void MidiOutput::RetimeHandedOver()
 {
-    ThreadState& s = *state_;
-    if (sendInline_ || !playing_.load() || s.scheduler.IsConductor()) {
+    ThreadState::Preparing& s = state_->preparing;
+    if (!transport_->IsPlaying() || s.scheduler.IsConductor()) {
         return;
     }
     std::uint64_t started = 0;
@@ -167,7 +157,7 @@ void MidiOutput::RetimeHandedOver()
     if (first == s.handedCount) {
         return;
     }
-    DropReportsAfter(started);
+    reports_->DropAfter(started);
     // From the first pulse not started, at the time it had, with the new period.
     const detail::PulseScheduler resume = s.handed[(s.handedHead + first) % s.handed.size()].before;
     const std::uint64_t next = s.scheduler.PulseIndex();
@@ -190,11 +180,12 @@ void MidiOutput::RetimeHandedOver()
 
 bool MidiOutput::CutHandedOver(std::uint64_t& started)
 {
-    cutUpTo_.store(state_->lastSeq, std::memory_order_release);
+    cutUpTo_.store(state_->preparing.lastSeq, std::memory_order_release);
     const std::uint64_t request = cutRequested_.fetch_add(1, std::memory_order_acq_rel) + 1;
     WakeSender();
+    DriveSender();
     while (cutAcked_.load(std::memory_order_acquire) < request) {
-        if (quit_.load() || !senderRunning_.load()) {
+        if (transport_->Look().quit || !senderRunning_.load()) {
             return false;
         }
         // The sending thread never waits for anything: it answers at once.
@@ -206,7 +197,7 @@ bool MidiOutput::CutHandedOver(std::uint64_t& started)
 
 std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
 {
-    const ThreadState& s = *state_;
+    const ThreadState::Preparing& s = state_->preparing;
     const std::uint64_t epoch = flushEpoch_.load();
     for (std::size_t i = 0; i < s.handedCount; ++i) {
         const auto& pulse = s.handed[(s.handedHead + i) % s.handed.size()];
@@ -220,7 +211,7 @@ std::size_t MidiOutput::FirstHandedAfter(std::uint64_t seq) const
 void MidiOutput::KeepHandedPulse(
     std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (s.handedCount == s.handed.size()) {
         s.handedHead = (s.handedHead + 1) % s.handed.size();
         --s.handedCount;
@@ -233,25 +224,11 @@ void MidiOutput::KeepHandedPulse(
     pulse.buffer = buffer;
 }
 
-void MidiOutput::DropReportsAfter(std::uint64_t seq)
-{
-    ThreadState& s = *state_;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < s.pendingCount; ++i) {
-        const PulseReport report = s.pending[(s.pendingHead + i) % s.pending.size()];
-        if (report.kind == PulseReport::Pulse && report.seq > seq) {
-            continue;
-        }
-        s.pending[(s.pendingHead + kept++) % s.pending.size()] = report;
-    }
-    s.pendingCount = kept;
-}
-
 bool MidiOutput::HandOverPulse(
     const MidiBuffer& buffer, TimePoint pulseTime, double spacing, std::uint64_t seq, PulseReport report)
 {
     const unsigned int tick = buffer.GetTickIndex();
-    const unsigned int ticksPerClock = std::max(1u, state_->clock.ticksPerClock);
+    const unsigned int ticksPerClock = std::max(1u, state_->preparing.clock.ticksPerClock);
     SendItem item;
     item.epoch = flushEpoch_.load();
     item.kind = SendItem::Pulse;
@@ -271,7 +248,7 @@ bool MidiOutput::HandOverPulse(
     }
     WakeSender();
     report.seq = seq;
-    Defer(report);
+    reports_->Defer(report);
     return true;
 }
 
@@ -282,7 +259,7 @@ PulseReport MidiOutput::MakePulseReport(const MidiBuffer& buffer, TimePoint puls
     report.tick = buffer.GetTickIndex();
     report.clockTime = buffer.GetClockTime();
     report.spacing = spacing;
-    report.conductor = state_->scheduler.IsConductor();
+    report.conductor = state_->preparing.scheduler.IsConductor();
     report.clockNumber = buffer.GetClockNumber();
     report.clocksPerClick = buffer.GetClocksPerClick();
     report.timeCodeSeconds = buffer.GetTimeCodeSeconds();
@@ -302,7 +279,7 @@ TimePoint MidiOutput::EventTime(const BufferEvent& event, unsigned int tick, uns
 
 void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 {
-    ThreadState& s = *state_;
+    ThreadState::Preparing& s = state_->preparing;
     if (!s.releaseAtNextPulse) {
         return;
     }
@@ -311,10 +288,6 @@ void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
         return;
     }
     s.releaseAtNextPulse = false;
-    if (sendInline_) {
-        ReleaseSounding(pulseTime);
-        return;
-    }
     SendItem item;
     item.epoch = flushEpoch_.load();
     item.kind = SendItem::Release;
@@ -326,7 +299,7 @@ void MidiOutput::ReleaseAtPulse(TimePoint pulseTime)
 
 void MidiOutput::ReleaseSounding(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];

@@ -6,6 +6,8 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "RealtimePriority.h"
 #include "SendItem.h"
@@ -55,10 +57,10 @@ void MidiOutput::StopSender()
 
 void MidiOutput::WakeSender()
 {
-    if (sendInline_) {
-        timeSource_->Wake();
-    } else {
+    if (senderThreaded_) {
         senderWait_->Wake();
+    } else {
+        timeSource_->Wake();
     }
 }
 
@@ -70,70 +72,85 @@ void MidiOutput::SenderMain()
     // Wake-ups as close to the deadline as the kernel can (default slack is 50 us).
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     TimeSource& time = *timeSource_;
-    SendItem item;
-    bool have = false;
-    // The pulse started last, and the pulses a cut drops (after `cutLow` up to
-    // `cutHigh`) with the events that follow them.
-    std::uint64_t started = 0;
-    std::uint64_t cutSeen = 0;
-    std::uint64_t cutLow = 0;
-    std::uint64_t cutHigh = 0;
-    bool dropping = false;
     while (!senderQuit_.load(std::memory_order_acquire)) {
-        ProcessCommands();
-        const TimePoint now = time.Now();
-        UpdateMasterGain(now);
-        const std::uint64_t cut = cutRequested_.load(std::memory_order_acquire);
-        if (cut != cutSeen) {
-            cutSeen = cut;
-            cutLow = started;
-            cutHigh = cutUpTo_.load(std::memory_order_acquire);
-            cutFrom_.store(started, std::memory_order_relaxed);
-            cutAcked_.store(cut, std::memory_order_release);
-            timeSource_->Wake(); // the preparing thread waits for the answer
+        const TimePoint next = SendDue(time.Now());
+        if (next == TimePoint::max()) {
+            senderWait_->WaitUntil(CapByGainRamp(TimePoint::max()));
+        } else {
+            SenderSleepUntil(CapByGainRamp(next), state_->sending.queue.item.epoch);
         }
-        if (!have) {
-            have = sendRing_->Pop(item);
-            if (!have) {
-                senderWait_->WaitUntil(CapByGainRamp(TimePoint::max()));
-                continue;
+    }
+}
+
+TimePoint MidiOutput::SendDue(TimePoint now)
+{
+    ProcessCommands();
+    UpdateMasterGain(now);
+    ThreadState::Sending::Queue& q = state_->sending.queue;
+    while (true) {
+        const std::uint64_t cut = cutRequested_.load(std::memory_order_acquire);
+        if (cut != q.cutSeen) {
+            q.cutSeen = cut;
+            q.cutLow = q.started;
+            q.cutHigh = cutUpTo_.load(std::memory_order_acquire);
+            cutFrom_.store(q.started, std::memory_order_relaxed);
+            cutAcked_.store(cut, std::memory_order_release);
+            if (senderThreaded_) {
+                timeSource_->Wake(); // the preparing thread waits for the answer
+            }
+        }
+        SendItem& item = q.item;
+        if (!q.have) {
+            q.have = sendRing_->Pop(item);
+            if (!q.have) {
+                return TimePoint::max();
             }
         }
         if (item.kind == SendItem::Silence) {
             SilenceAll(now);
             silencedEpoch_.store(item.epoch, std::memory_order_release);
-            timeSource_->Wake(); // the preparing thread waits for it
-            have = false;
+            if (senderThreaded_) {
+                timeSource_->Wake(); // the preparing thread waits for it
+            }
+            q.have = false;
             continue;
         }
         if (item.epoch != flushEpoch_.load(std::memory_order_acquire)) {
-            have = false; // flushed: a stop or a new start dropped it
+            q.have = false; // flushed: a stop or a new start dropped it
             continue;
         }
         if (item.kind == SendItem::Pulse) {
-            dropping = item.seq > cutLow && item.seq <= cutHigh;
+            q.dropping = item.seq > q.cutLow && item.seq <= q.cutHigh;
         }
-        if (dropping && item.kind != SendItem::Release) {
-            have = false; // cut: handed over again, or refilled
+        if (q.dropping && item.kind != SendItem::Release) {
+            q.have = false; // cut: handed over again, or refilled
             continue;
         }
         if (now < item.Time()) {
-            SenderSleepUntil(CapByGainRamp(item.Time()), item.epoch);
-            continue;
+            return item.Time();
         }
         if (item.handedOver > item.at) {
             lateHandovers_.fetch_add(1, std::memory_order_relaxed);
         }
         if (item.kind == SendItem::Pulse) {
-            soundingTick_.store(item.tick);
-            started = item.seq;
+            reports_->SetTick(item.tick);
+            q.started = item.seq;
+            sink_->AdvanceTo(item.Time());
         } else if (item.kind == SendItem::Release) {
             ReleaseSounding(item.Time());
         } else {
             SendEvent(item.event, item.Time());
         }
-        have = false;
+        q.have = false;
     }
+}
+
+TimePoint MidiOutput::DriveSender()
+{
+    if (senderThreaded_) {
+        return TimePoint::max();
+    }
+    return CapByGainRamp(SendDue(timeSource_->Now()));
 }
 
 void MidiOutput::SenderSleepUntil(TimePoint until, std::uint64_t epoch)
@@ -163,11 +180,14 @@ bool MidiOutput::PushToSender(SendItem item)
     item.handedOver = timeSource_->Now().time_since_epoch().count();
     while (!sendRing_->Push(item)) {
         // A full ring is a look-ahead longer than the ring: wait for room.
-        senderWait_->Wake();
-        if (quit_.load() || !armed_.load() || armGeneration_.load() != state_->seenOutputArm) {
+        WakeSender();
+        const detail::OutputTransport::View transport = transport_->Look();
+        if (transport.quit || !transport.armed
+            || transport.armGeneration != state_->preparing.seenOutputArm) {
             return false;
         }
-        timeSource_->WaitUntil(timeSource_->Now() + std::chrono::milliseconds(1));
+        const TimePoint next = DriveSender();
+        timeSource_->WaitUntil(std::min(next, timeSource_->Now() + std::chrono::milliseconds(1)));
     }
     return true;
 }
@@ -178,61 +198,22 @@ void MidiOutput::FlushAndSilence()
     item.kind = SendItem::Silence;
     item.epoch = flushEpoch_.fetch_add(1) + 1;
     while (!sendRing_->Push(item)) {
-        senderWait_->Wake(); // the ring is full of what is now dropped at once
+        WakeSender(); // the ring is full of what is now dropped at once
+        DriveSender();
         std::this_thread::yield();
     }
-    senderWait_->Wake();
+    WakeSender();
+    DriveSender();
     while (silencedEpoch_.load(std::memory_order_acquire) < item.epoch) {
         // The sending thread wakes this thread's time source when it has silenced.
         timeSource_->WaitUntil(timeSource_->Now() + std::chrono::milliseconds(20));
     }
 }
 
-void MidiOutput::Defer(const PulseReport& report)
-{
-    ThreadState& s = *state_;
-    if (s.pendingCount == s.pending.size()) {
-        // More pulses ahead than reports kept: the oldest is told now.
-        const PulseReport oldest = s.pending[s.pendingHead];
-        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
-        --s.pendingCount;
-        DeliverReport(oldest);
-    }
-    s.pending[(s.pendingHead + s.pendingCount) % s.pending.size()] = report;
-    ++s.pendingCount;
-}
-
-void MidiOutput::DeliverDueReports(TimePoint now)
-{
-    ThreadState& s = *state_;
-    while (s.pendingCount > 0 && s.pending[s.pendingHead].at <= now) {
-        const PulseReport report = s.pending[s.pendingHead];
-        s.pendingHead = (s.pendingHead + 1) % s.pending.size();
-        --s.pendingCount;
-        DeliverReport(report);
-    }
-}
-
-void MidiOutput::DropPendingReports()
-{
-    DeliverDueReports(timeSource_->Now());
-    state_->pendingHead = 0;
-    state_->pendingCount = 0;
-}
-
-TimePoint MidiOutput::NextReportTime() const
-{
-    const ThreadState& s = *state_;
-    return s.pendingCount > 0 ? s.pending[s.pendingHead].at : TimePoint::max();
-}
-
 void MidiOutput::PrepareWaitUntil(TimePoint until)
 {
-    if (sendInline_) {
-        timeSource_->WaitUntil(CapByGainRamp(until));
-        return;
-    }
-    timeSource_->WaitUntil(std::min(until, NextReportTime()));
+    const TimePoint sendNext = DriveSender();
+    timeSource_->WaitUntil(std::min({ until, reports_->NextTime(), sendNext }));
 }
 
 } // namespace mivo_midi

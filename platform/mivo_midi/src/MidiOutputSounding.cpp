@@ -10,6 +10,7 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -39,7 +40,7 @@ constexpr auto kGainStep = std::chrono::milliseconds(10);
 void MidiOutput::Emit(
     std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId, TimePoint scheduled)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     const std::uint8_t kind = status & 0xF0;
     const int channel = status & 0x0F;
     SinkMessage message;
@@ -66,22 +67,14 @@ void MidiOutput::Emit(
     s.usedChannels = static_cast<std::uint16_t>(s.usedChannels | (1u << channel));
     message.actual = timeSource_->Now();
     sink_->Send(message);
-    if (kind == MidiEvent::kProgramChange && notifier_) {
-        StatusNotifier::Status report;
-        report.kind = StatusNotifier::Status::Program;
-        report.trackId = trackId;
-        report.value = message.bytes[1];
-        if (sendInline_) {
-            notifier_->Post(report);
-        } else {
-            notifier_->PostFromSender(report);
-        }
+    if (kind == MidiEvent::kProgramChange) {
+        reports_->ProgramSent(trackId, message.bytes[1]);
     }
 }
 
 void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 {
-    const TrackState& track = state_->tracks[trackId];
+    const TrackState& track = state_->sending.tracks[trackId];
     const auto cc = static_cast<std::uint8_t>(MidiEvent::kControlChange | track.channel);
     if (track.volume >= 0) {
         Emit(cc, kVolume, static_cast<std::uint8_t>(track.volume), trackId, when);
@@ -95,30 +88,13 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
     }
 }
 
-void MidiOutput::TellCue(std::uint32_t cue)
-{
-    if (!sendInline_) {
-        if (notifier_) {
-            notifier_->PostCueFromSender(cue);
-        }
-        return;
-    }
-    if (cueSounded_) {
-        try {
-            cueSounded_(cue);
-        } catch (const std::exception& e) {
-            ReportFromOutputThread("telling an OSC cue failed", e.what());
-        }
-    }
-}
-
 void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 {
     if (event.IsCue()) {
-        TellCue(event.cue);
+        reports_->CueSounded(event.cue);
         return;
     }
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     const std::uint8_t kind = event.Kind();
     const std::uint8_t channel = event.Channel();
     std::uint8_t data1 = event.data1;
@@ -171,7 +147,7 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
 
 void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
@@ -184,7 +160,7 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
 
 void MidiOutput::ReleaseMutedTracks(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];
@@ -200,7 +176,7 @@ void MidiOutput::ReleaseMutedTracks(TimePoint when)
 
 void MidiOutput::SilenceAll(TimePoint when)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     ReleaseSounding(when);
     const std::uint16_t used = s.usedChannels;
     for (int channel = 0; channel < 16; ++channel) {
@@ -214,7 +190,7 @@ void MidiOutput::SilenceAll(TimePoint when)
 
 void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
 {
-    const ThreadState& s = *state_;
+    const ThreadState::Sending& s = state_->sending;
     const int volume = VolumeToResend(s.channelVolume[channel], s.sentVolume[channel], s.gain);
     if (volume >= 0) {
         Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
@@ -224,7 +200,7 @@ void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, Time
 
 void MidiOutput::UpdateMasterGain(TimePoint now)
 {
-    ThreadState& s = *state_;
+    ThreadState::Sending& s = state_->sending;
     // While a write is under way the last ramp read holds.
     publishedRamp_.Load(s.gainRamp);
     const double gain = s.gainRamp.At(now);
@@ -241,25 +217,13 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
     const GainRamp& current = s.gainRamp;
     if (current.tag != 0 && current.tag != s.reportedRampTag && current.EndedAt(now)) {
         s.reportedRampTag = current.tag;
-        if (!sendInline_ && notifier_) {
-            // The sending thread calls nobody: the notifier does.
-            StatusNotifier::Status status;
-            status.kind = StatusNotifier::Status::RampEnded;
-            status.armGeneration = current.tag;
-            notifier_->PostFromSender(status);
-        } else if (gainRampEnded_) {
-            try {
-                gainRampEnded_(current.tag);
-            } catch (const std::exception& e) {
-                ReportFromOutputThread("handling the end of a gain ramp failed", e.what());
-            }
-        }
+        reports_->RampEnded(current.tag); // the sending thread calls nobody: the notifier does
     }
 }
 
 TimePoint MidiOutput::CapByGainRamp(TimePoint until) const
 {
-    const GainRamp& ramp = state_->gainRamp;
+    const GainRamp& ramp = state_->sending.gainRamp;
     const TimePoint end { TimeSource::Duration(ramp.end) };
     const TimePoint now = timeSource_->Now();
     if (now >= end) {

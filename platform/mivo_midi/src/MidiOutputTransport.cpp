@@ -9,6 +9,8 @@
 #include "Diagnostics.h"
 #include "MidiOutputThreadState.h"
 #include "OutputCommand.h"
+#include "OutputReports.h"
+#include "OutputTransport.h"
 #include "PulseReport.h"
 #include "PulseScheduler.h"
 #include "RealtimePriority.h"
@@ -28,53 +30,33 @@ using detail::SendItem;
 using detail::StatusNotifier;
 using TimePoint = TimeSource::TimePoint;
 
-namespace {
-
-std::int64_t SteadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
 bool MidiOutput::PlaybackIsActive() const
 {
-    return armed_.load() || playing_.load();
+    return transport_->IsActive();
 }
 
 bool MidiOutput::GetPrimeBuffersInProgress() const
 {
-    if (!primeInProgress_.load()) {
-        return false;
+    bool overdue = false;
+    const bool inProgress = transport_->PrimeInProgress(ThreadWait(), overdue);
+    if (overdue) {
+        ReportEngineError("priming the MIDI output did not finish within "
+            + std::to_string(ThreadWait().count()) + " ms; playback is armed without it");
     }
-    const auto waited = std::chrono::nanoseconds(SteadyNanoseconds() - primeRequestedAt_.load());
-    if (waited > ThreadWait() || !threadRunning_.load()) {
-        if (primeInProgress_.exchange(false)) {
-            ReportEngineError("priming the MIDI output did not finish within "
-                + std::to_string(ThreadWait().count()) + " ms; playback is armed without it");
-        }
-        return false;
-    }
-    return true;
+    return inProgress;
 }
 
 bool MidiOutput::WaitForPriming()
 {
     if (OnOutputThread()) {
         // Nobody else fills for this thread: what is asked of it is done now.
-        if (primeRequested_.load() != primeHandled_.load()) {
+        if (transport_->Look().primeAsked) {
             DoPrime();
         }
         return true;
     }
-    {
-        std::unique_lock lock(stateMutex_);
-        if (stateChanged_.wait_for(lock, ThreadWait(),
-                [this] { return !primeInProgress_.load() || !threadRunning_.load() || quit_.load(); })) {
-            return true;
-        }
+    if (transport_->WaitForPriming(ThreadWait())) {
+        return true;
     }
     // Reports the overdue request and lets it count as done.
     return !GetPrimeBuffersInProgress();
@@ -84,18 +66,14 @@ void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
 {
     (void)lock; // outputLock is held by the caller; the output never takes it.
     if (OnOutputThread()) {
-        primeRequestedAt_.store(SteadyNanoseconds());
-        primeInProgress_.store(true);
-        primeRequested_.fetch_add(1);
+        transport_->AskPrime();
         DoPrime();
         return;
     }
     std::lock_guard park(parkMutex_);
-    primeRequestedAt_.store(SteadyNanoseconds());
-    primeInProgress_.store(true);
-    primeRequested_.fetch_add(1);
+    transport_->AskPrime();
     if (!threadRunning_.load()) {
-        SetPrimeDone();
+        transport_->PrimeDone(transport_->TakePrime());
         return;
     }
     if (parked_) {
@@ -106,39 +84,27 @@ void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
     timeSource_->Wake();
 }
 
-void MidiOutput::SetPrimeDone()
-{
-    {
-        std::lock_guard lock(stateMutex_);
-        primeInProgress_.store(false);
-    }
-    stateChanged_.notify_all();
-}
-
 void MidiOutput::DoPrime()
 {
     // Not under outputLock: the player waits for the end of priming holding it.
-    const std::uint64_t request = primeRequested_.load();
+    const std::uint64_t request = transport_->TakePrime();
     // Where the seek before this request put the output: a seek made while the
     // prime fills has the last word on where playback starts.
-    unsigned int seekedTick = soundingTick_.load();
+    const unsigned int seekedTick = reports_->Tick();
     ClearRing();
     FillAhead();
     // Told before the prime counts as done: whoever waited for it and seeks next
     // must not find its tick overwritten by this older one afterwards.
-    if (ringCount_ > 0 && !playing_.load()) {
-        soundingTick_.compare_exchange_strong(seekedTick, Front().GetTickIndex());
+    if (ringCount_ > 0 && !transport_->IsPlaying()) {
+        reports_->ReplaceTick(seekedTick, Front().GetTickIndex());
     }
-    primeHandled_.store(request);
-    if (primeRequested_.load() == request) {
-        SetPrimeDone();
-    }
+    transport_->PrimeDone(request);
 }
 
 void MidiOutput::Seek(unsigned int tick)
 {
-    if (!playing_.load()) {
-        soundingTick_.store(tick);
+    if (!transport_->IsPlaying()) {
+        reports_->SetTick(tick);
     }
 }
 
@@ -147,29 +113,19 @@ bool MidiOutput::ArmPlayback()
     if (!threadRunning_.load()) {
         return false;
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        armedAt_.store(timeSource_->Now().time_since_epoch().count());
-        armed_.store(true);
-        armGeneration_.fetch_add(1);
-    }
+    transport_->Arm(timeSource_->Now());
     timeSource_->Wake();
     return true;
 }
 
 void MidiOutput::DisarmPlayback()
 {
-    {
-        std::lock_guard lock(stateMutex_);
-        armed_.store(false);
-        disarmGeneration_.fetch_add(1);
-    }
+    transport_->Disarm();
     if (!threadRunning_.load() || OnOutputThread()) {
         return; // the output thread stops when it looks next
     }
     timeSource_->Wake();
-    std::unique_lock lock(stateMutex_);
-    if (!stateChanged_.wait_for(lock, ThreadWait(), [this] { return !playing_.load() || quit_.load(); })) {
+    if (!transport_->WaitUntilStopped(ThreadWait())) {
         ReportEngineError("the MIDI output thread did not stop within " + std::to_string(ThreadWait().count())
             + " ms; going on without waiting for it");
     }
@@ -177,7 +133,7 @@ void MidiOutput::DisarmPlayback()
 
 unsigned int MidiOutput::GetTickIndex() const
 {
-    return soundingTick_.load();
+    return reports_->Tick();
 }
 
 } // namespace mivo_midi

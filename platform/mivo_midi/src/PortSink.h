@@ -18,7 +18,7 @@ class RtMidiOut;
 namespace mivo_midi::detail {
 
 // An external MIDI output port through RtMidi (ALSA or JACK). RtMidi has no
-// timestamps: the output thread hands each message over at its own time. RtMidi
+// timestamps: the output's sending thread hands each message over at its own time. RtMidi
 // writes to the system (ALSA drains its sequencer with a write per message) and
 // builds strings on its error path, so Send only puts the message into a
 // lock-free ring and wakes this sink's writer thread, which calls RtMidi.

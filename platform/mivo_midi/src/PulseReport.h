@@ -21,7 +21,7 @@ struct PulseReport {
     double timeCodeSeconds = 0.0;
     double nextTimeCodeSeconds = 0.0;
     std::uint64_t armGeneration = 0; // Caesura: the clock's arming it belongs to
-    std::uint64_t seq = 0; // Pulse: the number it was handed over with (0: inline)
+    std::uint64_t seq = 0; // Pulse: the number it was handed over with
 };
 
 } // namespace mivo_midi::detail

@@ -36,6 +36,16 @@ bool StatusNotifier::Post(const Status& status)
 
 bool StatusNotifier::PostFromSender(const Status& status)
 {
+    if (tellAtOnce_ && status.kind == Status::RampEnded) {
+        if (rampEnded_) {
+            try {
+                rampEnded_(status.armGeneration);
+            } catch (const std::exception& e) {
+                Report(std::string("handling the end of a gain ramp failed: ") + e.what());
+            }
+        }
+        return true;
+    }
     if (!senderRing_.Push(status)) {
         return false;
     }
@@ -86,6 +96,9 @@ void StatusNotifier::StartCueThread(std::function<void(std::uint32_t)> callback,
         return;
     }
     cueSounded_ = std::move(callback);
+    if (tellAtOnce_) {
+        return;
+    }
     cueThread_ = std::thread([this] { RunCues(); });
     if (realTime) {
         const std::string refused = RequestRealtimePriorityFor(cueThread_.native_handle(), "cue");
@@ -97,11 +110,26 @@ void StatusNotifier::StartCueThread(std::function<void(std::uint32_t)> callback,
 
 bool StatusNotifier::PostCueFromSender(std::uint32_t cue)
 {
+    if (tellAtOnce_) {
+        if (cueSounded_) {
+            TellCue(cue);
+        }
+        return true;
+    }
     if (!cueThread_.joinable() || !cues_.Push(cue)) {
         return false;
     }
     cuesPosted_.release();
     return true;
+}
+
+void StatusNotifier::TellCue(std::uint32_t cue)
+{
+    try {
+        cueSounded_(cue);
+    } catch (const std::exception& e) {
+        Report(std::string("telling an OSC cue failed: ") + e.what());
+    }
 }
 
 void StatusNotifier::RunCues()
@@ -110,11 +138,7 @@ void StatusNotifier::RunCues()
         cuesPosted_.acquire();
         std::uint32_t cue = 0;
         while (cues_.Pop(cue)) {
-            try {
-                cueSounded_(cue);
-            } catch (const std::exception& e) {
-                Report(std::string("telling an OSC cue failed: ") + e.what());
-            }
+            TellCue(cue);
         }
         if (stopCues_.load(std::memory_order_acquire) && cues_.Empty()) {
             return;

@@ -17,9 +17,10 @@ class MidiClock;
 
 namespace mivo_midi::detail {
 
-// What the output thread has to tell the rest of the program. It never sends on
-// the event bus itself (the subscribers take locks and allocate); it puts a
-// status into a lock-free ring and this object's own thread sends it:
+// What the output's preparing and sending threads have to tell the rest of the
+// program. It never sends on the event bus itself (the subscribers take locks
+// and allocate); it puts a status into a lock-free ring and this object's own
+// thread sends it:
 // `currentProgramIds`, `reportTargetTempo`, `reportActualTempo`, `hit_caesura`,
 // the time code callback and the clock's click and downbeat callbacks.
 class StatusNotifier {
@@ -54,7 +55,7 @@ public:
     StatusNotifier(const StatusNotifier&) = delete;
     StatusNotifier& operator=(const StatusNotifier&) = delete;
 
-    // Output thread only; never blocks. False when the ring is full (dropped).
+    // Preparing thread only; never blocks. False when the ring is full (dropped).
     bool Post(const Status& status);
     // The same for the sending thread, through a ring of its own.
     bool PostFromSender(const Status& status);
@@ -64,14 +65,21 @@ public:
         rampEnded_ = std::move(callback);
     }
 
+    // Before StartCueThread. Where no thread sends in real time (a stepped clock,
+    // a WAV render), the sender's code runs on the thread that steps the clock:
+    // its cues and gain ramp ends are then told there at once, at the time they
+    // are due, and no cue thread is started.
+    void TellAtOnce() { tellAtOnce_ = true; }
+
     // Before the first cue. Cues are told on a thread of their own (at real-time
     // priority when `realTime`, where the system grants it), so that a cue leaves
     // as close to its tick as the notes do, whatever the status listeners cost.
     void StartCueThread(std::function<void(std::uint32_t)> callback, bool realTime);
-    // The sending thread: a cue's tick sounds now. Never blocks; false when dropped.
+    // The sending thread: a cue's tick sounds now. Never blocks (unless told at
+    // once); false when dropped.
     bool PostCueFromSender(std::uint32_t cue);
 
-    // Output thread only; never blocks or allocates: `what` and `detail` are
+    // Preparing thread only; never blocks or allocates: `what` and `detail` are
     // copied (cut short if long) into preallocated storage. False when dropped.
     bool PostError(const char* what, const char* detail = nullptr);
     // The same for the sending thread, through a ring of its own.
@@ -86,6 +94,7 @@ public:
 private:
     void Run();
     void RunCues();
+    void TellCue(std::uint32_t cue);
     void Report(const std::string& text) const;
     void Deliver(const Status& status, std::map<unsigned short, unsigned char>& programs);
 
@@ -112,6 +121,7 @@ private:
     SpscRing<std::uint32_t, 1024> cues_;
     std::counting_semaphore<> cuesPosted_ { 0 };
     std::atomic<bool> stopCues_ { false };
+    bool tellAtOnce_ = false;
     std::thread cueThread_;
 };
 

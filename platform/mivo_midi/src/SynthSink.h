@@ -16,7 +16,7 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 namespace mivo_midi::detail {
 
 // The built-in synthesizer playing to an audio device. FluidSynth's own audio
-// driver renders; the output thread hands messages over through a lock-free ring
+// driver renders; the output's sending thread hands messages over through a lock-free ring
 // that the audio callback drains before each period, so the synthesizer is only
 // ever driven from the audio thread and Send never waits.
 class SynthSink final : public MidiSink {

@@ -4,6 +4,7 @@
 
 #include "EngineRig.h"
 #include "SongFixture.h"
+#include "SteppedTime.h"
 #include "ThreadProbe.h"
 
 #include <Watchdog.h>
@@ -187,15 +188,21 @@ INSTANTIATE_TEST_SUITE_P(Sinks, MidiSendingThreadSinkTest,
 // The fill waits for a lock that another thread holds for 100 ms at a time (as
 // the player's, the show control's and the changelog's locks may be): the
 // look-ahead rides it out, so every event reaches the sending thread before its
-// time and is sent at it. How late the sends themselves are is the machine's
-// timer (bench/midi measures it): here only lateness beyond a wake's is failed.
+// time and is sent at it. The time is stepped, and while the lock is held it
+// moves on without waiting for the preparing thread: so a loaded machine's slow
+// wakes make nothing late here, and an event the stall made late is seen as
+// late by the whole stall, however slow the machine.
 TEST(MidiSendingThreadTest, AFillHeldUpByLocksForAHundredMillisecondsLeavesNoEventLate)
 {
     mivo::test::RunWithWatchdog([] {
         const ShowData show = BusyShow(8);
         std::mutex showControlLock;
+        auto time = std::make_shared<SteppedTime>();
         EngineRig::Config config;
+        config.time = time;
         config.options.recorderCapacity = 1u << 20;
+        config.options.spinMicroseconds = 0; // stepped time never moves under a spinning thread
+        config.options.realTimePriority = false;
         EngineRig rig(show, "1", config);
         // The rig's fill, behind the lock the show control's fill takes.
         std::mutex* lock = &showControlLock;
@@ -213,31 +220,38 @@ TEST(MidiSendingThreadTest, AFillHeldUpByLocksForAHundredMillisecondsLeavesNoEve
         rig.output->Initialize(output_kind::Recorder);
         ASSERT_TRUE(rig.output->HasSendingThread());
 
+        constexpr auto kStep = 250us;
+        const auto run = [&](std::chrono::milliseconds span, SteppedTime::Wait wait) {
+            const auto until = time->Now() + span;
+            while (time->Now() < until) {
+                ASSERT_TRUE(time->AdvanceBy(kStep, wait)) << "the engine did not settle";
+            }
+        };
         rig.Play(0);
-        std::this_thread::sleep_for(300ms);
-        // The first clock plays the instant it is armed: it is the one handed over late.
+        run(300ms, SteppedTime::Wait::All);
+        // The first clock plays the instant it is armed: it may be handed over late.
         const std::size_t lateBefore = rig.output->GetLateHandovers();
         for (int hold = 0; hold < 3; ++hold) {
             {
                 std::lock_guard guard(showControlLock);
-                std::this_thread::sleep_for(100ms);
+                // Only the sending thread is waited for: the preparing one is stuck.
+                run(100ms, SteppedTime::Wait::Made);
             }
-            std::this_thread::sleep_for(250ms);
+            run(250ms, SteppedTime::Wait::All);
         }
         rig.output->DisarmPlayback();
 
         const auto events = rig.Recorded();
         ASSERT_GT(events.size(), 200u);
-        double worstMs = 0.0;
+        TimeSource::Duration worst {};
         for (const RecordedEvent& e : events) {
-            worstMs = std::max(
-                worstMs, std::chrono::duration<double, std::milli>(e.actual - e.scheduled).count());
+            worst = std::max(worst, e.actual - e.scheduled);
         }
         EXPECT_EQ(rig.output->GetLateHandovers(), lateBefore);
-        // A stall the look-ahead did not ride out would make the events of a
-        // whole 100 ms late; a slow wake of a loaded machine makes a few late by
-        // a few milliseconds at worst.
-        EXPECT_LT(worstMs, 20.0) << "of " << events.size() << " events";
+        // Each event goes out at the first step at or after its time.
+        EXPECT_LE(worst, std::chrono::duration_cast<TimeSource::Duration>(kStep))
+            << "worst " << std::chrono::duration<double, std::milli>(worst).count() << " ms of "
+            << events.size() << " events";
     });
 }
 

@@ -30,6 +30,8 @@ namespace mivo_midi {
 namespace detail {
 struct ClockLink;
 class StatusNotifier;
+class OutputTransport;
+class OutputReports;
 struct OutputCommand;
 struct PulseReport;
 class PulseScheduler;
@@ -56,8 +58,9 @@ template <typename T, std::size_t N> class SpscRing;
 // tick, the tick index, a caesura reached) follows what has been sent, not what
 // was prepared. The five callbacks run on the preparing thread, which may wait
 // for the player's locks. A time source that is not real time (stepped tests, a
-// WAV render) has no deadlines to keep: the preparing thread then sends itself,
-// at each event's time, and the render advances with it.
+// WAV render) has no deadlines to keep: there is no sending thread then, and the
+// preparing thread runs the sending thread's code itself (SendDue) up to the time
+// it has stepped to, each pulse as it comes, and the render advances with it.
 //
 // Threads: the player's transport calls (GUI thread), the preparing thread and
 // the sending thread. Every public operation may be called from any thread but
@@ -194,7 +197,7 @@ public:
     // The click volume (0-1): scales the velocity of each click as it is sent
     // (BufferEvent::click), and at 0 no click sounds. Heard from the next click.
     void SetClickLevel(double level);
-    // Called (on the notifier thread) for every buffer played, with the buffer's
+    // Called (on the status notifier's thread) for every buffer played, with the buffer's
     // time code seconds, the next buffer's, and the seconds of one MIDI clock.
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
     // Puts the output to rest before the program ends: stops, silences.
@@ -204,30 +207,31 @@ public:
     // track's or the song's own value times this gain, so the built-in synthesizer
     // and an external instrument both follow it and a later mixer or song volume
     // keeps it. Moves the gain from the value it has now to `target` over `seconds`
-    // of the clock's time source (at once for 0); the output thread applies it
-    // buffer by buffer. When a ramp with a `tag` other than 0 has reached its end,
+    // of the clock's time source (at once for 0); the thread that sends applies
+    // it as the ramp moves. When a ramp with a `tag` other than 0 has reached its end,
     // the ramp-ended callback gets the tag. False when the output has no thread:
     // the target then holds at once and no end is reported.
     bool RampMasterGain(double target, double seconds, std::uint64_t tag = 0);
     void SetMasterGain(double gain) { RampMasterGain(gain, 0.0); }
-    // Before Initialize. Runs on the output thread (or, without one, on the caller
-    // of RampMasterGain): it must return at once and never wait for a lock.
-    void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback)
-    {
-        gainRampEnded_ = std::move(callback);
-    }
+    // Before Initialize. Runs on the status notifier's thread (the sending
+    // thread calls nobody), or on a stepped clock on the preparing thread at the
+    // ramp's end: it must return at once and never wait for a lock.
+    void SetGainRampEndedCallback(std::function<void(std::uint64_t)> callback);
 
     // Told a cue's id (MidiBuffer::AddCue) when its tick sounds: with the notes
     // of that tick, so a cue is as punctual as they are, and never for a cue that
     // a stop, a seek or a refill dropped before its tick sounded. With a sending
-    // thread it runs on the notifier thread (the sending thread calls nobody),
-    // else on the output thread; either way it must not call back into this
-    // output or wait for the player's lock. Before Initialize.
-    void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
+    // thread it runs on the cue thread (the sending thread calls nobody; the cue
+    // thread runs at real-time priority where the system grants it), on a
+    // stepped clock on the preparing thread at the tick's time; either way it
+    // must not call back into this output or wait for the player's lock. Before
+    // Initialize.
+    void SetCueCallback(std::function<void(std::uint32_t)> callback);
 
     // Where engine errors go (as RtMidi's error callback): a missing device, a
-    // fill that failed, a thread that did not answer. Errors met on the output
-    // thread are handed to the notifier thread and reported from there; others
+    // fill that failed, a thread that did not answer. Errors met on the
+    // preparing or sending thread are handed to the status notifier's thread and
+    // reported from there; others
     // are reported on the thread that met them. The callback may take locks but
     // must not call back into this output. Without one, standard error.
     void SetErrorCallback(ErrorCallback callback);
@@ -291,8 +295,6 @@ private:
     void ProcessCommands();
 
     void DoPrime();
-    // Under stateMutex_, so that WaitForPriming hears of it.
-    void SetPrimeDone();
     bool FillOne();
     void FillAhead();
     void ClearRing();
@@ -307,11 +309,6 @@ private:
     bool ConductorCaesuraAt(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime);
     void PlayPulse(TimeSource::TimePoint pulseTime);
     bool WaitWhilePlaying(TimeSource::TimePoint until);
-    // Sleeps (and at the end spins) until `until`, or less when woken.
-    void SleepUntil(TimeSource::TimePoint until);
-    void ReportPulse(const detail::PulseReport& report);
-    void DeliverReport(const detail::PulseReport& report);
-    void SendGuiTick(unsigned int tick);
 
     // --- Flushing what was prepared (MidiOutputRefill.cpp) ---
     // Preparing thread: serves BeginRefill.
@@ -332,7 +329,6 @@ private:
     // Index (from the oldest) of the first kept pulse of this run after `seq`.
     std::size_t FirstHandedAfter(std::uint64_t seq) const;
     void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
-    void DropReportsAfter(std::uint64_t seq);
     // Preparing thread: the pulse and its events go to the sending thread, its
     // report waits until it sounds. False when playback stopped meanwhile.
     bool HandOverPulse(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing,
@@ -349,6 +345,13 @@ private:
     void StartSender();
     void StopSender();
     void SenderMain();
+    // The thread that sends: executes the commands, then sends everything due
+    // up to `now`; returns when the next item falls due (max: none is queued).
+    TimeSource::TimePoint SendDue(TimeSource::TimePoint now);
+    // Preparing thread: without a sending thread (a stepped clock) it runs
+    // SendDue up to the time now and returns when it next has something to do;
+    // with one, does nothing (max).
+    TimeSource::TimePoint DriveSender();
     // Sleeps (and at the end spins) until `until`, or less when woken, a
     // command comes or what it waits to send was dropped.
     void SenderSleepUntil(TimeSource::TimePoint until, std::uint64_t epoch);
@@ -358,17 +361,11 @@ private:
     // silences what sounds; returns once it has.
     void FlushAndSilence();
     void WakeSender();
-    // Preparing thread: position reports of prepared pulses wait for their time.
-    void Defer(const detail::PulseReport& report);
-    void DeliverDueReports(TimeSource::TimePoint now);
-    void DropPendingReports();
-    TimeSource::TimePoint NextReportTime() const;
-    // Preparing thread: waits until `until` or the next report, whichever is first.
+    // Preparing thread: waits until `until`, the next report or (without a
+    // sending thread) the next item to send, whichever is first.
     void PrepareWaitUntil(TimeSource::TimePoint until);
 
     void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
-    // The thread that sends: a cue's tick sounds now.
-    void TellCue(std::uint32_t cue);
     void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
         TimeSource::TimePoint scheduled);
     void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
@@ -391,7 +388,6 @@ private:
     TimeSource::TimePoint CapByGainRamp(TimeSource::TimePoint until) const;
 
     FillBufferCallback fillBuffer_;
-    GuiTickCallback guiTick_;
     OutputStoppedCallback outputStopped_;
     ConductorIdleOffCallback conductorIdleOff_;
     CheckCaesuraCallback checkCaesura_;
@@ -400,7 +396,8 @@ private:
     std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
-    ErrorCallbackSlot errors_ { "mivo_midi" };
+    // The position, status, cues and errors the program hears of.
+    std::unique_ptr<detail::OutputReports> reports_;
 
     std::shared_ptr<TimeSource> timeSource_;
     std::shared_ptr<MidiSink> sink_;
@@ -420,51 +417,31 @@ private:
     std::bitset<kMaxTracks> mixerPrograms_;
     std::atomic<double> clickLevel_ { 1.0 };
     std::atomic<bool> commandsDropReported_ { false };
-    // Errors of the output thread that found the notifier's error ring full.
-    std::atomic<std::size_t> droppedErrors_ { 0 };
 
-    std::unique_ptr<detail::StatusNotifier> notifier_;
-    std::mutex timeCodeMutex_;
-    std::function<void(double, double, double)> timeCode_;
     std::thread thread_;
     std::atomic<bool> threadRunning_ { false };
-    std::atomic<bool> quit_ { false };
     std::atomic<std::thread::id> threadId_ {};
     std::atomic<std::thread::id> fillingThread_ {};
 
-    // Arming: written under stateMutex_, read lock-free by the thread.
-    mutable std::mutex stateMutex_;
-    std::condition_variable stateChanged_;
-    std::atomic<bool> armed_ { false };
-    std::atomic<bool> playing_ { false };
-    std::atomic<std::uint64_t> armGeneration_ { 0 };
-    std::atomic<std::uint64_t> disarmGeneration_ { 0 };
-    std::atomic<TimeSource::Duration::rep> armedAt_ { 0 };
+    // Arming, disarming, priming, refills and the thread's end.
+    std::unique_ptr<detail::OutputTransport> transport_;
 
     // The output thread waits for the player's lock to report its stop (see the
     // constructor): while `parked_`, its buffers and (without a sending thread)
     // its sending state are the caller's, under parkMutex_. Order: outputLock,
-    // parkMutex_, stateMutex_.
+    // parkMutex_, the transport's.
     std::mutex parkMutex_;
     bool parked_ = false;
-
-    std::atomic<std::uint64_t> primeRequested_ { 0 };
-    std::atomic<std::uint64_t> primeHandled_ { 0 };
-    mutable std::atomic<bool> primeInProgress_ { false };
-    std::atomic<std::int64_t> primeRequestedAt_ { 0 }; // steady_clock nanoseconds
 
     // The ramp of the master gain: writers serialise on gainMutex_ and publish it,
     // and the thread that sends reads it without waiting.
     std::mutex gainMutex_;
     GainRamp gainRamp_;
     PublishedGainRamp publishedRamp_;
-    std::function<void(std::uint64_t)> gainRampEnded_;
-    std::function<void(std::uint32_t)> cueSounded_;
 
-    std::atomic<unsigned int> soundingTick_ { 0 };
-
-    // Sending: decided when the threads start (true: the output thread sends).
-    std::atomic<bool> sendInline_ { true };
+    // Whether a thread of its own sends (a real-time time source); else the
+    // preparing thread runs its code. Set before the threads start.
+    bool senderThreaded_ = false;
     std::unique_ptr<detail::SpscRing<detail::SendItem, 16384>> sendRing_;
     std::shared_ptr<TimeSource> senderWait_; // the sending thread's own wait
     std::thread sender_;
@@ -481,13 +458,6 @@ private:
     std::atomic<std::uint64_t> cutRequested_ { 0 };
     std::atomic<std::uint64_t> cutAcked_ { 0 };
     std::atomic<std::uint64_t> cutFrom_ { 0 };
-    // BeginRefill and EndRefill; the answer is written under stateMutex_.
-    std::atomic<std::uint64_t> refillRequested_ { 0 };
-    std::atomic<std::uint64_t> refillHandled_ { 0 };
-    std::atomic<bool> refillHold_ { false };
-    std::optional<unsigned int> refillTick_;
-    bool refilled_ = false;
-    std::atomic<int> guiDelay_ { 0 };
 
     // See MidiOutputThreadState.h.
     struct ThreadState;

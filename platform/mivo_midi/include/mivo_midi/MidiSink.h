@@ -8,7 +8,7 @@
 
 namespace mivo_midi {
 
-// One message as the output thread hands it to a sink: the bytes, the track it
+// One message as the thread that sends hands it to a sink: the bytes, the track it
 // came from, when it was due and when it went out.
 struct SinkMessage {
     std::uint8_t bytes[3] = {};
@@ -19,9 +19,10 @@ struct SinkMessage {
 };
 
 // Where the output's messages go: the synthesizer, a MIDI port, a WAV render or
-// the recorder. Send, AdvanceTo and Finish run on the thread that sends only (the
-// sending thread on a real-time clock, else the output thread). In the sinks a
-// real-time clock drives (the synthesizer, the MIDI port, the recorder) Send
+// the recorder. Send and AdvanceTo run on the thread that sends only (the
+// sending thread on a real-time clock, else the preparing thread, which runs the
+// sending thread's code), Finish on the preparing thread once that has stopped.
+// In the sinks a real-time clock drives (the synthesizer, the MIDI port, the recorder) Send
 // never blocks, locks, allocates or writes to the system: the synthesizer and
 // the port hand the message to a thread of their own through a lock-free ring.
 class MidiSink {
