@@ -60,8 +60,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char outputKind)
     // Only records the fade: never waits, since it runs on the output thread.
     fresh->SetGainRampEndedCallback([this](std::uint64_t fadeId) { OnMasterGainRampEnded(fadeId); });
     fresh->SetErrorCallback([](const std::string& text) { ReportEngineError_(text); });
-    fresh->SetCueCallback(
-        [this](std::uint32_t cue) { GetMidiShowControl().OscCueSounded(cue, IsPlaying()); });
+    fresh->SetCueCallback([this](std::uint32_t cue) { GetMidiShowControl().CueSounded(cue, IsPlaying()); });
     fresh->Initialize(outputKind);
     fresh->SetMutedTracks(*mutes);
     fresh->SetClickLevel(GetVolume(mivo_audio::VolumeType::Click));

@@ -287,6 +287,19 @@ bool MidiShowControl::AdvanceClock(unsigned int ticks)
 
 void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
 {
+    // The banner changes when the buffer sounds, a look-ahead after this fill.
+    HoldFlowStatuses_();
+    try {
+        FillMidiBufferHeld_(buffer);
+    } catch (...) {
+        BookHeldFlowStatuses_(buffer);
+        throw;
+    }
+    BookHeldFlowStatuses_(buffer);
+}
+
+void MidiShowControl::FillMidiBufferHeld_(MidiBuffer& buffer)
+{
     if (ShouldStopForCaesura()) {
         return;
     }
@@ -551,6 +564,8 @@ void MidiShowControl::ProcessHitCaesura(const std::uint64_t* armGeneration)
     }
     // Called without the show-control lock: the player's binding may reach the
     // output, whose thread takes this lock while it fills buffers.
+    // The clock holds before the caesura's buffer sounds: its label is shown now.
+    SendStatusHeardNow_(FlowStatus { "CAESURA", 0 });
     SendExpectsPickupBeat(0);
     gui::GetGuiUpdate().SendGuiUpdateWithoutCaesura(tick);
     hitCaesura();

@@ -77,7 +77,9 @@ Item {
             placeholderText: "Enter Bar Number"
             placeholderTextColor: theme.default_text_color
             padding: 10
-            // The prompt fits the field whole.
+            // The prompt fits the field whole (with the fonts of a desktop too).
+            leftPadding: 5
+            rightPadding: 5
             font.pixelSize: 11
             background: Rectangle {
                 color: "black"

@@ -124,6 +124,18 @@ Item {
 
             onActivated: (index) => track._sendInstrument(index)
             onCurrentIndexChanged: track._sendInstrument(currentIndex)
+
+            // A narrow strip shortens the instrument's name: pointing at it
+            // shows it whole.
+            HoverHandler {
+                id: pickerHover
+            }
+
+            LazyToolTip {
+                target: picker
+                shown: pickerHover.hovered && picker.mainLabel.truncated
+                text: picker.displayText
+            }
         }
 
         MivoCustomDial {

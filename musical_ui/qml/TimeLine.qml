@@ -330,6 +330,7 @@ Rectangle {
                 }
 
                 Rectangle {
+                    objectName: "selectionRange"
                     color: "silver"
                     // Fainter than this it cannot be seen on the dark rows.
                     opacity: 0.25

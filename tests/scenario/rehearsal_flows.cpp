@@ -16,6 +16,8 @@
 #include <QSGRendererInterface>
 #include <QtTest>
 
+#include <map>
+
 using scenario::Rig;
 
 namespace {
@@ -60,7 +62,48 @@ QStringList BrokenImages(QObject* root)
     return broken;
 }
 
+// Mean brightness (0-255) of what the window draws in `area` (scene pixels).
+double Brightness(QQuickWindow* window, const QRectF& area)
+{
+    const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = window->devicePixelRatio();
+    const QRect pixels
+        = QRectF(area.topLeft() * scale, area.size() * scale).toRect().intersected(shot.rect());
+    double sum = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            sum += qGray(shot.pixel(x, y));
+        }
+    }
+    return pixels.isEmpty() ? 0.0 : sum / (static_cast<double>(pixels.width()) * pixels.height());
+}
+
 } // namespace
+
+// Edit > Select All chooses the whole song, and the choice can be seen on the
+// timeline's dark rows.
+SCENARIO_FLOW(selectAllFromTheMenuShowsOnTheTimeline)
+{
+    Rig rig;
+    auto* timeline = qobject_cast<QQuickItem*>(rig.Shown("timelineControl").value<QObject*>());
+    QVERIFY(timeline != nullptr);
+    QVERIFY(Trigger(rig, "selectAllAction"));
+    QVERIFY(timeline->property("selectionActive").toBool());
+    auto* range = rig.Find(timeline, QStringLiteral("selectionRange"));
+    QVERIFY(range != nullptr);
+    // What the range covers of the timeline in view, with and without it.
+    const QRectF area
+        = range->mapRectToScene(QRectF(0, 0, range->width(), range->height()))
+              .intersected(timeline->mapRectToScene(QRectF(0, 0, timeline->width(), timeline->height())));
+    QVERIFY(area.width() > timeline->width() / 2);
+    auto* window = timeline->window();
+    const double selected = Brightness(window, area);
+    range->setVisible(false);
+    const double plain = Brightness(window, area);
+    range->setVisible(true);
+    QVERIFY2(selected - plain >= 25.0,
+        qPrintable(QStringLiteral("brightness %1 with the range, %2 without").arg(selected).arg(plain)));
+}
 
 // Each picture of the main window and of every tool window loads, the click
 // tool's note values among them (its list drawn open).
@@ -230,4 +273,40 @@ SCENARIO_FLOW(theMarkerListShowsBarAndBeat)
     const QStringList locations = rig.ListColumn("markerListModel", "location");
     QVERIFY2(locations.contains(QStringLiteral("2:1")) && locations.contains(QStringLiteral("2:3")),
         qPrintable(locations.join(' ')));
+}
+
+// The banner's repeat and vamp counters show from the first pass and change as
+// the pass is heard, with the bar and beat the banner shows (not a buffer fill
+// earlier). Song 1 vamps bar 3 twice, then repeats bar 4 twice and cuts bar 5.
+SCENARIO_FLOW(theBannerCountsThePassesAsTheyAreHeard)
+{
+    Rig rig;
+    QVERIFY(rig.Press("playButton"));
+    // Steps end a little before each beat (half a second at 120 to the
+    // quarter), where what is prepared runs ahead of what is heard.
+    QVERIFY(rig.AdvanceSeconds(0.08));
+    std::map<int, int> passes; // by bar
+    int last = 0; // bar * 100 + beat
+    for (int step = 0; step < 200 && last < 600; ++step) {
+        QVERIFY(rig.AdvanceSeconds(0.1));
+        rig.Settle(); // the position's report may come from another thread of the engine than the label's
+        const int bar = rig.Shown("measure").toInt();
+        const int at = bar * 100 + rig.Shown("beat").toInt();
+        if (bar != last / 100) {
+            passes[bar] = 1;
+        } else if (at < last) {
+            ++passes[bar]; // back to the loop's start
+        }
+        last = at;
+        const QString heard = bar == 3 ? QStringLiteral("VAMP %1").arg(passes[bar])
+            : bar == 4                 ? QStringLiteral("REPEAT %1").arg(passes[bar])
+                                       : QStringLiteral(" ");
+        const QString shown = rig.Shown("flowControlLabel").toString() + QLatin1Char(' ')
+            + rig.Shown("flowControlValue").toString();
+        QVERIFY2(shown == heard,
+            qPrintable(
+                QStringLiteral("at %1 shown \"%2\", heard \"%3\"").arg(rig.ShownBarBeat(), shown, heard)));
+    }
+    QCOMPARE(passes[3], 2);
+    QCOMPARE(passes[4], 2);
 }

@@ -24,9 +24,12 @@
 #include <notify/CallbackDispatcher.h>
 #include <notify/Names.h>
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -289,4 +292,44 @@ SCENARIO_FLOW(shareWithoutAWebServiceSaysSo)
     const QString text = ShownMessage(rig)->property("text").toString();
     QVERIFY2(text.contains(QStringLiteral("no web-service address")), qPrintable(text));
     QVERIFY(rig.Controller().HasUnsavedEdits());
+}
+
+// A mixer strip too narrow for a track's name or its instrument's shortens
+// them; pointing at one shows it whole.
+SCENARIO_FLOW(aShortenedMixerNameShowsWholeWhenPointedAt)
+{
+    Rig rig;
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Delegates of the mixer's lists are items of the scene, not children of it.
+    QList<QQuickItem*> items { window->contentItem() };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items += items[i]->childItems();
+    }
+    int shortened = 0;
+    for (QQuickItem* item : items) {
+        const bool picker = item->objectName() == QLatin1String("instrumentPicker");
+        if (!item->isVisible() || (!picker && item->objectName() != QLatin1String("trackName"))) {
+            continue;
+        }
+        QObject* label = picker ? item->property("mainLabel").value<QObject*>() : item;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        if (!label->property("truncated").toBool() || !window->contentItem()->contains(centre)) {
+            continue;
+        }
+        ++shortened;
+        const QString whole
+            = picker ? item->property("displayText").toString() : label->property("text").toString();
+        QTest::mouseMove(window, centre.toPoint());
+        const auto shownWhole = [&] {
+            const QList<QObject*> tips = item->findChildren<QObject*>();
+            return std::any_of(tips.cbegin(), tips.cend(), [&](QObject* tip) {
+                return tip->inherits("QQuickToolTip") && tip->property("visible").toBool()
+                    && tip->property("text").toString() == whole;
+            });
+        };
+        QTRY_VERIFY2(shownWhole(), qPrintable(whole));
+        QTest::mouseMove(window, QPoint(1, 1));
+    }
+    QVERIFY2(shortened > 0, "the demo show's mixer shortens nothing at this size: nothing was tried");
 }

@@ -141,6 +141,8 @@ protected:
     bool hitCaesuraInAutoPilot = false;
 
 private:
+    // The fill itself, with the flow statuses held for the buffer.
+    void FillMidiBufferHeld_(MidiBuffer& buffer);
     void FinishLoadingSongLog_() override;
     virtual void DoExtraBufferSettings_(MidiBuffer& buffer);
     // armGeneration: the clock's arm generation the output stopped or held under;

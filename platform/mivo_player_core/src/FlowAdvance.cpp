@@ -22,10 +22,10 @@ unsigned int RoundDown(unsigned int tick, unsigned int grid)
 }
 
 // Equal statuses in a row are one: the GUI is told of changes only.
-void NoteStatus(FlowAdvance& result, FlowStatus status)
+void NoteStatus(FlowAdvance& result, const FlowState& state, FlowStatus status)
 {
-    if (result.statuses.empty() || result.statuses.back() != status) {
-        result.statuses.push_back(std::move(status));
+    if (result.statuses.empty() || result.statuses.back().status != status) {
+        result.statuses.push_back({ std::move(status), state.tick });
     }
 }
 
@@ -46,7 +46,7 @@ FlowAdvance AdvanceFlow(const FlowPlan& plan, FlowState& state, const FlowAdvanc
     unsigned int stepTicks = request.ticks != 0 ? request.ticks : oneClock;
     for (int move = 0; move < kMaxAdvanceMoves; ++move) {
         PassLoopEvents(state);
-        NoteStatus(result, FlowStatusAt(plan, state));
+        NoteStatus(result, state, FlowStatusAt(plan, state));
         // A loop that ends with the song still turns there.
         if (state.tick >= request.endTick && !(state.tick == request.endTick && LoopTurnsHere(plan, state))) {
             state.tick = RoundUp(request.endTick, grid);
@@ -69,7 +69,7 @@ FlowAdvance AdvanceFlow(const FlowPlan& plan, FlowState& state, const FlowAdvanc
                 if (reached) {
                     ExpireSkipExit(plan, state);
                     PassLoopEvents(state);
-                    NoteStatus(result, FlowStatusAt(plan, state));
+                    NoteStatus(result, state, FlowStatusAt(plan, state));
                 }
             }
         }

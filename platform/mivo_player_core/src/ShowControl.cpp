@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 ShowControl::ShowControl(ActiveSongNumber& activeSongNumber, mivo_midi::ShowData& showData)
     : activeSongNumber_(activeSongNumber)
@@ -573,11 +574,68 @@ FlowAdvance ShowControl::AdvanceFlowLocked(const FlowAdvanceRequest& request)
     return AdvanceFlow(plan_, state_, inSong);
 }
 
-void ShowControl::SendFlowStatuses(const std::vector<FlowStatus>& statuses)
+void ShowControl::SendFlowStatuses(const std::vector<FlowStatusChange>& statuses)
 {
-    for (const FlowStatus& status : statuses) {
-        SendStatusIfChanged(status);
+    for (const FlowStatusChange& change : statuses) {
+        SendOrHoldStatus_(change);
     }
+}
+
+void ShowControl::HoldFlowStatuses_()
+{
+    std::lock_guard lock(statusMutex_);
+    holdingThread_ = std::this_thread::get_id();
+    held_.clear();
+}
+
+void ShowControl::BookHeldFlowStatuses_(mivo_midi::MidiBuffer& buffer)
+{
+    std::vector<FlowStatusChange> changes;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(statusMutex_);
+        holdingThread_ = {};
+        generation = statusGeneration_;
+        for (FlowStatusChange& change : held_) {
+            if (change.status != booked_) {
+                booked_ = change.status;
+                changes.push_back(std::move(change));
+            }
+        }
+        held_.clear();
+    }
+    if (changes.empty()) {
+        return;
+    }
+    std::lock_guard book(cueBookMutex_);
+    // In the order they were taken: a status of the song an attacca left, at
+    // its end, comes before the next song's at its start.
+    unsigned int tick = buffer.GetTickIndex();
+    for (FlowStatusChange& change : changes) {
+        tick = std::max(tick, change.tick);
+        const std::uint32_t id = NextCueIdLocked_();
+        BookedStatus& slot = statusBook_[id % statusBook_.size()];
+        slot.id = id;
+        slot.status = std::move(change.status);
+        slot.generation = generation;
+        buffer.AddCue(tick, id);
+    }
+}
+
+void ShowControl::SendStatusHeardNow_(const FlowStatus& status)
+{
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(statusMutex_);
+        generation = statusGeneration_;
+    }
+    SendStatus_(status, generation);
+}
+
+std::uint32_t ShowControl::NextCueIdLocked_()
+{
+    // 0 is no cue to the buffer.
+    return ++lastCue_ == 0 ? ++lastCue_ : lastCue_;
 }
 
 std::pair<bool, unsigned int> ShowControl::FindNextControlEventOnSeek(unsigned int tick, bool)
@@ -602,10 +660,9 @@ void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs, m
             }
         }
     }
-    std::lock_guard book(oscBookMutex_);
+    std::lock_guard book(cueBookMutex_);
     for (CL::Osc& cue : due) {
-        // 0 is no cue to the buffer.
-        const std::uint32_t id = ++lastOscCue_ == 0 ? ++lastOscCue_ : lastOscCue_;
+        const std::uint32_t id = NextCueIdLocked_();
         const unsigned int tick = cue.start();
         BookedCue& slot = oscBook_[id % oscBook_.size()];
         slot.id = id;
@@ -616,23 +673,34 @@ void ShowControl::TriggerOsc_(unsigned int from, unsigned int to, int delayMs, m
     }
 }
 
-void ShowControl::OscCueSounded(std::uint32_t id, bool playing)
+void ShowControl::CueSounded(std::uint32_t id, bool playing)
 {
     std::optional<CL::Osc> cue;
+    std::optional<FlowStatus> status;
+    std::uint64_t generation = 0;
     int delayMs = 0;
     std::shared_ptr<mivo::PlayerOscCallback> callback;
     {
-        std::lock_guard book(oscBookMutex_);
+        std::lock_guard book(cueBookMutex_);
         BookedCue& slot = oscBook_[id % oscBook_.size()];
-        if (slot.id != id || !slot.cue) {
+        BookedStatus& statusSlot = statusBook_[id % statusBook_.size()];
+        if (slot.id == id && slot.cue) {
+            cue = std::move(slot.cue);
+            slot.cue.reset();
+            delayMs = slot.delayMs;
+            callback = std::move(slot.callback);
+        } else if (statusSlot.id == id && statusSlot.status) {
+            status = std::move(statusSlot.status);
+            statusSlot.status.reset();
+            generation = statusSlot.generation;
+        } else {
             return; // overwritten by later bookings
         }
-        cue = std::move(slot.cue);
-        slot.cue.reset();
-        delayMs = slot.delayMs;
-        callback = std::move(slot.callback);
     }
-    if (playing) {
+    if (status) {
+        // Shown also when playback stopped just as it sounded: it was heard.
+        SendStatus_(*status, generation);
+    } else if (playing) {
         callback->ExecuteEvent(*cue, static_cast<unsigned int>(delayMs));
     } else {
         callback->EnqueueEvent(*cue, static_cast<unsigned int>(delayMs));
@@ -663,21 +731,43 @@ void ShowControl::FindNextControlEventOnAdvance(unsigned int from, unsigned int 
 
 void ShowControl::SendStatusIfChanged()
 {
-    FlowStatus status;
+    FlowStatusChange change;
     {
         std::lock_guard lock(showControlLock);
-        status = FlowStatusAt(plan_, state_);
+        change.status = FlowStatusAt(plan_, state_);
+        change.tick = state_.tick;
     }
-    SendStatusIfChanged(status);
+    SendOrHoldStatus_(change);
 }
 
-void ShowControl::SendStatusIfChanged(const FlowStatus& status)
+void ShowControl::SendOrHoldStatus_(const FlowStatusChange& change)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        if (holdingThread_ == std::this_thread::get_id()) {
+            held_.push_back(change);
+            return;
+        }
+    }
+    SendStatus_(change.status, std::nullopt);
+}
+
+void ShowControl::SendStatus_(const FlowStatus& status, std::optional<std::uint64_t> bookedIn)
 {
     const bool vamping = status.label == "VAMP";
     bool sendLabel = false;
     bool sendVamp = false;
+    std::lock_guard order(statusSendMutex_);
     {
         std::lock_guard lock(statusMutex_);
+        if (bookedIn) {
+            if (*bookedIn != statusGeneration_) {
+                return; // the position was set anew after it was booked
+            }
+        } else {
+            ++statusGeneration_;
+            booked_ = status;
+        }
         sendLabel = status != sent_;
         sendVamp = vamping != sentVamping_;
         sent_ = status;

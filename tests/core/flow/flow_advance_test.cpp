@@ -117,7 +117,8 @@ Played Play(const FlowPlan& plan, const std::vector<int>& exitsBefore = {}, bool
                 spanStart = move.tick;
             }
         }
-        for (const FlowStatus& status : step.statuses) {
+        for (const FlowStatusChange& change : step.statuses) {
+            const FlowStatus& status = change.status;
             if (status != shown) {
                 out.statuses
                     += (out.statuses.empty() ? "" : ",") + status.label + ":" + std::to_string(status.value);

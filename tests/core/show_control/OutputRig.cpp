@@ -29,6 +29,8 @@ OutputRig::OutputRig(const CL::ChangeLog& changelog, int songs, mivo_midi::Manua
     options.realTimePriority = false;
     options.threadWaitMilliseconds = threadWaitMilliseconds;
     output->SetOptions(options);
+    // As the player wires it: the banner's statuses are told as their ticks sound.
+    output->SetCueCallback([this](std::uint32_t cue) { rig.control->CueSounded(cue, true); });
     output->Initialize(mivo_midi::output_kind::Recorder);
 }
 

@@ -157,7 +157,7 @@ ShowControlRig::Filled ShowControlRig::Fill(bool first)
         }
         if (e.IsCue()) {
             // As the output does when the cue's tick sounds while playing.
-            control->OscCueSounded(e.cue, true);
+            control->CueSounded(e.cue, true);
         }
     }
     return filled;

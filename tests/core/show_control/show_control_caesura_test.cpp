@@ -94,7 +94,9 @@ TEST(CaesuraConductor, WaitsForThePickupBeatWithoutStoppingTheFill)
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     EXPECT_FALSE(rig.control->GetExpectsPickupBeat());
-    EXPECT_EQ(gui.Take(), (std::vector<std::string> { "flow:PickupBeat:0", "flow:ClearPickupBeat:0" }));
+    // The hold shows the caesura's label: the buffer at the caesura has not sounded.
+    EXPECT_EQ(gui.Take(),
+        (std::vector<std::string> { "flow:CAESURA:0", "flow:PickupBeat:0", "flow:ClearPickupBeat:0" }));
 }
 
 TEST(CaesuraConductor, HitInAutopilotIsRememberedOnceAndForgottenOnASeek)

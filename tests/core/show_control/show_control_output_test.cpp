@@ -30,8 +30,9 @@ TEST(ShowControlOutput, EditsAndACaesuraSoundInOrderThroughTheOutput)
         EXPECT_EQ(out.Sounding(), Ticks("0..1680,960..3600,4800..7440"));
         EXPECT_EQ(gui.Take(),
             (std::vector<std::string> { "flow:ClearPickupBeat:0", "flow:REPEAT:1", "flow:REPEAT:2", "flow::0",
-                "flow:CAESURA:0", "flow::0", "flow:ClearPickupBeat:0" }))
-            << "each play leaves conductor mode, which clears the pickup-beat status";
+                "flow:CAESURA:0", "flow:ClearPickupBeat:0", "flow::0" }))
+            << "each play leaves conductor mode, which clears the pickup-beat status; the caesura's label "
+               "holds until playing on from it is heard";
     });
 }
 

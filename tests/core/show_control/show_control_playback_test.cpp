@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,5 +89,56 @@ TEST_P(EditPlayback, SoundsTheExpectedTicksAndTellsTheGui)
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditPlayback, ::testing::ValuesIn(kEditCases),
     [](const ::testing::TestParamInfo<EditCase>& info) { return mivo::test::CaseName(info.param.name); });
+
+// Fills one buffer as the output does, a look-ahead before it sounds; returns
+// the cues the output would tell as its ticks sound.
+std::vector<std::uint32_t> FillUnsounded(ShowControlRig& rig)
+{
+    rig.buffer.Clear();
+    rig.control->FillMidiBuffer(rig.buffer);
+    std::vector<std::uint32_t> cues;
+    for (const auto& e : rig.buffer.GetEvents()) {
+        if (e.IsCue()) {
+            cues.push_back(e.cue);
+        }
+    }
+    return cues;
+}
+
+// The banner's counter changes when the pass is heard, not when its buffer is
+// filled; a status whose buffer a seek dropped is never shown.
+TEST(ShowControlStatus, TheCounterChangesWhenThePassSounds)
+{
+    ShowControlRig rig(ChangeLogBuilder().Repeat(960, 1920, 2).Build());
+    rig.Load("1");
+    GuiLog gui;
+    rig.Play(48); // up to tick 960, where the repeat starts
+    EXPECT_TRUE(gui.Take().empty());
+
+    const auto entering = FillUnsounded(rig);
+    EXPECT_EQ(rig.buffer.GetTickIndex(), 960u);
+    EXPECT_TRUE(gui.Take().empty()) << "shown a look-ahead before it is heard";
+    ASSERT_EQ(entering.size(), 1u);
+    rig.control->CueSounded(entering[0], true);
+    EXPECT_EQ(gui.Take(), std::vector<std::string> { "flow:REPEAT:1" });
+
+    rig.Play(47); // the first pass, to tick 1900
+    const auto turning = FillUnsounded(rig); // turns at 1920: back to 960
+    EXPECT_EQ(rig.buffer.GetTickIndex(), 960u);
+    EXPECT_TRUE(gui.Take().empty());
+    ASSERT_EQ(turning.size(), 1u);
+    rig.control->CueSounded(turning[0], true);
+    EXPECT_EQ(gui.Take(), std::vector<std::string> { "flow:REPEAT:2" });
+
+    rig.control->Seek(0);
+    EXPECT_EQ(gui.Take(), std::vector<std::string> { "flow::0" }) << "a seek shows its position at once";
+    rig.Play(48);
+    const auto dropped = FillUnsounded(rig);
+    ASSERT_EQ(dropped.size(), 1u);
+    rig.control->Seek(0); // the output drops what it prepared; a late report of it shows nothing
+    rig.control->CueSounded(dropped[0], true);
+    EXPECT_TRUE(gui.Take().empty());
+    EXPECT_EQ(rig.control->GetFlowControlStatus(), (std::pair<std::string, int> { "", 0 }));
+}
 
 } // namespace

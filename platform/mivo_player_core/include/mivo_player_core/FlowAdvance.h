@@ -37,8 +37,9 @@ struct FlowAdvance {
     // the position is to be brought there).
     bool settled = false;
     // The flow status each time the step passed loop events, equal ones in a
-    // row once (to be sent, in order, once the state is left alone).
-    std::vector<FlowStatus> statuses;
+    // row once, with the tick it holds from (to be sent, in order, once the
+    // state is left alone, when those ticks sound).
+    std::vector<FlowStatusChange> statuses;
 };
 
 // Moves the state's position by one step: control points inside the step are

@@ -15,6 +15,12 @@ struct FlowStatus {
     bool operator==(const FlowStatus&) const = default;
 };
 
+// A status and the tick playback shows it from.
+struct FlowStatusChange {
+    FlowStatus status;
+    unsigned int tick = 0;
+};
+
 // Plain functions over a flow plan and a flow state: no locks, no
 // notifications. Each changes only the state it is given.
 

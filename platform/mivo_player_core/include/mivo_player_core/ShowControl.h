@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,12 +130,14 @@ public:
     bool GetPreparedSongAfter(const std::string& current, std::optional<std::string>& next);
     // Where OSC cues go when playback passes them (null: nowhere).
     void SetOscCallback(std::shared_ptr<mivo::PlayerOscCallback> callback);
-    // The output tells that the tick of a cue booked by TriggerOsc_ sounds now:
-    // while playing the cue goes to the OSC callback to be sent at once, else
-    // (playback stopped just then) to its queue, which holds it until playback
-    // resumes. A cue the output dropped before its tick sounded is never told.
-    // Any thread; it never takes showControlLock, which a load may hold a while.
-    void OscCueSounded(std::uint32_t id, bool playing);
+    // The output tells that the tick of a cue booked into a buffer sounds now.
+    // An OSC cue (TriggerOsc_) goes, while playing, to the OSC callback to be
+    // sent at once, else (playback stopped just then) to its queue, which holds
+    // it until playback resumes. A flow status (BookHeldFlowStatuses_) goes to
+    // the GUI unless the position was set anew since it was booked. A cue the
+    // output dropped before its tick sounded is never told. Any thread; it
+    // never takes showControlLock, which a load may hold a while.
+    void CueSounded(std::uint32_t id, bool playing);
     // Song seconds at `tick` and one MIDI clock later.
     std::pair<double, double> GetTimeCodeSecondsPair(unsigned int tick);
     // The flow-control status last sent ("" when none).
@@ -176,8 +179,20 @@ protected:
     // SendFlowStatuses once it has released it.
     FlowAdvance AdvanceFlowLocked(const FlowAdvanceRequest& request);
     // Sends each status the GUI does not have yet (flow-control label, vamp
-    // on/off). Called without showControlLock.
-    void SendFlowStatuses(const std::vector<FlowStatus>& statuses);
+    // on/off), or holds it for the buffer this thread fills (below). Called
+    // without showControlLock.
+    void SendFlowStatuses(const std::vector<FlowStatusChange>& statuses);
+    // The banner follows what is heard: from HoldFlowStatuses_ on, the statuses
+    // this thread sends (the fill's steps, an attacca's load) are held, and
+    // BookHeldFlowStatuses_ books each change as a cue of the buffer at its tick
+    // (never before the buffer's own), to be shown when that tick sounds
+    // (CueSounded). Statuses of other threads (seeks, loads, a caesura stop) are
+    // sent at once, and a cue booked before one of them is not shown.
+    void HoldFlowStatuses_();
+    void BookHeldFlowStatuses_(mivo_midi::MidiBuffer& buffer);
+    // A status heard now that no booked buffer brings (the conductor's hold
+    // before a caesura): shown at once, keeping what is booked after it.
+    void SendStatusHeardNow_(const FlowStatus& status);
     // Single steps of the flow for a subclass that moves the position itself
     // (AdvanceFlowLocked does all three in order). Each takes the lock itself.
     // Drops the loop events the position has reached and sends the flow-control
@@ -191,7 +206,7 @@ protected:
     // (a caesura lies at tick, tick).
     std::pair<bool, unsigned int> FindNextControlEventOnSeek(unsigned int tick, bool userSeek);
     // Books the OSC cues in [from, to] into the buffer being filled, each at its
-    // tick: the output tells it when that tick sounds (OscCueSounded), not when
+    // tick: the output tells it when that tick sounds (CueSounded), not when
     // the buffer is filled, a look-ahead earlier. `delayMs` is added then.
     void TriggerOsc_(unsigned int from, unsigned int to, int delayMs, mivo_midi::MidiBuffer& buffer);
     // OSC cues are to be handed over while playback passes them.
@@ -218,8 +233,15 @@ private:
     unsigned int AlignDown(unsigned int tick) const;
     // A cut of the loaded song holds the tick (showControlLock held).
     bool IsCutLocked(unsigned int tick) const;
-    void SendStatusIfChanged(const FlowStatus& status);
+    // The status at the position, sent or held (SendFlowStatuses).
     void SendStatusIfChanged();
+    void SendOrHoldStatus_(const FlowStatusChange& change);
+    // Sends what the GUI does not have yet of `status`. One booked in a buffer
+    // carries the generation it was booked in, and is dropped when a status
+    // was sent at once since; one sent at once starts a new generation.
+    void SendStatus_(const FlowStatus& status, std::optional<std::uint64_t> bookedIn);
+    // Under cueBookMutex_: the next cue id for a buffer (never 0).
+    std::uint32_t NextCueIdLocked_();
 
     ActiveSongNumber& activeSongNumber_;
     mivo_midi::ShowData& showData_;
@@ -237,17 +259,33 @@ private:
     std::shared_ptr<mivo::PlayerOscCallback> oscCallback_;
     // Cues booked into buffers, until their tick sounds: slot id % size. More
     // than the cues a look-ahead holds; an older one is overwritten unsounded.
+    // OSC cues and flow statuses share the ids.
     struct BookedCue {
         std::uint32_t id = 0;
         std::optional<CL::Osc> cue;
         int delayMs = 0;
         std::shared_ptr<mivo::PlayerOscCallback> callback; // the one when booked
     };
-    std::mutex oscBookMutex_;
+    struct BookedStatus {
+        std::uint32_t id = 0;
+        std::optional<FlowStatus> status;
+        std::uint64_t generation = 0;
+    };
+    std::mutex cueBookMutex_;
     std::vector<BookedCue> oscBook_ = std::vector<BookedCue>(1024);
-    std::uint32_t lastOscCue_ = 0;
-    // Guards the status last sent (sent outside showControlLock).
+    std::vector<BookedStatus> statusBook_ = std::vector<BookedStatus>(256);
+    std::uint32_t lastCue_ = 0;
+    // Guards the status last sent, the statuses held for a fill and the
+    // generation (all outside showControlLock).
     std::mutex statusMutex_;
     FlowStatus sent_;
     bool sentVamping_ = false;
+    std::thread::id holdingThread_; // none: nothing is held
+    std::vector<FlowStatusChange> held_;
+    // The status last booked or sent at once: a fill books changes from it.
+    FlowStatus booked_;
+    std::uint64_t statusGeneration_ = 0;
+    // Keeps the GUI's messages in the order the statuses were taken: held while
+    // one is compared and sent (recursive: a listener may send again).
+    std::recursive_mutex statusSendMutex_;
 };
