@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "notify/CallbackDispatcher.h"
+#include "mivo_core/notify/CallbackDispatcher.h"
 
 // The output thread notifies through the bus while it plays; this is the cost of
 // one notification with a few subscribers.

@@ -18,7 +18,7 @@
 #include "LargeShowWriter.h"
 #include "MusicalMainController.h"
 
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QCoreApplication>

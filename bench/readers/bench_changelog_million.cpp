@@ -3,8 +3,8 @@
 // each against the goals (under 2 s and under 300 MB each). Run by hand:
 // build/bench/readers/bench_changelog_million [events]
 
-#include <CL/ChangeLog.h>
-#include <CL/SongLog.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/SongLog.h>
 
 #include <chrono>
 #include <cstdio>

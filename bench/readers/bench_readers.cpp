@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <CL/ChangeLog.h>
-#include <CL/Marker.h>
-#include <TL/BarsBeatsGrid.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowDataReader.h>
-#include <mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/TL/BarsBeatsGrid.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -7,19 +7,19 @@
 
 #include "LargeShowWriter.h"
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
-#include <CL/Caesura.h>
-#include <CL/Cut.h>
-#include <CL/Editor.h>
-#include <CL/Marker.h>
-#include <CL/Osc.h>
-#include <CL/Repeat.h>
-#include <CL/Vamp.h>
+#include <mivo_core/CL/Caesura.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
-#include <mivo_midi/ShowDataReader.h>
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,19 +1,19 @@
 #include "LargeShowWriter.h"
 
-#include <CL/ChangeLog.h>
-#include <CL/ChangeLogFileName.h>
-#include <CL/Click.h>
-#include <CL/Cut.h>
-#include <CL/Fermata.h>
-#include <CL/Marker.h>
-#include <CL/Repeat.h>
-#include <CL/TempoScale.h>
-#include <CL/Transpose.h>
-#include <CL/Vamp.h>
 #include <kit/Path.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_sec/ScorePackage.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLogFileName.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Fermata.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/CL/Transpose.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_security/ScorePackage.h>
 
 #include <algorithm>
 #include <cmath>

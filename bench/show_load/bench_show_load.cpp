@@ -12,14 +12,14 @@
 
 #include "LargeShowWriter.h"
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
-#include <CL/Editor.h>
-#include <CL/Marker.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
-#include <mivo_midi/ShowDataReader.h>
 
 #include <algorithm>
 #include <chrono>

@@ -11,7 +11,7 @@
 
 #include "LargeShowWriter.h"
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutputOptions.h>

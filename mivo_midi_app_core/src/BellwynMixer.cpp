@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include <mivo_audio/VolumeType.h>
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include "MixerStreamFormat.h"
 #include "mivo_midi_app_core/MidiPlayer.h"

@@ -4,9 +4,9 @@
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
-#include <mivo_sec/TwoFishCipherStream.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_security/TwoFishCipherStream.h>
 
 #include <sstream>
 

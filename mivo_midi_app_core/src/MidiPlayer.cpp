@@ -2,17 +2,17 @@
 
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
 
-#include <gui/GuiUpdate.h>
 #include <kit/Exceptions.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/NoNextMarker.h>
-#include <mivo_ext/ShowEnds.h>
-#include <mivo_ext/SongOrder.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/NoNextMarker.h>
+#include <mivo_core/mivo_ext/ShowEnds.h>
+#include <mivo_core/mivo_ext/SongOrder.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutputWin32.h>
 #include <mivo_player_core/EngineError.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/GuiDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <optional>
 

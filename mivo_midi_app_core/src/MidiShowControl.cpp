@@ -1,11 +1,11 @@
 #include <mivo_midi_app_core/MidiShowControl.h>
 
-#include <gui/GuiUpdate.h>
 #include <mivo_midi/TicksPerClock.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/GuiDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <algorithm>
 #include <shared_mutex>

@@ -11,9 +11,9 @@
 
 #include <kit/Path.h>
 #include <mivo_core/Directories.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_player_core/EngineError.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include "mivo_midi_app_core/MixerIoError.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "notify/CallbackDispatcher.h"
-#include "notify/GuiDispatcher.h"
+#include "mivo_core/notify/CallbackDispatcher.h"
+#include "mivo_core/notify/GuiDispatcher.h"
 
 TempoDifference::TempoDifference()
     : targetBpm(120.0)

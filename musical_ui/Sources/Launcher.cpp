@@ -5,9 +5,9 @@
 #include <QQuickItem>
 #include <QVariant>
 
-#include <CL/ChangeLogVersionError.h>
-#include <mivo/networking/NetworkApiInterface.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/Directories.h>
+#include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_paths/UserDataBasePath.h>
 
 #include <filesystem>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include <mivo/networking/DownloadPlan.h>
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 class QQmlApplicationEngine;
 

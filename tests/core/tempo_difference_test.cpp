@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "mivo_core/notify/CallbackDispatcher.h"
+#include "mivo_core/notify/EventObserver.h"
 #include "mivo_midi_app_core/TempoDifference.h"
-#include "notify/CallbackDispatcher.h"
-#include "notify/EventObserver.h"
 
 namespace {
 

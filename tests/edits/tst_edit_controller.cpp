@@ -5,17 +5,17 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/Click.h>
-#include <CL/CopyMivoEvent.h>
-#include <CL/Cut.h>
-#include <CL/Editor.h>
-#include <CL/Marker.h>
-#include <CL/Vamp.h>
-#include <cmn/MivoEvent.h>
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
-#include <notify/CallbackDispatcher.h>
 
 #include <memory>
 #include <string>

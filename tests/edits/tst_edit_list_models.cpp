@@ -2,16 +2,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <CL/Caesura.h>
-#include <CL/CopyMivoEvent.h>
-#include <CL/Osc.h>
-#include <CL/Repeat.h>
-#include <CL/Sfx.h>
-#include <CL/TempoScale.h>
-#include <CL/Transpose.h>
-#include <CL/Vamp.h>
-#include <TL/BarsBeats.h>
-#include <TL/TimelineSequence.h>
+#include <mivo_core/CL/Caesura.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/Sfx.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/CL/Transpose.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/TimelineSequence.h>
 
 #include <memory>
 #include <vector>

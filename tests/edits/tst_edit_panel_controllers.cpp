@@ -4,14 +4,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
-#include <CL/Marker.h>
-#include <CL/Osc.h>
-#include <CL/Vamp.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
 
 #include <memory>
 #include <string>

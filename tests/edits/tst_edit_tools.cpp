@@ -6,20 +6,20 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
-#include <CL/SongLog.h>
-#include <CL/Vamp.h>
-#include <TL/Meter.h>
-#include <TL/Tempo.h>
-#include <cmn/MivoEvent.h>
 #include <kit/Path.h>
-#include <mivo/Bellwyn2Interface.h>
-#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/TL/Meter.h>
+#include <mivo_core/TL/Tempo.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/StandardMidiFile.h>
 #include <mivo_player_core/Interface.h>
 
 #include <algorithm>

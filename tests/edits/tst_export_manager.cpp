@@ -7,19 +7,19 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include <CL/Caesura.h>
-#include <CL/Click.h>
-#include <CL/Cut.h>
-#include <CL/Editor.h>
-#include <CL/Fermata.h>
-#include <CL/Marker.h>
-#include <CL/Osc.h>
-#include <CL/Repeat.h>
-#include <CL/TempoScale.h>
-#include <CL/Transpose.h>
-#include <CL/Vamp.h>
 #include <kit/Exceptions.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/CL/Caesura.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Fermata.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/CL/Transpose.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_player_core/Interface.h>
 
 #include <memory>

@@ -15,17 +15,17 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
-#include <CL/NetworkPath.h>
-#include <CL/Osc.h>
-#include <CL/TempoScale.h>
-#include <cmn/MivoEvent.h>
-#include <mivo/PlayerOscCallback.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/PlayerOscCallback.h>
 
 #include <chrono>
 #include <condition_variable>

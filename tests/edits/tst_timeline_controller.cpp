@@ -12,9 +12,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
 #include <cstdlib>

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include <CL/Cut.h>
-#include <CL/Marker.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Marker.h>
 
 #include "MivoEventController.h"
 #include "TimeLineCaesuraController.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <sstream>
 
-#include <CL/ChangeLog.h>
-#include <mivo/networking/ShowCredentials.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include "ChangelogManagerController.h"
 #include "LocalChangelogFiles.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include <mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
 
 #include "NetworkingTestShow.h"
 #include "ShowDownloaderController.h"

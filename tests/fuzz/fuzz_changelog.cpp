@@ -3,9 +3,9 @@
 
 #include "FuzzSupport.h"
 
-#include <CL/ChangeLog.h>
-#include <CL/ChangeLogVersionError.h>
 #include <kit/Exceptions.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

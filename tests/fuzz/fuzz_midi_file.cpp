@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 
 #include <kit/Exceptions.h>
-#include <mivo_midi/MidiFileReader.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/MidiFileReader.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
 #include <stdexcept>
 #include <vector>

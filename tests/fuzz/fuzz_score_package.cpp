@@ -13,9 +13,9 @@
 #include "FuzzSupport.h"
 
 #include <kit/Exceptions.h>
-#include <mivo_sec/ScorePackage.h>
-#include <mivo_sec/ScorePages.h>
-#include <mivo_sec/TwoFishCipherStream.h>
+#include <mivo_security/ScorePackage.h>
+#include <mivo_security/ScorePages.h>
+#include <mivo_security/TwoFishCipherStream.h>
 
 #include <algorithm>
 #include <iterator>

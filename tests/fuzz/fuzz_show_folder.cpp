@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 
 #include <kit/Exceptions.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "MixerPageShows.h"
 
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/StandardMidiFile.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
 
 #include <kit/Path.h>
 

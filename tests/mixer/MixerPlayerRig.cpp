@@ -2,7 +2,7 @@
 
 #include <SongFixture.h>
 
-#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
 
 #include <gtest/gtest.h>
 

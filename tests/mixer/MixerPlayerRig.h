@@ -4,11 +4,11 @@
 
 #include <mivo_midi_app_core/BellwynMixer.h>
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/RecorderSink.h>
-#include <mivo_midi/ShowData.h>
-#include <notify/EventObserver.h>
 
 #include <chrono>
 #include <condition_variable>

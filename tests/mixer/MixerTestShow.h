@@ -3,7 +3,7 @@
 #include "MixerPlayerRig.h"
 
 #include <mivo_core/Directories.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 
 #include <gtest/gtest.h>
 

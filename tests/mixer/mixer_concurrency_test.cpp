@@ -4,8 +4,8 @@
 
 #include <mivo_midi_app_core/BellwynMixer.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <mivo_midi_app_core/MixerInvalidFileError.h>
 #include <mivo_midi_app_core/MixerIoError.h>
 
-#include <mivo_midi/ShowDataReader.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <mivo_midi_app_core/BellwynMixer.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/EventObserver.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/EventObserver.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

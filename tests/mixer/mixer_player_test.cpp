@@ -2,10 +2,10 @@
 
 #include <Watchdog.h>
 
-#include <mivo_audio/VolumeType.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi_app_core/BellwynMixer.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include <gtest/gtest.h>
 

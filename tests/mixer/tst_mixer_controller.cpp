@@ -8,10 +8,10 @@
 #include "StringValueListModel.h"
 #include "mixer_controller_bw.h"
 
-#include <mivo_audio/VolumeType.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
-#include <notify/EventObserver.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -5,10 +5,10 @@
 #include "MixerController.h"
 #include "MixerPageShows.h"
 
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include <QQmlEngine>
 #include <QQuickItem>

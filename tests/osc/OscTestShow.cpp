@@ -3,9 +3,9 @@
 #include "FrameTestShow.h"
 
 #include <kit/Path.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/StandardMidiFile.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
 
 #include <filesystem>
 

@@ -8,10 +8,10 @@
 #include <OscServer.h>
 #include <OscUdpClient.h>
 
-#include <CL/Caesura.h>
-#include <CL/Editor.h>
-#include <CL/Marker.h>
-#include <CL/Vamp.h>
+#include <mivo_core/CL/Caesura.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Vamp.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QCoreApplication>

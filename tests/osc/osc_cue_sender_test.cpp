@@ -5,9 +5,9 @@
 
 #include <MivoPlayerOscCallback.h>
 
-#include <CL/Editor.h>
-#include <CL/NetworkPath.h>
-#include <CL/Osc.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/CL/Osc.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QCoreApplication>

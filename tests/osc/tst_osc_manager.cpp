@@ -8,8 +8,8 @@
 #include <OscManagerController.h>
 #include <QLabNetworkFileWriter.h>
 
-#include <CL/Editor.h>
-#include <CL/NetworkPath.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDir>

@@ -14,9 +14,9 @@
 #include "MidiManagerController.h"
 #include "ShowManager.h"
 
-#include <midi_commands/CommandIds.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Watchdog.h"
-#include "notify/CallbackDispatcher.h"
+#include "mivo_core/notify/CallbackDispatcher.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Watchdog.h"
-#include "notify/EventObserver.h"
+#include "mivo_core/notify/EventObserver.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "TimeRegionController.h"
 #include "TimelineController.h"
 
-#include <TL/BarsBeats.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/GuiDispatcher.h>
 
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>

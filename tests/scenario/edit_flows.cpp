@@ -6,7 +6,7 @@
 
 #include "EditToolController.h"
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QtTest>

@@ -6,9 +6,9 @@
 
 #include "EditToolController.h"
 
-#include <CL/Editor.h>
-#include <CL/Fermata.h>
-#include <CL/Marker.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Fermata.h>
+#include <mivo_core/CL/Marker.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QQuickItem>

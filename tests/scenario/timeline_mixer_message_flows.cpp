@@ -15,14 +15,14 @@
 #include "MusicalMainController.h"
 #include "TimelineController.h"
 
-#include <mivo_midi/MidiEvent.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/SongData.h>
-#include <mivo_midi/StandardMidiFile.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -7,13 +7,13 @@
 #include "SongComposer.h"
 #include "SongPlan.h"
 
-#include <CL/ChangeLogFileName.h>
-#include <CL/DemoChangeLog.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowDataReader.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/SongGeometryOf.h>
-#include <mivo_sec/ScorePackage.h>
+#include <mivo_core/CL/ChangeLogFileName.h>
+#include <mivo_core/CL/DemoChangeLog.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/SongGeometryOf.h>
+#include <mivo_security/ScorePackage.h>
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>

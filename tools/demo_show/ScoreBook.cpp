@@ -1,6 +1,6 @@
 #include "ScoreBook.h"
 
-#include <Keys/Keys.h>
+#include <mivo_core/Keys/Keys.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "SongComposer.h"
 
-#include <TL/BarsBeatsGrid.h>
+#include <mivo_core/TL/BarsBeatsGrid.h>
 
 #include <algorithm>
 #include <array>

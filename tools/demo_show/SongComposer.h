@@ -2,11 +2,11 @@
 
 #include "SongPlan.h"
 
-#include <mivo_midi/SongData.h>
-#include <mivo_midi/StandardMidiFile.h>
+#include <mivo_core/mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
 
-#include <TL/BarsBeats.h>
-#include <TL/Timeline.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/Timeline.h>
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <TL/BarNaming.h>
+#include <mivo_core/TL/BarNaming.h>
 
 #include <string>
 #include <vector>

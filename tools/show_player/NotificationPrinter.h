@@ -1,7 +1,7 @@
 #pragma once
 
-#include <notify/EventObserver.h>
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/EventObserver.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 
 #include <functional>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "PlayerSetup.h"
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
-#include <gui/GuiUpdate.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutput.h>

@@ -2,12 +2,12 @@
 
 #include <mivo_player_core/Interface.h>
 
-#include <CL/EditorError.h>
-#include <CL/SongLog.h>
-#include <CL/Vamp.h>
-#include <gui/GuiUpdate.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/CL/EditorError.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <chrono>
 #include <optional>

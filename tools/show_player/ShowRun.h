@@ -2,7 +2,7 @@
 
 #include "ShowPlayerOptions.h"
 
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 
 #include <atomic>
 #include <condition_variable>

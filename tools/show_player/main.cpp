@@ -7,7 +7,7 @@
 #include "ShowPlayerOptions.h"
 #include "ShowRun.h"
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
 #include <csignal>
 #include <exception>

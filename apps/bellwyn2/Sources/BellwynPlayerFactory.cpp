@@ -1,6 +1,6 @@
 #include "BellwynPlayerFactory.h"
 
-#include "mivo/Bellwyn2Interface.h"
+#include "mivo_bellwyn2/Bellwyn2Interface.h"
 #include "mixer_controller_bw.h"
 
 namespace mivo::qt {

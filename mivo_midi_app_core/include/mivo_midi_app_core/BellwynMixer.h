@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_player_core/ActiveSongNumber.h>
 
 #include "mivo_midi_app_core/Mixer.h"

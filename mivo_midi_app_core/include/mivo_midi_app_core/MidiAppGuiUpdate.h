@@ -2,7 +2,7 @@
 
 #include <mivo_midi_app_core/mivo_midi_app_core_export.h>
 
-#include <gui/GuiUpdate.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 class MidiPlayer;
 

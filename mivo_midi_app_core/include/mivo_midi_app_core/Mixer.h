@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <notify/CallbackDispatcher.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 
 #include "mivo_midi_app_core/mivo_midi_app_core_export.h"
 

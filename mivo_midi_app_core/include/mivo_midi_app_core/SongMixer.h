@@ -6,7 +6,7 @@
 #include <string>
 
 #include <kit/ptr_map.h>
-#include <mivo_midi/VoiceTrack.h>
+#include <mivo_core/mivo_midi/VoiceTrack.h>
 
 #include "mivo_midi_app_core/BellwynTrackSettings.h"
 #include "mivo_midi_app_core/mivo_midi_app_core_export.h"

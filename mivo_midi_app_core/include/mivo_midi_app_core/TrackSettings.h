@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include <cmn/FileVersion.h>
+#include <mivo_core/cmn/FileVersion.h>
 
 #include "mivo_midi_app_core/mivo_midi_app_core_export.h"
 

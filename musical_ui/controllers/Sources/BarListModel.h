@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <TL/BarsBeats.h>
-#include <TL/TimelineSequence.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/TimelineSequence.h>
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <TL/BarsBeats.h>
-#include <TL/TimelineSequence.h>
-#include <cmn/SequenceTemplate.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/TimelineSequence.h>
+#include <mivo_core/cmn/SequenceTemplate.h>
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "PointToolInputs.h"
 #include "ToolTicks.h"
 
-#include <CL/Caesura.h>
+#include <mivo_core/CL/Caesura.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDebug>

@@ -2,9 +2,9 @@
 
 #include "PointToolController.h"
 
-#include <TL/BarsBeats.h>
-#include <cmn/MivoEvent.h>
 #include <kit/Types.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <QVariant>
 

@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 #include <QString>
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
 
 #include <cstddef>
 #include <vector>

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include <CL/ChangeLog.h>
 #include <kit/Path.h>
-#include <mivo/networking/MIVODownloader.h>
-#include <mivo/networking/ShowFileName.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_networking_http/networking/MIVODownloader.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "LocalChangelogFiles.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include <mivo/networking/ChangelogFullInfo.h>
-#include <mivo/networking/NetworkApiInterface.h>
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_networking_http/networking/ChangelogFullInfo.h>
+#include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 #include "ChangelogListModel.h"
 #include "QmlController.h"

@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <CL/Editor.h>
-#include <CL/EditorError.h>
-#include <CL/EditorHistoryNoActionError.h>
-#include <CL/HistoryItem.h>
-#include <codes/MivoEventCodes.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/EditorError.h>
+#include <mivo_core/CL/EditorHistoryNoActionError.h>
+#include <mivo_core/CL/HistoryItem.h>
+#include <mivo_core/codes/MivoEventCodes.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
 
 #include <algorithm>
 #include <climits>

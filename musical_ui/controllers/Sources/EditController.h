@@ -6,10 +6,10 @@
 // Declares cmn::MivoEvent* as a meta-type, which EditButtonSignal carries.
 #include "TimelineEditController.h"
 
-#include <CL/OscProperties.h>
-#include <CL/SfxProperties.h>
-#include <cmn/MivoEvent.h>
 #include <kit/Types.h>
+#include <mivo_core/CL/OscProperties.h>
+#include <mivo_core/CL/SfxProperties.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <memory>
 #include <mutex>

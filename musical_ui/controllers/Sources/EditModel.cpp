@@ -3,12 +3,12 @@
 #include "BarsBeatsEventSequence.h"
 #include "ShowManager.h"
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
-#include <cmn/MivoEvent.h>
-#include <codes/MivoEventCodes.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/codes/MivoEventCodes.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
 
 #include <algorithm>
 

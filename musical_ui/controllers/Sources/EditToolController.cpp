@@ -3,8 +3,8 @@
 #include "BarListModel.h"
 #include "EditController.h"
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/Editor.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDebug>

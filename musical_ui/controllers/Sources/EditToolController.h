@@ -4,11 +4,11 @@
 // Declares cmn::MivoEvent* as a meta-type before the edit slots use it.
 #include "TimelineEditController.h"
 
-#include <CL/OscProperties.h>
-#include <CL/SfxProperties.h>
-#include <TL/BarsBeats.h>
-#include <cmn/MivoEvent.h>
 #include <kit/Types.h>
+#include <mivo_core/CL/OscProperties.h>
+#include <mivo_core/CL/SfxProperties.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <QByteArray>
 #include <QString>

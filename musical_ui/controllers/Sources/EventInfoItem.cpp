@@ -2,10 +2,10 @@
 
 #include "EventTexts.h"
 
-#include <CL/OscProperties.h>
-#include <CL/SfxProperties.h>
-#include <cmn/MivoEvent.h>
-#include <codes/MivoEventCodes.h>
+#include <mivo_core/CL/OscProperties.h>
+#include <mivo_core/CL/SfxProperties.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/codes/MivoEventCodes.h>
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #include "EventTexts.h"
 
-#include <cmn/MivoEvent.h>
-#include <codes/MivoEventCodes.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/codes/MivoEventCodes.h>
 
 #include <cmath>
 

@@ -18,12 +18,12 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 
-#include <CL/Editor.h>
-#include <CL/NetworkPath.h>
-#include <cmn/MivoEvent.h>
-#include <codes/MivoEventCodes.h>
 #include <kit/Exceptions.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/codes/MivoEventCodes.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_player_core/Interface.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmn/MIVOVersion.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 
 #include <optional>
 #include <string>

@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 #include <QVariant>
 
-#include <cmn/MivoEvent.h>
-#include <notify/CallbackDispatcher.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 
 namespace mivo::qt {
 

@@ -1,6 +1,6 @@
 #include "MarkerToolController.h"
 
-#include <CL/Marker.h>
+#include <mivo_core/CL/Marker.h>
 
 #include <QDebug>
 #include <QUrl>

@@ -2,8 +2,8 @@
 
 #include "PointToolController.h"
 
-#include <TL/BarsBeats.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "ShowManager.h"
 #include "StringValueListModel.h"
 
-#include <midi_commands/CommandProcessor.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
+#include <mivo_midi/std_midi/StatusNames.h>
 #include <mivo_player_core/Interface.h>
-#include <std_midi/StatusNames.h>
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 
 #include "TimelineItemController.h"
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 class QQmlEngine;
 

@@ -2,8 +2,8 @@
 
 #include <OscProcessor.h>
 
-#include <CL/Editor.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <OscErrorLog.h>
 #include <OscUdpClient.h>
 
-#include <CL/NetworkPath.h>
+#include <mivo_core/CL/NetworkPath.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QNetworkInterface>

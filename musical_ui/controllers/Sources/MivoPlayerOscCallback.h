@@ -1,7 +1,7 @@
 #pragma once
 
-#include <CL/Osc.h>
-#include <mivo/PlayerOscCallback.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_player_core/PlayerOscCallback.h>
 
 #include <QHostAddress>
 #include <QMetaType>

@@ -24,14 +24,14 @@
 #include "SongListModel.h"
 #include "TimelineController.h"
 
-#include <CL/Editor.h>
 #include <OscServer.h>
-#include <mivo/networking/ShowPackageInfo.h>
-#include <mivo_audio/VolumeType.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_core/Directories.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include <QDate>
 #include <QDebug>

@@ -13,13 +13,13 @@
 #include "QmlController.h"
 #include "TimelineEditController.h"
 
-#include <CL/NetworkPath.h>
-#include <CL/Osc.h>
-#include <CL/OutputPath.h>
-#include <TL/BarsBeats.h>
 #include <kit/Types.h>
-#include <notify/CallbackSubscription.h>
-#include <notify/EventObserver.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/OutputPath.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/notify/CallbackSubscription.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <osc_settings.h>
 
 #include <QSet>

@@ -10,13 +10,13 @@
 #include "PlayerFactory.h"
 #include "ShowManager.h"
 
-#include <CL/Editor.h>
-#include <cmn/MIVOVersion.h>
-#include <mivo/networking/MIVODownloader.h>
-#include <mivo/networking/NetworkApiInterface.h>
-#include <mivo/networking/ShowFileName.h>
-#include <mivo/networking/ShowPackageInfo.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/MIVOVersion.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_networking_http/networking/MIVODownloader.h>
+#include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "EditController.h"
 #include "TimelineEditController.h"
 
-#include <CL/Editor.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_player_core/Interface.h>
 
 #include <exception>

@@ -20,8 +20,8 @@
 #include "TransposeToolController.h"
 #include "VampToolController.h"
 
-#include <TL/TimelineSequence.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/TL/TimelineSequence.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QMetaObject>

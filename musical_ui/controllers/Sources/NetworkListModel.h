@@ -3,7 +3,7 @@
 #include "DualRoledListModel.h"
 #include "NetworkItem.h"
 
-#include <CL/NetworkPath.h>
+#include <mivo_core/CL/NetworkPath.h>
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "QmlController.h"
 
-#include <CL/NetworkPath.h>
+#include <mivo_core/CL/NetworkPath.h>
 #include <osc_settings.h>
 
 #include <QString>

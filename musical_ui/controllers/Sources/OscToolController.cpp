@@ -4,8 +4,8 @@
 #include "PointToolInputs.h"
 #include "ToolTicks.h"
 
-#include <CL/Osc.h>
-#include <CL/OscProperties.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/CL/OscProperties.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "OutputPathsModel.h"
 #include "QmlController.h"
 
-#include <CL/OutputPath.h>
+#include <mivo_core/CL/OutputPath.h>
 #include <sfx/AudioDevice.h>
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CL/OutputPath.h>
+#include <mivo_core/CL/OutputPath.h>
 
 #include <QAbstractListModel>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "PointToolController.h"
 
-#include <CL/Caesura.h>
-#include <CL/Marker.h>
-#include <CL/Osc.h>
+#include <mivo_core/CL/Caesura.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Osc.h>
 
 #include <QUrl>
 

@@ -1,12 +1,12 @@
 #include "RangeToolController.h"
 
-#include <CL/Click.h>
-#include <CL/Cut.h>
-#include <CL/Fermata.h>
-#include <CL/Repeat.h>
-#include <CL/TempoScale.h>
-#include <CL/Transpose.h>
-#include <CL/Vamp.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Fermata.h>
+#include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/CL/Transpose.h>
+#include <mivo_core/CL/Vamp.h>
 
 #include <QDebug>
 #include <QUrl>

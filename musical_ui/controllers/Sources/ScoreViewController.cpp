@@ -7,7 +7,7 @@
 #include <QtDebug>
 
 #include <mivo_player_core/Interface.h>
-#include <mivo_sec/TwoFishCipherStream.h>
+#include <mivo_security/TwoFishCipherStream.h>
 
 #include <algorithm>
 #include <cstring>

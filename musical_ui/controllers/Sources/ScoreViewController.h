@@ -10,7 +10,7 @@
 
 #include "QmlController.h"
 
-#include <mivo_sec/ScorePages.h>
+#include <mivo_security/ScorePages.h>
 
 class Interface;
 

@@ -6,8 +6,8 @@
 
 #include <iostream>
 
-#include <mivo_download/DownloadException.h>
-#include <mivo_download/PerformShowDownload.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/PerformShowDownload.h>
 
 namespace mivo::qt {
 

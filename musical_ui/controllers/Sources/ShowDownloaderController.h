@@ -13,10 +13,10 @@
 #include <thread>
 #include <utility>
 
-#include <mivo/networking/DownloadCallbacks.h>
-#include <mivo/networking/DownloadPlan.h>
-#include <mivo/networking/IReportProgressCallback.h>
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_networking_http/networking/DownloadCallbacks.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
+#include <mivo_networking_http/networking/IReportProgressCallback.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 #include "QmlController.h"
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QUrl>
 
-#include <CL/Editor.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
 #include <iostream>

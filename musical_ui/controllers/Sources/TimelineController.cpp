@@ -9,11 +9,11 @@
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
 
-#include <CL/SongLog.h>
-#include <Keys/Keys.h>
-#include <TL/Timeline.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/Keys/Keys.h>
+#include <mivo_core/TL/Timeline.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
 
 #include <QMetaObject>
 #include <QString>

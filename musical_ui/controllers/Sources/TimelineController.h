@@ -6,7 +6,7 @@
 #include "QmlController.h"
 #include "TimelineViewPool.h"
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <QMetaObject>
 

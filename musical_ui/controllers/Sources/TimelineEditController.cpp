@@ -7,8 +7,8 @@
 #include <QQuickItem>
 #include <QVariant>
 
-#include <CL/Editor.h>
-#include <notify/CallbackDispatcher.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 
 namespace mivo::qt {
 

@@ -2,7 +2,7 @@
 
 #include "QmlController.h"
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 class QQmlApplicationEngine;
 class QQuickItem;

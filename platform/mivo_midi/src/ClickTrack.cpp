@@ -1,8 +1,8 @@
 #include <mivo_midi/ClickTrack.h>
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 
-#include <TL/ClickResolution.h>
+#include <mivo_core/TL/ClickResolution.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <midi_commands/CommandIds.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 
 namespace midi_commands {
 

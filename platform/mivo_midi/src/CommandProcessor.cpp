@@ -1,10 +1,10 @@
-#include <midi_commands/CommandProcessor.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
 
 #include <mivo_midi/MidiClock.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/GuiDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include <midi_commands/LearnedCommand.h>
+#include <mivo_midi/midi_commands/LearnedCommand.h>
 
 namespace midi_commands {
 

@@ -1,6 +1,6 @@
 // The set-up of MidiOutput: its sink, its threads, its errors.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include <mivo_midi/ManualTimeSource.h>

@@ -1,7 +1,7 @@
 // Commands into MidiOutput from the player's threads (the mixer, silences, the
 // master gain): posted into a lock-free ring, executed by the thread that sends.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "ClockLink.h"

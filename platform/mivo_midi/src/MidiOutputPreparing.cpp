@@ -1,7 +1,7 @@
 // The preparing (output) thread of MidiOutput: fills the buffers ahead, follows
 // the clock, and hands each MIDI clock to the thread that sends.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "ClockLink.h"

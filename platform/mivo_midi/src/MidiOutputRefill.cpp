@@ -2,7 +2,7 @@
 // handed over already, a refill (a transposition, reloaded edits) drops them and
 // fills again from the first clock not yet heard.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "MidiOutputThreadState.h"

@@ -1,7 +1,7 @@
 // What the program hears of what MidiOutput has sounded: the GUI tick, tempo,
 // click, downbeat and time code reports.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "ClockLink.h"

@@ -2,7 +2,7 @@
 // the mixer's values and mutes, the click level, the master gain, the notes
 // sounding, cues; and the silences.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "ClockLink.h"

@@ -1,7 +1,7 @@
 // The transport hand-shake of MidiOutput: priming, arming and disarming, asked
 // for on the player's threads and answered by the preparing thread.
 
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include "ClockLink.h"

@@ -1,4 +1,4 @@
-#include <std_midi/StatusNames.h>
+#include <mivo_midi/std_midi/StatusNames.h>
 
 namespace std_midi::sb {
 

@@ -5,8 +5,8 @@
 
 #include <mivo_midi/MidiClock.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <cstdio>
 #include <exception>

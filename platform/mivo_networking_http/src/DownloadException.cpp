@@ -1,4 +1,4 @@
-#include <mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
 
 namespace mivo_download {
 

@@ -1,9 +1,9 @@
-#include <mivo/networking/DownloadPlan.h>
-#include <mivo/networking/ShowFileName.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "Sha256.h"
 
-#include <cmn/MIVOVersion.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 
 #include <filesystem>
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mivo/networking/ShowCredentials.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include <QByteArray>
 #include <QString>

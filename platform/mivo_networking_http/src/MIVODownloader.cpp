@@ -1,5 +1,5 @@
-#include <mivo/networking/MIVODownloader.h>
-#include <mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
+#include <mivo_networking_http/networking/MIVODownloader.h>
 
 #include "HttpClient.h"
 

@@ -1,5 +1,5 @@
-#include <mivo/networking/NetworkApiInterface.h>
-#include <mivo/networking/ShowFileName.h>
+#include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "HttpClient.h"
 

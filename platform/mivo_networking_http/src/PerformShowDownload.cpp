@@ -1,7 +1,7 @@
-#include <mivo/networking/MIVODownloader.h>
-#include <mivo/networking/ShowFileName.h>
-#include <mivo_download/DownloadException.h>
-#include <mivo_download/PerformShowDownload.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/PerformShowDownload.h>
+#include <mivo_networking_http/networking/MIVODownloader.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "HttpClient.h"
 

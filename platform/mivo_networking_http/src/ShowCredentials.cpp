@@ -1,4 +1,4 @@
-#include <mivo/networking/ShowCredentials.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include <mivo/networking/ShowCredentials.h>
-#include <mivo/networking/ShowFileName.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
 
 #include <algorithm>
 #include <array>

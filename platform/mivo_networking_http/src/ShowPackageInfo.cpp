@@ -1,7 +1,7 @@
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 #include <kit/Exceptions.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <filesystem>
 #include <fstream>

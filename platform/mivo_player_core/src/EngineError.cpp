@@ -1,7 +1,7 @@
 #include <mivo_player_core/EngineError.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <cstdio>
 

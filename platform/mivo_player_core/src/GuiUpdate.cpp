@@ -1,11 +1,11 @@
-#include <gui/GuiUpdate.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
 
-#include <Keys/Keys.h>
+#include <mivo_core/Keys/Keys.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_midi/SteadyTimeSource.h>
-#include <notify/GuiDispatcher.h>
 
 #include <algorithm>
 #include <cmath>

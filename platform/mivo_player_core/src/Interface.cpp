@@ -5,17 +5,17 @@
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
 
-#include <CL/Editor.h>
-#include <cmn/FileVersion.h>
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
-#include <midi_commands/CommandProcessor.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_core/Directories.h>
-#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/cmn/FileVersion.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/SongGeometryOf.h>
 #include <mivo_midi/MidiInput.h>
-#include <mivo_midi/ShowDataReader.h>
-#include <mivo_midi/SongGeometryOf.h>
-#include <mivo_sec/ScorePackage.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
+#include <mivo_security/ScorePackage.h>
 
 #include <filesystem>
 #include <string.h>

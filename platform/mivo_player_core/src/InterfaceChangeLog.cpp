@@ -1,14 +1,14 @@
 #include <mivo_player_core/Interface.h>
 
-#include <gui/GuiUpdate.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <CL/ChangeLogFileName.h>
-#include <CL/Editor.h>
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <mivo_core/CL/ChangeLogFileName.h>
+#include <mivo_core/CL/Editor.h>
 
 #include <limits>
 #include <stdexcept>

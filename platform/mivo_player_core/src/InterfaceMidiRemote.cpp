@@ -6,10 +6,10 @@
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
-#include <midi_commands/CommandIds.h>
-#include <midi_commands/CommandProcessor.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_midi/MidiInput.h>
-#include <notify/GuiDispatcher.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include <mivo_player_core/Interface.h>
 
-#include <CL/Editor.h>
+#include <mivo_core/CL/Editor.h>
 
 #include <stdexcept>
 

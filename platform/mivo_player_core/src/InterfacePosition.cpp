@@ -1,10 +1,10 @@
 #include <mivo_player_core/Interface.h>
 
-#include <CL/Editor.h>
-#include <gui/GuiUpdate.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 #include <mivo_player_core/queries/BarBeatQueries.h>
 #include <mivo_player_core/queries/EditGrid.h>
 

@@ -1,6 +1,6 @@
 #include <mivo_player_core/Interface.h>
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
 #include <mivo_player_core/queries/BarBeatQueries.h>
 #include <mivo_player_core/queries/ClickResolutions.h>
 #include <mivo_player_core/queries/Markers.h>

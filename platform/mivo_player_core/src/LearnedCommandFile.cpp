@@ -1,7 +1,7 @@
 #include <mivo_player_core/LearnedCommandFile.h>
 
 #include <kit/Exceptions.h>
-#include <midi_commands/CommandProcessor.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
 
 #include <kit/Json.h>
 #include <rapidjson/document.h>

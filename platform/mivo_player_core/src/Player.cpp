@@ -1,9 +1,9 @@
 #include <mivo_player_core/Player.h>
 
-#include <gui/GuiUpdate.h>
 #include <mivo_player_core/ShowControl.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 
 #include <algorithm>
 

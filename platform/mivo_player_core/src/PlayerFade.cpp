@@ -1,6 +1,6 @@
 #include <mivo_player_core/Player.h>
 
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 
 #include <algorithm>
 #include <exception>

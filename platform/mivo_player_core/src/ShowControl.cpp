@@ -1,16 +1,16 @@
 #include <mivo_player_core/ShowControl.h>
 
-#include <gui/GuiUpdate.h>
-#include <mivo/PlayerOscCallback.h>
+#include <mivo_player_core/PlayerOscCallback.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <CL/ChangeLog.h>
-#include <CL/SongLog.h>
 #include <kit/Exceptions.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/NoNextMarker.h>
-#include <mivo_ext/SongOrder.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/NoNextMarker.h>
+#include <mivo_core/mivo_ext/SongOrder.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_midi/TicksPerClock.h>
-#include <notify/GuiDispatcher.h>
 
 #include <algorithm>
 #include <stdexcept>

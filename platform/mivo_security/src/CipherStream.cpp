@@ -1,4 +1,4 @@
-#include "mivo_sec/CipherStream.h"
+#include "mivo_security/CipherStream.h"
 
 namespace mivo_sec {
 

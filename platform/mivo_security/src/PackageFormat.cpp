@@ -5,7 +5,7 @@
 #include "FileAccess.h"
 #include "Gcrypt.h"
 #include "kit/Exceptions.h"
-#include "mivo_sec/ScorePackage.h"
+#include "mivo_security/ScorePackage.h"
 
 namespace mivo_sec::detail {
 

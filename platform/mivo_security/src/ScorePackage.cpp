@@ -1,4 +1,4 @@
-#include "mivo_sec/ScorePackage.h"
+#include "mivo_security/ScorePackage.h"
 
 #include "FileAccess.h"
 #include "Gcrypt.h"

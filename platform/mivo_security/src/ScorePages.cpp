@@ -1,4 +1,4 @@
-#include "mivo_sec/ScorePages.h"
+#include "mivo_security/ScorePages.h"
 
 #include <archive.h>
 #include <archive_entry.h>

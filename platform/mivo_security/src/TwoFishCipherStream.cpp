@@ -1,4 +1,4 @@
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 #include <filesystem>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include "FileAccess.h"
 #include "Gcrypt.h"
 #include "PackageFormat.h"
-#include "mivo_sec/ScorePackage.h"
+#include "mivo_security/ScorePackage.h"
 
 namespace mivo_sec {
 

@@ -1,7 +1,7 @@
 #include <mivo_bellwyn/BellwynInterface.h>
 
 #include <kit/Exceptions.h>
-#include <notify/CallbackDispatcher.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
 
 BellwynInterface::BellwynInterface(
     const std::string& showFolder, const std::string& dataFolder, BellwynPlayerOptions options)

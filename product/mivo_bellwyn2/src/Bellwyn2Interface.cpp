@@ -1,4 +1,4 @@
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
 #include <mivo_player_core/ShowControl.h>
 

@@ -3,7 +3,7 @@
 #include <mivo_bellwyn/BellwynShowControl.h>
 #include <mivo_midi_app_core/StandardMidiPlayer.h>
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
 #include <mivo_midi/ManualTimeSource.h>
 
 #include <condition_variable>

@@ -2,9 +2,9 @@
 
 #include <Watchdog.h>
 
-#include <CL/Click.h>
-#include <CL/Cut.h>
-#include <mivo_audio/VolumeType.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include <gtest/gtest.h>
 

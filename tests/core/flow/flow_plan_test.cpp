@@ -1,6 +1,6 @@
 #include <mivo_player_core/FlowPlan.h>
 
-#include <CL/SongLog.h>
+#include <mivo_core/CL/SongLog.h>
 
 #include <CaseName.h>
 

@@ -1,15 +1,15 @@
 #include "InterfaceTestShow.h"
 
-#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
 #include <mivo_midi/RecorderSink.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/StandardMidiFile.h>
 #include <mivo_midi/SteadyTimeSource.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include <kit/Path.h>
 

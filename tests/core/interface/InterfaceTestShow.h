@@ -1,9 +1,9 @@
 #pragma once
 
-#include <mivo/Bellwyn2Interface.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi/ManualTimeSource.h>
-#include <notify/EventObserver.h>
 
 #include <chrono>
 #include <condition_variable>

@@ -3,14 +3,14 @@
 
 #include "InterfaceTestShow.h"
 
-#include <CL/ChangeLogVersionError.h>
-#include <CL/Cut.h>
-#include <CL/Editor.h>
-#include <CL/EditorError.h>
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/EditorError.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 

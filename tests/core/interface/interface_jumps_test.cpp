@@ -6,11 +6,11 @@
 
 #include "InterfaceTestShow.h"
 
-#include <CL/Cut.h>
-#include <CL/Editor.h>
-#include <CL/Fermata.h>
-#include <CL/Marker.h>
-#include <CL/Vamp.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Fermata.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/Vamp.h>
 #include <mivo_midi/RecorderSink.h>
 
 #include <gtest/gtest.h>

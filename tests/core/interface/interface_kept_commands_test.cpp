@@ -5,8 +5,8 @@
 #include "InterfaceTestShow.h"
 
 #include <kit/Path.h>
-#include <midi_commands/CommandIds.h>
 #include <mivo_midi/MidiOutput.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 #include <mivo_player_core/LearnedCommandFile.h>
 
 #include <Watchdog.h>

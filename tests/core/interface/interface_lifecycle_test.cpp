@@ -6,7 +6,7 @@
 #include <Watchdog.h>
 
 #include <kit/Exceptions.h>
-#include <midi_commands/CommandIds.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "InterfaceTestShow.h"
 
-#include <CL/Editor.h>
-#include <CL/Osc.h>
 #include <kit/Exceptions.h>
-#include <midi_commands/CommandIds.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "InterfaceTestShow.h"
 
-#include <CL/Editor.h>
-#include <CL/Osc.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Osc.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/RecorderSink.h>
 

@@ -4,7 +4,7 @@
 #include "InterfaceTestShow.h"
 
 #include <mivo_core/Directories.h>
-#include <mivo_sec/CipherStream.h>
+#include <mivo_security/CipherStream.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "PlayerRig.h"
 
-#include <gui/GuiUpdate.h>
-#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 namespace midi_player_test {
 

@@ -4,9 +4,9 @@
 
 #include <mivo_midi_app_core/StandardMidiPlayer.h>
 
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutputWin32.h>
-#include <notify/EventObserver.h>
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "SteppedPlayerRig.h"
 
-#include <gui/GuiUpdate.h>
-#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
 #include <mivo_midi/MidiOutputOptions.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <Watchdog.h>
 
-#include <gui/GuiUpdate.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
-#include <notify/EventObserver.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "PlayedNotes.h"
 #include "SteppedPlayerRig.h"
 
-#include <mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include <Watchdog.h>
 
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include <Watchdog.h>
 
-#include <gui/GuiUpdate.h>
 #include <kit/Exceptions.h>
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

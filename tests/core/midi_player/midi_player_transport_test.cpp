@@ -1,11 +1,11 @@
 #include "PlayerRig.h"
 
-#include <gui/GuiUpdate.h>
 #include <kit/Exceptions.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_midi_app_core/MidiAppGuiUpdate.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
 #include <gtest/gtest.h>
 

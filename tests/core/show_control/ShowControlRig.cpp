@@ -2,8 +2,8 @@
 
 #include "SongFixture.h"
 
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/SongOrder.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/SongOrder.h>
 
 #include <sstream>
 

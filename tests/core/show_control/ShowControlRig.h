@@ -2,12 +2,12 @@
 
 #include <mivo_midi_app_core/MidiShowControl.h>
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_midi/HowToPlayWithMidiClock.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiStreamCollection.h>
 #include <mivo_midi/StandardMidiClockImpl.h>
-#include <notify/EventObserver.h>
 
 #include <atomic>
 #include <functional>

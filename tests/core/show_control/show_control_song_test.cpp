@@ -2,9 +2,9 @@
 
 #include "SongFixture.h"
 
-#include <mivo/PlayerOscCallback.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/NoNextMarker.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/NoNextMarker.h>
+#include <mivo_player_core/PlayerOscCallback.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RecordingProduct.h"
 
-#include <mivo/Bellwyn2Interface.h>
 #include <mivo_bellwyn/BellwynPlayerOptions.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>

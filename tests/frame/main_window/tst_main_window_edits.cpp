@@ -15,11 +15,11 @@
 #include "TimelineController.h"
 #include "WebServiceProcess.h"
 
-#include <CL/ChangeLog.h>
-#include <CL/CopyMivoEvent.h>
-#include <cmn/MivoEvent.h>
-#include <mivo/Bellwyn2Interface.h>
-#include <mivo/networking/ShowCredentials.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QFile>

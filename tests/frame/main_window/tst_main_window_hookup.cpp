@@ -13,17 +13,17 @@
 #include <OscUdpClient.h>
 #include <osc_settings.h>
 
-#include <CL/Editor.h>
-#include <CL/NetworkPath.h>
-#include <CL/Osc.h>
-#include <midi_commands/CommandIds.h>
-#include <mivo/Bellwyn2Interface.h>
 #include <mivo_bellwyn/BellwynPlayerOptions.h>
+#include <mivo_bellwyn2/Bellwyn2Interface.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/CL/Osc.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/OutputKind.h>
+#include <mivo_midi/midi_commands/CommandIds.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>

@@ -7,11 +7,11 @@
 #include "ResponsiveMenuController.h"
 #include "TimelineController.h"
 
-#include <mivo/networking/ShowPackageInfo.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
-#include <notify/CallbackDispatcher.h>
-#include <notify/GuiDispatcher.h>
-#include <notify/Names.h>
 
 #include <QColor>
 #include <QDir>

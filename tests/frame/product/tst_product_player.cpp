@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "BellwynPlayerFactory.h"
-#include "CL/ChangeLogVersionError.h"
+#include "mivo_core/CL/ChangeLogVersionError.h"
 #include "mivo_player_core/Interface.h"
 
 using mivo::qt::BellwynPlayerFactory;

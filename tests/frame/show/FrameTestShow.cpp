@@ -4,15 +4,15 @@
 #include <QColor>
 #include <QImage>
 
-#include <CL/ChangeLog.h>
-#include <CL/Click.h>
-#include <CL/TempoScale.h>
-#include <CL/Vamp.h>
 #include <kit/Path.h>
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowJsonWriter.h>
-#include <mivo_midi/StandardMidiFile.h>
-#include <mivo_sec/ScorePackage.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/TempoScale.h>
+#include <mivo_core/CL/Vamp.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/StandardMidiFile.h>
+#include <mivo_security/ScorePackage.h>
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -10,10 +10,10 @@
 #include <QtTest>
 
 #include <kit/Path.h>
+#include <mivo_core/notify/EventObserver.h>
 #include <mivo_player_core/Interface.h>
-#include <mivo_sec/ScorePackage.h>
-#include <mivo_sec/TwoFishCipherStream.h>
-#include <notify/EventObserver.h>
+#include <mivo_security/ScorePackage.h>
+#include <mivo_security/TwoFishCipherStream.h>
 
 #include <atomic>
 #include <iterator>

@@ -4,8 +4,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <CL/Editor.h>
 #include <kit/Path.h>
+#include <mivo_core/CL/Editor.h>
 #include <mivo_player_core/Interface.h>
 
 #include <memory>

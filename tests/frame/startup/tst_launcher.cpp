@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include <mivo/networking/ShowCredentials.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_player_core/Interface.h>
 
 #include "BellwynPlayerFactory.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <CL/Editor.h>
-#include <CL/SongGeometry.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/SongGeometry.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include <CL/Editor.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/SongOrder.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/SongOrder.h>
 
 #include <Watchdog.h>
 #include <gtest/gtest.h>

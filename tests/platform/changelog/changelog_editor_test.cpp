@@ -1,7 +1,7 @@
 #include "ChangeLogTestSupport.h"
 
-#include <CL/Editor.h>
-#include <CL/SongLog.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/SongLog.h>
 
 #include <gtest/gtest.h>
 

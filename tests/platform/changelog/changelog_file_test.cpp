@@ -1,9 +1,9 @@
 #include "ChangeLogTestSupport.h"
 
-#include <CL/ChangeLogFileName.h>
-#include <CL/ChangeLogVersionError.h>
-#include <CL/Editor.h>
 #include <kit/Exceptions.h>
+#include <mivo_core/CL/ChangeLogFileName.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
+#include <mivo_core/CL/Editor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "ChangeLogTestSupport.h"
 
-#include <CL/CopyMivoEvent.h>
-#include <CL/DemoChangeLog.h>
-#include <CL/Editor.h>
-#include <cmn/FileVersion.h>
-#include <cmn/MIVOVersion.h>
-#include <codes/MivoEventCodes.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <mivo_ext/SongOrder.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/CL/DemoChangeLog.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/cmn/FileVersion.h>
+#include <mivo_core/cmn/MIVOVersion.h>
+#include <mivo_core/codes/MivoEventCodes.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/mivo_ext/SongOrder.h>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "SongFixture.h"
 
+#include <mivo_core/mivo_midi/PackedEvents.h>
 #include <mivo_midi/MidiBuffer.h>
 #include <mivo_midi/MidiStream.h>
 #include <mivo_midi/MidiStreamCollection.h>
-#include <mivo_midi/PackedEvents.h>
 
 #include <gtest/gtest.h>
 

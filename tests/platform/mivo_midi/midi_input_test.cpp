@@ -1,15 +1,15 @@
 #include "EngineRig.h"
 #include "SongFixture.h"
 
-#include <midi_commands/CommandProcessor.h>
 #include <mivo_midi/MidiInput.h>
-#include <std_midi/StatusNames.h>
+#include <mivo_midi/midi_commands/CommandProcessor.h>
+#include <mivo_midi/std_midi/StatusNames.h>
 
 #include <Watchdog.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/EventObserver.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/EventObserver.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

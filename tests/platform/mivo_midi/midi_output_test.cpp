@@ -3,8 +3,8 @@
 
 #include <Watchdog.h>
 
-#include <notify/CallbackDispatcher.h>
-#include <notify/Names.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include <mivo/networking/DownloadPlan.h>
-#include <mivo/networking/MIVODownloader.h>
-#include <mivo/networking/NetworkApiInterface.h>
-#include <mivo/networking/ShowFileName.h>
-#include <mivo/networking/ShowPackageInfo.h>
-#include <mivo_download/DownloadException.h>
-#include <mivo_download/PerformShowDownload.h>
+#include <mivo_networking_http/mivo_download/DownloadException.h>
+#include <mivo_networking_http/mivo_download/PerformShowDownload.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
+#include <mivo_networking_http/networking/MIVODownloader.h>
+#include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ShowFileName.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 
 #include "NetworkingTestShow.h"
 #include "WebServiceProcess.h"

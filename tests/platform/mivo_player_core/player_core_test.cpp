@@ -1,14 +1,14 @@
 #include "SongFixture.h"
 
-#include <gui/GuiUpdate.h>
 #include <mivo_player_core/LoopEventList.h>
 #include <mivo_player_core/Player.h>
 #include <mivo_player_core/ShowControl.h>
+#include <mivo_player_core/gui/GuiUpdate.h>
 
-#include <CL/ChangeLog.h>
 #include <kit/Exceptions.h>
-#include <mivo_ext/ActiveChangeLog.h>
-#include <notify/EventObserver.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
+#include <mivo_core/notify/EventObserver.h>
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mivo_sec/CipherStream.h"
+#include "mivo_security/CipherStream.h"
 
 namespace mivo_sec_test {
 

@@ -6,8 +6,8 @@
 #include <gcrypt.h>
 
 #include "PackageFixture.h"
-#include "mivo_sec/ScorePackage.h"
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/ScorePackage.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 using namespace mivo_sec_test;
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "PackageFixture.h"
-#include "mivo_sec/ScorePackage.h"
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/ScorePackage.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 using mivo_sec::TwoFishCipherStream;
 using namespace mivo_sec_test;

@@ -7,8 +7,8 @@
 
 #include "PackageFixture.h"
 #include "Watchdog.h"
-#include "mivo_sec/ScorePackage.h"
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/ScorePackage.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 using namespace mivo_sec_test;
 

@@ -7,7 +7,7 @@
 #include <gcrypt.h>
 
 #include "PackageFixture.h"
-#include "mivo_sec/ScorePackage.h"
+#include "mivo_security/ScorePackage.h"
 
 using namespace mivo_sec_test;
 

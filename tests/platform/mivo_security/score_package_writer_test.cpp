@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include "PackageFixture.h"
-#include "mivo_sec/ScorePackage.h"
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/ScorePackage.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 using namespace mivo_sec_test;
 

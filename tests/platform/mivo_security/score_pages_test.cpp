@@ -12,9 +12,9 @@
 #include <sys/resource.h>
 
 #include "PackageFixture.h"
-#include "mivo_sec/ScorePackage.h"
-#include "mivo_sec/ScorePages.h"
-#include "mivo_sec/TwoFishCipherStream.h"
+#include "mivo_security/ScorePackage.h"
+#include "mivo_security/ScorePages.h"
+#include "mivo_security/TwoFishCipherStream.h"
 
 using mivo_sec::ReadScorePages;
 using mivo_sec::ScorePageLimits;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <mivo_midi/ShowData.h>
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
-#include <TL/BarsBeats.h>
-#include <TL/Meter.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/Meter.h>
 
 #include <cstdint>
 #include <string>

@@ -3,10 +3,10 @@
 #include <mivo_player_core/queries/BarBeatQueries.h>
 #include <mivo_player_core/queries/EditGrid.h>
 
-#include <CL/Click.h>
-#include <CL/Cut.h>
-#include <CL/SongLog.h>
-#include <TL/TimelineSequence.h>
+#include <mivo_core/CL/Click.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/TL/TimelineSequence.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <mivo_player_core/queries/ClickResolutions.h>
 
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 

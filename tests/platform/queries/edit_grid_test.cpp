@@ -2,12 +2,12 @@
 
 #include <mivo_player_core/queries/EditGrid.h>
 
-#include <CL/ChangeLog.h>
-#include <CL/SongLog.h>
-#include <TL/TimelineSequence.h>
 #include <kit/Path.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/TL/TimelineSequence.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_midi/ClickTrack.h>
-#include <mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <mivo_player_core/queries/LoadRepairs.h>
 #include <mivo_player_core/queries/TempoScaleWarnings.h>
 
-#include <CL/ChangeLog.h>
-#include <CL/Editor.h>
 #include <kit/Path.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 

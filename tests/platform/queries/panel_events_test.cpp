@@ -3,9 +3,9 @@
 #include <mivo_player_core/queries/Markers.h>
 #include <mivo_player_core/queries/PanelEvents.h>
 
-#include <CL/ChangeLog.h>
 #include <kit/Path.h>
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <gtest/gtest.h>
 

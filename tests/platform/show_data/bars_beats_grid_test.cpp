@@ -1,4 +1,4 @@
-#include <TL/BarsBeatsGrid.h>
+#include <mivo_core/TL/BarsBeatsGrid.h>
 
 #include <gtest/gtest.h>
 

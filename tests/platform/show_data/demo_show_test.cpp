@@ -1,13 +1,13 @@
 // Loads the demo show that the build wrote (MIVO_DEMO_SHOW_DIR) back through the
 // show reader.
 
-#include <CL/ChangeLog.h>
-#include <CL/SongLog.h>
-#include <mivo_midi/ShowDataReader.h>
-#include <mivo_sec/TwoFishCipherStream.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_security/TwoFishCipherStream.h>
 
-#include <Keys/Keys.h>
 #include <kit/Path.h>
+#include <mivo_core/Keys/Keys.h>
 
 #include <gtest/gtest.h>
 

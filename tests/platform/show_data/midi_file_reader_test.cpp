@@ -1,7 +1,7 @@
 #include "SmfBytes.h"
 
-#include <mivo_midi/MidiFileReader.h>
-#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/MidiFileReader.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
 
 #include <kit/Exceptions.h>
 

@@ -1,6 +1,6 @@
-#include <mivo_midi/MidiFileWriter.h>
-#include <mivo_midi/ShowDataReader.h>
-#include <mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
 
 #include <kit/Exceptions.h>
 

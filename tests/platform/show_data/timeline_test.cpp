@@ -1,6 +1,6 @@
-#include <Keys/Keys.h>
-#include <TL/BarsBeats.h>
-#include <TL/Timeline.h>
+#include <mivo_core/Keys/Keys.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/Timeline.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <mivo_midi/MidiEvent.h>
-#include <mivo_midi/VoiceTrack.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/VoiceTrack.h>
 
 #include <CaseName.h>
 

@@ -2,7 +2,7 @@
 
 #include "NotificationPrinter.h"
 
-#include <notify/GuiDispatcher.h>
+#include <mivo_core/notify/GuiDispatcher.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ToolRun.h"
 #include "WavFile.h"
 
-#include <CL/ChangeLog.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mivo_ext/ActiveChangeLog.h"
+#include "mivo_core/mivo_ext/ActiveChangeLog.h"
 
 #include <kit/Exceptions.h>
 

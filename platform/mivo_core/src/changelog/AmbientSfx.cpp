@@ -1,4 +1,4 @@
-#include "CL/AmbientSfx.h"
+#include "mivo_core/CL/AmbientSfx.h"
 
 namespace CL {
 

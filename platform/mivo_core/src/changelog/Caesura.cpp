@@ -1,4 +1,4 @@
-#include "CL/Caesura.h"
+#include "mivo_core/CL/Caesura.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "CL/ChangeLog.h"
+#include "mivo_core/CL/ChangeLog.h"
 
 #include "AtomicFile.h"
 #include "ChangeLogReader.h"

@@ -1,4 +1,4 @@
-#include "CL/ChangeLogFileName.h"
+#include "mivo_core/CL/ChangeLogFileName.h"
 
 #include <stdexcept>
 

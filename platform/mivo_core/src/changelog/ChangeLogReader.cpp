@@ -4,8 +4,8 @@
 #include "EventKinds.h"
 #include "Utf8Text.h"
 
-#include <CL/ChangeLogVersionError.h>
-#include <CL/CopyMivoEvent.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
+#include <mivo_core/CL/CopyMivoEvent.h>
 
 #include <kit/Exceptions.h>
 #include <kit/Json.h>

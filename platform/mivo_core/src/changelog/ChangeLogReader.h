@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLog.h>
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CL/Click.h"
+#include "mivo_core/CL/Click.h"
 
 namespace CL {
 

@@ -1,7 +1,7 @@
-#include "CL/CopyMivoEvent.h"
+#include "mivo_core/CL/CopyMivoEvent.h"
 
-#include "CL/SongLog.h"
 #include "EventKinds.h"
+#include "mivo_core/CL/SongLog.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "CL/Cut.h"
+#include "mivo_core/CL/Cut.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "CL/DemoChangeLog.h"
+#include "mivo_core/CL/DemoChangeLog.h"
 
 #include <stdexcept>
 

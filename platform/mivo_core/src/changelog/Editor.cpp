@@ -1,10 +1,10 @@
-#include "CL/Editor.h"
+#include "mivo_core/CL/Editor.h"
 
-#include "CL/ChangeLogFileName.h"
-#include "CL/CopyMivoEvent.h"
 #include "EventKinds.h"
 #include "EventRules.h"
-#include "mivo_ext/ActiveChangeLog.h"
+#include "mivo_core/CL/ChangeLogFileName.h"
+#include "mivo_core/CL/CopyMivoEvent.h"
+#include "mivo_core/mivo_ext/ActiveChangeLog.h"
 
 #include <algorithm>
 #include <chrono>

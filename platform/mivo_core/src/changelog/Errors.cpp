@@ -1,8 +1,8 @@
-#include "CL/ChangeLogVersionError.h"
-#include "CL/EditorError.h"
-#include "CL/EditorHistoryNoActionError.h"
-#include "mivo_ext/NoNextMarker.h"
-#include "mivo_ext/ShowEnds.h"
+#include "mivo_core/CL/ChangeLogVersionError.h"
+#include "mivo_core/CL/EditorError.h"
+#include "mivo_core/CL/EditorHistoryNoActionError.h"
+#include "mivo_core/mivo_ext/NoNextMarker.h"
+#include "mivo_core/mivo_ext/ShowEnds.h"
 
 // Out-of-line destructors anchor the type information in this library, so that a
 // catch in another library matches.

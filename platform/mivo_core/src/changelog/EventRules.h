@@ -1,7 +1,7 @@
 #pragma once
 
-#include <CL/SongGeometry.h>
-#include <cmn/MivoEvent.h>
+#include <mivo_core/CL/SongGeometry.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <optional>
 #include <string>

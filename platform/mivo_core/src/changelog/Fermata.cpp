@@ -1,4 +1,4 @@
-#include "CL/Fermata.h"
+#include "mivo_core/CL/Fermata.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "cmn/FileVersion.h"
+#include "mivo_core/cmn/FileVersion.h"
 
 #include <charconv>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "CL/HistoryItem.h"
+#include "mivo_core/CL/HistoryItem.h"
 
 #include <algorithm>
 

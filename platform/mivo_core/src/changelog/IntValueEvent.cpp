@@ -1,4 +1,4 @@
-#include "CL/IntValueEvent.h"
+#include "mivo_core/CL/IntValueEvent.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "cmn/MIVOVersion.h"
+#include "mivo_core/cmn/MIVOVersion.h"
 
 #include <charconv>
 #include <stdexcept>

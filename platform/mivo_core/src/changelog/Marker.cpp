@@ -1,4 +1,4 @@
-#include "CL/Marker.h"
+#include "mivo_core/CL/Marker.h"
 
 namespace CL {
 

@@ -1,7 +1,7 @@
-#include "cmn/MivoEvent.h"
+#include "mivo_core/cmn/MivoEvent.h"
 
-#include "CL/CopyMivoEvent.h"
 #include "EventKinds.h"
+#include "mivo_core/CL/CopyMivoEvent.h"
 
 #include <tuple>
 

@@ -1,4 +1,4 @@
-#include "codes/MivoEventCodes.h"
+#include "mivo_core/codes/MivoEventCodes.h"
 
 namespace codes {
 

@@ -1,4 +1,4 @@
-#include "CL/Osc.h"
+#include "mivo_core/CL/Osc.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "CL/Repeat.h"
+#include "mivo_core/CL/Repeat.h"
 
 namespace CL {
 

@@ -1,4 +1,4 @@
-#include "CL/Sfx.h"
+#include "mivo_core/CL/Sfx.h"
 
 namespace CL {
 

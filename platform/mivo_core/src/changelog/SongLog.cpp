@@ -1,4 +1,4 @@
-#include "CL/SongLog.h"
+#include "mivo_core/CL/SongLog.h"
 
 #include "EventKinds.h"
 

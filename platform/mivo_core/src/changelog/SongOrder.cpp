@@ -1,4 +1,4 @@
-#include "mivo_ext/SongOrder.h"
+#include "mivo_core/mivo_ext/SongOrder.h"
 
 #include <kit/NumericStringCompare.h>
 

@@ -1,4 +1,4 @@
-#include "CL/TempoScale.h"
+#include "mivo_core/CL/TempoScale.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "CL/Transpose.h"
+#include "mivo_core/CL/Transpose.h"
 
 namespace CL {
 

@@ -1,6 +1,6 @@
-#include "CL/NetworkPath.h"
-#include "CL/OscProperties.h"
-#include "CL/OutputPath.h"
+#include "mivo_core/CL/NetworkPath.h"
+#include "mivo_core/CL/OscProperties.h"
+#include "mivo_core/CL/OutputPath.h"
 
 // Constructors of the small value types of the changelog.
 namespace CL {

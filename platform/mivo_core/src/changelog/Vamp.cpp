@@ -1,4 +1,4 @@
-#include "CL/Vamp.h"
+#include "mivo_core/CL/Vamp.h"
 
 namespace CL {
 

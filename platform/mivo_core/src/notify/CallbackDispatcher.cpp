@@ -1,4 +1,4 @@
-#include "notify/CallbackDispatcher.h"
+#include "mivo_core/notify/CallbackDispatcher.h"
 
 #include <algorithm>
 

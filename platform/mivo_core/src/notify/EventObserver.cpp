@@ -1,4 +1,4 @@
-#include "notify/EventObserver.h"
+#include "mivo_core/notify/EventObserver.h"
 
 namespace notify {
 

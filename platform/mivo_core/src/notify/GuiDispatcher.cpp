@@ -1,4 +1,4 @@
-#include "notify/GuiDispatcher.h"
+#include "mivo_core/notify/GuiDispatcher.h"
 
 namespace notify {
 

@@ -1,4 +1,4 @@
-#include <mivo_midi/MidiEvent.h>
+#include <mivo_core/mivo_midi/MidiEvent.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include <mivo_midi/MidiFileReader.h>
+#include <mivo_core/mivo_midi/MidiFileReader.h>
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>

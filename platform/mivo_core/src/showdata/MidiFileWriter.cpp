@@ -1,4 +1,4 @@
-#include <mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
 
 #include "VariableLength.h"
 

@@ -1,4 +1,4 @@
-#include <mivo_midi/PackedEvents.h>
+#include <mivo_core/mivo_midi/PackedEvents.h>
 
 #include "VariableLength.h"
 

@@ -1,4 +1,4 @@
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 
 #include <memory>
 

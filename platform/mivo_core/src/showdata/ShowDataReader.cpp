@@ -1,6 +1,6 @@
-#include <mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 
-#include <mivo_midi/MidiFileReader.h>
+#include <mivo_core/mivo_midi/MidiFileReader.h>
 
 #include <kit/Exceptions.h>
 #include <kit/Json.h>

@@ -1,4 +1,4 @@
-#include <mivo_midi/ShowJsonWriter.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
 
 #include <kit/Exceptions.h>
 

@@ -1,6 +1,6 @@
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
-#include <TL/BarsBeatsGrid.h>
+#include <mivo_core/TL/BarsBeatsGrid.h>
 
 #include <algorithm>
 

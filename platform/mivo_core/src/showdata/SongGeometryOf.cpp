@@ -1,4 +1,4 @@
-#include "mivo_midi/SongGeometryOf.h"
+#include "mivo_core/mivo_midi/SongGeometryOf.h"
 
 namespace mivo_midi {
 

@@ -1,4 +1,4 @@
-#include <mivo_midi/TrackEvents.h>
+#include <mivo_core/mivo_midi/TrackEvents.h>
 
 namespace mivo_midi {
 

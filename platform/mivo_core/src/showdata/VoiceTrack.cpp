@@ -1,4 +1,4 @@
-#include <mivo_midi/VoiceTrack.h>
+#include <mivo_core/mivo_midi/VoiceTrack.h>
 
 #include <algorithm>
 #include <iterator>

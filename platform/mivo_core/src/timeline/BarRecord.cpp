@@ -1,4 +1,4 @@
-#include <TL/BarRecord.h>
+#include <mivo_core/TL/BarRecord.h>
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include <TL/BarsBeats.h>
+#include <mivo_core/TL/BarsBeats.h>
 
 #include <cstring>
 #include <sstream>

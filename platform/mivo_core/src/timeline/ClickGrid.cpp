@@ -1,6 +1,6 @@
-#include <TL/ClickGrid.h>
+#include <mivo_core/TL/ClickGrid.h>
 
-#include <TL/ClickResolution.h>
+#include <mivo_core/TL/ClickResolution.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include <TL/ClickResolution.h>
+#include <mivo_core/TL/ClickResolution.h>
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include <Keys/Keys.h>
+#include <mivo_core/Keys/Keys.h>
 
 #include <array>
 

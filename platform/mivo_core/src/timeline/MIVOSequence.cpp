@@ -1,6 +1,6 @@
-#include <cmn/MIVOSequence.h>
+#include <mivo_core/cmn/MIVOSequence.h>
 
-#include <codes/MivoEventCodes.h>
+#include <mivo_core/codes/MivoEventCodes.h>
 
 #include <sstream>
 

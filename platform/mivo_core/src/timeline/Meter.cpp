@@ -1,4 +1,4 @@
-#include <TL/Meter.h>
+#include <mivo_core/TL/Meter.h>
 
 namespace TL {
 

@@ -1,4 +1,4 @@
-#include <TL/Tempo.h>
+#include <mivo_core/TL/Tempo.h>
 
 namespace TL {
 

@@ -1,4 +1,4 @@
-#include <TL/Timeline.h>
+#include <mivo_core/TL/Timeline.h>
 
 #include <algorithm>
 

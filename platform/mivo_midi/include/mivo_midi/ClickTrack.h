@@ -1,10 +1,10 @@
 #pragma once
 
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_midi/MidiBuffer.h>
 #include <mivo_midi/PlayRegion.h>
-#include <mivo_midi/SongData.h>
 
-#include <TL/ClickGrid.h>
+#include <mivo_core/TL/ClickGrid.h>
 
 #include <cstdint>
 #include <mutex>
@@ -22,7 +22,7 @@ namespace mivo_midi {
 //   gives the click its sound: its first note on a downbeat is the accent, its
 //   first note on any other beat the plain click (the General MIDI wood blocks
 //   where it has none). The track's own notes are not played.
-// - A click region's value is a note value (TL/ClickResolution.h: 4 a quarter, 8
+// - A click region's value is a note value (mivo_core/TL/ClickResolution.h: 4 a quarter, 8
 //   an eighth, 6 a dotted quarter, 3 a dotted half): inside the region a click
 //   every such note, counted from each bar line, on exactly the ticks where the
 //   edit grid puts its positions (TL::NextClickTick). Where regions overlap, the

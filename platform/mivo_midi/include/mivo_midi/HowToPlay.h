@@ -1,10 +1,10 @@
 #pragma once
 
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_midi/PlayRegion.h>
-#include <mivo_midi/SongData.h>
 #include <mivo_midi/UserControls.h>
 
-#include <TL/Timeline.h>
+#include <mivo_core/TL/Timeline.h>
 
 #include <cstdint>
 #include <mutex>

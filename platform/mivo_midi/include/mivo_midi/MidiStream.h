@@ -1,7 +1,7 @@
 #pragma once
 
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_midi/MidiBuffer.h>
-#include <mivo_midi/SongData.h>
 #include <mivo_midi/TrackMutes.h>
 
 #include <array>

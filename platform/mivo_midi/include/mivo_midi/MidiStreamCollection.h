@@ -1,7 +1,7 @@
 #pragma once
 
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/MidiStream.h>
-#include <mivo_midi/ShowData.h>
 #include <mivo_midi/TrackMutes.h>
 
 #include <kit/NumericStringCompare.h>

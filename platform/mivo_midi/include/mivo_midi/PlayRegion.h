@@ -14,6 +14,6 @@ template <typename Value> struct PlayRegion {
 
 using TempoScaleRegion = PlayRegion<double>;
 using TranspositionRegion = PlayRegion<int>;
-using ClickRegion = PlayRegion<int>; // the click's note value (TL/ClickResolution.h)
+using ClickRegion = PlayRegion<int>; // the click's note value (mivo_core/TL/ClickResolution.h)
 
 } // namespace mivo_midi

@@ -3,7 +3,7 @@
 #include <mivo_player_core/FlowRegion.h>
 #include <mivo_player_core/LoopEventList.h>
 
-#include <CL/Osc.h>
+#include <mivo_core/CL/Osc.h>
 #include <mivo_midi/PlayRegion.h>
 
 #include <vector>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <mivo_audio/VolumeType.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
-#include <CL/NetworkPath.h>
-#include <CL/OutputPath.h>
-#include <CL/SongLog.h>
-#include <TL/BarsBeats.h>
-#include <TL/Timeline.h>
-#include <TL/TimelineSequence.h>
-#include <cmn/MivoEvent.h>
 #include <kit/NumericStringCompare.h>
 #include <kit/Types.h>
-#include <midi_commands/LearnedCommand.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/CL/OutputPath.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/TL/Timeline.h>
+#include <mivo_core/TL/TimelineSequence.h>
+#include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/MidiEndPoint.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_midi/midi_commands/LearnedCommand.h>
 #include <mivo_player_core/queries/LoadRepairs.h>
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <midi_commands/LearnedCommand.h>
+#include <mivo_midi/midi_commands/LearnedCommand.h>
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <mivo_audio/PlayerOutputInterface.h>
-#include <mivo_audio/VolumeType.h>
 #include <mivo_player_core/ActiveSongNumber.h>
+#include <mivo_player_core/mivo_audio/PlayerOutputInterface.h>
+#include <mivo_player_core/mivo_audio/VolumeType.h>
 
 #include <mivo_midi/ErrorCallbackSlot.h>
 #include <mivo_midi/UserControls.h>

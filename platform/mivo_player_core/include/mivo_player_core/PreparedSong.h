@@ -2,7 +2,7 @@
 
 #include <mivo_player_core/FlowPlan.h>
 
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
 #include <cstdint>
 #include <optional>

@@ -10,10 +10,10 @@
 #include <mivo_player_core/PreparedSong.h>
 
 #include <kit/Lock.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/PlayRegion.h>
-#include <mivo_midi/ShowData.h>
 
-#include <CL/Osc.h>
+#include <mivo_core/CL/Osc.h>
 #include <mivo_midi/MidiBuffer.h>
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include <mivo_player_core/queries/ClickResolutions.h>
 
-#include <CL/ChangeLog.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 
 #include <algorithm>
 

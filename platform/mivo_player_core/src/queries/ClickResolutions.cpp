@@ -1,6 +1,6 @@
 #include <mivo_player_core/queries/ClickResolutions.h>
 
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include <mivo_player_core/queries/EditGrid.h>
 
-#include <CL/SongLog.h>
-#include <TL/ClickGrid.h>
-#include <mivo_midi/SongData.h>
+#include <mivo_core/CL/SongLog.h>
+#include <mivo_core/TL/ClickGrid.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
 #include <algorithm>
 #include <cstdint>

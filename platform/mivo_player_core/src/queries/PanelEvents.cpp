@@ -1,7 +1,7 @@
 #include <mivo_player_core/queries/PanelEvents.h>
 
-#include <CL/ChangeLog.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 
 namespace mivo_ext::queries {
 

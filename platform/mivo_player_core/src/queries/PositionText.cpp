@@ -1,6 +1,6 @@
 #include "PositionText.h"
 
-#include <mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 
 namespace mivo_ext::queries::detail {
 

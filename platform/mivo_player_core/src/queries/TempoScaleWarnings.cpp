@@ -2,8 +2,8 @@
 
 #include "PositionText.h"
 
-#include <CL/ChangeLog.h>
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 
 #include <cmath>
 #include <cstdio>

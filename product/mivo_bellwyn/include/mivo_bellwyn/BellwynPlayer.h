@@ -5,7 +5,7 @@
 #include <mivo_midi_app_core/StandardMidiPlayer.h>
 #include <mivo_player_core/InterfacePlayerTransport.h>
 
-#include <mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/TimeSource.h>
 
 #include <memory>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/HowToPlayWithMidiClock.h>
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutputWin32.h>
 #include <mivo_midi/MidiStreamCollection.h>
 #include <mivo_midi/OutputKind.h>
 #include <mivo_midi/RecorderSink.h>
-#include <mivo_midi/ShowData.h>
 #include <mivo_midi/SongFeeder.h>
 #include <mivo_midi/StandardMidiClockImpl.h>
 #include <mivo_midi/UserControls.h>

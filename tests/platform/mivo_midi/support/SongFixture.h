@@ -1,11 +1,11 @@
 #pragma once
 
-#include <mivo_midi/ShowData.h>
-#include <mivo_midi/SongData.h>
-#include <mivo_midi/VoiceTrack.h>
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/SongData.h>
+#include <mivo_core/mivo_midi/VoiceTrack.h>
 
-#include <TL/Meter.h>
-#include <TL/Tempo.h>
+#include <mivo_core/TL/Meter.h>
+#include <mivo_core/TL/Tempo.h>
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <TL/BarsBeats.h>
+#include <mivo_core/TL/BarsBeats.h>
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <TL/ClickResolution.h>
+#include <mivo_core/TL/ClickResolution.h>
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +11,7 @@ class SongData;
 
 namespace mivo_ext::queries {
 
-// A click edit's number is a note value (TL/ClickResolution.h): 4 a quarter, 8 an
+// A click edit's number is a note value (mivo_core/TL/ClickResolution.h): 4 a quarter, 8 an
 // eighth, 6 a dotted quarter, 3 a dotted half... Inside a click region the edit
 // grid (EditGrid.h) has one position per click, so a finer click lets edits be
 // placed more precisely, and the audible click sounds on those positions.

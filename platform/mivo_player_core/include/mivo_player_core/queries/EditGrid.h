@@ -1,6 +1,6 @@
 #pragma once
 
-#include <TL/BarsBeats.h>
+#include <mivo_core/TL/BarsBeats.h>
 
 #include <vector>
 
@@ -21,7 +21,7 @@ namespace mivo_ext::queries {
 // GetBarsBeats), the beats of its time signatures, and the closing position
 // below. Inside a click region
 // (CL::Click acting in this product, end after start, a click resolution of
-// TL/ClickResolution.h) the beats give way to the click: a position on every
+// mivo_core/TL/ClickResolution.h) the beats give way to the click: a position on every
 // click of TL::NextClickTick, the ticks the audible click sounds on, so a finer
 // click gives finer positions and a coarser one fewer. A bar's first tick and a
 // click region's own start and end stay positions, so the edge of a region can

@@ -2,7 +2,7 @@
 
 #include <mivo_player_core/queries/PanelEvents.h>
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmn/MivoEvent.h>
+#include <mivo_core/cmn/MivoEvent.h>
 
 #include <map>
 #include <memory>
