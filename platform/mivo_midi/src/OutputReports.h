@@ -44,7 +44,10 @@ public:
     void SetErrorCallback(ErrorCallbackSlot::Callback callback) { errors_.Set(std::move(callback)); }
     bool HasErrorCallback() const { return errors_.IsSet(); }
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback);
-    void SetRampEndedCallback(std::function<void(std::uint64_t)> callback) { rampEnded_ = std::move(callback); }
+    void SetRampEndedCallback(std::function<void(std::uint64_t)> callback)
+    {
+        rampEnded_ = std::move(callback);
+    }
     void SetCueCallback(std::function<void(std::uint32_t)> callback) { cueSounded_ = std::move(callback); }
     // The notifier starts. `tellAtOnce`: no thread sends in real time.
     void Start(MidiClock* clock, bool tellAtOnce, bool realTimeCues);
@@ -58,7 +61,10 @@ public:
     unsigned int Tick() const { return tick_.load(); }
     void SetTick(unsigned int tick) { tick_.store(tick); }
     // The tick becomes `tick` unless it has moved from `expected` meanwhile.
-    void ReplaceTick(unsigned int expected, unsigned int tick) { tick_.compare_exchange_strong(expected, tick); }
+    void ReplaceTick(unsigned int expected, unsigned int tick)
+    {
+        tick_.compare_exchange_strong(expected, tick);
+    }
     void IncreaseGuiDelay();
     void DecreaseGuiDelay();
 
