@@ -431,7 +431,7 @@ void MidiShowControl::SetConductorMode(bool on)
         conductorMode = on;
     }
     if (!on) {
-        notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+        SendClearPickupBeat();
     }
 }
 
@@ -458,7 +458,7 @@ void MidiShowControl::ClearExpectsPickupBeat()
         expectsPickupBeat = false;
         pickupCountdown = 0;
     }
-    notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+    SendClearPickupBeat();
 }
 
 bool MidiShowControl::GetExpectsPickupBeat()
@@ -499,7 +499,7 @@ void MidiShowControl::ProcessConductorPulse()
         }
     }
     if (cleared) {
-        notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+        SendClearPickupBeat();
     }
 }
 

@@ -310,3 +310,20 @@ SCENARIO_FLOW(theBannerCountsThePassesAsTheyAreHeard)
     QCOMPARE(passes[3], 2);
     QCOMPARE(passes[4], 2);
 }
+
+// A repeat where playback starts counts its first pass as well: pressing Play
+// ends the wait for a conductor's pickup beat, which must not blank the counter.
+SCENARIO_FLOW(aRepeatWherePlayStartsShowsItsFirstPass)
+{
+    Rig rig;
+    QVERIFY(rig.Press("edit_repeat"));
+    QVERIFY(rig.Press(rig.Tool(QStringLiteral("RepeatTool"))->GetQmlObject(), QStringLiteral("okButton")));
+    rig.Settle();
+    QVERIFY(rig.Press("playButton"));
+    QVERIFY(rig.AdvanceSeconds(0.6));
+    rig.Settle();
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|2"));
+    QCOMPARE(rig.Shown("flowControlLabel").toString() + QLatin1Char(' ')
+            + rig.Shown("flowControlValue").toString(),
+        QStringLiteral("REPEAT 1"));
+}

@@ -752,6 +752,20 @@ void ShowControl::SendOrHoldStatus_(const FlowStatusChange& change)
     SendStatus_(change.status, std::nullopt);
 }
 
+void ShowControl::SendClearPickupBeat()
+{
+    std::lock_guard order(statusSendMutex_);
+    FlowStatus shown;
+    {
+        std::lock_guard lock(statusMutex_);
+        shown = sent_;
+    }
+    notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
+    if (!shown.label.empty()) {
+        notify::guiDispatcher.SendStatusFlowControl(shown.label, shown.value);
+    }
+}
+
 void ShowControl::SendStatus_(const FlowStatus& status, std::optional<std::uint64_t> bookedIn)
 {
     const bool vamping = status.label == "VAMP";

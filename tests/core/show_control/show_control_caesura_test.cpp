@@ -94,9 +94,11 @@ TEST(CaesuraConductor, WaitsForThePickupBeatWithoutStoppingTheFill)
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     notify::callbackDispatcher.Notify(notify::names::statusPulse, nullptr);
     EXPECT_FALSE(rig.control->GetExpectsPickupBeat());
-    // The hold shows the caesura's label: the buffer at the caesura has not sounded.
+    // The hold shows the caesura's label again once the wait ends: the buffer at
+    // the caesura has not sounded.
     EXPECT_EQ(gui.Take(),
-        (std::vector<std::string> { "flow:CAESURA:0", "flow:PickupBeat:0", "flow:ClearPickupBeat:0" }));
+        (std::vector<std::string> {
+            "flow:CAESURA:0", "flow:PickupBeat:0", "flow:ClearPickupBeat:0", "flow:CAESURA:0" }));
 }
 
 TEST(CaesuraConductor, HitInAutopilotIsRememberedOnceAndForgottenOnASeek)

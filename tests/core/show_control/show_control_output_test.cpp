@@ -30,9 +30,9 @@ TEST(ShowControlOutput, EditsAndACaesuraSoundInOrderThroughTheOutput)
         EXPECT_EQ(out.Sounding(), Ticks("0..1680,960..3600,4800..7440"));
         EXPECT_EQ(gui.Take(),
             (std::vector<std::string> { "flow:ClearPickupBeat:0", "flow:REPEAT:1", "flow:REPEAT:2", "flow::0",
-                "flow:CAESURA:0", "flow:ClearPickupBeat:0", "flow::0" }))
-            << "each play leaves conductor mode, which clears the pickup-beat status; the caesura's label "
-               "holds until playing on from it is heard";
+                "flow:CAESURA:0", "flow:ClearPickupBeat:0", "flow:CAESURA:0", "flow::0" }))
+            << "each play leaves conductor mode, which clears the pickup-beat status and shows the flow "
+               "status again; the caesura's label holds until playing on from it is heard";
     });
 }
 
@@ -82,13 +82,16 @@ TEST(ShowControlOutput, ConductorModeHoldsAtTheCaesuraUntilThePickupBeat)
         EXPECT_EQ(out.Sounding(), Ticks("0..1200"));
         // The caesura's label holds while the output waits at it; the pickup beat
         // (this thread) and the fill moving on (output thread) then clear both.
-        auto messages = gui.Take();
-        ASSERT_EQ(messages.size(), 4u);
+        // Whichever comes first, the banner ends empty: the clearing shows the
+        // caesura again only while the fill has not moved on.
+        const auto messages = gui.Take();
+        ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ(messages[0], "flow:CAESURA:0");
         EXPECT_EQ(messages[1], "flow:PickupBeat:0");
-        std::sort(messages.begin() + 2, messages.end());
-        EXPECT_EQ(messages[2], "flow::0");
-        EXPECT_EQ(messages[3], "flow:ClearPickupBeat:0");
+        const std::vector<std::string> rest(messages.begin() + 2, messages.end());
+        const std::vector<std::string> fillFirst { "flow::0", "flow:ClearPickupBeat:0" };
+        const std::vector<std::string> beatFirst { "flow:ClearPickupBeat:0", "flow:CAESURA:0", "flow::0" };
+        EXPECT_TRUE(rest == fillFirst || rest == beatFirst) << ::testing::PrintToString(rest);
         out.output->DisarmPlayback();
     });
 }

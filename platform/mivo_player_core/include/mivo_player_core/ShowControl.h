@@ -156,6 +156,10 @@ public:
     bool GetMarkerAtOrBefore(unsigned int tick, unsigned int* markerTick);
 
 protected:
+    // Sends "ClearPickupBeat", which empties the banner's label whatever it
+    // showed, then the flow status the song is in again (a repeat's pass, a
+    // caesura), so that pressing Play never blanks a counter that still holds.
+    void SendClearPickupBeat();
     virtual void ResetControlVariables();
     // The newest entry of the caesura countdown stack; std::logic_error when empty.
     virtual const CountdownCaesura& GetCaesuraCountdown();
