@@ -1,65 +1,39 @@
-// The set-up of MidiOutput: its sink, its threads, its errors.
+// The set-up of MidiOutput: its roles, its sink, its threads, its errors.
 
-#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/OutputKind.h>
 
 #include "ClockLink.h"
-#include "ControllerNumbers.h"
 #include "Diagnostics.h"
-#include "MidiOutputThreadState.h"
-#include "OutputCommand.h"
+#include "OutputPreparing.h"
 #include "OutputReports.h"
+#include "OutputSender.h"
 #include "OutputTransport.h"
-#include "PulseReport.h"
-#include "PulseScheduler.h"
-#include "RealtimePriority.h"
-#include "SendItem.h"
-#include "SpscRing.h"
-#include "StatusNotifier.h"
-
-#include <mivo_midi/SteadyTimeSource.h>
-
-#include <pthread.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cmath>
-#include <exception>
 
 namespace mivo_midi {
 
-using detail::OutputCommand;
-using detail::PulseReport;
-using detail::SendItem;
-using detail::StatusNotifier;
-using TimePoint = TimeSource::TimePoint;
+static_assert(MidiOutput::kMaxTracks == detail::OutputSender::kMaxTracks);
 
 MidiOutput::MidiOutput(unsigned char outputKind, FillBufferCallback fillBuffer, GuiTickCallback guiTick,
     OutputStoppedCallback outputStopped, ConductorIdleOffCallback conductorIdleOff,
     CheckCaesuraCallback checkCaesura, MidiClock& clock, std::recursive_mutex* playerLock)
-    : fillBuffer_(std::move(fillBuffer))
-    , outputStopped_(std::move(outputStopped))
-    , conductorIdleOff_(std::move(conductorIdleOff))
-    , checkCaesura_(std::move(checkCaesura))
-    , clock_(&clock)
-    , playerLock_(playerLock)
+    : clock_(&clock)
     , options_(MidiOutputOptions::GetDefaults())
-    , reports_(std::make_unique<detail::OutputReports>(std::move(guiTick)))
+    , timeSource_(clock.GetTimeSource())
     , actualKind_(outputKind)
-    , commands_(std::make_unique<detail::SpscRing<OutputCommand, 4096>>())
+    , reports_(std::make_unique<detail::OutputReports>(std::move(guiTick)))
     , transport_(std::make_unique<detail::OutputTransport>())
-    , sendRing_(std::make_unique<detail::SpscRing<SendItem, 16384>>())
-    , senderWait_(clock.GetTimeSource()->MakeWaiter())
-    , state_(std::make_unique<ThreadState>())
+    , sender_(std::make_unique<detail::OutputSender>(*reports_, timeSource_, timeSource_->MakeWaiter()))
+    , preparing_(std::make_unique<detail::OutputPreparing>(
+          detail::OutputPreparing::Callbacks { std::move(fillBuffer), std::move(outputStopped),
+              std::move(conductorIdleOff), std::move(checkCaesura) },
+          playerLock, *transport_, *reports_, *sender_))
 {
-    if (!senderWait_) {
-        senderWait_ = std::make_shared<SteadyTimeSource>();
-    }
     clockLink_ = clock.AttachOutput(this);
-    timeSource_ = clock.GetTimeSource();
 }
 
 MidiOutput::~MidiOutput()
@@ -73,7 +47,7 @@ MidiOutput::~MidiOutput()
     StopThread();
     // The sink completes its own output (a WAV file's header) when destroyed,
     // and may report while this output is still whole.
-    sink_.reset();
+    sender_->ReplaceSink(nullptr).reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -81,15 +55,9 @@ MidiOutput::~MidiOutput()
 void MidiOutput::Initialize(unsigned char outputKind)
 {
     StopThread();
-    std::shared_ptr<MidiSink> old;
-    {
-        // A command posted meanwhile runs on its caller's thread (there is no
-        // output thread yet), under commandMutex_: it reaches the old sink or
-        // the new one whole, or none.
-        std::lock_guard lock(commandMutex_);
-        old = std::move(sink_);
-    }
-    old.reset();
+    // A command posted meanwhile runs on its caller's thread (there is no output
+    // thread yet): it reaches the old sink or the new one whole, or none.
+    sender_->ReplaceSink(nullptr).reset();
     failureReason_.clear();
     auto fallBack = [&](const std::string& what) {
         const std::string text = what + " is not available (" + failureReason_
@@ -137,8 +105,8 @@ void MidiOutput::Initialize(unsigned char outputKind)
                 clock_->SetTimeSource(
                     std::make_shared<ManualTimeSource>(ManualTimeSource::Mode::AutoAdvance));
             }
-            std::lock_guard commands(commandMutex_);
             timeSource_ = clock_->GetTimeSource();
+            sender_->SetTimeSource(timeSource_);
         }
     }
     StartThread();
@@ -149,16 +117,15 @@ void MidiOutput::SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind)
     if (sink) {
         sink->SetErrorReport(SinkErrorReport());
     }
-    std::lock_guard lock(commandMutex_);
-    sink_ = std::move(sink);
+    sender_->ReplaceSink(std::move(sink));
     actualKind_.store(kind);
 }
 
 void MidiOutput::SetAudioDevice(const std::string& device)
 {
     options_.audioDevice = device;
-    if (sink_) {
-        sink_->UseAudioDevice(device);
+    if (MidiSink* sink = sender_->Sink()) {
+        sink->UseAudioDevice(device);
     }
 }
 
@@ -169,43 +136,33 @@ void MidiOutput::CreateRecorderOutput()
 
 RecorderSink* MidiOutput::GetRecorder() const
 {
-    return dynamic_cast<RecorderSink*>(sink_.get());
+    return dynamic_cast<RecorderSink*>(sender_->Sink());
 }
 
 void MidiOutput::StartThread()
 {
-    if (threadRunning_.load() || !clock_ || !sink_) {
+    if (preparing_->IsRunning() || !clock_ || !sender_->Sink()) {
         return;
     }
     transport_->Restart();
-    senderThreaded_ = timeSource_->IsRealTime();
-    reports_->Start(clock_, !senderThreaded_, options_.realTimePriority && senderThreaded_);
-    {
-        // From here on a command goes into the ring: a caller that is running one
-        // on its own thread (Post without a thread) finishes before the threads
-        // start, and none begins while they run.
-        std::lock_guard lock(commandMutex_);
-        threadRunning_.store(true);
-    }
-    if (senderThreaded_) {
-        StartSender();
-    }
-    thread_ = std::thread([this] { ThreadMain(); });
+    const bool realTime = timeSource_->IsRealTime();
+    reports_->Start(clock_, !realTime, options_.realTimePriority && realTime);
+    sender_->Open(realTime, options_.realTimePriority, options_.spinMicroseconds);
+    // On a stepped clock the preparing thread sends too, each pulse as it comes:
+    // nothing is handed over ahead that a test or a render would have to step through.
+    const auto lookAhead = realTime ? std::chrono::duration_cast<TimeSource::Duration>(
+                               std::chrono::milliseconds(std::max(0, options_.lookAheadMilliseconds)))
+                                    : TimeSource::Duration::zero();
+    preparing_->Start(*clock_, timeSource_, lookAhead);
 }
 
 void MidiOutput::StopThread()
 {
-    if (thread_.joinable()) {
+    if (preparing_->IsRunning()) {
         transport_->Quit();
-        timeSource_->Wake();
-        thread_.join();
+        preparing_->Join();
     }
-    {
-        // Commands that came in after the thread's last look go out directly.
-        std::lock_guard lock(commandMutex_);
-        threadRunning_.store(false);
-        ProcessCommands();
-    }
+    sender_->Close();
     reports_->Stop();
     transport_->Ended();
 }
@@ -226,7 +183,7 @@ std::chrono::milliseconds MidiOutput::ThreadWait() const
 
 bool MidiOutput::OnOutputThread() const
 {
-    return threadRunning_.load() && threadId_.load() == std::this_thread::get_id();
+    return preparing_->OnThread();
 }
 
 // ---------------------------------------------------------------- errors
@@ -256,14 +213,6 @@ void MidiOutput::ReportEngineError(const std::string& text) const
     reports_->Error(text);
 }
 
-void MidiOutput::ReportFromOutputThread(const char* what, const char* detail)
-{
-    if (OnOutputThread() && reports_->PostError(what, detail)) {
-        return;
-    }
-    ReportEngineError(detail ? std::string(what) + ": " + detail : std::string(what));
-}
-
 MidiSink::ErrorReport MidiOutput::SinkErrorReport()
 {
     return [this](const char* what, const char* detail) { ReportSinkError(what, detail); };
@@ -271,19 +220,19 @@ MidiSink::ErrorReport MidiOutput::SinkErrorReport()
 
 void MidiOutput::ReportSinkError(const char* what, const char* detail)
 {
-    if (senderRunning_.load() && senderId_.load() == std::this_thread::get_id()
-        && reports_->PostErrorFromSender(what, detail)) {
+    if (sender_->OnSendingThread() && reports_->PostErrorFromSender(what, detail)) {
         return;
     }
-    ReportFromOutputThread(what, detail);
+    preparing_->Report(what, detail);
 }
 
 std::vector<std::string> MidiOutput::GetTrackManuAndSubType(unsigned short /*trackId*/)
 {
-    if (!sink_) {
+    const MidiSink* sink = sender_->Sink();
+    if (!sink) {
         return {};
     }
-    return { sink_->GetManufacturer(), sink_->GetSubType() };
+    return { sink->GetManufacturer(), sink->GetSubType() };
 }
 
 void MidiOutput::PrepareForExit()
@@ -296,23 +245,18 @@ void MidiOutput::PrepareForExit()
 bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (commandsDone_.load() < commandsPosted_.load() || transport_->PrimePending()) {
-        if (!threadRunning_.load()) {
+    while (!sender_->CommandsDone() || transport_->PrimePending()) {
+        if (!preparing_->IsRunning()) {
             return !transport_->PrimePending();
         }
-        if (!senderThreaded_) {
-            std::lock_guard park(parkMutex_);
-            if (parked_) {
-                // The thread waits for the player's lock: its commands are ours to send.
-                SendDue(timeSource_->Now());
-                continue;
-            }
+        if (preparing_->SendWhileParked()) {
+            continue;
         }
         if (std::chrono::steady_clock::now() >= until) {
             return false;
         }
         timeSource_->Wake();
-        WakeSender();
+        sender_->Wake();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -320,17 +264,27 @@ bool MidiOutput::WaitUntilIdle(std::chrono::milliseconds limit)
 
 std::chrono::nanoseconds MidiOutput::GetOutputThreadCpuTime() const
 {
-    if (!threadRunning_.load()) {
-        return std::chrono::nanoseconds(0);
-    }
-    auto& thread = const_cast<std::thread&>(senderRunning_.load() ? sender_ : thread_);
-    clockid_t id {};
-    if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) {
-        return std::chrono::nanoseconds(0);
-    }
-    timespec ts {};
-    clock_gettime(id, &ts);
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    return sender_->IsRunning() ? sender_->CpuTime() : preparing_->CpuTime();
+}
+
+bool MidiOutput::HasSendingThread() const
+{
+    return sender_->IsRunning();
+}
+
+std::thread::id MidiOutput::GetSendingThreadId() const
+{
+    return sender_->ThreadId();
+}
+
+std::size_t MidiOutput::GetLateHandovers() const
+{
+    return sender_->LateHandovers();
+}
+
+bool MidiOutput::IsFillingOnThisThread() const
+{
+    return preparing_->IsFillingOnThisThread();
 }
 
 } // namespace mivo_midi

@@ -1,34 +1,13 @@
-// The transport hand-shake of MidiOutput: priming, arming and disarming, asked
-// for on the player's threads and answered by the preparing thread.
+// The transport of MidiOutput as the player's threads see it: priming, arming,
+// disarming and refills, asked for here and answered by the preparing thread.
 
-#include <mivo_core/mivo_midi/MidiEvent.h>
 #include <mivo_midi/MidiOutput.h>
 
-#include "ClockLink.h"
-#include "ControllerNumbers.h"
-#include "Diagnostics.h"
-#include "MidiOutputThreadState.h"
-#include "OutputCommand.h"
+#include "OutputPreparing.h"
 #include "OutputReports.h"
 #include "OutputTransport.h"
-#include "PulseReport.h"
-#include "PulseScheduler.h"
-#include "RealtimePriority.h"
-#include "SendItem.h"
-#include "SpscRing.h"
-#include "StatusNotifier.h"
-
-#include <algorithm>
-#include <cmath>
-#include <exception>
 
 namespace mivo_midi {
-
-using detail::OutputCommand;
-using detail::PulseReport;
-using detail::SendItem;
-using detail::StatusNotifier;
-using TimePoint = TimeSource::TimePoint;
 
 bool MidiOutput::PlaybackIsActive() const
 {
@@ -48,11 +27,7 @@ bool MidiOutput::GetPrimeBuffersInProgress() const
 
 bool MidiOutput::WaitForPriming()
 {
-    if (OnOutputThread()) {
-        // Nobody else fills for this thread: what is asked of it is done now.
-        if (transport_->Look().primeAsked) {
-            DoPrime();
-        }
+    if (preparing_->PrimeIfOnThread()) {
         return true;
     }
     if (transport_->WaitForPriming(ThreadWait())) {
@@ -65,40 +40,7 @@ bool MidiOutput::WaitForPriming()
 void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
 {
     (void)lock; // outputLock is held by the caller; the output never takes it.
-    if (OnOutputThread()) {
-        transport_->AskPrime();
-        DoPrime();
-        return;
-    }
-    std::lock_guard park(parkMutex_);
-    transport_->AskPrime();
-    if (!threadRunning_.load()) {
-        transport_->PrimeDone(transport_->TakePrime());
-        return;
-    }
-    if (parked_) {
-        // The thread waits for the player's lock and fills nothing until it has it.
-        DoPrime();
-        return;
-    }
-    timeSource_->Wake();
-}
-
-void MidiOutput::DoPrime()
-{
-    // Not under outputLock: the player waits for the end of priming holding it.
-    const std::uint64_t request = transport_->TakePrime();
-    // Where the seek before this request put the output: a seek made while the
-    // prime fills has the last word on where playback starts.
-    const unsigned int seekedTick = reports_->Tick();
-    ClearRing();
-    FillAhead();
-    // Told before the prime counts as done: whoever waited for it and seeks next
-    // must not find its tick overwritten by this older one afterwards.
-    if (ringCount_ > 0 && !transport_->IsPlaying()) {
-        reports_->ReplaceTick(seekedTick, Front().GetTickIndex());
-    }
-    transport_->PrimeDone(request);
+    preparing_->Prime();
 }
 
 void MidiOutput::Seek(unsigned int tick)
@@ -110,7 +52,7 @@ void MidiOutput::Seek(unsigned int tick)
 
 bool MidiOutput::ArmPlayback()
 {
-    if (!threadRunning_.load()) {
+    if (!preparing_->IsRunning()) {
         return false;
     }
     transport_->Arm(timeSource_->Now());
@@ -121,7 +63,7 @@ bool MidiOutput::ArmPlayback()
 void MidiOutput::DisarmPlayback()
 {
     transport_->Disarm();
-    if (!threadRunning_.load() || OnOutputThread()) {
+    if (!preparing_->IsRunning() || OnOutputThread()) {
         return; // the output thread stops when it looks next
     }
     timeSource_->Wake();
@@ -134,6 +76,33 @@ void MidiOutput::DisarmPlayback()
 unsigned int MidiOutput::GetTickIndex() const
 {
     return reports_->Tick();
+}
+
+bool MidiOutput::BeginRefill(std::optional<unsigned int>& resumeTick)
+{
+    resumeTick.reset();
+    transport_->HoldFill(true);
+    if (!preparing_->IsRunning() || OnOutputThread()) {
+        return false;
+    }
+    const std::uint64_t request = transport_->AskRefill();
+    if (request == 0) {
+        return false; // nothing plays
+    }
+    timeSource_->Wake();
+    bool answered = false;
+    const bool refilled = transport_->WaitForRefill(request, ThreadWait(), answered, resumeTick);
+    if (!answered) {
+        ReportEngineError("the MIDI output thread did not answer a refill within "
+            + std::to_string(ThreadWait().count()) + " ms; what was prepared plays out first");
+    }
+    return refilled;
+}
+
+void MidiOutput::EndRefill()
+{
+    transport_->HoldFill(false);
+    timeSource_->Wake();
 }
 
 } // namespace mivo_midi

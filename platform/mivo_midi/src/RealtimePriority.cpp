@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <cstring>
 
@@ -25,6 +26,20 @@ std::string RequestRealtimePriority(const char* role)
     // Wake-ups as close to the deadline as the kernel can (default slack is 50 us).
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     return RequestRealtimePriorityFor(pthread_self(), role);
+}
+
+std::chrono::nanoseconds ThreadCpuTime(const std::thread& thread)
+{
+    if (!thread.joinable()) {
+        return std::chrono::nanoseconds(0);
+    }
+    clockid_t id {};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread).native_handle(), &id) != 0) {
+        return std::chrono::nanoseconds(0);
+    }
+    timespec ts {};
+    clock_gettime(id, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 } // namespace mivo_midi::detail

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace mivo_midi::detail {
 
@@ -12,5 +14,7 @@ namespace mivo_midi::detail {
 std::string RequestRealtimePriorityFor(pthread_t thread, const char* role);
 // The same for the calling thread, which also gets the finest timer slack.
 std::string RequestRealtimePriority(const char* role);
+// The CPU time `thread` has used so far (0 for one not running).
+std::chrono::nanoseconds ThreadCpuTime(const std::thread& thread);
 
 } // namespace mivo_midi::detail

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mivo_midi/ErrorCallbackSlot.h>
-#include <mivo_midi/GainRamp.h>
 #include <mivo_midi/MidiBuffer.h>
 #include <mivo_midi/MidiClock.h>
 #include <mivo_midi/MidiOutputOptions.h>
@@ -10,11 +9,8 @@
 #include <mivo_midi/TimeSource.h>
 #include <mivo_midi/TrackMutes.h>
 
-#include <array>
 #include <atomic>
-#include <bitset>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,42 +25,36 @@ namespace mivo_midi {
 
 namespace detail {
 struct ClockLink;
-class StatusNotifier;
-class OutputTransport;
+class OutputPreparing;
 class OutputReports;
-struct OutputCommand;
-struct PulseReport;
-class PulseScheduler;
-struct SendItem;
-template <typename T, std::size_t N> class SpscRing;
+class OutputSender;
+class OutputTransport;
 } // namespace detail
 
-// The MIDI output of a player. Its output thread (the preparing thread) asks the
-// player for buffers of one MIDI clock each (through the fill-buffer callback),
-// follows the clock to the time of each buffer, and hands every event of the
-// buffer, stamped with its own time within the clock (never all at the clock
-// edge), to the sending thread through a lock-free ring, a look-ahead ahead of
-// time. The sending thread waits for each event's time and sends it to the sink.
-//
-// The sending thread only sends: it never allocates, takes a lock (not even a
-// try-lock), sleeps except its timed wait, throws, or writes to a file or the
-// console. Commands from other threads (mixer values, silences, the master
-// gain) reach it through a lock-free ring and are heard at once; so are the
-// mixer's mutes, which it applies to each event as it sends it; a stop drops
-// what is queued and silences what sounds. A new tempo hands what is queued
-// over again with the new timing, and a refill (BeginRefill: a transposition,
-// reloaded edits, a seek) drops it and fills again; both are heard from the next
-// MIDI clock on. What reports the position (the GUI
-// tick, the tick index, a caesura reached) follows what has been sent, not what
-// was prepared. The five callbacks run on the preparing thread, which may wait
-// for the player's locks. A time source that is not real time (stepped tests, a
-// WAV render) has no deadlines to keep: there is no sending thread then, and the
-// preparing thread runs the sending thread's code itself (SendDue) up to the time
-// it has stepped to, each pulse as it comes, and the render advances with it.
+// The MIDI output of a player. It has four roles, each a class of its own
+// under src/:
+// - the preparing (output) thread, OutputPreparing: asks the player for buffers
+//   of one MIDI clock each (the fill-buffer callback), follows the clock and
+//   hands every event, stamped with its own time within the clock, to the
+//   sender a look-ahead ahead of time; a new tempo hands what was handed over
+//   again retimed, a refill (BeginRefill) drops it and fills again, both heard
+//   from the next MIDI clock on;
+// - the real-time sender, OutputSender: sends each event at its time and
+//   applies the mixer (values, mutes, click level, master gain) as it does;
+//   commands from other threads reach it through a lock-free ring and are heard
+//   at once; its thread never allocates, locks, throws or calls anybody;
+// - the transport hand-shake, OutputTransport: arming, disarming, priming,
+//   refills, asked for here and answered by the preparing thread;
+// - the reports, OutputReports: the position, status, cues and errors, told
+//   when they sound rather than when they were prepared.
+// A time source that is not real time (stepped tests, a WAV render) has no
+// deadlines to keep: there is no sending thread then, and the preparing thread
+// runs the sender's code itself up to the time it has stepped to.
 //
 // Threads: the player's transport calls (GUI thread), the preparing thread and
-// the sending thread. Every public operation may be called from any thread but
-// the sending thread, unless its comment says otherwise.
+// the sending thread. The five callbacks run on the preparing thread, which may
+// wait for the player's locks. Every public operation may be called from any
+// thread but the sending thread, unless its comment says otherwise.
 class MidiOutput {
 public:
     using FillBufferCallback = std::function<void(MidiBuffer&)>;
@@ -150,7 +140,7 @@ public:
     void PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock);
     // True on the thread that runs the fill-buffer callback of this output now: a
     // change made from inside the fill is in the buffers it fills already.
-    bool IsFillingOnThisThread() const { return fillingThread_.load() == std::this_thread::get_id(); }
+    bool IsFillingOnThisThread() const;
     // The tick priming starts from (what GetTickIndex shows until playing).
     void Seek(unsigned int tick);
     // Plays the buffers as the clock reaches them. False when the output has no thread.
@@ -192,8 +182,8 @@ public:
     // Listed tracks get their flag; every other track is unmuted.
     void SetMutedTracks(const std::map<unsigned short, bool>& muted);
     void SetMutedTracks(const TrackMutes& muted);
-    bool IsTrackMuted(unsigned short trackId) const { return mutes_.IsMuted(trackId); }
-    const TrackMutes& GetMutedTracks() const { return mutes_; }
+    bool IsTrackMuted(unsigned short trackId) const;
+    const TrackMutes& GetMutedTracks() const;
     // The click volume (0-1): scales the velocity of each click as it is sent
     // (BufferEvent::click), and at 0 no click sounds. Heard from the next click.
     void SetClickLevel(double level);
@@ -252,12 +242,12 @@ public:
     // there is one, else the output thread).
     std::chrono::nanoseconds GetOutputThreadCpuTime() const;
     // Whether a sending thread of its own sends (a real-time time source).
-    bool HasSendingThread() const { return senderRunning_.load(); }
+    bool HasSendingThread() const;
     // The sending thread's id (tests instrument it); default while there is none.
-    std::thread::id GetSendingThreadId() const { return senderId_.load(); }
+    std::thread::id GetSendingThreadId() const;
     // Events the sending thread got only after their time: the preparing thread
     // fell behind by more than the look-ahead.
-    std::size_t GetLateHandovers() const { return lateHandovers_.load(); }
+    std::size_t GetLateHandovers() const;
 
     // The clock is being destroyed (with the clock link's mutex held): the thread
     // is stopped and joined, and the output goes on without a clock (commands
@@ -267,7 +257,7 @@ public:
 protected:
     void SetSink(std::shared_ptr<MidiSink> sink, unsigned char kind);
     void SetFailureReason(const std::string& why) { failureReason_ = why; }
-    // Any thread but the output thread (that one uses ReportFromOutputThread).
+    // Any thread but the output thread.
     void ReportEngineError(const std::string& text) const;
     bool HasErrorCallback() const;
     // What a sink of this output reports to: the error callback, from the output
@@ -276,195 +266,30 @@ protected:
     void CreateRecorderOutput();
 
 private:
-    struct TrackState {
-        std::uint8_t channel = 0xFF;
-        std::int16_t volume = -1;
-        std::int16_t pan = -1;
-        std::int16_t program = -1;
-        std::int16_t songProgram = -1; // the song's last program on the track
-    };
-
     std::chrono::milliseconds ThreadWait() const;
     void StartThread();
     void StopThread();
-    void ThreadMain();
     bool OnOutputThread() const;
-
-    void Post(const detail::OutputCommand& command);
-    void Execute(const detail::OutputCommand& command, TimeSource::TimePoint now);
-    void ProcessCommands();
-
-    void DoPrime();
-    bool FillOne();
-    void FillAhead();
-    void ClearRing();
-    MidiBuffer& Front() { return ring_[ringHead_]; }
-
-    void StartPlaying();
-    void StopPlaying(bool stoppedBySelf);
-    void StopBySelf(bool atCaesura);
-    void CallStoppedCallback(std::uint64_t disarmGeneration);
-    // False when the clock's state could not be read this instant (busy).
-    bool RefreshClock();
-    bool ConductorCaesuraAt(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime);
-    void PlayPulse(TimeSource::TimePoint pulseTime);
-    bool WaitWhilePlaying(TimeSource::TimePoint until);
-
-    // --- Flushing what was prepared (MidiOutputRefill.cpp) ---
-    // Preparing thread: serves BeginRefill.
-    void HandleRefillRequest();
-    // Preparing thread: the pulses handed over but not started are handed over
-    // again with the period the clock has now (the user changed the tempo).
-    void RetimeHandedOver();
-    // Preparing thread: the sending thread drops every pulse handed over after
-    // the one it has started (`started`); false when it is gone.
-    bool CutHandedOver(std::uint64_t& started);
-    // Preparing thread: the kept pulses [from, to) (oldest first) that a cut
-    // dropped are handed over again as they were.
-    void HandOverAgain(std::size_t from, std::size_t to);
-    // Preparing thread: the kept pulse `index` (from the oldest) is handed over
-    // at the scheduler's next pulse; false when there is none or the sending
-    // thread is gone.
-    bool HandOverAtNextPulse(std::size_t index);
-    // Index (from the oldest) of the first kept pulse of this run after `seq`.
-    std::size_t FirstHandedAfter(std::uint64_t seq) const;
-    void KeepHandedPulse(std::uint64_t seq, const detail::PulseScheduler& before, const MidiBuffer& buffer);
-    // Preparing thread: the pulse and its events go to the sending thread, its
-    // report waits until it sounds. False when playback stopped meanwhile.
-    bool HandOverPulse(const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing,
-        std::uint64_t seq, detail::PulseReport report);
-    detail::PulseReport MakePulseReport(
-        const MidiBuffer& buffer, TimeSource::TimePoint pulseTime, double spacing);
-    static TimeSource::TimePoint EventTime(const BufferEvent& event, unsigned int tick,
-        unsigned int ticksPerClock, TimeSource::TimePoint pulseTime, double spacing);
-    // After a refill, every note sounding goes off at the pulse (before its events).
-    void ReleaseAtPulse(TimeSource::TimePoint pulseTime);
-    void ReleaseSounding(TimeSource::TimePoint when);
-
-    // --- The sending thread (MidiOutputSender.cpp) ---
-    void StartSender();
-    void StopSender();
-    void SenderMain();
-    // The thread that sends: executes the commands, then sends everything due
-    // up to `now`; returns when the next item falls due (max: none is queued).
-    TimeSource::TimePoint SendDue(TimeSource::TimePoint now);
-    // Preparing thread: without a sending thread (a stepped clock) it runs
-    // SendDue up to the time now and returns when it next has something to do;
-    // with one, does nothing (max).
-    TimeSource::TimePoint DriveSender();
-    // Sleeps (and at the end spins) until `until`, or less when woken, a
-    // command comes or what it waits to send was dropped.
-    void SenderSleepUntil(TimeSource::TimePoint until, std::uint64_t epoch);
-    // Preparing thread: false when playback stopped or the thread quits meanwhile.
-    bool PushToSender(detail::SendItem item);
-    // Preparing thread: the sending thread drops what it has not sent yet and
-    // silences what sounds; returns once it has.
-    void FlushAndSilence();
-    void WakeSender();
-    // Preparing thread: waits until `until`, the next report or (without a
-    // sending thread) the next item to send, whichever is first.
-    void PrepareWaitUntil(TimeSource::TimePoint until);
-
-    void SendEvent(const BufferEvent& event, TimeSource::TimePoint scheduled);
-    void Emit(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId,
-        TimeSource::TimePoint scheduled);
-    void ApplyTrackSettings(unsigned short trackId, TimeSource::TimePoint when);
-    void SilenceAll(TimeSource::TimePoint when);
-    void SilenceTrack(unsigned short trackId, TimeSource::TimePoint when);
-    // The thread that sends: releases the notes of muted tracks.
-    void ReleaseMutedTracks(TimeSource::TimePoint when);
-
-    // Output thread: the text goes into the notifier's preallocated error ring.
-    void ReportFromOutputThread(const char* what, const char* detail = nullptr);
     // Any thread, the sending thread among them.
     void ReportSinkError(const char* what, const char* detail);
 
-    void UpdateMasterGain(TimeSource::TimePoint now);
-    // Sending thread: sends the channel's volume again where the gain has moved
-    // it away from what was sent.
-    void ResendVolumeUnderGain(int channel, unsigned short trackId, TimeSource::TimePoint when);
-    // `until`, or sooner while the gain ramps, so that a ramp moves on while
-    // nothing else wakes the thread.
-    TimeSource::TimePoint CapByGainRamp(TimeSource::TimePoint until) const;
-
-    FillBufferCallback fillBuffer_;
-    OutputStoppedCallback outputStopped_;
-    ConductorIdleOffCallback conductorIdleOff_;
-    CheckCaesuraCallback checkCaesura_;
     MidiClock* clock_; // null once the clock is gone (guarded by the link's mutex)
     std::shared_ptr<detail::ClockLink> clockLink_;
-    std::recursive_mutex* playerLock_;
     MidiOutputOptions options_;
     std::string failureReason_;
-    // The position, status, cues and errors the program hears of.
-    std::unique_ptr<detail::OutputReports> reports_;
-
     std::shared_ptr<TimeSource> timeSource_;
-    std::shared_ptr<MidiSink> sink_;
     std::atomic<unsigned char> actualKind_;
 
-    // Commands into the thread: producers serialise on the mutex, the thread pops
-    // without waiting.
-    std::mutex commandMutex_;
-    std::unique_ptr<detail::SpscRing<detail::OutputCommand, 4096>> commands_;
-    std::atomic<std::uint64_t> commandsPosted_ { 0 };
-    std::atomic<std::uint64_t> commandsDone_ { 0 };
-    // Written by the mixer's callers, read lock-free by the thread that sends.
-    TrackMutes mutes_;
-    // The tracks given a program by the mixer, as the callers set them: a track
-    // that leaves this set is handed back to the song's program.
-    std::mutex programsMutex_;
-    std::bitset<kMaxTracks> mixerPrograms_;
-    std::atomic<double> clickLevel_ { 1.0 };
-    std::atomic<bool> commandsDropReported_ { false };
-
-    std::thread thread_;
-    std::atomic<bool> threadRunning_ { false };
-    std::atomic<std::thread::id> threadId_ {};
-    std::atomic<std::thread::id> fillingThread_ {};
-
+    // Its four roles, each with its own state. The preparing side refers to the
+    // other three and goes first.
+    // The position, status, cues and errors the program hears of.
+    std::unique_ptr<detail::OutputReports> reports_;
     // Arming, disarming, priming, refills and the thread's end.
     std::unique_ptr<detail::OutputTransport> transport_;
-
-    // The output thread waits for the player's lock to report its stop (see the
-    // constructor): while `parked_`, its buffers and (without a sending thread)
-    // its sending state are the caller's, under parkMutex_. Order: outputLock,
-    // parkMutex_, the transport's.
-    std::mutex parkMutex_;
-    bool parked_ = false;
-
-    // The ramp of the master gain: writers serialise on gainMutex_ and publish it,
-    // and the thread that sends reads it without waiting.
-    std::mutex gainMutex_;
-    GainRamp gainRamp_;
-    PublishedGainRamp publishedRamp_;
-
-    // Whether a thread of its own sends (a real-time time source); else the
-    // preparing thread runs its code. Set before the threads start.
-    bool senderThreaded_ = false;
-    std::unique_ptr<detail::SpscRing<detail::SendItem, 16384>> sendRing_;
-    std::shared_ptr<TimeSource> senderWait_; // the sending thread's own wait
-    std::thread sender_;
-    std::atomic<bool> senderRunning_ { false };
-    std::atomic<bool> senderQuit_ { false };
-    std::atomic<std::thread::id> senderId_ {};
-    // Items of an older epoch than this are dropped unsent.
-    std::atomic<std::uint64_t> flushEpoch_ { 0 };
-    std::atomic<std::uint64_t> silencedEpoch_ { 0 };
-    std::atomic<std::size_t> lateHandovers_ { 0 };
-    // A cut: the preparing thread asks (the last pulse it handed over, then the
-    // request number); the sending thread answers with the last pulse it started.
-    std::atomic<std::uint64_t> cutUpTo_ { 0 };
-    std::atomic<std::uint64_t> cutRequested_ { 0 };
-    std::atomic<std::uint64_t> cutAcked_ { 0 };
-    std::atomic<std::uint64_t> cutFrom_ { 0 };
-
-    // See MidiOutputThreadState.h.
-    struct ThreadState;
-    std::unique_ptr<ThreadState> state_;
-    std::array<MidiBuffer, kLookAhead + 2> ring_;
-    std::size_t ringHead_ = 0;
-    std::size_t ringCount_ = 0;
+    // The real-time sender: its thread, the mixer, the notes sounding, the sink.
+    std::unique_ptr<detail::OutputSender> sender_;
+    // The preparing thread: fill, stamp, hand over, refill and retime.
+    std::unique_ptr<detail::OutputPreparing> preparing_;
 };
 
 } // namespace mivo_midi

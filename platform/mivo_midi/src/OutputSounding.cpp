@@ -1,33 +1,19 @@
-// What the thread that sends does to each message of MidiOutput as it sends it:
-// the mixer's values and mutes, the click level, the master gain, the notes
-// sounding, cues; and the silences.
+// What the thread that sends does to each message as it sends it: the mixer's
+// values and mutes, the click level, the master gain, the notes sounding, cues;
+// and the silences.
+
+#include "OutputSender.h"
 
 #include <mivo_core/mivo_midi/MidiEvent.h>
-#include <mivo_midi/MidiOutput.h>
 
-#include "ClockLink.h"
 #include "ControllerNumbers.h"
-#include "Diagnostics.h"
-#include "MidiOutputThreadState.h"
-#include "OutputCommand.h"
 #include "OutputReports.h"
-#include "PulseReport.h"
-#include "PulseScheduler.h"
-#include "RealtimePriority.h"
-#include "SendItem.h"
-#include "SpscRing.h"
-#include "StatusNotifier.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
-namespace mivo_midi {
+namespace mivo_midi::detail {
 
-using detail::OutputCommand;
-using detail::PulseReport;
-using detail::SendItem;
-using detail::StatusNotifier;
 using TimePoint = TimeSource::TimePoint;
 
 namespace {
@@ -37,10 +23,10 @@ constexpr auto kGainStep = std::chrono::milliseconds(10);
 
 } // namespace
 
-void MidiOutput::Emit(
+void OutputSender::Emit(
     std::uint8_t status, std::uint8_t data1, std::uint8_t data2, unsigned short trackId, TimePoint scheduled)
 {
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
     const std::uint8_t kind = status & 0xF0;
     const int channel = status & 0x0F;
     SinkMessage message;
@@ -65,16 +51,16 @@ void MidiOutput::Emit(
         s.sounding[channel][data1 & 0x7F] = 0;
     }
     s.usedChannels = static_cast<std::uint16_t>(s.usedChannels | (1u << channel));
-    message.actual = timeSource_->Now();
+    message.actual = time_->Now();
     sink_->Send(message);
     if (kind == MidiEvent::kProgramChange) {
-        reports_->ProgramSent(trackId, message.bytes[1]);
+        reports_.ProgramSent(trackId, message.bytes[1]);
     }
 }
 
-void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
+void OutputSender::ApplyTrackSettings(unsigned short trackId, TimePoint when)
 {
-    const TrackState& track = state_->sending.tracks[trackId];
+    const TrackState& track = sending_.tracks[trackId];
     const auto cc = static_cast<std::uint8_t>(MidiEvent::kControlChange | track.channel);
     if (track.volume >= 0) {
         Emit(cc, kVolume, static_cast<std::uint8_t>(track.volume), trackId, when);
@@ -88,13 +74,13 @@ void MidiOutput::ApplyTrackSettings(unsigned short trackId, TimePoint when)
     }
 }
 
-void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
+void OutputSender::SendEvent(const BufferEvent& event, TimePoint scheduled)
 {
     if (event.IsCue()) {
-        reports_->CueSounded(event.cue);
+        reports_.CueSounded(event.cue);
         return;
     }
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
     const std::uint8_t kind = event.Kind();
     const std::uint8_t channel = event.Channel();
     std::uint8_t data1 = event.data1;
@@ -145,9 +131,9 @@ void MidiOutput::SendEvent(const BufferEvent& event, TimePoint scheduled)
     Emit(event.status, data1, data2, event.trackId, scheduled);
 }
 
-void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
+void OutputSender::SilenceTrack(unsigned short trackId, TimePoint when)
 {
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             if (s.sounding[channel][note] == static_cast<std::uint32_t>(trackId) + 1) {
@@ -158,9 +144,9 @@ void MidiOutput::SilenceTrack(unsigned short trackId, TimePoint when)
     }
 }
 
-void MidiOutput::ReleaseMutedTracks(TimePoint when)
+void OutputSender::ReleaseMutedTracks(TimePoint when)
 {
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
     for (int channel = 0; channel < 16; ++channel) {
         for (int note = 0; note < 128; ++note) {
             const std::uint32_t owner = s.sounding[channel][note];
@@ -174,9 +160,23 @@ void MidiOutput::ReleaseMutedTracks(TimePoint when)
     }
 }
 
-void MidiOutput::SilenceAll(TimePoint when)
+void OutputSender::ReleaseSounding(TimePoint when)
 {
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            const std::uint32_t owner = s.sounding[channel][note];
+            if (owner != 0) {
+                Emit(static_cast<std::uint8_t>(MidiEvent::kNoteOff | channel),
+                    static_cast<std::uint8_t>(note), 0, static_cast<unsigned short>(owner - 1), when);
+            }
+        }
+    }
+}
+
+void OutputSender::SilenceAll(TimePoint when)
+{
+    Sending& s = sending_;
     ReleaseSounding(when);
     const std::uint16_t used = s.usedChannels;
     for (int channel = 0; channel < 16; ++channel) {
@@ -188,9 +188,9 @@ void MidiOutput::SilenceAll(TimePoint when)
     s.usedChannels = 0;
 }
 
-void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
+void OutputSender::ResendVolumeUnderGain(int channel, unsigned short trackId, TimePoint when)
 {
-    const ThreadState::Sending& s = state_->sending;
+    const Sending& s = sending_;
     const int volume = VolumeToResend(s.channelVolume[channel], s.sentVolume[channel], s.gain);
     if (volume >= 0) {
         Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | channel), kVolume,
@@ -198,9 +198,9 @@ void MidiOutput::ResendVolumeUnderGain(int channel, unsigned short trackId, Time
     }
 }
 
-void MidiOutput::UpdateMasterGain(TimePoint now)
+void OutputSender::UpdateMasterGain(TimePoint now)
 {
-    ThreadState::Sending& s = state_->sending;
+    Sending& s = sending_;
     // While a write is under way the last ramp read holds.
     publishedRamp_.Load(s.gainRamp);
     const double gain = s.gainRamp.At(now);
@@ -217,19 +217,19 @@ void MidiOutput::UpdateMasterGain(TimePoint now)
     const GainRamp& current = s.gainRamp;
     if (current.tag != 0 && current.tag != s.reportedRampTag && current.EndedAt(now)) {
         s.reportedRampTag = current.tag;
-        reports_->RampEnded(current.tag); // the sending thread calls nobody: the notifier does
+        reports_.RampEnded(current.tag); // the sending thread calls nobody: the notifier does
     }
 }
 
-TimePoint MidiOutput::CapByGainRamp(TimePoint until) const
+TimePoint OutputSender::CapByGainRamp(TimePoint until) const
 {
-    const GainRamp& ramp = state_->sending.gainRamp;
+    const GainRamp& ramp = sending_.gainRamp;
     const TimePoint end { TimeSource::Duration(ramp.end) };
-    const TimePoint now = timeSource_->Now();
+    const TimePoint now = time_->Now();
     if (now >= end) {
         return until;
     }
     return std::min({ until, end, now + std::chrono::duration_cast<TimeSource::Duration>(kGainStep) });
 }
 
-} // namespace mivo_midi
+} // namespace mivo_midi::detail
