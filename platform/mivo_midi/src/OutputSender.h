@@ -45,7 +45,8 @@ public:
     static constexpr unsigned short kMaxTracks = 1024;
 
     // `waiter` is the sending thread's own wait on the clock's time source.
-    OutputSender(OutputReports& reports, std::shared_ptr<TimeSource> time, std::shared_ptr<TimeSource> waiter);
+    OutputSender(
+        OutputReports& reports, std::shared_ptr<TimeSource> time, std::shared_ptr<TimeSource> waiter);
     ~OutputSender();
     OutputSender(const OutputSender&) = delete;
     OutputSender& operator=(const OutputSender&) = delete;
@@ -162,6 +163,9 @@ private:
     void StopThread();
     void ProcessCommands();
     void Execute(const OutputCommand& command, TimePoint now);
+    // A mixer value (volume, pan, program) holds for the track from now on and
+    // goes out at once on the channel the track plays on.
+    void SetTrackValue(const OutputCommand& command, std::int16_t TrackState::*field, TimePoint now);
 
     // --- Each message as it is sent (OutputSounding.cpp) ---
     void SendEvent(const BufferEvent& event, TimePoint scheduled);

@@ -129,31 +129,13 @@ void OutputSender::Execute(const OutputCommand& command, TimePoint now)
         SilenceTrack(command.trackId, now);
         break;
     case OutputCommand::TrackVolume:
-        if (track) {
-            track->volume = command.value;
-            if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kVolume,
-                    command.value, command.trackId, now);
-            }
-        }
+        SetTrackValue(command, &TrackState::volume, now);
         break;
     case OutputCommand::TrackPan:
-        if (track) {
-            track->pan = command.value;
-            if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track->channel), kPan,
-                    command.value, command.trackId, now);
-            }
-        }
+        SetTrackValue(command, &TrackState::pan, now);
         break;
     case OutputCommand::TrackProgram:
-        if (track) {
-            track->program = command.value;
-            if (track->channel != 0xFF) {
-                Emit(static_cast<std::uint8_t>(MidiEvent::kProgramChange | track->channel), command.value, 0,
-                    command.trackId, now);
-            }
-        }
+        SetTrackValue(command, &TrackState::program, now);
         break;
     case OutputCommand::SongProgram:
         if (track) {
@@ -186,6 +168,25 @@ void OutputSender::Execute(const OutputCommand& command, TimePoint now)
     case OutputCommand::MutesChanged:
         ReleaseMutedTracks(now);
         break;
+    }
+}
+
+void OutputSender::SetTrackValue(const OutputCommand& command, std::int16_t TrackState::*field, TimePoint now)
+{
+    if (command.trackId >= kMaxTracks) {
+        return;
+    }
+    TrackState& track = sending_.tracks[command.trackId];
+    track.*field = command.value;
+    if (track.channel == 0xFF) {
+        return; // the track's first event brings it along
+    }
+    if (field == &TrackState::program) {
+        Emit(static_cast<std::uint8_t>(MidiEvent::kProgramChange | track.channel), command.value, 0,
+            command.trackId, now);
+    } else {
+        Emit(static_cast<std::uint8_t>(MidiEvent::kControlChange | track.channel),
+            field == &TrackState::volume ? kVolume : kPan, command.value, command.trackId, now);
     }
 }
 
