@@ -30,9 +30,13 @@ protected:
     // Null for a row outside the list.
     const Row* RowAt(int row) const
     {
-        return row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(row)] : nullptr;
+        return row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(row)]
+                                                               : nullptr;
     }
-    const Row* RowAt(const QModelIndex& index) const { return index.isValid() ? RowAt(index.row()) : nullptr; }
+    const Row* RowAt(const QModelIndex& index) const
+    {
+        return index.isValid() ? RowAt(index.row()) : nullptr;
+    }
     // The first row the predicate accepts; -1 when none.
     template <typename Predicate> int FindRow(Predicate&& accepts) const
     {
