@@ -1,9 +1,7 @@
 #pragma once
 
 #include "EventInfoItem.h"
-#include "QmlController.h"
-
-class QQuickItem;
+#include "PanelListController.h"
 
 namespace cmn {
 class MivoEvent;
@@ -16,20 +14,17 @@ class EventListModel;
 
 // The edit panel's event list: the current song's changelog events; choosing a
 // row selects the event for editing and on the timeline, a double-click opens its
-// tool. While it refreshes or is set from outside its own signals are blocked;
-// the view's row reports still reach the event bus, so the edit model follows.
+// tool.
 //
 // GUI thread only.
-class EventListController : public QmlController {
+class EventListController : public PanelListController {
     Q_OBJECT
 public:
     EventListController(QQuickItem* view, EditModel* editModel);
-    ~EventListController() override;
 
     void Refresh();
     // Makes the event's row current without reporting it back.
     void SelectEvent(const cmn::MivoEvent& event);
-    void SetCurrentIndex(int index);
 
     EventListModel* GetModel() const { return model; }
 
@@ -38,8 +33,10 @@ signals:
     void EditSelectedItem();
 
 public slots:
-    void CurrentItemChanged(int index);
     void EditSelectedItem_();
+
+protected:
+    void EmitChosen(int row) override;
 
 private:
     EventListModel* model = nullptr;

@@ -17,22 +17,18 @@ QString TypeName(std::uint8_t code)
 } // namespace
 
 EventListModel::EventListModel(EditModel* editModel, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
     , editModel(editModel)
 {
 }
 
-int EventListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
-}
-
 QVariant EventListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows.size())) {
+    const EventInfoItem* found = RowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const EventInfoItem& row = rows[static_cast<std::size_t>(index.row())];
+    const EventInfoItem& row = *found;
     switch (role) {
     case InBeatRole:
         return QString::fromStdString(editModel->GetBarString(static_cast<int>(row.start)));
@@ -60,22 +56,9 @@ void EventListModel::SetItems(std::vector<EventInfoItem> items)
     endResetModel();
 }
 
-EventInfoItem EventListModel::ItemAt(int row) const
-{
-    if (row < 0 || row >= static_cast<int>(rows.size())) {
-        return {};
-    }
-    return rows[static_cast<std::size_t>(row)];
-}
-
 int EventListModel::IndexOf(const EventInfoItem& item) const
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] == item) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return FindRow([&item](const EventInfoItem& row) { return row == item; });
 }
 
 } // namespace mivo::qt

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "EventInfoItem.h"
-
-#include <QAbstractListModel>
+#include "RowListModel.h"
 
 #include <vector>
 
@@ -13,23 +12,19 @@ class EditModel;
 // The current song's changelog events, one row per panel event of the edit model
 // and in its order. Bar texts are asked of the player at every read, so they
 // follow its current song.
-class EventListModel : public QAbstractListModel {
+class EventListModel : public RowListModel<EventInfoItem> {
     Q_OBJECT
 public:
     explicit EventListModel(EditModel* editModel, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void SetItems(std::vector<EventInfoItem> items);
-    // An empty item for a row outside the list.
-    EventInfoItem ItemAt(int row) const;
     // The first equal row; -1 when none.
     int IndexOf(const EventInfoItem& item) const;
 
 private:
-    std::vector<EventInfoItem> rows;
     EditModel* editModel = nullptr;
 };
 

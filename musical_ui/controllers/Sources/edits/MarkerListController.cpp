@@ -5,45 +5,24 @@
 
 #include <QQuickItem>
 #include <QSignalBlocker>
-#include <QVariant>
 
 #include <mivo_core/cmn/MivoEvent.h>
-#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 namespace mivo::qt {
 
 MarkerListController::MarkerListController(QQuickItem* view, EditModel* editModel)
-    : QmlController(view, nullptr)
+    : PanelListController(view, notify::names::EVT_MARKER_PANEL_SELECTED)
     , model(new MarkerListModel())
     , editModel(editModel)
 {
     Refresh();
-    if (view != nullptr) {
-        view->setProperty("model", QVariant::fromValue(static_cast<QObject*>(model)));
-        // A list view makes its first row current when it gets a filled model:
-        // nothing is chosen until the user or the edit controller chooses.
-        SetCurrentIndex(-1);
-        connect(view, SIGNAL(currentItemChanged(int)), this, SLOT(CurrentItemChanged_(int)));
-    }
+    ShowModel(model);
 }
 
-MarkerListController::~MarkerListController()
+void MarkerListController::EmitChosen(int row)
 {
-    if (QObject* view = GetQmlObject()) {
-        disconnect(view, nullptr, this, nullptr);
-        view->setProperty("model", QVariant());
-    }
-    delete model;
-}
-
-void MarkerListController::CurrentItemChanged_(int index)
-{
-    if (index == -1) {
-        return;
-    }
-    int row = index;
-    notify::callbackDispatcher.Notify(notify::names::EVT_MARKER_PANEL_SELECTED, &row);
-    emit CurrentItemChangedSignal(model->ItemAt(index));
+    emit CurrentItemChangedSignal(model->ItemAt(row));
 }
 
 void MarkerListController::Refresh()
@@ -62,13 +41,6 @@ void MarkerListController::SelectMarker(const cmn::MivoEvent& marker)
     const QSignalBlocker blocker(this);
     const MarkerInfoItem item { marker.value(), {}, static_cast<int>(marker.abs_time()) };
     SetCurrentIndex(model->IndexOf(item));
-}
-
-void MarkerListController::SetCurrentIndex(int index)
-{
-    if (QObject* view = GetQmlObject()) {
-        view->setProperty("currentIndex", index);
-    }
 }
 
 void MarkerListController::SetPassedIndex(int index)

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "MarkerInfoItem.h"
-#include "QmlController.h"
-
-class QQuickItem;
+#include "PanelListController.h"
 
 namespace cmn {
 class MivoEvent;
@@ -16,21 +14,17 @@ class MarkerListModel;
 
 // The edit panel's marker list: the current song's markers with their bars, the
 // marker the playhead passed, and the choice of a marker for seeking and editing.
-// While it refreshes or is set from outside its own signals are blocked; the
-// view's row reports still reach the event bus, so the edit model follows.
 //
 // GUI thread only.
-class MarkerListController : public QmlController {
+class MarkerListController : public PanelListController {
     Q_OBJECT
     Q_PROPERTY(int passedIndex READ GetPassedIndex WRITE SetPassedIndex NOTIFY PassedIndexChanged)
 public:
     MarkerListController(QQuickItem* view, EditModel* editModel);
-    ~MarkerListController() override;
 
     void Refresh();
     // Makes the marker's row current without reporting it back.
     void SelectMarker(const cmn::MivoEvent& marker);
-    void SetCurrentIndex(int index);
 
     int GetPassedIndex() const { return passedIndex; }
     void SetPassedIndex(int index);
@@ -41,8 +35,8 @@ signals:
     void CurrentItemChangedSignal(MarkerInfoItem item);
     void PassedIndexChanged(int index);
 
-public slots:
-    void CurrentItemChanged_(int index);
+protected:
+    void EmitChosen(int row) override;
 
 private:
     MarkerListModel* model = nullptr;

@@ -12,21 +12,17 @@ enum Role { NameRole = 257, LocationRole = 258 };
 } // namespace
 
 MarkerListModel::MarkerListModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
 {
-}
-
-int MarkerListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
 }
 
 QVariant MarkerListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows.size())) {
+    const MarkerInfoItem* found = RowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const MarkerInfoItem& row = rows[static_cast<std::size_t>(index.row())];
+    const MarkerInfoItem& row = *found;
     switch (role) {
     case NameRole:
         return QString::fromStdString(row.name);
@@ -55,22 +51,10 @@ void MarkerListModel::SetItems(std::vector<MarkerInfoItem> items)
     endResetModel();
 }
 
-MarkerInfoItem MarkerListModel::ItemAt(int row) const
-{
-    if (row < 0 || row >= static_cast<int>(rows.size())) {
-        return {};
-    }
-    return rows[static_cast<std::size_t>(row)];
-}
-
 int MarkerListModel::IndexOf(const MarkerInfoItem& item) const
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].name == item.name && rows[i].tick == item.tick) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return FindRow(
+        [&item](const MarkerInfoItem& row) { return row.name == item.name && row.tick == item.tick; });
 }
 
 int MarkerListModel::IndexOfPassedMarker(int tick) const

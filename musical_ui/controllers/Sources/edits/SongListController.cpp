@@ -15,7 +15,7 @@ SongListController::SongListController(QQuickItem* view, Interface* player)
     : QmlController(view, nullptr)
     , player(player)
 {
-    std::vector<SongListModel::Row> rows;
+    std::vector<SongListRow> rows;
     for (const auto& [number, name] : player->GetSongNamesBySongNumber()) {
         rows.push_back({ number, name, player->GetAttacca(number) });
     }

@@ -24,24 +24,19 @@ QVariant StatusText(UInt8 state)
 
 } // namespace
 
-SongListModel::SongListModel(std::vector<Row> rows, QObject* parent)
-    : QAbstractListModel(parent)
-    , rows(std::move(rows))
+SongListModel::SongListModel(std::vector<SongListRow> songs, QObject* parent)
+    : RowListModel(parent)
 {
-}
-
-int SongListModel::rowCount(const QModelIndex& parent) const
-{
-    // A list: rows have no children of their own.
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    rows = std::move(songs);
 }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows.size())) {
+    const SongListRow* found = RowAt(index);
+    if (found == nullptr) {
         return {};
     }
-    const Row& row = rows[static_cast<std::size_t>(index.row())];
+    const SongListRow& row = *found;
     switch (role) {
     case SongNumberRole:
         return QString::fromStdString(row.songNumber);
@@ -61,12 +56,8 @@ QHash<int, QByteArray> SongListModel::roleNames() const
 
 int SongListModel::IndexOfSong(const std::string& songNumber) const
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].songNumber == songNumber) {
-            return static_cast<int>(i);
-        }
-    }
-    return static_cast<int>(rows.size());
+    const int row = FindRow([&songNumber](const SongListRow& song) { return song.songNumber == songNumber; });
+    return row >= 0 ? row : static_cast<int>(rows.size());
 }
 
 UInt8 SongListModel::CycleAttaccaState(const std::string& songNumber)
@@ -76,7 +67,7 @@ UInt8 SongListModel::CycleAttaccaState(const std::string& songNumber)
         std::cerr << "Invalid index for attacca state change.";
         return 0;
     }
-    Row& entry = rows[static_cast<std::size_t>(row)];
+    SongListRow& entry = rows[static_cast<std::size_t>(row)];
     entry.state = static_cast<UInt8>((entry.state + 1) % 3);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "RowListModel.h"
 
 #include <kit/Types.h>
 
@@ -9,20 +9,20 @@
 
 namespace mivo::qt {
 
+// One song of the song list.
+struct SongListRow {
+    std::string songNumber;
+    std::string songName;
+    UInt8 state = 0;
+};
+
 // The show's songs in song-number order with their attacca states: 0 "plays"
 // (stop at the end), 1 "continue" (into the next song), 2 "x" (skipped).
-class SongListModel : public QAbstractListModel {
+class SongListModel : public RowListModel<SongListRow> {
     Q_OBJECT
 public:
-    struct Row {
-        std::string songNumber;
-        std::string songName;
-        UInt8 state = 0;
-    };
+    explicit SongListModel(std::vector<SongListRow> songs, QObject* parent = nullptr);
 
-    explicit SongListModel(std::vector<Row> rows, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -33,9 +33,6 @@ public:
     UInt8 CycleAttaccaState(const std::string& songNumber);
     // One state per row, in row order; only changed rows report a change.
     void SetAttaccaStates(const std::vector<UInt8>& states);
-
-private:
-    std::vector<Row> rows;
 };
 
 } // namespace mivo::qt

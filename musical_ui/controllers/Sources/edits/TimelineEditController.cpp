@@ -108,11 +108,7 @@ void TimelineEditController::UpdateEditButtons()
 
 void TimelineEditController::SetNeedsSaveAndUpload()
 {
-    editModel->needsSave = true;
-    NotifyNeedsSave();
-    editModel->needsUpload = true;
-    NotifyNeedsUpload();
-    UpdateButtons();
+    MarkNeedsSaveAndUpload(true);
 }
 
 void TimelineEditController::ClearNeedsSave()
@@ -124,9 +120,14 @@ void TimelineEditController::ClearNeedsSave()
 
 void TimelineEditController::ClearNeedsSaveAndUpload()
 {
-    editModel->needsSave = false;
+    MarkNeedsSaveAndUpload(false);
+}
+
+void TimelineEditController::MarkNeedsSaveAndUpload(bool needed)
+{
+    editModel->needsSave = needed;
     NotifyNeedsSave();
-    editModel->needsUpload = false;
+    editModel->needsUpload = needed;
     NotifyNeedsUpload();
     UpdateButtons();
 }

@@ -49,6 +49,7 @@ public slots:
 private:
     void NotifyNeedsSave();
     void NotifyNeedsUpload();
+    void MarkNeedsSaveAndUpload(bool needed);
 
     EditModel* editModel = nullptr;
     bool editPermission = false;

@@ -18,7 +18,7 @@ ClickToolController::ClickToolController(
 
 void ClickToolController::ConnectSignals()
 {
-    RangeToolController::ConnectSignals();
+    EditToolController::ConnectSignals();
     ConnectWindowSignal(SIGNAL(updateAvailableClicks()), SLOT(updateClicksModel()));
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QVariantList>
 
 #include <algorithm>
@@ -39,20 +40,25 @@ int BeatIndex(std::int32_t beat)
     return beat > 0 ? beat - 1 : 0;
 }
 
+QUrl WindowUrl(const char* qmlFile)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/") + QString::fromLatin1(qmlFile));
+}
+
 } // namespace
 
-EditToolController::EditToolController(QQmlEngine* engine, const QUrl& qmlFile,
-    EditController* editController, std::shared_ptr<Interface> player, std::uint8_t eventCode,
-    QObject* parent, bool gridFlag)
-    : QmlController(engine, qmlFile, parent, true)
-    , eventCode(eventCode)
+EditToolController::EditToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
+    EditController* editController, QObject* parent, const EditToolKind& kind)
+    : QmlController(engine, WindowUrl(kind.qmlFile), parent, true)
     , player(std::move(player))
     , editController(editController)
+    , toolKind(kind)
 {
     if (this->player) {
         try {
             songNumber = this->player->GetCurrentSongNumber();
-            const TL::TimelineSequence<TL::BarsBeats> grid = this->player->GetBarsBeats(songNumber, gridFlag);
+            const TL::TimelineSequence<TL::BarsBeats> grid
+                = this->player->GetBarsBeats(songNumber, toolKind.gridFlag);
             barListModel
                 = std::make_shared<BarListModel>(this, &grid, this->player->GetCurrentStartTickIndex());
         } catch (const std::exception& e) {
@@ -376,8 +382,8 @@ void EditToolController::inBarBeatChanged_()
         if (!GetWindowProperty("isEdit").toBool()) {
             CL::Editor* editor = player ? player->GetChangeLogEditor() : nullptr;
             if (editor != nullptr) {
-                SetWindowProperty(
-                    "eventId", QString::fromStdString(editor->GetSuggestedEventIdAtTick(tick, eventCode)));
+                SetWindowProperty("eventId",
+                    QString::fromStdString(editor->GetSuggestedEventIdAtTick(tick, toolKind.eventCode)));
             }
         }
         RefreshShiftInputs();
@@ -392,31 +398,22 @@ bool EditToolController::ConnectWindowSignal(const QByteArray& signal, const cha
     return window != nullptr && static_cast<bool>(connect(window, signal.constData(), this, slot));
 }
 
-void EditToolController::ConnectBeatRequests()
+void EditToolController::ConnectSignals()
 {
-    if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
-        connect(panel, SIGNAL(inBeatInputUpdateRequest(QVariant)), this,
-            SLOT(onInBeatInputUpdateRequest(QVariant)));
-        connect(panel, SIGNAL(outBeatInputUpdateRequest(QVariant)), this,
-            SLOT(onOutBeatInputUpdateRequest(QVariant)));
-    }
-}
-
-void EditToolController::ConnectToolSignals(const char* kind, const char* arguments, const char* changeSlot,
-    const char* createSlot, bool hasOutPosition)
-{
-    const QByteArray name(kind);
-    const QByteArray requestArguments = "Request(" + QByteArray(arguments) + ')';
+    const QByteArray name(toolKind.name);
+    const QByteArray requestArguments = "Request(" + QByteArray(toolKind.requests.arguments) + ')';
     const QByteArray closing
         = name.isEmpty() ? QByteArray("toolClosing") : name.left(1).toLower() + name.mid(1) + "ToolClosing";
     // The codes SIGNAL and SLOT put in front of a signature.
-    ConnectWindowSignal("2change" + name + requestArguments, changeSlot);
-    ConnectWindowSignal("2create" + name + requestArguments, createSlot);
-    if (hasOutPosition) {
-        ConnectBeatRequests();
-    } else if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
+    ConnectWindowSignal("2change" + name + requestArguments, toolKind.requests.changeSlot);
+    ConnectWindowSignal("2create" + name + requestArguments, toolKind.requests.createSlot);
+    if (QObject* panel = FindWindowChild("barAndBeatPanel")) {
         connect(panel, SIGNAL(inBeatInputUpdateRequest(QVariant)), this,
             SLOT(onInBeatInputUpdateRequest(QVariant)));
+        if (toolKind.hasOutPosition) {
+            connect(panel, SIGNAL(outBeatInputUpdateRequest(QVariant)), this,
+                SLOT(onOutBeatInputUpdateRequest(QVariant)));
+        }
     }
     ConnectWindowSignal("2" + closing + "()", SLOT(onToolClosing()));
 }
@@ -426,15 +423,15 @@ void EditToolController::onToolClosing()
     emit toolClosing();
 }
 
-bool EditToolController::ShowForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end)
+void EditToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32)
 {
     if (GetQmlObject() == nullptr) {
-        return false;
+        return;
     }
-    SetBarInputs(start, end);
-    SetBeatInputs(start, end);
+    const TL::BarsBeats& last = toolKind.hasOutPosition ? end : start;
+    SetBarInputs(start, last);
+    SetBeatInputs(start, last);
     ShowWindow();
-    return true;
 }
 
 bool EditToolController::BeginEdit(const cmn::MivoEvent* event, bool useClickGrid)

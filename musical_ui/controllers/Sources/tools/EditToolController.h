@@ -27,6 +27,30 @@ namespace mivo::qt {
 class BarListModel;
 class EditController;
 
+// A window's requests to create and to change an event: their arguments as the
+// signals carry them (e.g. "QString,int") and the tool's slots for them (SLOT
+// signatures).
+struct EditToolRequests {
+    const char* arguments;
+    const char* changeSlot;
+    const char* createSlot;
+};
+
+// What tells one edit tool from another, whatever its shape; a shape's kind adds
+// what its tools need besides.
+struct EditToolKind {
+    // The window's file in the module's QML folder.
+    const char* qmlFile;
+    std::uint8_t eventCode;
+    // The word in the window's signal names (create<Name>Request; none for OSC).
+    const char* name;
+    // False where the positions lie on the grid without the click edits.
+    bool gridFlag;
+    // False for a window of the In position alone.
+    bool hasOutPosition;
+    EditToolRequests requests;
+};
+
 // The common part of the edit tool windows (cut, skip, vamp, repeat, click,
 // caesura, marker, OSC cue, transpose, tempo scale). A tool controller builds its
 // hidden window and a bar list of the song loaded when it is made; a show slot
@@ -55,17 +79,20 @@ class EditController;
 class EditToolController : public QmlController {
     Q_OBJECT
 public:
-    EditToolController(QQmlEngine* engine, const QUrl& qmlFile, EditController* editController,
-        std::shared_ptr<Interface> player, std::uint8_t eventCode, QObject* parent, bool gridFlag);
+    // The kind outlives the tool (kinds are the shapes' static tables).
+    EditToolController(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
+        QObject* parent, const EditToolKind& kind);
     ~EditToolController() override;
 
-    // Each tool connects its window's signals to its slots.
-    virtual void ConnectSignals() = 0;
+    // Connects, in this order: the window's change and create requests to the
+    // kind's slots, the panel's beat requests (the In beat's alone for a tool of
+    // one position), the window's closing to onToolClosing.
+    virtual void ConnectSignals();
     // Fills the inputs for a new event between the positions and shows the
     // window; a tool of one position takes the first. minStartTick is the
-    // player's, for the tools with a microshift (0 for the others).
-    virtual void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick)
-        = 0;
+    // player's, for the tools with a microshift (0 for the others), which open
+    // their own way.
+    virtual void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick);
     // The same on an existing event, which the tool copies.
     virtual void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) = 0;
     // The caesura and OSC tools fill their shift inputs; nothing here.
@@ -81,7 +108,7 @@ public:
     virtual bool EditEventSFXPropertyValues(const cmn::MivoEvent& event, const CL::SfxProperties& properties);
     virtual bool EditEventOscPropertyValues(const cmn::MivoEvent& event, const CL::OscProperties& properties);
 
-    std::uint8_t GetEventCode() const { return eventCode; }
+    std::uint8_t GetEventCode() const { return toolKind.eventCode; }
     BarListModel* GetBarListModel() const { return barListModel.get(); }
     // The song the tool was opened for.
     const std::string& GetSongNumber() const { return songNumber; }
@@ -142,18 +169,6 @@ protected:
     // Connects a signal of the window to a slot of this object (signature texts
     // from SIGNAL and SLOT); false when either is missing.
     bool ConnectWindowSignal(const QByteArray& signal, const char* slot);
-    // The panel's beat requests to onIn/OutBeatInputUpdateRequest.
-    void ConnectBeatRequests();
-    // What every tool connects, in this order: the window's change request to
-    // changeSlot and its create request to createSlot (both named after `kind`,
-    // the requests carrying `arguments`, e.g. "QString,int"), the panel's beat
-    // requests (the in beat's alone for a tool of one position), the window's
-    // closing to onToolClosing.
-    void ConnectToolSignals(const char* kind, const char* arguments, const char* changeSlot,
-        const char* createSlot, bool hasOutPosition);
-    // Fills the bar and beat inputs from the positions and shows the window;
-    // false (nothing done) without a window.
-    bool ShowForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end);
     // Edit mode on an event: `isEdit`, the inputs at the event's positions (on the
     // grid without click edits when useClickGrid is false), its id, and a copy
     // kept as editedEvent. The window is not shown yet. False without a window or
@@ -172,7 +187,6 @@ protected:
     void ChangeStartEndAndInt(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
         const QVariant& endBeat, int value);
 
-    std::uint8_t eventCode;
     std::shared_ptr<Interface> player;
     std::shared_ptr<BarListModel> barListModel;
     EditController* editController = nullptr;
@@ -182,6 +196,7 @@ protected:
 private:
     template <typename Call> bool Forward(const char* debugText, Call&& call);
 
+    const EditToolKind& toolKind;
     std::string songNumber;
     std::shared_ptr<cmn::MivoEvent> editedEventCopy;
 };

@@ -11,16 +11,11 @@
 #include <memory>
 #include <string>
 
-class Interface;
-class QQmlEngine;
-
 namespace mivo {
 class NetworkListModel;
 }
 
 namespace mivo::qt {
-
-class EditController;
 
 // The OSC cue tool: an OSC command sent to one of the show's destinations when
 // playback passes a beat, moved later by a microshift as a caesura is. The

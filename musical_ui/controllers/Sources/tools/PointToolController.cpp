@@ -4,38 +4,28 @@
 #include <mivo_core/CL/Marker.h>
 #include <mivo_core/CL/Osc.h>
 
-#include <QUrl>
-
 namespace mivo::qt {
 
-const PointToolKind PointToolKind::kCaesura { "CaesuraTool.qml", CL::Caesura::kCode, "Caesura",
-    "QVariant,QVariant,double", SLOT(onCaesuraChangeRequest(QVariant, QVariant, double)),
-    SLOT(onCaesuraCreationRequest(QVariant, QVariant, double)) };
-const PointToolKind PointToolKind::kMarker { "MarkerTool.qml", CL::Marker::kCode, "Marker",
-    "QString,int,QString", SLOT(onMarkerChangeRequest(QString, int, QString)),
-    SLOT(onMarkerCreationRequest(QString, int, QString)) };
-const PointToolKind PointToolKind::kOsc { "OscTool.qml", CL::Osc::kCode, "",
-    "QString,int,QString,QString,double", SLOT(onToolChangeRequest(QString, int, QString, QString, double)),
-    SLOT(onToolCreationRequest(QString, int, QString, QString, double)) };
+namespace {
 
-PointToolController::PointToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
-    EditController* editController, QObject* parent, const PointToolKind& kind)
-    : EditToolController(engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/") + QString::fromLatin1(kind.qmlFile)),
-        editController, std::move(player), kind.eventCode, parent, true)
-    , kind(kind)
+// A window of the In position alone, on the grid with the click edits.
+PointToolKind PointKind(
+    const char* qmlFile, std::uint8_t eventCode, const char* name, EditToolRequests requests)
 {
+    return { { qmlFile, eventCode, name, true, false, requests } };
 }
 
-void PointToolController::ConnectSignals()
-{
-    ConnectToolSignals(kind.name, kind.requestArguments, kind.changeSlot, kind.createSlot, false);
-}
+} // namespace
 
-void PointToolController::OpenForNewEvent(const TL::BarsBeats& position, const TL::BarsBeats&, UInt32)
-{
-    ShowForNewEvent(position, position);
-}
+const PointToolKind PointToolKind::kCaesura = PointKind("CaesuraTool.qml", CL::Caesura::kCode, "Caesura",
+    { "QVariant,QVariant,double", SLOT(onCaesuraChangeRequest(QVariant, QVariant, double)),
+        SLOT(onCaesuraCreationRequest(QVariant, QVariant, double)) });
+const PointToolKind PointToolKind::kMarker = PointKind("MarkerTool.qml", CL::Marker::kCode, "Marker",
+    { "QString,int,QString", SLOT(onMarkerChangeRequest(QString, int, QString)),
+        SLOT(onMarkerCreationRequest(QString, int, QString)) });
+const PointToolKind PointToolKind::kOsc = PointKind("OscTool.qml", CL::Osc::kCode, "",
+    { "QString,int,QString,QString,double", SLOT(onToolChangeRequest(QString, int, QString, QString, double)),
+        SLOT(onToolCreationRequest(QString, int, QString, QString, double)) });
 
 void PointToolController::OpenForEvent(cmn::MivoEvent* mivoEvent, UInt32)
 {

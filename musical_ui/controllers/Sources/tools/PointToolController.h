@@ -2,24 +2,11 @@
 
 #include "EditToolController.h"
 
-#include <cstdint>
-#include <memory>
-
 namespace mivo::qt {
 
-// What tells one tool of a single position from another.
-struct PointToolKind {
-    // The window's file in the module's QML folder.
-    const char* qmlFile;
-    std::uint8_t eventCode;
-    // The word in the window's signal names (create<Name>Request; none for OSC).
-    const char* name;
-    // The arguments of the window's two requests, and the tool's slots for them
-    // (SLOT signatures).
-    const char* requestArguments;
-    const char* changeSlot;
-    const char* createSlot;
-
+// The kinds of the tools of one position; they add nothing to what every tool
+// has.
+struct PointToolKind : EditToolKind {
     static const PointToolKind kCaesura;
     static const PointToolKind kMarker;
     static const PointToolKind kOsc;
@@ -27,21 +14,15 @@ struct PointToolKind {
 
 // The tools of one position (caesura, marker, OSC cue): their windows have no
 // Out position, so only the In beat list follows the chosen bar. Each kind
-// fills its window and makes its event itself.
+// makes its event itself.
 class PointToolController : public EditToolController {
     Q_OBJECT
 public:
-    PointToolController(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
-        QObject* parent, const PointToolKind& kind);
+    using EditToolController::EditToolController;
 
-    void ConnectSignals() override;
-    // The marker's way: the window at the start position, or on the event with
-    // its text. The tools with a microshift open their own way.
-    void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick) override;
+    // The marker's way: the window on the event with its text. The tools with a
+    // microshift open their own way.
     void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) override;
-
-private:
-    const PointToolKind& kind;
 };
 
 } // namespace mivo::qt

@@ -9,7 +9,6 @@
 #include <mivo_core/CL/Vamp.h>
 
 #include <QDebug>
-#include <QUrl>
 
 #include <cmath>
 #include <exception>
@@ -38,47 +37,39 @@ int ShownPercent(const cmn::MivoEvent& event)
     return static_cast<int>(std::lround(event.float_value() * 100.0));
 }
 
-QUrl WindowUrl(const char* qmlFile)
+// The requests of a window without a number, and of one with a number.
+const EditToolRequests kPlainRequests { "QVariant,QVariant,QVariant,QVariant",
+    SLOT(onChangeRequest(QVariant, QVariant, QVariant, QVariant)),
+    SLOT(onCreationRequest(QVariant, QVariant, QVariant, QVariant)) };
+const EditToolRequests kValueRequests { "QString,int,QString,int,int",
+    SLOT(onValueChangeRequest(QString, int, QString, int, int)),
+    SLOT(onValueCreationRequest(QString, int, QString, int, int)) };
+
+RangeToolKind RegionKind(const char* qmlFile, std::uint8_t eventCode, bool gridFlag, const char* name,
+    RangeToolValue value, decltype(RangeToolKind::makeEvent) makeEvent)
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/") + QString::fromLatin1(qmlFile));
+    return { { qmlFile, eventCode, name, gridFlag, true,
+                 value == RangeToolValue::None ? kPlainRequests : kValueRequests },
+        value, makeEvent };
 }
 
 } // namespace
 
 // clang-format off
-const RangeToolKind RangeToolKind::kCut { "CutTool.qml", CL::Cut::kCode, true, "Cut", RangeToolValue::None, &MakeCounted<CL::Cut> };
-const RangeToolKind RangeToolKind::kSkip { "SkipTool.qml", CL::Fermata::kCode, true, "Skip", RangeToolValue::None, &MakeCounted<CL::Fermata> };
-const RangeToolKind RangeToolKind::kVamp { "VampTool.qml", CL::Vamp::kCode, true, "Vamp", RangeToolValue::CountOrEndless, &MakeCounted<CL::Vamp> };
-const RangeToolKind RangeToolKind::kRepeat { "RepeatTool.qml", CL::Repeat::kCode, true, "Repeat", RangeToolValue::Count, &MakeCounted<CL::Repeat> };
-const RangeToolKind RangeToolKind::kClick { "ClickTool.qml", CL::Click::kCode, false, "Click", RangeToolValue::Count, &MakeCounted<CL::Click> };
-const RangeToolKind RangeToolKind::kTranspose { "TransposeTool.qml", CL::Transpose::kCode, true, "Transpose", RangeToolValue::HalfSteps, &MakeCounted<CL::Transpose> };
-const RangeToolKind RangeToolKind::kTempo { "TempoTool.qml", CL::TempoScale::kCode, true, "Tempo", RangeToolValue::TempoPercent, &MakeTempoScale };
+const RangeToolKind RangeToolKind::kCut = RegionKind("CutTool.qml", CL::Cut::kCode, true, "Cut", RangeToolValue::None, &MakeCounted<CL::Cut>);
+const RangeToolKind RangeToolKind::kSkip = RegionKind("SkipTool.qml", CL::Fermata::kCode, true, "Skip", RangeToolValue::None, &MakeCounted<CL::Fermata>);
+const RangeToolKind RangeToolKind::kVamp = RegionKind("VampTool.qml", CL::Vamp::kCode, true, "Vamp", RangeToolValue::CountOrEndless, &MakeCounted<CL::Vamp>);
+const RangeToolKind RangeToolKind::kRepeat = RegionKind("RepeatTool.qml", CL::Repeat::kCode, true, "Repeat", RangeToolValue::Count, &MakeCounted<CL::Repeat>);
+const RangeToolKind RangeToolKind::kClick = RegionKind("ClickTool.qml", CL::Click::kCode, false, "Click", RangeToolValue::Count, &MakeCounted<CL::Click>);
+const RangeToolKind RangeToolKind::kTranspose = RegionKind("TransposeTool.qml", CL::Transpose::kCode, true, "Transpose", RangeToolValue::HalfSteps, &MakeCounted<CL::Transpose>);
+const RangeToolKind RangeToolKind::kTempo = RegionKind("TempoTool.qml", CL::TempoScale::kCode, true, "Tempo", RangeToolValue::TempoPercent, &MakeTempoScale);
 // clang-format on
 
 RangeToolController::RangeToolController(QQmlEngine* engine, std::shared_ptr<Interface> player,
     EditController* editController, QObject* parent, const RangeToolKind& kind)
-    : EditToolController(engine, WindowUrl(kind.qmlFile), editController, std::move(player), kind.eventCode,
-        parent, kind.gridFlag)
+    : EditToolController(engine, std::move(player), editController, parent, kind)
     , kind(kind)
 {
-}
-
-void RangeToolController::ConnectSignals()
-{
-    if (kind.value == RangeToolValue::None) {
-        ConnectToolSignals(kind.name, "QVariant,QVariant,QVariant,QVariant",
-            SLOT(onChangeRequest(QVariant, QVariant, QVariant, QVariant)),
-            SLOT(onCreationRequest(QVariant, QVariant, QVariant, QVariant)), true);
-    } else {
-        ConnectToolSignals(kind.name, "QString,int,QString,int,int",
-            SLOT(onValueChangeRequest(QString, int, QString, int, int)),
-            SLOT(onValueCreationRequest(QString, int, QString, int, int)), true);
-    }
-}
-
-void RangeToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32)
-{
-    ShowForNewEvent(start, end);
 }
 
 void RangeToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)

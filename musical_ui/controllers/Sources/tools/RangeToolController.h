@@ -21,15 +21,9 @@ enum class RangeToolValue {
     TempoPercent, // tempo scale: the event holds the factor, the window a whole percentage
 };
 
-// What tells one region tool from another.
-struct RangeToolKind {
-    // The window's file in the module's QML folder.
-    const char* qmlFile;
-    std::uint8_t eventCode;
-    // False where the positions lie on the grid without the click edits.
-    bool gridFlag;
-    // The word in the window's signal names (create<Name>Request).
-    const char* name;
+// What a region tool adds to its kind. Its window has an Out position, and its
+// requests carry a number when `value` is not None.
+struct RangeToolKind : EditToolKind {
     RangeToolValue value;
     // The changelog event between the ticks, with the window's number.
     std::unique_ptr<cmn::MivoEvent> (*makeEvent)(
@@ -56,8 +50,6 @@ public:
     RangeToolController(QQmlEngine* engine, std::shared_ptr<Interface> player, EditController* editController,
         QObject* parent, const RangeToolKind& kind);
 
-    void ConnectSignals() override;
-    void OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32 minStartTick) override;
     void OpenForEvent(cmn::MivoEvent* event, UInt32 minStartTick) override;
 
 public slots:
