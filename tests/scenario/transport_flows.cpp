@@ -104,6 +104,10 @@ SCENARIO_FLOW(advanceResumesAtACaesuraHold)
     QVERIFY2(rig.PlayerTick() <= caesura && rig.PlayerTick() + 20 >= caesura,
         qPrintable(QString::number(rig.PlayerTick())));
     QVERIFY(rig.PlayControl()->property("pauseToggled").toBool());
+    // The banner shows where the hold is, not the last beat heard before it.
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    rig.Settle();
+    QCOMPARE(rig.ShownBarBeat(), rig.BarBeatAt(rig.PlayerTick()));
 
     QVERIFY(rig.Press("exitVampButton"));
     QVERIFY(rig.Player().GetIsPlaying());

@@ -77,7 +77,9 @@ void GuiUpdate::UpdateOnce()
         return;
     }
     const unsigned int tick = player_->GetShowControl().GetTickIndex();
-    SendPosition(tick, false, Place_(tick, false));
+    // The ticks queued so far were played before this position: shown after it,
+    // they would take the GUI back (to the beat before a caesura's hold).
+    SendPosition(tick, false, Place_(tick, true));
 }
 
 unsigned int GuiUpdate::GetTickIndex()

@@ -151,6 +151,28 @@ TEST(GuiUpdateTest, APositionPlacedWhileARefreshAsksForItsTickStands)
     }
 }
 
+// The player shows its position at once when it holds at a caesura: the ticks
+// the output queued while playing up to the hold are older, and showing them
+// afterwards left the banner on the beat before the hold.
+TEST(GuiUpdateTest, ThePositionShownAtOnceStandsOverTheTicksQueuedBeforeIt)
+{
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song("1");
+    TestPlayer player(song, show);
+    player.control.LoadSong();
+    gui::GuiUpdate update(player, {});
+    update.SendGuiUpdateWithTickIndex(1440);
+    player.control.Seek(1920);
+    Messages messages;
+    update.UpdateOnce();
+    update.Refresh();
+    EXPECT_EQ(update.GetTickIndex(), 1920u);
+    const auto sent = messages.Take();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "13:1920:");
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "13:1440:"), sent.end());
+}
+
 TEST(ShowControlBase, SeekIsClampedToTheSongAndCaesurasBecomePending)
 {
     CL::ChangeLog changelog;

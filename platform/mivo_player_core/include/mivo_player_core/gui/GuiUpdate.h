@@ -44,7 +44,8 @@ public:
     virtual void Reset();
     virtual void Seek(unsigned int tick);
 
-    // Shows the current position once (outside the timer).
+    // Shows the current position once (outside the timer), over the ticks
+    // queued before it.
     void UpdateOnce();
     // The tick the GUI shows.
     unsigned int GetTickIndex();
