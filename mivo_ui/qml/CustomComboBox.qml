@@ -340,10 +340,13 @@ Item {
                         box.popup.close()
                     }
 
-                    ToolTip.visible: rowLabel.truncated && containsMouse
-                    ToolTip.text: rowLabel.text
-                    ToolTip.delay: 1000
-                    ToolTip.timeout: 5000
+                    // The themed tip: the style's own would read the row as rich text.
+                    MivoToolTip {
+                        visible: rowLabel.truncated && rowMouse.containsMouse
+                        delay: 1000
+                        timeout: 5000
+                        text: rowLabel.text
+                    }
                 }
             }
         }

@@ -333,3 +333,49 @@ SCENARIO_FLOW(aShortenedMixerNameShowsWholeWhenPointedAt)
     }
     QVERIFY2(shortened > 0, "the demo show's mixer shortens nothing at this size: nothing was tried");
 }
+
+// A song title too long for the banner shows whole when pointed at, as the
+// plain text the banner shows: a title is the show's text, not markup.
+SCENARIO_FLOW(aLongSongTitleShowsWholeAsPlainTextWhenPointedAt)
+{
+    QTemporaryDir where;
+    QVERIFY(where.isValid());
+    const std::string title = "<img src='http://127.0.0.1:1/x.png'><b>Finale</b> of the second act, "
+                              "with a title far too long for the banner's two lines of room";
+    scenario::RigOptions options;
+    options.show = WriteHandmadeShow(
+        fs::path(where.path().toStdString()) / "handmade", { { "1", title, 4, 4, 4, { { "Piano", 0 } } } });
+    Rig rig(options);
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickItem* shownTitle = rig.Find(QStringLiteral("songTitleText"));
+    QVERIFY(shownTitle != nullptr);
+    QTRY_VERIFY(shownTitle->property("truncated").toBool());
+
+    QTest::mouseMove(window, shownTitle->mapToScene(QPointF(10, 5)).toPoint());
+    const QString whole = QString::fromStdString(title);
+    const auto shownTip = [&]() -> QQuickItem* {
+        // A tool tip shows in the window's overlay, a child of its content item.
+        QList<QQuickItem*> items { window->contentItem() };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            items += items[i]->childItems();
+        }
+        const auto inPopup = [](const QQuickItem* item) {
+            for (; item != nullptr; item = item->parentItem()) {
+                if (item->inherits("QQuickPopupItem")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (QQuickItem* item : items) {
+            if (item->isVisible() && item->inherits("QQuickText")
+                && item->property("text").toString() == whole && inPopup(item)) {
+                return item;
+            }
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownTip() != nullptr);
+    QCOMPARE(shownTip()->property("textFormat").toInt(), 0); // Text.PlainText
+}

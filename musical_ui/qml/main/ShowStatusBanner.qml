@@ -140,10 +140,13 @@ Item {
                     hoverEnabled: true
                     acceptedButtons: Qt.NoButton
                 }
-                ToolTip.visible: titleHover.containsMouse && songTitleText.truncated
-                ToolTip.delay: 1000
-                ToolTip.timeout: 5000
-                ToolTip.text: root.songTitle
+                // The themed tip: the style's own would read the title as rich text.
+                MivoToolTip {
+                    visible: titleHover.containsMouse && songTitleText.truncated
+                    delay: 1000
+                    timeout: 5000
+                    text: root.songTitle
+                }
             }
 
             ShowBannerValue {

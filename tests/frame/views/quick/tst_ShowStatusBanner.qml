@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import com.quillmere.musical_ui
 
@@ -69,6 +70,35 @@ Item {
             compare(title.text, "<img src='http://127.0.0.1:1/x.png'>Finale")
             banner.flowControlLabel = "<b>Vamp</b>"
             compare(findChild(findChild(banner, "flowControl"), "label").textFormat, Text.PlainText)
+        }
+
+        // The Text of a shown tool tip that reads `text`, or null.
+        function shownTip(item, text) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible)
+                    continue
+                if (child.text === text && child.textFormat !== undefined)
+                    return child
+                const found = shownTip(child, text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // A title too long for the banner is shown whole when pointed at, and
+        // as plain text there too: a show's title is outside text.
+        function test_aLongTitlesToolTipIsPlainText() {
+            const banner = makeBanner()
+            banner.songTitle = "<img src='http://127.0.0.1:1/x.png'><b>Finale</b> "
+                + "and a title far too long for the banner to show in its two lines of room"
+            const title = findChild(banner, "songTitleText")
+            tryVerify(() => title.truncated)
+            mouseMove(title, 10, 5)
+            let tip = null
+            tryVerify(() => (tip = shownTip(top.Overlay.overlay, banner.songTitle)) !== null, 3000)
+            compare(tip.textFormat, Text.PlainText)
         }
 
         function test_midiLightStaysOnWhileNoticesKeepComing() {

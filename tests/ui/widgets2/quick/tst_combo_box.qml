@@ -294,6 +294,37 @@ Item {
             window.y = placed
         }
 
+        // The Texts under `item` that are shown and read `text`.
+        function shownTexts(item, text) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible)
+                    continue
+                if (child.text === text && child.textFormat !== undefined)
+                    found.push(child)
+                found = found.concat(shownTexts(child, text))
+            }
+            return found
+        }
+
+        // A row too long for the list shows whole when pointed at, as plain
+        // text: rows name devices, ports and paths that come from outside.
+        function test_aLongRowsToolTipIsPlainText() {
+            const whole = "<img src='http://127.0.0.1:1/x.png'><b>USB</b> audio interface with a long name"
+            shapes.model = [whole]
+            openByMouse(shapes)
+            const row = list(shapes).itemAtIndex(0)
+            tryVerify(() => findChild(row, "rowText").truncated)
+            mouseMove(row, 20, row.height / 2)
+            let tips = []
+            tryVerify(() => (tips = shownTexts(row.Overlay.overlay, whole)).length === 1, 3000)
+            compare(tips[0].textFormat, Text.PlainText)
+            shapes.choices.close()
+            tryCompare(shapes.listWindow, "visible", false)
+            shapes.model = []
+        }
+
         function test_rowTextForEachModelShape_data() {
             return [
                 { tag: "strings, no role", role: "", model: ["Main", "Monitor"], texts: ["Main", "Monitor"] },
