@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <thread>
+
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -103,6 +106,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);
         QVERIFY2(lines.size() <= 4, qPrintable(lines.join(u'|')));
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("/mivo/song/%1/play").arg(kLoads));
+    }
+
+    // A desk that floods the port while the server reads it: once the flood is
+    // over, the server still hears the next command.
+    void aFloodWhileReadingLeavesTheServerListening()
+    {
+        QStringList lines;
+        const auto server = StartServer(lines);
+        const quint16 port = server->GetPort();
+        std::atomic<bool> done { false };
+        std::thread desk([port, &done] {
+            QUdpSocket socket;
+            const QByteArray datagram = OscUdpClient::BuildDatagram(QStringLiteral("/mivo/nextbar"));
+            for (int i = 0; i < 20000; ++i) {
+                socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
+            }
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        desk.join();
+        QTest::qWait(200);
+        SendRaw(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/stop")), port);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);
     }
 
     void bindingATakenPortThrows()

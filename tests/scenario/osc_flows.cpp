@@ -3,11 +3,20 @@
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
+#include "MivoOscCallbacks.h"
+#include "MusicalMainController.h"
+
+#include <OscServer.h>
+#include <OscUdpClient.h>
+
 #include <mivo_player_core/Interface.h>
 
+#include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using scenario::Rig;
 using scenario::RigOptions;
@@ -39,4 +48,39 @@ SCENARIO_FLOW(fadeToFromTheDeskEndsAtTheLevelAsked)
     QVERIFY(rig.AdvanceSeconds(1.0));
     QVERIFY(rig.Player().GetIsPlaying());
     QVERIFY(std::abs(rig.Player().GetVolume() - 0.501) < 0.01);
+}
+
+// A desk that floods the port (a stuck button, a runaway cue list) must not
+// leave the window deaf: once the flood is heard out, the next command works.
+SCENARIO_FLOW(theDeskIsStillHeardAfterAFlood)
+{
+    Rig rig(WithOsc());
+    const mivo::osc::OscServer* server = rig.Controller().GetOscServer();
+    QVERIFY(server != nullptr);
+    const quint16 port = server->GetPort();
+    std::atomic<bool> done { false };
+    std::thread desk([port, &done] {
+        QUdpSocket socket;
+        // A command the window takes and does nothing with.
+        const QByteArray datagram = mivo::osc::OscUdpClient::BuildDatagram(QStringLiteral("/mivo/rewind"));
+        for (int i = 0; i < 20000; ++i) {
+            socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
+        }
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    desk.join();
+    // What the flood left waiting is heard out first.
+    QSignalSpy heard(
+        dynamic_cast<mivo::MivoOscCallbacks*>(server->GetHandler()), &mivo::MivoOscCallbacks::Notification);
+    do {
+        heard.clear();
+        QTest::qWait(300);
+    } while (!heard.isEmpty());
+
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|1"));
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/nextbar")));
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("2|1"));
 }
