@@ -1,3 +1,4 @@
+#include "OscTestFlood.h"
 #include "OscTestHandler.h"
 
 #include "OscServer.h"
@@ -6,9 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
-
-#include <atomic>
-#include <thread>
 
 #include <iostream>
 #include <memory>
@@ -115,19 +113,7 @@ private slots:
         QStringList lines;
         const auto server = StartServer(lines);
         const quint16 port = server->GetPort();
-        std::atomic<bool> done { false };
-        std::thread desk([port, &done] {
-            QUdpSocket socket;
-            const QByteArray datagram = OscUdpClient::BuildDatagram(QStringLiteral("/mivo/nextbar"));
-            for (int i = 0; i < 20000; ++i) {
-                socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
-            }
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        desk.join();
+        osc_test::FloodWhileServing(port, QStringLiteral("/mivo/nextbar"), 20000);
         QTest::qWait(200);
         SendRaw(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/stop")), port);
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);

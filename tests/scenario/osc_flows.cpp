@@ -5,18 +5,15 @@
 
 #include "MivoOscCallbacks.h"
 #include "MusicalMainController.h"
+#include "OscTestFlood.h"
 
 #include <OscServer.h>
-#include <OscUdpClient.h>
 
 #include <mivo_player_core/Interface.h>
 
-#include <QUdpSocket>
 #include <QtTest>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 using scenario::Rig;
 using scenario::RigOptions;
@@ -58,20 +55,8 @@ SCENARIO_FLOW(theDeskIsStillHeardAfterAFlood)
     const mivo::osc::OscServer* server = rig.Controller().GetOscServer();
     QVERIFY(server != nullptr);
     const quint16 port = server->GetPort();
-    std::atomic<bool> done { false };
-    std::thread desk([port, &done] {
-        QUdpSocket socket;
-        // A command the window takes and does nothing with.
-        const QByteArray datagram = mivo::osc::OscUdpClient::BuildDatagram(QStringLiteral("/mivo/rewind"));
-        for (int i = 0; i < 20000; ++i) {
-            socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
-        }
-        done = true;
-    });
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    desk.join();
+    // "/mivo/rewind": a command the window takes and does nothing with.
+    osc_test::FloodWhileServing(port, QStringLiteral("/mivo/rewind"), 20000);
     // What the flood left waiting is heard out first.
     QSignalSpy heard(
         dynamic_cast<mivo::MivoOscCallbacks*>(server->GetHandler()), &mivo::MivoOscCallbacks::Notification);

@@ -330,11 +330,7 @@ private slots:
     void oscPlayFromTheNetworkAndACueToALoopbackDestination()
     {
         const int port = FreePort();
-        WriteOscSettings(true, port);
-        auto osc = std::make_unique<RecordingProduct>();
-        osc->oscEnabled = true;
-        RecordingProduct* recording = osc.get();
-        Make(std::move(osc));
+        RecordingProduct* recording = MakeWithOsc(port);
         std::shared_ptr<Interface> player = controller->GetPlayer();
         QCOMPARE(player->GetOscControlDefaultPort(), port);
         QVERIFY(player->GetOscProcessing());
@@ -362,11 +358,7 @@ private slots:
     void oscFadeToEndsAtTheLevelAsked()
     {
         const int port = FreePort();
-        WriteOscSettings(true, port);
-        auto osc = std::make_unique<RecordingProduct>();
-        osc->oscEnabled = true;
-        RecordingProduct* recording = osc.get();
-        Make(std::move(osc));
+        RecordingProduct* recording = MakeWithOsc(port);
         std::shared_ptr<Interface> player = controller->GetPlayer();
         player->Play();
         QVERIFY(recording->Clock()->AdvanceBySeconds(0.5));
@@ -548,6 +540,17 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // The product with OSC, listening on `port`.
+    RecordingProduct* MakeWithOsc(int port)
+    {
+        WriteOscSettings(true, port);
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        RecordingProduct* recording = osc.get();
+        Make(std::move(osc));
+        return recording;
     }
 
     void WriteOscSettings(bool enabled, int port, const QString& address = {})
