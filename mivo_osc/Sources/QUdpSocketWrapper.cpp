@@ -4,7 +4,6 @@
 
 #include "OscErrorLog.h"
 
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <string>
@@ -26,8 +25,12 @@ bool QUdpSocketWrapper::Bind(const QHostAddress& address, quint16 port)
 
 void QUdpSocketWrapper::onReadyRead()
 {
+    // Datagrams are read here only, a batch a turn: what is left keeps the
+    // socket readable, so Qt calls again after the event loop's turn. Reading
+    // outside readyRead (from a timer) races Qt's own read notification, which
+    // can then stay off for good: the port goes deaf after a flood.
     QList<QByteArray> batch;
-    while (socket_->hasPendingDatagrams() && batch.size() < kMaxDatagramsPerTurn) {
+    for (int turn = 0; turn < kMaxDatagramsPerTurn && socket_->hasPendingDatagrams(); ++turn) {
         const qint64 size = socket_->pendingDatagramSize();
         if (size < 0 || static_cast<quint64>(size) > kMaxOscDatagramSize) {
             // Reading with no room discards the datagram.
@@ -46,10 +49,6 @@ void QUdpSocketWrapper::onReadyRead()
         }
         datagram.truncate(static_cast<qsizetype>(read));
         batch.append(std::move(datagram));
-    }
-    if (socket_->hasPendingDatagrams()) {
-        // The rest after the event loop's turn.
-        QTimer::singleShot(0, this, &QUdpSocketWrapper::onReadyRead);
     }
     if (!batch.isEmpty()) {
         // A receiver may destroy us while it handles the batch (a command that

@@ -12,8 +12,9 @@ class QUdpSocket;
 namespace mivo::osc {
 
 // Receives datagrams on a bound UDP socket and hands them on in arrival order,
-// at most kMaxDatagramsPerTurn at a time: between two batches the thread's event
-// loop gets its turn, so a flood of datagrams cannot hold the thread. What waits
+// at most kMaxDatagramsPerTurn at a time (discarded ones count): between two
+// batches the thread's event loop gets its turn, so a flood of datagrams cannot
+// hold the thread. What waits
 // meanwhile is bounded by the socket's receive buffer (the system drops what
 // does not fit). Datagrams larger than kMaxOscDatagramSize are dropped unread.
 //

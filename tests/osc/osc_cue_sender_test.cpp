@@ -151,6 +151,21 @@ TEST_F(CueSender, UnknownDestinationGoesToTheDefaultPortOnThisMachine)
     EXPECT_EQ(got.front(), Datagram("/cue/2/start"));
 }
 
+// A changelog comes from anyone sharing the show: a destination id that holds
+// terminal control sequences is written escaped, not played on the terminal.
+TEST_F(CueSender, AnUnknownDestinationIsNamedWithoutItsControlCharacters)
+{
+    player->Play();
+    sender->SetPort(static_cast<unsigned short>(receiver.Port()));
+    testing::internal::CaptureStderr();
+    sender->ExecuteEvent(Cue("/cue/3/start", "\x1b]0;title\a\x1b[31mRED"), 0);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+    EXPECT_EQ(written.find('\a'), std::string::npos) << written;
+    EXPECT_NE(written.find("\\x1b]0;title\\x07\\x1b[31mRED"), std::string::npos) << written;
+    EXPECT_EQ(receiver.Take(1).size(), 1U);
+}
+
 // A cue that reaches this program itself may not bring playback back before it:
 // it would fire again, and again.
 TEST_F(CueSender, ACueToThisProgramNeverLoadsASongOrGoesBack)

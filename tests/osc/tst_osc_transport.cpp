@@ -1,3 +1,4 @@
+#include "OscTestFlood.h"
 #include "OscTestHandler.h"
 
 #include "OscServer.h"
@@ -103,6 +104,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);
         QVERIFY2(lines.size() <= 4, qPrintable(lines.join(u'|')));
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("/mivo/song/%1/play").arg(kLoads));
+    }
+
+    // A desk that floods the port while the server reads it: once the flood is
+    // over, the server still hears the next command.
+    void aFloodWhileReadingLeavesTheServerListening()
+    {
+        QStringList lines;
+        const auto server = StartServer(lines);
+        const quint16 port = server->GetPort();
+        osc_test::FloodWhileServing(port, QStringLiteral("/mivo/nextbar"), 20000);
+        QTest::qWait(200);
+        SendRaw(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/stop")), port);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("/mivo/stop")), kWaitMs);
     }
 
     void bindingATakenPortThrows()

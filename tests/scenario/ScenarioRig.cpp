@@ -4,12 +4,17 @@
 #include "ExportManager.h"
 #include "InstalledShow.h"
 #include "MivoEventController.h"
+#include "MivoOscCallbacks.h"
 #include "MusicalMainController.h"
 #include "RecordingProduct.h"
 #include "TimeLineCaesuraController.h"
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
 #include "TimelineController.h"
+
+#include <OscServer.h>
+#include <OscUdpClient.h>
+#include <osc_settings.h>
 
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/notify/GuiDispatcher.h>
@@ -24,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -75,6 +81,15 @@ Rig::Rig(RigOptions options)
         if (settings.open(QIODevice::WriteOnly)) {
             settings.write(options.generalSettings);
         }
+    }
+    if (options.osc) {
+        product->oscEnabled = true;
+        // A port free now; the window's listener takes it.
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        const int port = probe.localPort();
+        probe.close();
+        mivo::osc::OscSettings(true, port).Write((DataFolder() / "osc_settings.mivo").string());
     }
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -174,6 +189,31 @@ bool Rig::Press(QObject* scope, const QString& objectName)
         return false;
     }
     QCoreApplication::processEvents();
+    return true;
+}
+
+bool Rig::SendOsc(const QString& line)
+{
+    const mivo::osc::OscServer* server = controller->GetOscServer();
+    auto* listener
+        = server == nullptr ? nullptr : dynamic_cast<mivo::MivoOscCallbacks*>(server->GetHandler());
+    if (listener == nullptr) {
+        return false;
+    }
+    // Every command it takes lights the window's OSC lamp first, then is handled at once.
+    QSignalSpy taken(listener, &mivo::MivoOscCallbacks::Notification);
+    mivo::osc::OscUdpClient desk;
+    if (!desk.Send(line, QHostAddress(QHostAddress::LocalHost), server->GetPort())) {
+        return false;
+    }
+    QDeadlineTimer limit(5000);
+    while (taken.isEmpty() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (taken.isEmpty()) {
+        return false;
+    }
+    Settle();
     return true;
 }
 

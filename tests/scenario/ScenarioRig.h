@@ -63,6 +63,10 @@ struct RigOptions {
     // general_settings.mivo as the user left it (INI text); by default the
     // welcome notice stays away so that it covers no message of the case.
     QByteArray generalSettings = "[Dialogs]\nShowRehearsalNotice=false\n";
+    // The product with OSC remote control (this product has none): the window
+    // listens for OSC commands on a free port (SendOsc) and sends the
+    // changelog's cues.
+    bool osc = false;
 };
 
 // One region, caesura or marker item of the timeline, as the timeline holds it.
@@ -107,6 +111,11 @@ public:
     bool Press(QObject* scope, const QString& objectName);
     // Picks the playlist row of that song number as a click on it does.
     bool ChooseSong(const QString& songNumber);
+    // Sends one OSC command line ("/mivo/fadeto -6 1": an address and its
+    // arguments) to the window's OSC listener, as a show-control desk on this
+    // machine does, and returns once the window has handled it. False without a
+    // listener (RigOptions::osc) or when the command did not arrive.
+    bool SendOsc(const QString& line);
     // Clicks row `row` of the event list.
     bool ChooseEvent(int row);
     // Selects [start, end] on the timeline as a drag over it does (the edit

@@ -330,11 +330,7 @@ private slots:
     void oscPlayFromTheNetworkAndACueToALoopbackDestination()
     {
         const int port = FreePort();
-        WriteOscSettings(true, port);
-        auto osc = std::make_unique<RecordingProduct>();
-        osc->oscEnabled = true;
-        RecordingProduct* recording = osc.get();
-        Make(std::move(osc));
+        RecordingProduct* recording = MakeWithOsc(port);
         std::shared_ptr<Interface> player = controller->GetPlayer();
         QCOMPARE(player->GetOscControlDefaultPort(), port);
         QVERIFY(player->GetOscProcessing());
@@ -355,6 +351,29 @@ private slots:
         QVERIFY(recording->Clock()->AdvanceBySeconds(3.0));
         const QByteArray got = receiver.TakeOne();
         QVERIFY2(got.startsWith("/lights/go"), got.constData());
+    }
+
+    // "/mivo/fadeto -6 1": the level reached is 6 dB down (a gain of about
+    // 0.5), and it stays the volume once the fade is over.
+    void oscFadeToEndsAtTheLevelAsked()
+    {
+        const int port = FreePort();
+        RecordingProduct* recording = MakeWithOsc(port);
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        player->Play();
+        QVERIFY(recording->Clock()->AdvanceBySeconds(0.5));
+
+        mivo::osc::OscUdpClient client;
+        QVERIFY(
+            client.Send(QStringLiteral("/mivo/fadeto -6 1"), QHostAddress(QHostAddress::LocalHost), port));
+        QSignalSpy ended(controller.get(), &MusicalMainController::FadeComplete);
+        for (int i = 0; i < 100 && ended.isEmpty(); ++i) {
+            QVERIFY(recording->Clock()->AdvanceBySeconds(0.1));
+            QTest::qWait(10);
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(qAbs(player->GetVolume() - 0.501) < 0.01, qPrintable(QString::number(player->GetVolume())));
     }
 
     void oscListenerThatCannotBindSaysSo()
@@ -521,6 +540,17 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // The product with OSC, listening on `port`.
+    RecordingProduct* MakeWithOsc(int port)
+    {
+        WriteOscSettings(true, port);
+        auto osc = std::make_unique<RecordingProduct>();
+        osc->oscEnabled = true;
+        RecordingProduct* recording = osc.get();
+        Make(std::move(osc));
+        return recording;
     }
 
     void WriteOscSettings(bool enabled, int port, const QString& address = {})

@@ -180,6 +180,8 @@ public:
     const mivo::osc::OscSettings& GetOscSettings() const { return oscSettings; }
     std::shared_ptr<mivo::AppSettings> GetAppSettings() const { return appSettings; }
     const std::list<QueuedOscCue>& GetOscCueQueue() const { return oscCueQueue; }
+    // The OSC listener; null while OSC control is off.
+    const mivo::osc::OscServer* GetOscServer() const { return oscServer.get(); }
     TimelineController* GetTimelineController() const { return timelineController.get(); }
     EditController* GetEditController() const { return editController.get(); }
     ScoreViewController* GetScoreViewController() const { return scoreViewController.get(); }

@@ -35,9 +35,11 @@ void MusicalMainController::StartOscControl()
         MivoOscCallbacks* callbacks = handler.get();
         connect(callbacks, &MivoOscCallbacks::FadeRequested, this,
             [this](float fadeTime) { Fade_(static_cast<int>(fadeTime)); });
+        // The remote asks for a linear gain (0.5 for about -6 dB); the fade
+        // takes its level as a percentage of full.
         connect(callbacks, &MivoOscCallbacks::FadeToRequested, this,
-            [this](float fadeTime, float targetVolumePercent, bool) {
-                FadeTo_(static_cast<int>(fadeTime), static_cast<double>(targetVolumePercent));
+            [this](float fadeTime, float targetGain, bool) {
+                FadeTo_(static_cast<int>(fadeTime), static_cast<double>(targetGain) * 100.0);
             });
         connect(callbacks, &MivoOscCallbacks::Notification, this, &MusicalMainController::HighlightOscNotice);
         connect(callbacks, &MivoOscCallbacks::RequestPlayQueudOscEvents, this,

@@ -13,7 +13,6 @@
 #include <QThreadPool>
 
 #include <exception>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -112,8 +111,10 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
             host = address;
             port = networkPort;
         } catch (const std::exception& e) {
-            std::cerr << "Unable to fully configure OSC Send command: " << e.what()
-                      << ". Using default values of localhost:" << defaultPort << std::endl;
+            // The text names the cue's destination id, which comes from the
+            // changelog: the log writes it escaped.
+            osc::OscErrorLog::Standard().Report("Unable to fully configure OSC Send command",
+                std::string(e.what()) + ". Using default values of localhost:" + std::to_string(defaultPort));
             host = defaultHost_;
             port = defaultPort;
         }
