@@ -46,6 +46,14 @@ public:
     ShowControl control;
 };
 
+// A test player with song 1 of the two-bar show loaded.
+struct LoadedPlayer {
+    LoadedPlayer() { player.control.LoadSong(); }
+    mivo_midi::ShowData show = TwoBarShow();
+    ActiveSongNumber song { "1" };
+    TestPlayer player { song, show };
+};
+
 // Every GUI message as "kind:value:text".
 class Messages {
 public:
@@ -91,10 +99,8 @@ TEST(GuiUpdateTest, BarBeatTextHasTheBarInFourCharactersAndTheBeatInTwo)
 
 TEST(GuiUpdateTest, SendsWhatChangedAndNothingWhenNothingChanged)
 {
-    mivo_midi::ShowData show = TwoBarShow();
-    ActiveSongNumber song("1");
-    TestPlayer player(song, show);
-    player.control.LoadSong();
+    LoadedPlayer loaded;
+    TestPlayer& player = loaded.player;
     gui::GuiUpdate update(player, {});
     Messages messages;
 
@@ -132,12 +138,9 @@ TEST(GuiUpdateTest, APositionPlacedWhileARefreshAsksForItsTickStands)
         { "shown at once", [](gui::GuiUpdate& u) { u.SendGuiUpdateWithoutCaesura(1920); } },
     };
     for (const auto& [name, place] : cases) {
-        mivo_midi::ShowData show = TwoBarShow();
-        ActiveSongNumber song("1");
-        TestPlayer player(song, show);
-        player.control.LoadSong();
+        LoadedPlayer loaded;
         gui::GuiUpdate* self = nullptr;
-        gui::GuiUpdate update(player, [&](unsigned int* tick) {
+        gui::GuiUpdate update(loaded.player, [&](unsigned int* tick) {
             place(*self);
             *tick = 480;
             return true;
@@ -156,10 +159,8 @@ TEST(GuiUpdateTest, APositionPlacedWhileARefreshAsksForItsTickStands)
 // afterwards left the banner on the beat before the hold.
 TEST(GuiUpdateTest, ThePositionShownAtOnceStandsOverTheTicksQueuedBeforeIt)
 {
-    mivo_midi::ShowData show = TwoBarShow();
-    ActiveSongNumber song("1");
-    TestPlayer player(song, show);
-    player.control.LoadSong();
+    LoadedPlayer loaded;
+    TestPlayer& player = loaded.player;
     gui::GuiUpdate update(player, {});
     update.SendGuiUpdateWithTickIndex(1440);
     player.control.Seek(1920);
