@@ -7,6 +7,7 @@
 #include "MusicalMainController.h"
 #include "OscTestFlood.h"
 
+#include <OscProcessor.h>
 #include <OscServer.h>
 
 #include <mivo_player_core/Interface.h>
@@ -68,4 +69,34 @@ SCENARIO_FLOW(theDeskIsStillHeardAfterAFlood)
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|1"));
     QVERIFY(rig.SendOsc(QStringLiteral("/mivo/nextbar")));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("2|1"));
+}
+
+// A desk sets the volume of the show and song its address names, as every other
+// command does: not another show's, not song 10's while song 1 plays.
+SCENARIO_FLOW(aDeskSetsTheVolumeOfItsOwnShowAndSongOnly)
+{
+    Rig rig(WithOsc());
+    QVERIFY(rig.Press("playButton"));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QCOMPARE(rig.Player().GetCurrentSongNumber(), std::string("1"));
+    const QString ours
+        = QString::fromStdString(mivo::osc::MakeOscSafeName(rig.Controller().GetShowName().toStdString()));
+
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/show/other/volume -40")));
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/song/10/volume -30")));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QCOMPARE(rig.Shown("volumeLevelPercent").toDouble(), 1.0);
+    QCOMPARE(rig.Player().GetVolume(), 1.0);
+
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/show/%1/song/1/volume -20").arg(ours)));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QTRY_VERIFY2(std::abs(rig.Shown("volumeLevelPercent").toDouble() - 0.1) < 0.001,
+        qPrintable(rig.Shown("volumeLevelPercent").toString()));
+
+    // Without an argument: 0 dB, for this show only.
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/show/other/volume")));
+    QVERIFY(std::abs(rig.Player().GetVolume() - 0.1) < 0.001);
+    QVERIFY(rig.SendOsc(QStringLiteral("/mivo/volume")));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QTRY_COMPARE(rig.Shown("volumeLevelPercent").toDouble(), 1.0);
 }
