@@ -1,6 +1,7 @@
 // The sender of the changelog's OSC cues, to a receiver on the loopback
 // interface.
 
+#include "OscTestDatagram.h"
 #include "OscTestShow.h"
 
 #include <MivoPlayerOscCallback.h>
@@ -122,6 +123,45 @@ TEST_F(CueSender, SendsNothingWhileThePlayerIsNotPlaying)
     sender->ExecuteEvent(Cue("/cue/1/start"), 0);
     EXPECT_TRUE(receiver.Take(1, 500).empty());
     EXPECT_EQ(notifications, 0);
+}
+
+// The changelog editor takes a cue typed with blanks or a tab before its
+// address: it goes out with that address, not as an empty one.
+TEST_F(CueSender, BlanksAndTabsBeforeTheAddressAreLeftOut)
+{
+    player->Play();
+    sender->ExecuteEvent(Cue("  /cue/x 1"), 0);
+    sender->ExecuteEvent(Cue("\t /cue/y"), 0);
+    const std::vector<QByteArray> got = receiver.Take(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got.at(0), QByteArray::fromStdString(osc_test::Datagram("/cue/x", { 1 })));
+    EXPECT_EQ(got.at(1), Datagram("/cue/y"));
+}
+
+// A changelog written elsewhere may hold a cue whose message begins with no
+// address: it is not sent, the lamp does not light, and the error log says so.
+TEST_F(CueSender, ACueWithoutAnAddressIsNotSent)
+{
+    player->Play();
+    testing::internal::CaptureStderr();
+    for (const char* message : { "cue/x 1", " 1 /cue/x", "   " }) {
+        sender->ExecuteEvent(Cue(message), 0);
+    }
+    sender->ExecuteEvent(Cue("cue/later"), 20);
+    sender->ExecuteEvent(Cue("/after"), 50);
+    const std::vector<QByteArray> got = receiver.Take(2, 1500);
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got.front(), Datagram("/after"));
+    EXPECT_NE(written.find("OSC cue \"S1\" not sent: OSC command does not begin with an address (/...)."),
+        std::string::npos)
+        << written;
+    const QDeadlineTimer limit(20000);
+    while (notifications < 1 && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 1);
 }
 
 TEST_F(CueSender, ShorterDelaysArriveFirst)

@@ -3,15 +3,23 @@
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
+#include "EditToolController.h"
 #include "MivoOscCallbacks.h"
 #include "MusicalMainController.h"
+#include "OscTestDatagram.h"
 #include "OscTestFlood.h"
+#include "QmlController.h"
 
 #include <OscProcessor.h>
 #include <OscServer.h>
 
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/NetworkPath.h>
+#include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <cmath>
@@ -26,6 +34,42 @@ RigOptions WithOsc()
     RigOptions options;
     options.osc = true;
     return options;
+}
+
+// A lighting desk on this machine that takes the show's cues.
+class Desk {
+public:
+    Desk() { socket.bind(QHostAddress::LocalHost, 0); }
+    int Port() const { return socket.localPort(); }
+    // What arrived within `limitMs`, in order.
+    QList<QByteArray> Heard(int limitMs = 2000)
+    {
+        QDeadlineTimer limit(limitMs);
+        while (!limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            socket.waitForReadyRead(20);
+        }
+        QList<QByteArray> heard;
+        while (socket.hasPendingDatagrams()) {
+            heard.append(socket.receiveDatagram().data());
+        }
+        return heard;
+    }
+
+private:
+    QUdpSocket socket;
+};
+
+// The OSC cues of the current song as the changelog holds them.
+QStringList SavedCues(Rig& rig)
+{
+    QStringList cues;
+    for (const auto& event : rig.Player().GetChangeLogPanelEvents()) {
+        if (event->code() == static_cast<unsigned char>('S')) {
+            cues.append(QString::fromStdString(event->osc_properties().Message));
+        }
+    }
+    return cues;
 }
 
 } // namespace
@@ -69,6 +113,50 @@ SCENARIO_FLOW(theDeskIsStillHeardAfterAFlood)
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|1"));
     QVERIFY(rig.SendOsc(QStringLiteral("/mivo/nextbar")));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("2|1"));
+}
+
+// A cue typed with blanks and a tab before its address (the window takes it as
+// it is) reaches the desk with that address and its argument; one that does not
+// begin with an address is refused in the window, with a message.
+SCENARIO_FLOW(aCueTypedWithBlanksBeforeItsAddressReachesTheDesk)
+{
+    Rig rig(WithOsc());
+    Desk desk;
+    rig.Player().GetChangeLogEditor()->UpdateNetworks(
+        { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", desk.Port(), false) });
+    const unsigned cueTick = rig.TickOf("2", 1);
+
+    struct Typed {
+        QString text;
+        bool taken;
+    };
+    for (const Typed& typed :
+        { Typed { QStringLiteral("cue/y 2"), false }, Typed { QStringLiteral("  \t/cue/x 1"), true } }) {
+        rig.SelectOnTimeline(cueTick, cueTick);
+        QVERIFY(rig.Press(QStringLiteral("edit_osc")));
+        QObject* tool = rig.Tool(QStringLiteral("OscTool"))->GetQmlObject();
+        QVERIFY(tool != nullptr);
+        tool->setProperty("strValue", typed.text); // typed in
+        tool->setProperty("networkCurrentIndex", 0);
+        const qsizetype messages = rig.MessageTitles().size();
+        QVERIFY(rig.Press(tool, QStringLiteral("okButton")));
+        rig.Settle();
+        QCOMPARE(rig.MessageTitles().size(), typed.taken ? messages : messages + 1);
+        if (!typed.taken) {
+            QObject* shown = qobject_cast<mivo::qt::QmlController*>(rig.Created(QStringLiteral("Dialog")))
+                                 ->GetQmlObject();
+            QCOMPARE(shown->property("title").toString(), QStringLiteral("Edit Failed"));
+            QVERIFY2(
+                shown->property("text").toString().contains(QStringLiteral("must begin with an OSC address")),
+                qPrintable(shown->property("text").toString()));
+        }
+    }
+    QCOMPARE(SavedCues(rig), QStringList { QStringLiteral("  \t/cue/x 1") });
+
+    QVERIFY(rig.Press(QStringLiteral("playButton")));
+    QVERIFY(rig.AdvanceSeconds(4.0));
+    QCOMPARE(
+        desk.Heard(), QList<QByteArray> { QByteArray::fromStdString(osc_test::Datagram("/cue/x", { 1 })) });
 }
 
 // A desk sets the volume of the show and song its address names, as every other

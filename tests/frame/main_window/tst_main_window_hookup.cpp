@@ -356,6 +356,27 @@ private slots:
         QVERIFY2(got.startsWith("/lights/go"), got.constData());
     }
 
+    // A cue typed with blanks and a tab before its address (the editor takes
+    // it) leaves with that address, its argument an int32.
+    void oscCueWithBlanksBeforeItsAddressLeavesWithThatAddress()
+    {
+        const int port = FreePort();
+        RecordingProduct* recording = MakeWithOsc(port);
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        Receiver receiver;
+        CL::Editor* editor = player->GetChangeLogEditor();
+        editor->UpdateNetworks(
+            { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false) });
+        editor->SelectSongLogForEditing(player->GetCurrentSongNumber());
+        editor->AddEvent(CL::Osc(
+            player->GetCurrentStartTickIndex() + 480, "S1", CL::OscProperties(" \t /cue/x 1", "NETWORK0")));
+        player->LoadNewChangeLog();
+
+        player->Play();
+        QVERIFY(recording->Clock()->AdvanceBySeconds(3.0));
+        QCOMPARE(receiver.TakeOne(), QByteArray("/cue/x\0\0,i\0\0\0\0\0\1", 16));
+    }
+
     // Volume, as every other command, is for the show and song its address
     // names: this show is not "other", and song 1 is loaded, not song 10.
     void oscVolumeOfAnotherShowOrSongChangesNothing()

@@ -124,6 +124,12 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
     }
 
     const QString text = QString::fromStdString(osc.osc_properties().Message);
+    if (!osc::OscUdpClient::HasAddress(text)) {
+        // A changelog written elsewhere may hold one: its first word would go out as the address.
+        osc::OscErrorLog::Standard().Report(
+            "OSC cue \"" + osc.EventId() + "\" not sent", osc::OscUdpClient::kNoAddressError);
+        return;
+    }
     if (port == defaultPort && IsThisMachine(host) && MovesPlaybackBack(text)) {
         osc::OscErrorLog::Standard().Report("OSC cue \"" + osc.EventId() + "\" not sent",
             "it is addressed to this program and would load a song or move playback back, which could "

@@ -19,6 +19,8 @@ namespace mivo {
 
 // Sends the changelog's OSC cues: each cue waits its delay on a private pool of
 // time-critical threads and then goes to its destination as one UDP datagram.
+// A cue whose message does not begin with an OSC address is not sent, and the
+// OSC error log says so.
 // Cues the player wants queued are handed to the main window controller through
 // enqueueOscCommand. A cue addressed to this program itself (its own OSC port on
 // this machine, where cues without a destination go) is not sent when it would
