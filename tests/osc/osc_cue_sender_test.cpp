@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -223,6 +224,52 @@ TEST_F(CueSender, ACueToThisProgramNeverLoadsASongOrGoesBack)
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got.front(), Datagram("/mivo/nextsong"));
     EXPECT_NE(written.find("would load a song or move playback back"), std::string::npos) << written;
+}
+
+// As many threads as the cue pool has send cues at once to two destinations,
+// most at once and some after a delay: every cue arrives whole, once, and the
+// lamp lights for each.
+TEST_F(CueSender, CuesOfEightThreadsAtOnceAllArriveWhole)
+{
+    Receiver second;
+    player->GetChangeLogEditor()->UpdateNetworks(
+        { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false),
+            CL::NetworkPath("Sound", "NETWORK1", "127.0.0.1", second.Port(), false) });
+    player->Play();
+    constexpr int kThreads = MivoPlayerOscCallback::kMaxThreads;
+    constexpr int kCues = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kCues; ++i) {
+                const std::string message
+                    = "/cue/" + std::to_string(t) + "/" + std::to_string(i) + " " + std::to_string(i);
+                sender->ExecuteEvent(
+                    Cue(message, i % 2 == 0 ? "NETWORK0" : "NETWORK1"), i % 5 == 0 ? 1U : 0U);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<QByteArray> got = receiver.Take(kThreads * kCues / 2);
+    const std::vector<QByteArray> more = second.Take(kThreads * kCues / 2);
+    got.insert(got.end(), more.begin(), more.end());
+    std::vector<QByteArray> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kCues; ++i) {
+            expected.push_back(QByteArray::fromStdString(
+                osc_test::Datagram("/cue/" + std::to_string(t) + "/" + std::to_string(i), { i })));
+        }
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    const QDeadlineTimer limit(20000);
+    while (notifications < kThreads * kCues && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(notifications, kThreads * kCues);
 }
 
 TEST_F(CueSender, EnqueuedCuesAreHandedToTheMainWindow)
