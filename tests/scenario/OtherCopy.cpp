@@ -85,7 +85,8 @@ OtherCopy::OtherCopy(const char* stage, const std::filesystem::path& home)
 {
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(QCoreApplication::applicationFilePath(),
-        { QString::fromLatin1(kStageSwitch), QString::fromLatin1(stage), QString::fromStdString(home.string()) });
+        { QString::fromLatin1(kStageSwitch), QString::fromLatin1(stage),
+            QString::fromStdString(home.string()) });
 }
 
 OtherCopy::~OtherCopy()

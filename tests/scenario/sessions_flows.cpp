@@ -37,7 +37,8 @@ bool CutBarThree(Rig& rig)
     if (!rig.Press(QStringLiteral("edit_cut")) || rig.Tool(QStringLiteral("CutTool")) == nullptr) {
         return false;
     }
-    const bool cut = rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton"));
+    const bool cut
+        = rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton"));
     rig.Settle();
     return cut;
 }
