@@ -126,6 +126,19 @@ SCENARIO_FLOW(aCueTypedWithBlanksBeforeItsAddressReachesTheDesk)
         { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", desk.Port(), false) });
     const unsigned cueTick = rig.TickOf("2", 1);
 
+    // The message windows as they open (the rig's list would reach windows a
+    // later one has replaced).
+    QStringList messages;
+    QObject listening;
+    QObject::connect(&rig.Controller(), &mivo::qt::MusicalMainController::controllerCreated, &listening,
+        [&messages](const QString& name, QObject* made) {
+            auto* dialog = qobject_cast<mivo::qt::QmlController*>(made);
+            if (name == QLatin1String("Dialog") && dialog != nullptr && dialog->GetQmlObject() != nullptr) {
+                messages.append(dialog->GetQmlObject()->property("title").toString() + QStringLiteral(": ")
+                    + dialog->GetQmlObject()->property("text").toString());
+            }
+        });
+
     struct Typed {
         QString text;
         bool taken;
@@ -138,17 +151,16 @@ SCENARIO_FLOW(aCueTypedWithBlanksBeforeItsAddressReachesTheDesk)
         QVERIFY(tool != nullptr);
         tool->setProperty("strValue", typed.text); // typed in
         tool->setProperty("networkCurrentIndex", 0);
-        const qsizetype messages = rig.MessageTitles().size();
+        messages.clear();
         QVERIFY(rig.Press(tool, QStringLiteral("okButton")));
         rig.Settle();
-        QCOMPARE(rig.MessageTitles().size(), typed.taken ? messages : messages + 1);
-        if (!typed.taken) {
-            QObject* shown = qobject_cast<mivo::qt::QmlController*>(rig.Created(QStringLiteral("Dialog")))
-                                 ->GetQmlObject();
-            QCOMPARE(shown->property("title").toString(), QStringLiteral("Edit Failed"));
-            QVERIFY2(
-                shown->property("text").toString().contains(QStringLiteral("must begin with an OSC address")),
-                qPrintable(shown->property("text").toString()));
+        if (typed.taken) {
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.front().startsWith(QStringLiteral("Edit Failed: "))
+                    && messages.front().contains(QStringLiteral("must begin with an OSC address")),
+                qPrintable(messages.front()));
         }
     }
     QCOMPARE(SavedCues(rig), QStringList { QStringLiteral("  \t/cue/x 1") });
