@@ -361,6 +361,8 @@ void MusicalMainController::ReloadShow_()
     scoreViewController
         = std::make_unique<ScoreViewController>(WindowObjectProperty_("scoreControl"), player, engine);
     emit controllerCreated(QStringLiteral("ScoreView"), scoreViewController.get());
+    // A package that cannot be read is said in a message window, as other load problems are.
+    connect(scoreViewController.get(), &ScoreViewController::error, this, &MusicalMainController::onError);
     scoreViewController->LoadImages();
 
     ConnectSignals();
