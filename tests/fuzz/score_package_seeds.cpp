@@ -39,6 +39,11 @@ int main(int argc, char** argv)
         { "bound_unpacked_special_header",
             // (libarchive itself refuses a special header over 1 MiB unread)
             Gzip(Tar({ PaxGlobal(std::string(1000000, '\0')), File("1.png", Png(4, 4)) })) },
+        // Unpacked in pieces of 64 KiB: the ninth piece, past the bound, is
+        // asked for within the page.
+        { "bound_unpacked_within_page",
+            Gzip(Tar({ File("filler.bin", std::string(470 << 10, '\0')),
+                File("1.png", std::string(60 << 10, '\0')) })) },
         { "links_named_as_pages",
             Gzip(Tar({ File("1.png", Png(4, 4)), Symlink("2.png", "1.png"), Hardlink("3.png", "1.png"),
                 Folder("4.png") })) },

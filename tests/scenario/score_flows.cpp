@@ -29,6 +29,8 @@ using namespace score_fixture;
 namespace {
 
 const char* const kDemoPackage = "LanternStreet.score";
+// The title of the message window about the score.
+const QString kScoreTitle = QStringLiteral("Score");
 
 // A copy of the demo show whose score package holds `tar` (as the show's maker
 // would encipher it); without a tar, the copy has no package at all.
@@ -115,12 +117,12 @@ SCENARIO_FLOW(theDemoShowsScorePagesTurnWithNext)
     QCOMPARE(ShownText(rig, QStringLiteral("scoreMessage")), QString());
     QVERIFY(PressNext(rig));
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of %1").arg(pages));
-    QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Score")), qPrintable(rig.MessageTitles().join(',')));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
 }
 
-// A package the reader refuses (10 GiB of zeros in a few kilobytes before its
-// one page; a page claiming more than the page bound) is said in a message
-// window, and the Score tab says the score could not be read.
+// A package the reader refuses (10 GiB of zeros in 120 KB before its one page;
+// a page claiming more than the page bound) is said in a message window, and
+// the Score tab says the score could not be read.
 SCENARIO_FLOW(aRefusedScorePackageIsSaidInAWindowAndInTheTab)
 {
     struct Case {
@@ -138,13 +140,14 @@ SCENARIO_FLOW(aRefusedScorePackageIsSaidInAWindowAndInTheTab)
         QTemporaryDir where;
         Rig rig(DemoShowWithPackage(where, &c.tar));
         QTRY_VERIFY_WITH_TIMEOUT(ShownMessage(rig) != nullptr, 30000);
-        QCOMPARE(ShownMessage(rig)->property("title").toString(), QStringLiteral("Score"));
+        QCOMPARE(ShownMessage(rig)->property("title").toString(), kScoreTitle);
         const QString text = ShownMessage(rig)->property("text").toString();
         QVERIFY2(text.contains(QString::fromUtf8(c.reason)), qPrintable(text));
         QVERIFY(rig.Press(ShownMessage(rig), QStringLiteral("okayButton")));
         QTRY_VERIFY(ShownMessage(rig) == nullptr);
         QVERIFY2(OpenScoreTab(rig), c.what);
-        QCOMPARE(ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("The score could not be read."));
+        QCOMPARE(
+            ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("The score could not be read."));
         QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("No Score"));
         QQuickItem* next = rig.Find(ScoreView(rig), QStringLiteral("nextButton"));
         QVERIFY(next != nullptr);
@@ -161,7 +164,7 @@ SCENARIO_FLOW(aShowWithoutScorePagesSaysSo)
     QTRY_VERIFY(ScoreRead(rig));
     QCOMPARE(ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("This show has no score pages."));
     QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("No Score"));
-    QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Score")), qPrintable(rig.MessageTitles().join(',')));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
 }
 
 // Links and folders named like pages carry no picture: they are no pages,
@@ -169,13 +172,13 @@ SCENARIO_FLOW(aShowWithoutScorePagesSaysSo)
 SCENARIO_FLOW(linksNamedLikePagesAreNoBlankPages)
 {
     QTemporaryDir where;
-    const std::string tar = Tar({ File("1.png", Png(60, 80)), Symlink("2.png", "1.png"), Hardlink("3.png", "1.png"),
-        Folder("4.png"), File("5.png", Png(60, 80)) });
+    const std::string tar = Tar({ File("1.png", Png(60, 80)), Symlink("2.png", "1.png"),
+        Hardlink("3.png", "1.png"), Folder("4.png"), File("5.png", Png(60, 80)) });
     Rig rig(DemoShowWithPackage(where, &tar));
     QVERIFY(OpenScoreTab(rig));
     QTRY_VERIFY(ScoreRead(rig));
     QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 1 of 2"));
-    QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Score")), qPrintable(rig.MessageTitles().join(',')));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
 }
 
 // A page whose picture is too large to show (100000 x 100000) says so on the

@@ -56,11 +56,15 @@ std::string Compressed(const std::string& bytes, int (*filter)(archive*), const 
 {
     std::string out;
     std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), &archive_write_free);
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(
+        archive_entry_new(), &archive_entry_free);
     archive_entry_set_pathname(entry.get(), "content");
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     if (archive_write_set_format_raw(a.get()) != ARCHIVE_OK || filter(a.get()) != ARCHIVE_OK
         || archive_write_set_filter_option(a.get(), nullptr, "compression-level", level) != ARCHIVE_OK
+        // No time stamp, so the same tar always compresses to the same bytes.
+        || (filter == &archive_write_add_filter_gzip
+            && archive_write_set_filter_option(a.get(), "gzip", "timestamp", nullptr) != ARCHIVE_OK)
         || archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK
         || archive_write_open(a.get(), &out, nullptr, &Append, nullptr) != ARCHIVE_OK
         || archive_write_header(a.get(), entry.get()) != ARCHIVE_OK
@@ -147,7 +151,11 @@ std::string Header(const std::string& name, std::uint64_t size, char type, const
     Put(block, 136, Octal(0, 11), 12);
     block[156] = type;
     Put(block, 157, link, 100);
-    Put(block, 257, std::string("ustar\0" "00", 8), 8);
+    Put(block, 257,
+        std::string("ustar\0"
+                    "00",
+            8),
+        8);
     Checksum(block);
     return block;
 }

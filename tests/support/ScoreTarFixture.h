@@ -2,8 +2,8 @@
 
 // Tars for score package tests, built in memory: ordinary pages, links and
 // folders named like pages, special headers, sparse entries, and compressed
-// tars that unpack to far more than they hold (10 GiB of zeros in a few
-// kilobytes), made in a fraction of a second. Qt-free (libarchive).
+// tars that unpack to far more than they hold (10 GiB of zeros in 120 KB),
+// made in a fraction of a second. Qt-free (libarchive).
 
 #include <cstdint>
 #include <string>
@@ -43,7 +43,8 @@ inline TarEntry PaxGlobal(const std::string& bytes)
 
 // A ustar header block for an entry of `size` bytes (a size past the octal
 // field is written in base 256, as GNU tar does).
-std::string Header(const std::string& name, std::uint64_t size, char type = '0', const std::string& link = "");
+std::string Header(
+    const std::string& name, std::uint64_t size, char type = '0', const std::string& link = "");
 
 // A tar of the entries: their headers and padded content, then the two zero
 // blocks that end it.

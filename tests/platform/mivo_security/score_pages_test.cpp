@@ -139,7 +139,7 @@ TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
     }
 }
 
-// A bzip2 tar of 8 KB holding 10 GiB of zeros before its one page is refused
+// A bzip2 tar of 120 KB holding 10 GiB of zeros before its one page is refused
 // where the unpacking passes the bound, not unpacked whole.
 TEST(ScorePages, ABombThatIsNoPageIsRefusedAtTheBound)
 {
