@@ -361,8 +361,12 @@ void MusicalMainController::ReloadShow_()
     scoreViewController
         = std::make_unique<ScoreViewController>(WindowObjectProperty_("scoreControl"), player, engine);
     emit controllerCreated(QStringLiteral("ScoreView"), scoreViewController.get());
-    // A package that cannot be read is said in a message window, as other load problems are.
-    connect(scoreViewController.get(), &ScoreViewController::error, this, &MusicalMainController::onError);
+    // A package that cannot be read is said when its reading ends, as a notice: it
+    // waits for a message on screen, and holds nothing back when met at every start.
+    connect(scoreViewController.get(), &ScoreViewController::error, this,
+        [this](const std::string& message, const std::string& title) {
+            ShowNotice_(QString::fromStdString(message), title, kDialogError);
+        });
     scoreViewController->LoadImages();
 
     ConnectSignals();
