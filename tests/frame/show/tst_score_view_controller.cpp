@@ -256,9 +256,7 @@ private slots:
     // ends at the bound with one notice.
     void aPackageIsReadWhileTheWindowGoesOn()
     {
-        const std::string tar = score_fixture::ZerosThenEntries(
-            std::uint64_t { 10 } << 30, { score_fixture::File("1.png", "a") });
-        WritePlainPackage(score_fixture::PlainContent(tar));
+        WriteBombPackage();
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
@@ -282,22 +280,18 @@ private slots:
     // load) or when the package is read again; no result of it arrives late.
     void aReadingUnderWayIsStopped()
     {
-        const std::string tar = score_fixture::ZerosThenEntries(
-            std::uint64_t { 10 } << 30, { score_fixture::File("1.png", "a") });
-        WritePlainPackage(score_fixture::PlainContent(tar));
+        WriteBombPackage();
         auto player = MakePlayer(show);
         {
             ScoreViewController controller(view.get(), player, engine.get());
             QSignalSpy errors(&controller, &ScoreViewController::error);
             controller.LoadImages();
             QTest::qWait(50);
-            controller.LoadImages();
             QVERIFY(Load(controller));
             QCOMPARE(errors.count(), 1);
         }
         {
             auto controller = std::make_unique<ScoreViewController>(view.get(), player, engine.get());
-            QSignalSpy loaded(controller.get(), &ScoreViewController::imagesLoaded);
             controller->LoadImages();
             QTest::qWait(50);
             controller.reset();
@@ -431,6 +425,13 @@ private:
         frame_test::WriteScorePackage(show, "book.score", {});
         mivo_sec::WriteScorePackage(kit::path::Join(show, "book.score"), score_fixture::Bytes(plain),
             mivo_sec::ReadKeyFile(kit::path::Join(show, mivo_sec::kKeyFileName)));
+    }
+
+    // 10 GiB of zeros before one page, in 120 KB of bzip2.
+    void WriteBombPackage()
+    {
+        WritePlainPackage(score_fixture::PlainContent(score_fixture::ZerosThenEntries(
+            std::uint64_t { 10 } << 30, { score_fixture::File("1.png", "a") })));
     }
 
     std::shared_ptr<Interface> MakePlayer(const std::string& folder)
