@@ -35,18 +35,39 @@ std::vector<std::string> MidiInputs(jack_client_t* client)
     return names;
 }
 
+// A client of ours on the running server (never one started for us); null
+// with the reason when there is none.
+jack_client_t* OpenClient(std::string& whyNot)
+{
+    jack_status_t status {};
+    jack_client_t* client = jack_client_open("Bellwyn2", JackNoStartServer, &status);
+    if (!client) {
+        whyNot = (status & JackServerFailed)
+            ? "the JACK server is not running"
+            : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
+    }
+    return client;
+}
+
 } // namespace
+
+std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
+{
+    jack_client_t* client = OpenClient(whyNot);
+    if (!client) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names = MidiInputs(client);
+    jack_client_close(client);
+    return names;
+}
 
 std::unique_ptr<JackMidiPort> JackMidiPort::Open(
     const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot)
 {
     std::unique_ptr<JackMidiPort> port(new JackMidiPort());
-    jack_status_t status {};
-    port->client_ = jack_client_open("Bellwyn2", JackNoStartServer, &status);
+    port->client_ = OpenClient(whyNot);
     if (!port->client_) {
-        whyNot = (status & JackServerFailed)
-            ? "the JACK server is not running"
-            : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
         return nullptr;
     }
     std::string target;
@@ -119,6 +140,12 @@ std::unique_ptr<JackMidiPort> JackMidiPort::Open(const std::string&, std::string
 {
     whyNot = "built without JACK";
     return nullptr;
+}
+
+std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
+{
+    whyNot = "built without JACK";
+    return std::nullopt;
 }
 
 JackMidiPort::~JackMidiPort() = default;

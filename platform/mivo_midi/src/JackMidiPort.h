@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifdef MIVO_HAVE_JACK
 #include <jack/types.h>
@@ -15,7 +17,8 @@
 namespace mivo_midi::detail {
 
 // A MIDI output port of a JACK client of our own, used in place of RtMidi's JACK
-// output: RtMidi (5.0) frees the ring its process callback reads before it
+// output (which also leaks a ring for each client it fails to open, as a busy
+// server now and then refuses one): RtMidi (5.0) frees the ring its process callback reads before it
 // closes its client, so a cycle still running when the port is closed reads
 // freed memory (a crash on the way out, most often at small JACK periods). Here
 // the client is closed first (which deactivates it and waits for a cycle that
@@ -36,6 +39,10 @@ public:
     // or when no input is named `wanted` (`portMissing`, `whyNot` empty).
     static std::unique_ptr<JackMidiPort> Open(
         const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot);
+    // The names of the JACK MIDI inputs a port can play to, in the order Open
+    // takes them; none when the JACK server is not running (`whyNot` says why).
+    static std::optional<std::vector<std::string>> ListInputs(std::string& whyNot);
+
     ~JackMidiPort();
     JackMidiPort(const JackMidiPort&) = delete;
     JackMidiPort& operator=(const JackMidiPort&) = delete;

@@ -163,6 +163,16 @@ std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
     std::string whyNot;
     TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
+            if (api == RtMidi::UNIX_JACK && JackMidiPort::Available()) {
+                // The ports Create plays to, listed the way it lists them.
+                auto inputs = JackMidiPort::ListInputs(reason);
+                if (!inputs) {
+                    return false;
+                }
+                anySystem = true;
+                names = std::move(*inputs);
+                return true;
+            }
             RtMidiOut out(api, "Bellwyn2");
             RtMidiReports reports;
             out.setErrorCallback(&RtMidiReports::Collect, &reports);
