@@ -5,7 +5,9 @@
 #include <jack/midiport.h>
 #endif
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace mivo_midi::detail {
@@ -35,16 +37,21 @@ std::vector<std::string> MidiInputs(jack_client_t* client)
     return names;
 }
 
+// A busy server now and then turns a client away: it gives up waiting for the
+// client's answer while it opens or starts it. That is tried again.
+constexpr int kTries = 3;
+constexpr auto kPauseBetweenTries = std::chrono::milliseconds(50);
+
 // A client of ours on the running server (never one started for us); null
-// with the reason when there is none.
-jack_client_t* OpenClient(std::string& whyNot)
+// with the reason when there is none, `noServer` when no server runs.
+jack_client_t* OpenClient(std::string& whyNot, bool& noServer)
 {
     jack_status_t status {};
     jack_client_t* client = jack_client_open("Bellwyn2", JackNoStartServer, &status);
     if (!client) {
-        whyNot = (status & JackServerFailed)
-            ? "the JACK server is not running"
-            : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
+        noServer = (status & JackServerFailed) != 0;
+        whyNot = noServer ? "the JACK server is not running"
+                          : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
     }
     return client;
 }
@@ -53,20 +60,38 @@ jack_client_t* OpenClient(std::string& whyNot)
 
 std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
 {
-    jack_client_t* client = OpenClient(whyNot);
-    if (!client) {
-        return std::nullopt;
+    for (int attempt = 1;; ++attempt) {
+        bool noServer = false;
+        if (jack_client_t* client = OpenClient(whyNot, noServer)) {
+            std::vector<std::string> names = MidiInputs(client);
+            jack_client_close(client);
+            return names;
+        }
+        if (noServer || attempt == kTries) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPauseBetweenTries);
     }
-    std::vector<std::string> names = MidiInputs(client);
-    jack_client_close(client);
-    return names;
 }
 
 std::unique_ptr<JackMidiPort> JackMidiPort::Open(
     const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot)
 {
+    for (int attempt = 1;; ++attempt) {
+        bool noServer = false;
+        auto port = OpenOnce(wanted, name, portMissing, whyNot, noServer);
+        if (port || portMissing || noServer || attempt == kTries) {
+            return port;
+        }
+        std::this_thread::sleep_for(kPauseBetweenTries);
+    }
+}
+
+std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(
+    const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot, bool& noServer)
+{
     std::unique_ptr<JackMidiPort> port(new JackMidiPort());
-    port->client_ = OpenClient(whyNot);
+    port->client_ = OpenClient(whyNot, noServer);
     if (!port->client_) {
         return nullptr;
     }

@@ -59,6 +59,8 @@ private:
 
     JackMidiPort() = default;
 #ifdef MIVO_HAVE_JACK
+    static std::unique_ptr<JackMidiPort> OpenOnce(
+        const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot, bool& noServer);
     static int Process(jack_nframes_t frames, void* self);
 
     jack_client_t* client_ = nullptr;
