@@ -38,9 +38,16 @@ std::vector<std::string> MidiInputs(jack_client_t* client)
 }
 
 // A busy server now and then turns a client away: it gives up waiting for the
-// client's answer while it opens or starts it. That is tried again.
-constexpr int kTries = 3;
-constexpr auto kPauseBetweenTries = std::chrono::milliseconds(50);
+// client's answer while it opens or starts it, or a client of the same name
+// that is closing takes the new one's socket with it. That is tried again, a
+// little later each time (in all up to 1.5 s).
+constexpr int kTries = 5;
+constexpr auto kFirstPause = std::chrono::milliseconds(100);
+
+void PauseBeforeTry(int attempt)
+{
+    std::this_thread::sleep_for(kFirstPause * (1 << (attempt - 1)));
+}
 
 // A client of ours on the running server (never one started for us); null
 // with the reason when there is none, `noServer` when no server runs.
@@ -70,7 +77,7 @@ std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& wh
         if (noServer || attempt == kTries) {
             return std::nullopt;
         }
-        std::this_thread::sleep_for(kPauseBetweenTries);
+        PauseBeforeTry(attempt);
     }
 }
 
@@ -83,7 +90,7 @@ std::unique_ptr<JackMidiPort> JackMidiPort::Open(
         if (port || portMissing || noServer || attempt == kTries) {
             return port;
         }
-        std::this_thread::sleep_for(kPauseBetweenTries);
+        PauseBeforeTry(attempt);
     }
 }
 
