@@ -1,9 +1,11 @@
 // A MIDI port closed right after a burst of messages, many times over, as the
 // player closes it at exit or when the output changes: whatever the port's own
 // threads still read (the sink's writer thread, a JACK client's process cycle)
-// must be theirs until they are done. Needs a MIDI system with a port to play
-// to: a JACK server (scripts/jack-exit-loop starts one; point JACK_DEFAULT_SERVER
-// at it) or an ALSA sequencer. Skipped where there is none, as on CI.
+// must be theirs until they are done. Runs against the JACK server that
+// JACK_DEFAULT_SERVER names, and only then (skipped on CI): 40 clients in quick
+// succession are no load to put on a server someone plays with, and a busy jackd
+// 1.9.21 has been seen to crash under them. Start one with the dummy driver:
+//   jackd -n mivo-test -d dummy -p 16 &  JACK_DEFAULT_SERVER=mivo-test ctest ...
 
 #include "PortSink.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +39,9 @@ TEST(MidiPortCloseTest, APortClosedWhileItsMessagesStillGoOutDoesNoHarm)
     MidiOutputOptions options = MidiOutputOptions::GetDefaults();
     options.midiPort.clear();
     options.realTimePriority = false;
+    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr) {
+        GTEST_SKIP() << "no JACK server named in JACK_DEFAULT_SERVER";
+    }
     std::string whyNot;
     if (!detail::PortSink::Create(options, whyNot, [](const char*, const char*) {})) {
         GTEST_SKIP() << "no MIDI port to play to: " << whyNot;
