@@ -17,6 +17,8 @@
 #include <osc_settings.h>
 
 #include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
 #include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_player_core/Interface.h>
 
@@ -66,6 +68,23 @@ void InstallShow(const fs::path& dataFolder, const fs::path& show)
 }
 
 } // namespace
+
+std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
+    const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change)
+{
+    const fs::path show = folder / "show";
+    fs::copy(mivo::InstalledShow::DemoShowSource(), show, fs::copy_options::recursive);
+    const std::string file = (show / mivo_midi::ShowDataReader::kShowFileName).string();
+    QFile json(QString::fromStdString(file));
+    if (!json.open(QIODevice::ReadOnly)) {
+        qFatal("scenario rig: the demo show has no show file");
+    }
+    auto [info, songs] = mivo_midi::ShowDataReader::ParseShowJson(json.readAll().toStdString(), file);
+    json.close();
+    change(info, songs);
+    mivo_midi::ShowJsonWriter::WriteFile(info, songs, file);
+    return show;
+}
 
 Rig::Rig(RigOptions options)
     : workDir(std::make_unique<QTemporaryDir>())
@@ -190,6 +209,18 @@ bool Rig::Press(QObject* scope, const QString& objectName)
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+bool Rig::Trigger(const char* action)
+{
+    QObject* menu = Shown("menu").value<QObject*>();
+    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(action));
+    if (entry == nullptr || !entry->property("enabled").toBool()) {
+        return false;
+    }
+    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
+    Settle();
+    return sent;
 }
 
 bool Rig::SendOsc(const QString& line)

@@ -33,11 +33,17 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Interface;
+namespace mivo_midi {
+struct ShowInfo;
+struct SongInfo;
+} // namespace mivo_midi
+
 class QAbstractItemModel;
 class QQmlApplicationEngine;
 class QSignalSpy;
@@ -68,6 +74,11 @@ struct RigOptions {
     // changelog's cues.
     bool osc = false;
 };
+
+// A copy of the demo show in `folder`, its show.json changed by `change` (the
+// songs in the show's order): a show for RigOptions::show.
+std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
+    const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change);
 
 // One region, caesura or marker item of the timeline, as the timeline holds it.
 struct TimelineItem {
@@ -109,6 +120,9 @@ public:
     // disabled (a user could not press it either).
     bool Press(const QString& objectName);
     bool Press(QObject* scope, const QString& objectName);
+    // Runs a menu entry ("previousBarAction", ...) as its click or its shortcut
+    // does. False when there is no such entry or it is disabled.
+    bool Trigger(const char* action);
     // Picks the playlist row of that song number as a click on it does.
     bool ChooseSong(const QString& songNumber);
     // Sends one OSC command line ("/mivo/fadeto -6 1": an address and its
