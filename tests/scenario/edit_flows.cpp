@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -205,18 +206,20 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         DesktopLocale desktop(c.locale);
         Rig rig;
         QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
-        QObject* window = OpenTool(
+        // The window goes once it has sent its request.
+        const QPointer<QObject> window = OpenTool(
             rig, "edit_tempo", QStringLiteral("TempoTool"), rig.TickOf("3", 1), rig.TickOf("5", 1));
         QVERIFY2(window != nullptr, c.locale);
 
         TypeNumber(window, QString::fromLatin1(c.refused));
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
-        QVERIFY2(window->property("visible").toBool(), c.locale);
+        QVERIFY2(window != nullptr && window->property("visible").toBool(), c.locale);
         const QString message = window->property("inputMessage").toString();
         QVERIFY2(message.startsWith(
                      QLatin1Char('"') + QLatin1String(c.refused) + QLatin1String("\" is not a number.")),
             qPrintable(message));
-        QVERIFY(window->findChild<QObject*>(QStringLiteral("inputMessage"))->property("visible").toBool());
+        const QObject* shownMessage = window->findChild<QObject*>(QStringLiteral("inputMessage"));
+        QVERIFY(shownMessage != nullptr && shownMessage->property("visible").toBool());
         QVERIFY(Saved(rig, 'D') == nullptr);
 
         TypeNumber(window, QString::fromLatin1(c.typed));
@@ -252,12 +255,13 @@ SCENARIO_FLOW(aCountThatIsNoWholeNumberIsRefusedWithAMessage)
              Tool { "edit_repeat", "RepeatTool", 'A' }, Tool { "edit_transpose", "TransposeTool", 'C' } }) {
         Rig rig;
         QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
-        QObject* window = OpenTool(
+        // The window goes once it has sent its request.
+        const QPointer<QObject> window = OpenTool(
             rig, tool.button, QString::fromLatin1(tool.name), rig.TickOf("3", 1), rig.TickOf("5", 1));
         QVERIFY2(window != nullptr, tool.name);
         TypeNumber(window, QStringLiteral("2,5"));
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
-        QVERIFY2(window->property("visible").toBool(), tool.name);
+        QVERIFY2(window != nullptr && window->property("visible").toBool(), tool.name);
         QVERIFY2(window->property("inputMessage")
                      .toString()
                      .startsWith(QStringLiteral("\"2,5\" is not a whole number.")),
