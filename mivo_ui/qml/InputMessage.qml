@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 
 // Says why a field refused what was typed into it, over the field, until its
 // user clears `text` (the empty text hides it). It floats, so that the fixed
@@ -14,7 +15,8 @@ ToolTip {
     timeout: -1
     visible: text !== ""
     closePolicy: Popup.NoAutoClose
-    width: Math.min(implicitWidth, maximumWidth)
+    // Within the window, whose edges a pop-up keeps to.
+    width: Math.min(implicitWidth, maximumWidth, parent && parent.Window.width > 0 ? parent.Window.width - 12 : maximumWidth)
 
     MivoTheme { id: theme }
 
