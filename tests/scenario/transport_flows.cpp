@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using scenario::Rig;
@@ -127,6 +129,26 @@ SCENARIO_FLOW(advanceResumesAtACaesuraHold)
     QVERIFY(rig.Player().GetIsPlaying());
 }
 
+namespace {
+
+// The demo show (copied into `where`) whose song `number` starts at `tick`: the
+// show leaves what lies before it out.
+scenario::RigOptions StartingLater(const QTemporaryDir& where, const std::string& number, std::uint32_t tick)
+{
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWith(
+        where.path().toStdString(), [&](mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>& songs) {
+            for (mivo_midi::SongInfo& song : songs) {
+                if (song.number == number) {
+                    song.startTick = tick;
+                }
+            }
+        });
+    return options;
+}
+
+} // namespace
+
 // A last song whose show leaves its first bar out (it starts at 2|1): Next
 // there stays at the song's start, and so does every other way of moving back
 // (the bar steps, a jump to bar 1, a jump back by ticks, Prev, Stop). Play then
@@ -134,10 +156,7 @@ SCENARIO_FLOW(advanceResumesAtACaesuraHold)
 SCENARIO_FLOW(noTransportCommandMovesBeforeTheSongsStart)
 {
     QTemporaryDir where;
-    scenario::RigOptions options;
-    options.show = scenario::DemoShowWith(where.path().toStdString(),
-        [](mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>& songs) { songs.back().startTick = 1920; });
-    Rig rig(options);
+    Rig rig(StartingLater(where, "10", 1920));
     QVERIFY(rig.ChooseSong(QStringLiteral("10")));
     QCOMPARE(rig.SongStartTick(), 1920u);
     auto atTheStart = [&rig](const char* after) {
@@ -194,10 +213,7 @@ SCENARIO_FLOW(noTransportCommandMovesBeforeTheSongsStart)
 SCENARIO_FLOW(prevOnTheFirstSongStaysAtItsStart)
 {
     QTemporaryDir where;
-    scenario::RigOptions options;
-    options.show = scenario::DemoShowWith(where.path().toStdString(),
-        [](mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>& songs) { songs.front().startTick = 960; });
-    Rig rig(options);
+    Rig rig(StartingLater(where, "1", 960));
     QCOMPARE(rig.SongStartTick(), 960u);
     QVERIFY(rig.Press("prevButton"));
     rig.Settle();
