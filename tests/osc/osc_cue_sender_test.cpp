@@ -92,6 +92,18 @@ protected:
         player.reset();
     }
 
+    // The lamp's signals that came within 20 s, waiting no longer once `count`
+    // did; one more pass of the event loop lets a surplus show.
+    int NotificationsAfterWaitingFor(int count)
+    {
+        const QDeadlineTimer limit(20000);
+        while (notifications < count && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QCoreApplication::processEvents();
+        return notifications;
+    }
+
     interface_test::TempFolder temp;
     std::string folder;
     Receiver receiver;
@@ -112,11 +124,7 @@ TEST_F(CueSender, SendsTheCueToItsDestinationAfterItsDelay)
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got.front(), Datagram("/cue/1/start"));
     EXPECT_GE(elapsed, 200);
-    const QDeadlineTimer limit(20000);
-    while (notifications < 1 && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(NotificationsAfterWaitingFor(1), 1);
 }
 
 TEST_F(CueSender, SendsNothingWhileThePlayerIsNotPlaying)
@@ -157,12 +165,7 @@ TEST_F(CueSender, ACueWithoutAnAddressIsNotSent)
     EXPECT_NE(written.find("OSC cue \"S1\" not sent: OSC command does not begin with an address (/...)."),
         std::string::npos)
         << written;
-    const QDeadlineTimer limit(20000);
-    while (notifications < 1 && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(NotificationsAfterWaitingFor(1), 1);
 }
 
 TEST_F(CueSender, ShorterDelaysArriveFirst)
@@ -265,11 +268,7 @@ TEST_F(CueSender, CuesOfEightThreadsAtOnceAllArriveWhole)
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
-    const QDeadlineTimer limit(20000);
-    while (notifications < kThreads * kCues && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_EQ(notifications, kThreads * kCues);
+    EXPECT_EQ(NotificationsAfterWaitingFor(kThreads * kCues), kThreads * kCues);
 }
 
 TEST_F(CueSender, EnqueuedCuesAreHandedToTheMainWindow)
