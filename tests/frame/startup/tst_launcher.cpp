@@ -29,6 +29,7 @@
 #include "MusicalMainController.h"
 #include "NetworkingTestShow.h"
 #include "ShowDownloaderController.h"
+#include "ShowFolderLock.h"
 #include "WebServiceProcess.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
@@ -277,6 +278,34 @@ private slots:
         // A completed save closes only while the prompt's "Save and Close" asked for it.
         QCOMPARE(
             LoopExitCodeAfter([main] { emit main->SaveCompleted(); }), closeAfterSave ? 0 : kStillRunning);
+    }
+
+    // A show another copy of the program has open: this copy downloads nothing,
+    // opens no main window, says why and ends once that is read.
+    void aShowOpenInAnotherCopyIsLeftAlone()
+    {
+        WebServiceProcess service;
+        const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
+        QVERIFY(!song.isEmpty());
+        service.AddShowFile("lantern-street-demo", "1.mid", song);
+        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
+        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
+        service.AddShowFile("lantern-street-demo", "show.json", showJson);
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
+        QVERIFY(WriteFile(localSong, song.left(song.size() / 2)));
+        const mivo::ShowFolderLock otherCopy(
+            QFile::encodeName(ShowFolder()).toStdString(), QString(), QString());
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QVERIFY(launcher.GetShowDownloader() == nullptr);
+        QVERIFY(launcher.GetMainController() == nullptr);
+        QObject* message = VisibleWindowWithTitle(QStringLiteral("Show Already Open"));
+        QVERIFY(message != nullptr);
+        QVERIFY2(message->property("text").toString().contains(QStringLiteral("another window of Bell|wyn")),
+            qPrintable(message->property("text").toString()));
+        QCOMPARE(LoopExitCodeAfter([message] { QMetaObject::invokeMethod(message, "acceptAndClose"); }), 0);
+        QCOMPARE(ReadFile(localSong), song.left(song.size() / 2));
     }
 
     // An unreachable service does not block the start either.
