@@ -57,12 +57,18 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Interface;
+namespace mivo_midi {
+struct ShowInfo;
+struct SongInfo;
+} // namespace mivo_midi
+
 class QAbstractItemModel;
 class QQmlApplicationEngine;
 class QSignalSpy;
@@ -100,6 +106,11 @@ struct RigOptions {
     // again; otherwise the show is installed there first.
     std::filesystem::path home;
 };
+
+// A copy of the demo show in `folder`, its show.json changed by `change` (the
+// songs in the show's order): a show for RigOptions::show.
+std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
+    const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change);
 
 // Installs the show of `options` into `options.home` (which must be given) as
 // a rig does before its first start, opening no window, and returns the show
@@ -159,6 +170,9 @@ public:
     // disabled (a user could not press it either).
     bool Press(const QString& objectName);
     bool Press(QObject* scope, const QString& objectName);
+    // Runs a menu entry ("previousBarAction", ...) as its click or its shortcut
+    // does. False when there is no such entry or it is disabled.
+    bool Trigger(const char* action);
     // Picks the playlist row of that song number as a click on it does.
     bool ChooseSong(const QString& songNumber);
     // Sends one OSC command line ("/mivo/fadeto -6 1": an address and its
