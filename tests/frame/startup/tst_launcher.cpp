@@ -165,6 +165,21 @@ private:
         return showJson;
     }
 
+    // `song` served as the demo show's first song, and the show installed with
+    // that song cut short, so that a start finds it outdated.
+    bool ServeWithAnOutdatedSong(
+        WebServiceProcess& service, const QByteArray& song, const QStringList& serviceArguments = {})
+    {
+        service.AddShowFile("lantern-street-demo", "1.mid", song);
+        if (!service.StartWithToken(networking_test::kToken, serviceArguments)) {
+            qWarning("%s", service.Output().constData());
+            return false;
+        }
+        service.AddShowFile("lantern-street-demo", "show.json", InstallDemoShow(service.BaseAddress()));
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        return WriteFile(ShowFolder() + QStringLiteral("/songs/1.mid"), song.left(song.size() / 2));
+    }
+
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 
@@ -287,13 +302,8 @@ private slots:
         WebServiceProcess service;
         const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
         QVERIFY(!song.isEmpty());
-        service.AddShowFile("lantern-street-demo", "1.mid", song);
-        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
-        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
-        service.AddShowFile("lantern-street-demo", "show.json", showJson);
-        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        QVERIFY(ServeWithAnOutdatedSong(service, song));
         const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
-        QVERIFY(WriteFile(localSong, song.left(song.size() / 2)));
         const mivo::ShowFolderLock otherCopy(
             QFile::encodeName(ShowFolder()).toStdString(), QString(), QString());
 
@@ -323,13 +333,8 @@ private slots:
         WebServiceProcess service;
         const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
         QVERIFY(!song.isEmpty());
-        service.AddShowFile("lantern-street-demo", "1.mid", song);
-        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
-        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
-        service.AddShowFile("lantern-street-demo", "show.json", showJson);
-        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        QVERIFY(ServeWithAnOutdatedSong(service, song));
         const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
-        QVERIFY(WriteFile(localSong, song.left(song.size() / 2)));
 
         Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
@@ -350,14 +355,8 @@ private slots:
         WebServiceProcess service;
         const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
         QVERIFY(song.size() > 64);
-        service.AddShowFile("lantern-street-demo", "1.mid", song);
-        QVERIFY2(service.StartWithToken(
-                     networking_test::kToken, { QStringLiteral("--stall-after"), QStringLiteral("64") }),
-            service.Output().constData());
-        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
-        service.AddShowFile("lantern-street-demo", "show.json", showJson);
-        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
-        QVERIFY(WriteFile(ShowFolder() + QStringLiteral("/songs/1.mid"), song.left(song.size() / 2)));
+        QVERIFY(ServeWithAnOutdatedSong(
+            service, song, { QStringLiteral("--stall-after"), QStringLiteral("64") }));
         const int servicePort = QUrl(QString::fromStdString(service.BaseAddress())).port();
         QVERIFY(servicePort > 0);
 
