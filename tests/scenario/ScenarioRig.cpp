@@ -177,6 +177,18 @@ void Rig::Start_()
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
     created
         = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
+    // Read as each message comes: the window of an earlier one may be gone by
+    // the time a flow asks.
+    messages.clear();
+    QObject::connect(controller.get(), &mivo::qt::MusicalMainController::controllerCreated, controller.get(),
+        [this](const QString& name, QObject* announced) {
+            auto* dialog = qobject_cast<mivo::qt::QmlController*>(announced);
+            QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+            if (name == QLatin1String("Dialog")) {
+                messages.emplace_back(view == nullptr ? QString() : view->property("title").toString(),
+                    view == nullptr ? QString() : view->property("text").toString());
+            }
+        });
     // The song is in once its mixer page is.
     QDeadlineTimer limit(20000);
     while (controller->GetMixerController() == nullptr && !limit.hasExpired()) {
@@ -565,33 +577,22 @@ QString Rig::ReportSongsText() const
     return document.toPlainText();
 }
 
-namespace {
-
-// A property of every message window announced under `created`, oldest first.
-QStringList MessageWindowProperty(const QSignalSpy& created, const char* property)
-{
-    QStringList values;
-    for (const QList<QVariant>& arguments : created) {
-        if (arguments.at(0).toString() != QLatin1String("Dialog")) {
-            continue;
-        }
-        auto* dialog = qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>());
-        QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
-        values.append(view == nullptr ? QString() : view->property(property).toString());
-    }
-    return values;
-}
-
-} // namespace
-
 QStringList Rig::MessageTitles() const
 {
-    return MessageWindowProperty(*created, "title");
+    QStringList titles;
+    for (const auto& [title, text] : messages) {
+        titles.append(title);
+    }
+    return titles;
 }
 
 QStringList Rig::MessageTexts() const
 {
-    return MessageWindowProperty(*created, "text");
+    QStringList texts;
+    for (const auto& [title, text] : messages) {
+        texts.append(text);
+    }
+    return texts;
 }
 
 // ---------------------------------------------------------------- the player's side

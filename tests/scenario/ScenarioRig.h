@@ -60,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Interface;
@@ -256,6 +257,8 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<mivo::qt::MusicalMainController> controller;
     std::unique_ptr<QSignalSpy> created;
+    // Title and text of each message window, as it opened.
+    std::vector<std::pair<QString, QString>> messages;
 };
 
 } // namespace scenario
