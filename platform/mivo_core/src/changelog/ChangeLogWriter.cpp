@@ -1,6 +1,7 @@
 #include "ChangeLogWriter.h"
 
 #include "EventKinds.h"
+#include "JsonTokenLength.h"
 #include "Utf8Text.h"
 
 #include <kit/Exceptions.h>
@@ -33,6 +34,11 @@ public:
 
     void Put(Ch c)
     {
+        if (!tokenLength_.Add(c)) {
+            throw kit::IoError("The changelog holds a text longer than the "
+                + std::to_string(detail::JsonTokenLength::kMaxBytes / (1024 * 1024))
+                + " MiB a changelog file may have in one text, and is not saved.");
+        }
         buffer_.push_back(c);
         if (buffer_.size() == kPiece) {
             Flush();
@@ -55,6 +61,7 @@ private:
     const std::function<void(std::string_view)>& sink_;
     std::string buffer_;
     std::size_t written_ = 0;
+    detail::JsonTokenLength tokenLength_;
 };
 
 using Writer = rapidjson::PrettyWriter<SinkStream>;
@@ -145,12 +152,18 @@ void WriteEvent(Writer& w, const cmn::MivoEvent& event)
 void ChangeLogWriter::Write(const ChangeLog& changelog, const std::function<void(std::string_view)>& sink)
 {
     std::size_t events = 0;
+    std::size_t songs = 0;
     for (const auto& [number, songLog] : changelog.GetSongLogs()) {
         events += songLog.GetEventCount();
+        songs += songLog.IsEmpty() ? 0 : 1;
     }
     if (events > ChangeLogReader::kMaxEvents) {
         throw kit::IoError("The changelog holds " + std::to_string(events) + " events, more than the "
             + std::to_string(ChangeLogReader::kMaxEvents) + " a changelog file may have, and is not saved.");
+    }
+    if (songs > ChangeLogReader::kMaxSongs) {
+        throw kit::IoError("The changelog holds edits of " + std::to_string(songs) + " songs, more than the "
+            + std::to_string(ChangeLogReader::kMaxSongs) + " a changelog file may have, and is not saved.");
     }
     SinkStream buffer(sink);
     Writer w(buffer);
