@@ -53,13 +53,19 @@ std::string EveryPart(const std::string& extra)
 {
     const std::string x = extra.empty() ? "" : extra + ", ";
     return R"({)" + x + R"("dataVersion": 1, "version": {)" + x + R"("major": 2, "minor": 3}, "modified": 17,
-        "networks": [{)" + x + R"("name": "Desk", "id": "N0", "address": "10.0.0.1", "port": 53000}],
-        "outputPaths": [{)" + x + R"("id": "p1", "name": "Left"}],
-        "songs": [{)" + x + R"("number": "1", "attacca": 1, "events": [
-            {)" + x + R"("code": "E", "id": "M1", "start": 5, "text": "Verse"},
-            {)" + x + R"("code": "S", "id": "O1", "start": 9, "osc": {)" + x
+        "networks": [{)"
+        + x + R"("name": "Desk", "id": "N0", "address": "10.0.0.1", "port": 53000}],
+        "outputPaths": [{)"
+        + x + R"("id": "p1", "name": "Left"}],
+        "songs": [{)"
+        + x + R"("number": "1", "attacca": 1, "events": [
+            {)"
+        + x + R"("code": "E", "id": "M1", "start": 5, "text": "Verse"},
+            {)"
+        + x + R"("code": "S", "id": "O1", "start": 9, "osc": {)" + x
         + R"("message": "/go", "networkId": "N0"}},
-            {)" + x + R"("code": "Q", "id": "S1", "start": 12, "sfx": {)" + x
+            {)"
+        + x + R"("code": "Q", "id": "S1", "start": 12, "sfx": {)" + x
         + R"("name": "Door", "volume": 0.5, "loop": true}}]}]})";
 }
 
@@ -116,8 +122,20 @@ TEST(ChangeLogBounds, CountsNestingAndLengthsHaveBounds)
         // The root object is the first level.
         return kHeader + R"("later": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
     };
-    auto text = [](std::size_t bytes) { return kHeader + R"("later": ")" + std::string(bytes - 2, 't') + "\"}"; };
-    auto number = [](std::size_t digits) { return kHeader + R"("later": 0.)" + std::string(digits - 2, '1') + "}"; };
+    auto text
+        = [](std::size_t bytes) { return kHeader + R"("later": ")" + std::string(bytes - 2, 't') + "\"}"; };
+    // Escaped backslashes and quotes throughout, across every piece the file is
+    // read in: `\\\"` is one backslash and one quote.
+    auto escapes = [](std::size_t bytes) {
+        std::string inner;
+        while (inner.size() + 4 <= bytes - 2) {
+            inner += R"(\\\")";
+        }
+        inner += std::string(bytes - 2 - inner.size(), 'e');
+        return kHeader + R"("later": ")" + inner + "\"}";
+    };
+    auto number
+        = [](std::size_t digits) { return kHeader + R"("later": 0.)" + std::string(digits - 2, '1') + "}"; };
 
     struct Case {
         const char* name;
@@ -131,6 +149,8 @@ TEST(ChangeLogBounds, CountsNestingAndLengthsHaveBounds)
         { "1001 levels", nested(1001), "nested more than 1000 levels deep (at byte " },
         { "a text of 16 MiB", text(kLongestToken), nullptr },
         { "a longer text", text(kLongestToken + 1), "a text or number longer than 16 MiB (at byte " },
+        { "escapes of 16 MiB", escapes(kLongestToken), nullptr },
+        { "longer escapes", escapes(kLongestToken + 1), "a text or number longer than 16 MiB" },
         { "a longer number", number(kLongestToken + 1), "a text or number longer than 16 MiB" },
     };
     for (const Case& c : cases) {
@@ -140,7 +160,8 @@ TEST(ChangeLogBounds, CountsNestingAndLengthsHaveBounds)
             EXPECT_EQ(said, "(read)");
             continue;
         }
-        EXPECT_NE(said.find("The changelog file \"Bad-1.0.logdata\" cannot be read: "), std::string::npos) << said;
+        EXPECT_NE(said.find("The changelog file \"Bad-1.0.logdata\" cannot be read: "), std::string::npos)
+            << said;
         EXPECT_NE(said.find(c.phrase), std::string::npos) << said;
     }
 }

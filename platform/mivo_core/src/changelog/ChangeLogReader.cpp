@@ -391,7 +391,7 @@ enum class Role {
 // (a list or object in place of a text or number as an empty one) and refused by
 // the checks that read it.
 struct KnownMember {
-    const char* name;
+    std::string_view name; // of a literal, so also a C string
     std::optional<Role> child;
 };
 
@@ -637,6 +637,8 @@ private:
     std::vector<Value> stack_;
     std::vector<Level> levels_;
     Pending pending_ = Pending::None;
+    // The member of the key read last, while pending_ is Keep or Stream.
+    const KnownMember* pendingMember_ = nullptr;
     // Levels of a skipped list or object now open.
     std::size_t skipDepth_ = 0;
     bool tooDeep_ = false;
@@ -665,6 +667,7 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
         pending_ = Pending::Skip;
         return true;
     }
+    pendingMember_ = &*known;
     const std::uint32_t bit = std::uint32_t { 1 } << (known - members.begin());
     if (level.seen & bit) {
         // Lists of songs and of events are read however often they are listed.
@@ -674,7 +677,8 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
     }
     level.seen |= bit;
     pending_ = Pending::Keep;
-    stack_.emplace_back(rapidjson::StringRef(known->name));
+    stack_.emplace_back(
+        rapidjson::StringRef(known->name.data(), static_cast<rapidjson::SizeType>(known->name.size())));
     return true;
 }
 
@@ -707,14 +711,7 @@ bool StreamingReader::Open(bool object)
             return SkipContainer(object, false);
         }
         keep = pending == Pending::Keep;
-        const auto members = KnownMembers(parent.role);
-        const std::string_view key = keep ? stack_.back().GetString() : std::string_view {};
-        // The member listed again is a list of songs or events (see Key).
-        const std::optional<Role> child = keep ? std::find_if(members.begin(), members.end(),
-                                              [&](const KnownMember& m) {
-                                                  return key == m.name;
-                                              })->child
-                                               : (parent.role == Role::Root ? Role::Songs : Role::Events);
+        const std::optional<Role> child = pendingMember_->child;
         if (child && IsList(*child) == !object) {
             role = child;
         } else {
@@ -827,25 +824,27 @@ void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, Cha
     }
 }
 
-template <typename InputStream> ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName)
+// `in` ends where a token grew too long (detail::JsonTokenLength), and says so
+// by `tooLong` once it has.
+template <typename InputStream>
+ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, const bool& tooLong)
 {
     Reading r(fileName, false);
     ChangeLog changelog;
     StreamingReader builder(r, changelog);
     kit::json::ExactNumbers<StreamingReader> handler(builder);
-    detail::TokenBoundStream<InputStream> bounded(in);
     rapidjson::Reader reader;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
     // UTF-8 is refused. Numbers are read from their text, exactly.
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
-        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(bounded, handler);
+        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler);
     if (result.IsError()) {
         const std::string at = " (at byte " + std::to_string(result.Offset()) + ")";
         std::string why;
         if (builder.TooDeep()) {
             why = "its lists and objects are nested more than " + std::to_string(StreamingReader::kMaxDepth)
                 + " levels deep" + at;
-        } else if (bounded.TooLong()) {
+        } else if (tooLong) {
             why = "it holds a text or number longer than "
                 + std::to_string(detail::JsonTokenLength::kMaxBytes / (1024 * 1024)) + " MiB" + at;
         } else {
@@ -859,7 +858,7 @@ template <typename InputStream> ChangeLog Read(InputStream& in, std::size_t size
 }
 
 // A read stream over a file, for RapidJSON: the file is read in pieces, never
-// whole.
+// whole. It ends where a token grows too long.
 class FileStream {
 public:
     using Ch = char;
@@ -881,6 +880,7 @@ public:
     }
     std::size_t Tell() const { return consumed_ + pos_; }
     bool Failed() const { return failed_; }
+    const bool& TooLong() const { return tooLong_; }
 
     // Not used by a reader.
     Ch* PutBegin() { return nullptr; }
@@ -894,6 +894,9 @@ private:
         consumed_ += end_;
         pos_ = 0;
         end_ = 0;
+        if (tooLong_) {
+            return;
+        }
         for (;;) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n < 0 && errno == EINTR) {
@@ -903,6 +906,9 @@ private:
                 failed_ = true;
             } else {
                 end_ = static_cast<std::size_t>(n);
+                const char* cut = tokens_.Scan(buffer_, buffer_ + end_);
+                tooLong_ = cut != buffer_ + end_;
+                end_ = static_cast<std::size_t>(cut - buffer_);
             }
             return;
         }
@@ -914,6 +920,8 @@ private:
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;
     bool failed_ = false;
+    detail::JsonTokenLength tokens_;
+    bool tooLong_ = false;
 };
 
 } // namespace
@@ -937,7 +945,7 @@ ChangeLog ChangeLogReader::ReadFile(const std::string& path)
         ~Closer() { ::close(fd); }
     } closer { fd };
     auto stream = std::make_unique<FileStream>(fd);
-    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name);
+    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name, stream->TooLong());
     if (stream->Failed()) {
         throw kit::IoError("The changelog file \"" + name + "\" could not be read.");
     }
@@ -946,9 +954,13 @@ ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 
 ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName)
 {
-    rapidjson::MemoryStream bytes(text.data(), text.size());
+    // Read up to where a token grows too long.
+    detail::JsonTokenLength tokens;
+    const char* cut = tokens.Scan(text.data(), text.data() + text.size());
+    const bool tooLong = cut != text.data() + text.size();
+    rapidjson::MemoryStream bytes(text.data(), static_cast<std::size_t>(cut - text.data()));
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    return Read(in, text.size(), fileName);
+    return Read(in, text.size(), fileName, tooLong);
 }
 
 } // namespace CL

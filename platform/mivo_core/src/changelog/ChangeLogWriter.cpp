@@ -9,6 +9,7 @@
 #include "ChangeLogReader.h"
 
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <charconv>
@@ -34,11 +35,6 @@ public:
 
     void Put(Ch c)
     {
-        if (!tokenLength_.Add(c)) {
-            throw kit::IoError("The changelog holds a text longer than the "
-                + std::to_string(detail::JsonTokenLength::kMaxBytes / (1024 * 1024))
-                + " MiB a changelog file may have in one text, and is not saved.");
-        }
         buffer_.push_back(c);
         if (buffer_.size() == kPiece) {
             Flush();
@@ -61,10 +57,36 @@ private:
     const std::function<void(std::string_view)>& sink_;
     std::string buffer_;
     std::size_t written_ = 0;
-    detail::JsonTokenLength tokenLength_;
 };
 
 using Writer = rapidjson::PrettyWriter<SinkStream>;
+
+// Counts what a writer writes.
+struct CountingStream {
+    using Ch = char;
+    void Put(Ch) { ++count; }
+    void Flush() { }
+    std::size_t count = 0;
+};
+
+// The reader reads no text longer than detail::JsonTokenLength::kMaxBytes as
+// written, quotes and escapes included. An escape takes at most six bytes, so
+// only a long text is written once to count it.
+void CheckWrittenLength(const std::string& text)
+{
+    constexpr std::size_t most = detail::JsonTokenLength::kMaxBytes;
+    if (text.size() <= (most - 2) / 6) {
+        return;
+    }
+    CountingStream counted;
+    rapidjson::Writer<CountingStream> counter(counted);
+    counter.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    if (counted.count > most) {
+        throw kit::IoError("The changelog holds a text longer than the "
+            + std::to_string(most / (1024 * 1024))
+            + " MiB a changelog file may have in one text, and is not saved.");
+    }
+}
 
 // Text that is not well-formed UTF-8 is saved with U+FFFD in place of the broken
 // bytes: a file the reader refuses would lose every edit in it.
@@ -72,6 +94,7 @@ void String(Writer& w, const char* key, const std::string& value)
 {
     w.Key(key);
     const std::string text = detail::ValidUtf8(value);
+    CheckWrittenLength(text);
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
