@@ -736,6 +736,43 @@ private slots:
         QVERIFY(first->HasView());
     }
 
+    // A song whose markers crowd the timeline (one every 5 ticks, 0.8 pixels
+    // apart at scale 4) draws only those a diamond apart and those selected:
+    // the views stay a screen's worth, wherever the timeline stands.
+    void crowdedMarkersKeepTheViewsFew()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        controller->ClearItems();
+        constexpr int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "M" + std::to_string(i);
+            Editor()->AddEvent(*MakeMarker(static_cast<std::uint32_t>(5 * i), name, name));
+        }
+        controller->RebuildTimeline();
+        timeline->setWidth(90 + 120);
+        Zoom(4.0);
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(count));
+        int mostViews = 0;
+        for (int unit = 0; unit <= 600; unit += 13) {
+            ScrollTo(unit);
+            RunDeferredDeletes();
+            mostViews = std::max(mostViews, WithViews(markers));
+        }
+        // 60 units (240 pixels) have views: a diamond every 8 pixels.
+        QVERIFY2(mostViews > 0 && mostViews <= 40, qPrintable(QString::number(mostViews)));
+
+        // A marker chosen in the list is drawn, however crowded.
+        ScrollTo(0);
+        const TimeLineMarkerController& crowded = *markers[3];
+        QVERIFY(!crowded.HasView());
+        controller->SelectMarkerItem({ "M3", {}, 15 });
+        QVERIFY(crowded.IsSelected());
+        QVERIFY(crowded.HasView());
+        QVERIFY(View(crowded)->isVisible());
+    }
+
 private:
     // Song 1 with a marker on the second beat of every bar (the first crowded by
     // a second marker), a vamp over bar 1 and a cut in bar 8, shown at scale 4 in

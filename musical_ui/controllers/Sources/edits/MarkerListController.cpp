@@ -16,6 +16,7 @@ MarkerListController::MarkerListController(QQuickItem* view, EditModel* editMode
     , model(new MarkerListModel())
     , editModel(editModel)
 {
+    model->SetLocator([editModel](int tick) { return editModel->GetMarkerLocation(tick); });
     Refresh();
     ShowModel(model);
 }
@@ -28,9 +29,12 @@ void MarkerListController::EmitChosen(int row)
 void MarkerListController::Refresh()
 {
     const QSignalBlocker blocker(this);
+    // Without locations: the model asks for those of the rows that show.
     std::vector<MarkerInfoItem> items;
-    for (const auto& [marker, bar] : editModel->RefreshMarkers()) {
-        items.push_back({ marker->value(), bar, static_cast<int>(marker->abs_time()) });
+    const std::vector<cmn::MivoEvent*>& markers = editModel->RefreshMarkers();
+    items.reserve(markers.size());
+    for (const cmn::MivoEvent* marker : markers) {
+        items.push_back({ marker->value(), {}, static_cast<int>(marker->abs_time()) });
     }
     SetCurrentIndex(-1);
     model->SetItems(std::move(items));

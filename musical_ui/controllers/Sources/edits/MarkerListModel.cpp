@@ -27,7 +27,7 @@ QVariant MarkerListModel::data(const QModelIndex& index, int role) const
     case NameRole:
         return QString::fromStdString(row.name);
     case LocationRole:
-        return QString::fromStdString(row.location);
+        return QString::fromStdString(row.location.empty() && locator ? locator(row.tick) : row.location);
     default:
         return {};
     }
