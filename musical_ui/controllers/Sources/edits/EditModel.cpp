@@ -90,13 +90,25 @@ std::vector<std::unique_ptr<cmn::MivoEvent>>& EditModel::RefreshPanelEvents()
 
 const std::vector<cmn::MivoEvent*>& EditModel::RefreshMarkers()
 {
+    // Taken before the read: a change made meanwhile makes the next refresh read.
+    const std::uint64_t generation = mivo_ext::ActiveChangeLogGeneration();
+    const std::string song = showManager->GetPlayer()->GetCurrentSongNumber();
     markers = showManager->GetMarkers();
     // The marker list shows its rows in tick order and reports rows as indexes
     // into `markers`: both must be in that order, whatever order the player keeps.
     std::stable_sort(markers.begin(), markers.end(),
         [](const cmn::MivoEvent* a, const cmn::MivoEvent* b) { return a->abs_time() < b->abs_time(); });
-    markersGeneration = mivo_ext::ActiveChangeLogGeneration();
+    markersGeneration = generation;
+    markersReadGeneration = generation;
+    markersReadSong = song;
+    markersRead = true;
     return markers;
+}
+
+bool EditModel::MarkersUpToDate()
+{
+    return markersRead && markersReadGeneration == mivo_ext::ActiveChangeLogGeneration()
+        && markersReadSong == showManager->GetPlayer()->GetCurrentSongNumber();
 }
 
 void EditModel::ForgetStaleMarkers()
@@ -120,6 +132,7 @@ void EditModel::ForgetStaleMarkers()
     }
     const bool selectionWasMarker = std::find(markers.begin(), markers.end(), selectedEvent) != markers.end();
     markers.clear();
+    markersRead = false;
     if (selectionWasMarker && !isCurrent(selectedEvent)) {
         selectedEvent = nullptr;
         notify::callbackDispatcher.Notify(notify::names::editModelUpdatedSelectedMivoEvent, nullptr);

@@ -45,6 +45,9 @@ public:
     // Reads `markers` again: the song's markers in tick order (markers of one
     // tick in the player's order). A row of the marker list is an index into it.
     const std::vector<cmn::MivoEvent*>& RefreshMarkers();
+    // Whether RefreshMarkers would read the same markers again: nothing of the
+    // changelog changed and the same song is loaded since it last read them.
+    bool MarkersUpToDate();
     std::string GetBarString(int tick);
     // The bar and beat of a marker at `tick` ("12:3").
     std::string GetMarkerLocation(int tick);
@@ -65,6 +68,10 @@ public:
     std::vector<cmn::MivoEvent*> markers;
     // The active changelog's generation when `markers` was last known current.
     std::uint64_t markersGeneration = 0;
+    // What RefreshMarkers last read under: the generation and the loaded song.
+    std::uint64_t markersReadGeneration = 0;
+    std::string markersReadSong;
+    bool markersRead = false;
     std::shared_ptr<BarsBeatsEventSequence> barsBeats;
     bool enableOsc = false;
 };

@@ -29,6 +29,12 @@ void MarkerListController::EmitChosen(int row)
 void MarkerListController::Refresh()
 {
     const QSignalBlocker blocker(this);
+    // A long song's list takes a while to fill: read again only when the
+    // markers may differ (the first song's load follows the list's making).
+    if (editModel->MarkersUpToDate()) {
+        SetCurrentIndex(-1);
+        return;
+    }
     // Without locations: the model asks for those of the rows that show.
     std::vector<MarkerInfoItem> items;
     const std::vector<cmn::MivoEvent*>& markers = editModel->RefreshMarkers();
