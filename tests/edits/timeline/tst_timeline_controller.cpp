@@ -773,6 +773,31 @@ private slots:
         QVERIFY(View(crowded)->isVisible());
     }
 
+    // A marker too close to the one before to be drawn shows once a zoom in
+    // gives it room, without waiting for a scroll.
+    void aZoomDrawsTheMarkersItMakesRoomFor()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        controller->ClearItems();
+        // Units 40, 42 and 44: 6 pixels apart at scale 3, 8 at scale 4.
+        for (const auto& [tick, name] : { std::pair { 1000u, "A" }, { 1050u, "B" }, { 1100u, "C" } }) {
+            Editor()->AddEvent(*MakeMarker(tick, name, name));
+        }
+        controller->RebuildTimeline();
+        timeline->setWidth(90 + 300);
+        Zoom(3.0);
+        ScrollTo(0);
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(3));
+        QVERIFY(!markers[1]->IsVisible());
+        QVERIFY(!markers[1]->HasView());
+        Zoom(4.0);
+        QVERIFY(markers[1]->IsVisible());
+        QVERIFY(markers[1]->HasView());
+        QVERIFY(View(*markers[1])->isVisible());
+    }
+
 private:
     // Song 1 with a marker on the second beat of every bar (the first crowded by
     // a second marker), a vamp over bar 1 and a cut in bar 8, shown at scale 4 in

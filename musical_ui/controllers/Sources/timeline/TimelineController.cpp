@@ -479,11 +479,13 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
         glyph->SetViewScale(val);
     }
     PlaceMarkers();
-    UpdateMarkerLabels();
     if (playheadItem != nullptr) {
         playheadItem->setProperty("viewScale", val);
     }
     barsView->SetViewScale(val, false);
+    // Markers the zoom made room for are drawn now: the pass after the view has
+    // settled skips the range while it still covers what shows.
+    ShowItemsInShownRange();
     // The unit at the left stays there at the new scale.
     emit SetViewStart_(TicksToUnits(UnitsToTicks(ReadViewInt("viewStart"))));
     // A zoom shows more or fewer units; heard inside the view's own change of
