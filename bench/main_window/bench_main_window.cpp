@@ -246,12 +246,22 @@ int RunShow(const std::string& which)
         double mb = 0.0;
         double visitedMb = 0.0;
         const double seconds = StartOnce(product, mb, visitedMb);
-        std::printf("%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB, after every "
-                    "song %.1f MB (goal < %.0f MB)%s\n",
-            which.c_str(), start, seconds, kGoalSeconds, mb, visitedMb, kGoalMb,
-            seconds < 0
-                ? "  NO FRAME"
-                : (seconds < kGoalSeconds && mb < kGoalMb && visitedMb < kGoalMb ? "" : "  OVER GOAL"));
+        if (which == "markers") {
+            // Its memory goal counts from the demo show's: the parent compares.
+            std::printf(
+                "%-6s start %d: first frame after %.3f s (goal < %.0f s), resident %.1f MB, after every "
+                "song %.1f MB%s\n",
+                which.c_str(), start, seconds, kManyMarkersGoalSeconds, mb, visitedMb,
+                seconds < 0 ? "  NO FRAME" : (seconds < kManyMarkersGoalSeconds ? "" : "  OVER GOAL"));
+        } else {
+            std::printf(
+                "%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB, after every "
+                "song %.1f MB (goal < %.0f MB)%s\n",
+                which.c_str(), start, seconds, kGoalSeconds, mb, visitedMb, kGoalMb,
+                seconds < 0
+                    ? "  NO FRAME"
+                    : (seconds < kGoalSeconds && mb < kGoalMb && visitedMb < kGoalMb ? "" : "  OVER GOAL"));
+        }
         std::fflush(stdout);
     }
     return 0;
