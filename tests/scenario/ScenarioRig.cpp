@@ -424,6 +424,25 @@ bool Rig::ChooseEvent(int row)
     return sent;
 }
 
+bool Rig::ChooseMarker(int row)
+{
+    // The "Marker List" tab first, as a user opens it (the mixer's may be up).
+    if (QQuickItem* tabs = Find(QStringLiteral("middleTabs"))) {
+        tabs->setProperty("currentIndex", 0);
+    }
+    QQuickItem* view = Find(QStringLiteral("markerListView"));
+    QQuickItem* list = view == nullptr ? nullptr : Find(view, QStringLiteral("markerList"));
+    if (list == nullptr || row < 0 || row >= list->property("count").toInt()) {
+        return false;
+    }
+    // As the row's own click: the list's current row, the click, then the row again.
+    list->setProperty("currentIndex", row);
+    const bool clicked = QMetaObject::invokeMethod(view, "itemClicked");
+    const bool sent = clicked && QMetaObject::invokeMethod(view, "currentItemChanged", Q_ARG(int, row));
+    Settle();
+    return sent;
+}
+
 void Rig::SelectOnTimeline(unsigned start, unsigned end)
 {
     QMetaObject::invokeMethod(Window(), "setSelectionStart", Q_ARG(QVariant, QVariant::fromValue(start)));

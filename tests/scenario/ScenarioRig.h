@@ -182,6 +182,8 @@ public:
     bool SendOsc(const QString& line);
     // Clicks row `row` of the event list.
     bool ChooseEvent(int row);
+    // Opens the "Marker List" tab and clicks its row `row`.
+    bool ChooseMarker(int row);
     // Selects [start, end] on the timeline as a drag over it does (the edit
     // buttons then open their tools on it).
     void SelectOnTimeline(unsigned start, unsigned end);

@@ -557,6 +557,32 @@ private slots:
         QCOMPARE(viewScrolled.count(), 1);
     }
 
+    // A playhead that leaves the view while a hold keeps it still (a marker
+    // chosen in the list seeks as its selection holds the view) is followed
+    // when the hold ends; a playhead that stayed in view moves nothing then.
+    void aHoldFollowsThePlayheadWhenItEnds_data()
+    {
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<int>("viewStartAfter");
+        QTest::newRow("left the view") << 9000 << 360;
+        QTest::newRow("stayed in view") << 5000 << 100;
+    }
+
+    void aHoldFollowsThePlayheadWhenItEnds()
+    {
+        QFETCH(int, tick);
+        QFETCH(int, viewStartAfter);
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        timeline->setWidth(90 + 230);
+        QMetaObject::invokeMethod(timeline.get(), "setViewStart", Q_ARG(int, 100));
+        controller->ResyncViewStart(50);
+        controller->SetPlayheadTick(tick);
+        QCOMPARE(timeline->property("viewStart").toInt(), 100);
+        QTest::qWait(300);
+        QCOMPARE(timeline->property("viewStart").toInt(), viewStartAfter);
+    }
+
     // The hold's timer belongs to the controller and goes with it.
     void controllerDeletedDuringAHold()
     {

@@ -499,9 +499,13 @@ void TimelineController::SetPlayheadTick(int tick)
         return;
     }
     playheadItem->setProperty("basePos", (tick - 8) / ticksPerUnit);
+    playheadTick = tick;
     const int viewStartTick = UnitsToTicks(ReadViewInt("viewStart"));
     const int viewEndTick = UnitsToTicks(ReadViewInt("viewEnd"));
     if (tick < viewStartTick || tick > viewEndTick) {
+        // A hold swallows the scroll: a marker chosen in the list seeks while
+        // its selection holds the view, and a stopped player sends no later tick.
+        followAfterHold = !viewStartConnection;
         emit SetViewStart_(TicksToUnits(tick));
         // The page turned: the views for it now, before it is drawn.
         ShowItemsNearView(false);
@@ -603,7 +607,12 @@ void TimelineController::ResyncViewStart(int milliseconds)
         return;
     }
     // Owned by this controller: the hold ends with it.
-    QTimer::singleShot(milliseconds, this, [this] { ConnectViewStart(); });
+    QTimer::singleShot(milliseconds, this, [this] {
+        ConnectViewStart();
+        if (std::exchange(followAfterHold, false)) {
+            SetPlayheadTick(playheadTick);
+        }
+    });
 }
 
 } // namespace mivo::qt

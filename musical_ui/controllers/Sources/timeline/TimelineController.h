@@ -82,7 +82,8 @@ public:
     // came up).
     void ClearSelection();
     // Holds the view's scroll position still for `milliseconds` while items are
-    // rebuilt. A call while a hold runs changes nothing.
+    // rebuilt. A call while a hold runs changes nothing. A playhead that left
+    // the view during the hold is followed when it ends.
     void ResyncViewStart(int milliseconds);
 
     // The main window controller overwrites the copy when the edit permission
@@ -184,6 +185,10 @@ private:
     RowIndex metersIndex;
     RowIndex glyphsIndex;
     QMetaObject::Connection viewStartConnection;
+    // The playhead as last placed, and whether it left the view while a hold
+    // kept the view from following.
+    int playheadTick = 0;
+    bool followAfterHold = false;
     // The range of timeline units whose items have views.
     double shownStart = 0.0;
     double shownEnd = -1.0;
