@@ -1,5 +1,6 @@
 #include "ScenarioRig.h"
 
+#include "DialogController.h"
 #include "EditToolController.h"
 #include "ExportManager.h"
 #include "InstalledShow.h"
@@ -217,6 +218,18 @@ bool Rig::SendOsc(const QString& line)
     return true;
 }
 
+bool Rig::Trigger(const char* menuAction)
+{
+    QObject* menu = Shown("menu").value<QObject*>();
+    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(menuAction));
+    if (entry == nullptr || !entry->property("enabled").toBool()) {
+        return false;
+    }
+    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
+    Settle();
+    return sent;
+}
+
 bool Rig::ChooseSong(const QString& songNumber)
 {
     const int row = static_cast<int>(ListColumn("songListModel", "song_number").indexOf(songNumber));
@@ -409,6 +422,32 @@ QStringList Rig::MessageTitles() const
         titles.append(view == nullptr ? QString() : view->property("title").toString());
     }
     return titles;
+}
+
+QString Rig::MessageText(const QString& title) const
+{
+    // Those opened since the rig was made, then the one on screen (it may have
+    // opened while the show loaded, before the rig listened).
+    QList<QObject*> views;
+    for (const QList<QVariant>& arguments : *created) {
+        auto* dialog = arguments.at(0).toString() == QLatin1String("Dialog")
+            ? qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>())
+            : nullptr;
+        views.append(dialog == nullptr ? nullptr : dialog->GetQmlObject());
+    }
+    if (controller->GetDialogController() != nullptr) {
+        views.append(controller->GetDialogController()->GetQmlObject());
+    }
+    QString text;
+    for (QObject* view : views) {
+        if (view != nullptr && view->property("title").toString() == title) {
+            // The message window shows its text as styled text.
+            QTextDocument document;
+            document.setHtml(view->property("text").toString());
+            text = document.toPlainText();
+        }
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------- the player's side

@@ -109,6 +109,9 @@ public:
     // disabled (a user could not press it either).
     bool Press(const QString& objectName);
     bool Press(QObject* scope, const QString& objectName);
+    // Runs a menu entry ("viewPastLogsAction", "undoAction", ...) as its click or
+    // its shortcut does; false when there is none or it is disabled.
+    bool Trigger(const char* menuAction);
     // Picks the playlist row of that song number as a click on it does.
     bool ChooseSong(const QString& songNumber);
     // Sends one OSC command line ("/mivo/fadeto -6 1": an address and its
@@ -157,6 +160,9 @@ public:
     QString ReportSongsText() const;
     // The titles of the message windows opened since the rig was made, oldest first.
     QStringList MessageTitles() const;
+    // The text of the last message window of that title (also one the show's
+    // load opened), as plain text; empty when there was none.
+    QString MessageText(const QString& title) const;
 
     // ---- the player's side
     unsigned PlayerTick() const;

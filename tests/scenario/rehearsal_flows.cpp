@@ -22,19 +22,6 @@ using scenario::Rig;
 
 namespace {
 
-// Runs a menu entry as its click or its shortcut does.
-bool Trigger(Rig& rig, const char* action)
-{
-    QObject* menu = rig.Shown("menu").value<QObject*>();
-    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(action));
-    if (entry == nullptr || !entry->property("enabled").toBool()) {
-        return false;
-    }
-    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
-    rig.Settle();
-    return sent;
-}
-
 // Adds edits to the song shown, as a saved changelog would hold them.
 void AddEdits(Rig& rig, std::vector<std::shared_ptr<cmn::MivoEvent>> edits)
 {
@@ -87,7 +74,7 @@ SCENARIO_FLOW(selectAllFromTheMenuShowsOnTheTimeline)
     Rig rig;
     auto* timeline = qobject_cast<QQuickItem*>(rig.Shown("timelineControl").value<QObject*>());
     QVERIFY(timeline != nullptr);
-    QVERIFY(Trigger(rig, "selectAllAction"));
+    QVERIFY(rig.Trigger("selectAllAction"));
     QVERIFY(timeline->property("selectionActive").toBool());
     auto* range = rig.Find(timeline, QStringLiteral("selectionRange"));
     QVERIFY(range != nullptr);
@@ -166,7 +153,7 @@ SCENARIO_FLOW(advanceFromTheMenuLeavesASkip)
     QVERIFY(rig.Press("playButton"));
     QVERIFY(rig.AdvanceSeconds(3.0)); // bar 2, beat 3
     QVERIFY(rig.PlayerTick() > skipStart && rig.PlayerTick() < skipEnd);
-    QVERIFY(Trigger(rig, "advanceAction"));
+    QVERIFY(rig.Trigger("advanceAction"));
     QVERIFY(rig.AdvanceSeconds(1.0));
     QVERIFY2(rig.PlayerTick() >= skipEnd, qPrintable(rig.ShownBarBeat()));
     QVERIFY(rig.Player().GetIsPlaying());
@@ -183,20 +170,20 @@ SCENARIO_FLOW(previousMarkerAndBarGoBackAndNextBarSkipsACut)
     AddEdits(rig, { std::make_shared<CL::Marker>(six, "MARKER6", "Chorus") });
     rig.Player().Seek(six);
     rig.Settle();
-    QVERIFY(Trigger(rig, "previousMarkerAction"));
+    QVERIFY(rig.Trigger("previousMarkerAction"));
     QCOMPARE(rig.ShownBarBeat(), rig.BarBeatAt(verse));
-    QVERIFY(Trigger(rig, "previousMarkerAction"));
+    QVERIFY(rig.Trigger("previousMarkerAction"));
     QCOMPARE(rig.PlayerTick(), rig.SongStartTick());
 
     rig.Player().Seek(six);
     rig.Settle();
-    QVERIFY(Trigger(rig, "previousBarAction"));
+    QVERIFY(rig.Trigger("previousBarAction"));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("4|1"));
-    QVERIFY(Trigger(rig, "previousBarAction"));
+    QVERIFY(rig.Trigger("previousBarAction"));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("3|1"));
     rig.Player().Seek(rig.TickOf(QStringLiteral("4"), 2));
     rig.Settle();
-    QVERIFY(Trigger(rig, "nextBarAction"));
+    QVERIFY(rig.Trigger("nextBarAction"));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("6|1"));
 }
 
@@ -216,7 +203,7 @@ SCENARIO_FLOW(undoAfterChangingSongShowsTheSongItChanges)
 
     QVERIFY(rig.ChooseSong(QStringLiteral("2")));
     QVERIFY(rig.Shown("songTitle").toString() != title);
-    QVERIFY(Trigger(rig, "undoAction"));
+    QVERIFY(rig.Trigger("undoAction"));
     QTRY_COMPARE(rig.Shown("songTitle").toString(), title);
     QCOMPARE(
         static_cast<int>(rig.ListColumn("eventListModel", "type").count(QStringLiteral("Cut"))), cuts - 1);
