@@ -53,7 +53,7 @@ QString WithoutLeadingZeros(QString text)
     return text;
 }
 
-void InstallShow(const fs::path& dataFolder, const fs::path& show)
+void InstallShowFolder(const fs::path& dataFolder, const fs::path& show)
 {
     fs::create_directories(dataFolder);
     const std::string name
@@ -66,32 +66,94 @@ void InstallShow(const fs::path& dataFolder, const fs::path& show)
     mivo::InstalledShow::WriteCurrentShow(dataFolder, name);
 }
 
-} // namespace
-
-Rig::Rig(RigOptions options)
-    : workDir(std::make_unique<QTemporaryDir>())
-    , product(std::make_unique<main_window_test::RecordingProduct>())
+fs::path DataFolderOf(const fs::path& home)
 {
-    if (!workDir->isValid()) {
-        qFatal("scenario rig: no temporary folder");
-    }
-    qputenv("XDG_DATA_HOME", workDir->filePath(QStringLiteral("data")).toLocal8Bit());
-    InstallShow(DataFolder(), options.show);
+    return home / "bellwyn";
+}
+
+// The user's files of a first start: the show, and the settings the options ask for.
+void InstallUserFiles(const RigOptions& options)
+{
+    const fs::path dataFolder = DataFolderOf(options.home);
+    InstallShowFolder(dataFolder, options.show);
     if (!options.generalSettings.isEmpty()) {
-        QFile settings(QString::fromStdString((DataFolder() / "general_settings.mivo").string()));
+        QFile settings(QString::fromStdString((dataFolder / "general_settings.mivo").string()));
         if (settings.open(QIODevice::WriteOnly)) {
             settings.write(options.generalSettings);
         }
     }
     if (options.osc) {
-        product->oscEnabled = true;
         // A port free now; the window's listener takes it.
         QUdpSocket probe;
         probe.bind(QHostAddress::LocalHost, 0);
         const int port = probe.localPort();
         probe.close();
-        mivo::osc::OscSettings(true, port).Write((DataFolder() / "osc_settings.mivo").string());
+        mivo::osc::OscSettings(true, port).Write((dataFolder / "osc_settings.mivo").string());
     }
+}
+
+// Every item of the scene below `root`: list delegates are items of the scene
+// but not QObject children of the window.
+QList<QQuickItem*> SceneItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items;
+    if (root != nullptr) {
+        items.append(root);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items += items[i]->childItems();
+    }
+    return items;
+}
+
+} // namespace
+
+fs::path InstallShow(const RigOptions& options)
+{
+    if (options.home.empty()) {
+        qFatal("scenario rig: InstallShow needs a home folder");
+    }
+    InstallUserFiles(options);
+    const fs::path dataFolder = DataFolderOf(options.home);
+    return dataFolder / fs::path(mivo::InstalledShow::Locate(dataFolder).showFolder).filename();
+}
+
+Rig::Rig(RigOptions optionsIn)
+    : options(std::move(optionsIn))
+{
+    home = options.home;
+    if (home.empty()) {
+        workDir = std::make_unique<QTemporaryDir>();
+        if (!workDir->isValid()) {
+            qFatal("scenario rig: no temporary folder");
+        }
+        home = fs::path(workDir->filePath(QStringLiteral("data")).toStdString());
+    }
+    if (!fs::exists(DataFolderOf(home))) {
+        RigOptions install = options;
+        install.home = home;
+        InstallUserFiles(install);
+    }
+    Start_();
+}
+
+Rig::~Rig()
+{
+    Quit_();
+    workDir.reset();
+}
+
+void Rig::Restart()
+{
+    Quit_();
+    Start_();
+}
+
+void Rig::Start_()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(home.string())));
+    product = std::make_unique<main_window_test::RecordingProduct>();
+    product->oscEnabled = options.osc;
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
@@ -105,14 +167,13 @@ Rig::Rig(RigOptions options)
     Settle();
 }
 
-Rig::~Rig()
+void Rig::Quit_()
 {
     created.reset();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine.reset();
     product.reset();
-    workDir.reset();
 }
 
 QObject* Rig::Window() const
@@ -132,7 +193,7 @@ std::shared_ptr<Interface> Rig::PlayerHandle() const
 
 std::filesystem::path Rig::DataFolder() const
 {
-    return fs::path(workDir->filePath(QStringLiteral("data/bellwyn")).toStdString());
+    return DataFolderOf(home);
 }
 
 std::filesystem::path Rig::ShowFolder() const
@@ -148,6 +209,16 @@ QQuickItem* Rig::Find(const QString& objectName) const
 }
 
 QQuickItem* Rig::Find(QObject* scope, const QString& objectName) const
+{
+    return FindIn(scope, objectName);
+}
+
+bool Rig::Press(QObject* scope, const QString& objectName)
+{
+    return PressIn(scope, objectName);
+}
+
+QQuickItem* FindIn(QObject* scope, const QString& objectName)
 {
     if (scope == nullptr) {
         return nullptr;
@@ -175,9 +246,9 @@ bool Rig::Press(const QString& objectName)
     return Press(Window(), objectName);
 }
 
-bool Rig::Press(QObject* scope, const QString& objectName)
+bool PressIn(QObject* scope, const QString& objectName)
 {
-    QQuickItem* button = Find(scope, objectName);
+    QQuickItem* button = FindIn(scope, objectName);
     if (button == nullptr) {
         return false;
     }
@@ -191,6 +262,72 @@ bool Rig::Press(QObject* scope, const QString& objectName)
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+namespace {
+
+// The made row of the mixer page showing that track; null when none is made.
+QQuickItem* MadeMixerTrack(QObject* window, const QString& trackName)
+{
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+    for (QQuickItem* item : SceneItems(quickWindow == nullptr ? nullptr : quickWindow->contentItem())) {
+        // A track row: the item that says when its mute is clicked.
+        if (item->isVisible() && item->metaObject()->indexOfSignal("muteClicked()") >= 0
+            && item->metaObject()->indexOfProperty("isSolo") >= 0 && item->property("name") == trackName) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* Rig::MixerTrack(const QString& trackName) const
+{
+    if (QQuickItem* row = MadeMixerTrack(Window(), trackName)) {
+        return row;
+    }
+    // The page makes a row once it comes near the view: it is scrolled to, as
+    // a user scrolls to it.
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    for (QQuickItem* slot : SceneItems(window == nullptr ? nullptr : window->contentItem())) {
+        auto* model = slot->objectName().startsWith(QLatin1String("trackSlot"))
+            ? slot->property("model").value<QObject*>()
+            : nullptr;
+        if (model == nullptr || model->property("name").toString() != trackName) {
+            continue;
+        }
+        for (QQuickItem* area = slot->parentItem(); area != nullptr; area = area->parentItem()) {
+            if (area->inherits("QQuickFlickable")) {
+                auto* content = area->property("contentItem").value<QQuickItem*>();
+                area->setProperty("contentY", slot->mapToItem(content, QPointF(0, 0)).y());
+                break;
+            }
+        }
+        QDeadlineTimer limit(5000);
+        while (!limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (QQuickItem* row = MadeMixerTrack(Window(), trackName)) {
+                return row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool Rig::PressOnMixerTrack(const QString& trackName, const QString& buttonName)
+{
+    QQuickItem* track = MixerTrack(trackName);
+    for (QQuickItem* item : SceneItems(track)) {
+        if (item->objectName() == buttonName && item->isVisible() && item->isEnabled()) {
+            const bool sent = QMetaObject::invokeMethod(item, "clicked");
+            QCoreApplication::processEvents();
+            return sent;
+        }
+    }
+    qWarning(
+        "scenario rig: no \"%s\" on the mixer's track \"%s\"", qPrintable(buttonName), qPrintable(trackName));
+    return false;
 }
 
 bool Rig::SendOsc(const QString& line)
@@ -410,18 +547,33 @@ QString Rig::ReportSongsText() const
     return document.toPlainText();
 }
 
-QStringList Rig::MessageTitles() const
+namespace {
+
+// A property of every message window announced under `created`, oldest first.
+QStringList MessageWindowProperty(const QSignalSpy& created, const char* property)
 {
-    QStringList titles;
-    for (const QList<QVariant>& arguments : *created) {
+    QStringList values;
+    for (const QList<QVariant>& arguments : created) {
         if (arguments.at(0).toString() != QLatin1String("Dialog")) {
             continue;
         }
         auto* dialog = qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>());
         QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
-        titles.append(view == nullptr ? QString() : view->property("title").toString());
+        values.append(view == nullptr ? QString() : view->property(property).toString());
     }
-    return titles;
+    return values;
+}
+
+} // namespace
+
+QStringList Rig::MessageTitles() const
+{
+    return MessageWindowProperty(*created, "title");
+}
+
+QStringList Rig::MessageTexts() const
+{
+    return MessageWindowProperty(*created, "text");
 }
 
 QString Rig::MessageText(const QString& title) const

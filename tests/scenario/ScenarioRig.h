@@ -24,6 +24,30 @@
 // Run one flow: `build/tests/scenario/scenario_transport flow:stopReturnsToTheSongsStart`.
 // Give a flow a name that says what the user sees; keep its setup in the flow
 // (RigOptions) and put a helper a second flow needs here rather than in the flow.
+//
+// Across sessions: a flow that owns the user's data folder (RigOptions::home)
+// starts the program on it as often as it likes, the files left as the last
+// session left them.
+//
+//   QTemporaryDir home;
+//   scenario::RigOptions options;
+//   options.home = home.path().toStdString();
+//   const fs::path show = scenario::InstallShow(options);   // no window yet
+//   std::filesystem::resize_file(show / "mixersettings", 10); // damaged before the start
+//   {
+//       scenario::Rig rig(options);           // starts on the damaged file
+//       ...
+//       rig.Restart();                        // a clean quit, then a new start
+//   }
+//   // A session that is killed, or a second copy at the same time, runs in a
+//   // child process: a stage (OtherCopy.h).
+//   scenario::OtherCopy copy("muteTheFirstTrack", options.home);
+//   QVERIFY2(copy.WaitReady(), qPrintable(copy.Output()));
+//   copy.Kill();                              // kill -9: nothing of a clean quit runs
+//   scenario::Rig rig(options);               // reads what the killed copy left
+//
+// The program as a user starts it (its launcher, which may show only a message
+// and end) is scenario::Program (ScenarioProgram.h).
 
 #include <QByteArray>
 #include <QPointer>
@@ -67,7 +91,19 @@ struct RigOptions {
     // listens for OSC commands on a free port (SendOsc) and sends the
     // changelog's cues.
     bool osc = false;
+    // The folder that stands for the user's XDG_DATA_HOME (its data folder is
+    // `home`/bellwyn), the flow's own: it outlives the rig. Empty: a fresh
+    // temporary one that goes with the rig. Where it holds a data folder already
+    // (an earlier session, another copy, InstallShow) the program starts on it
+    // as it is, every file untouched, and the options above are not applied
+    // again; otherwise the show is installed there first.
+    std::filesystem::path home;
 };
+
+// Installs the show of `options` into `options.home` (which must be given) as
+// a rig does before its first start, opening no window, and returns the show
+// folder: a flow damages files there before the program starts on them.
+std::filesystem::path InstallShow(const RigOptions& options);
 
 // One region, caesura or marker item of the timeline, as the timeline holds it.
 struct TimelineItem {
@@ -79,12 +115,24 @@ struct TimelineItem {
     QPointer<mivo::qt::MivoEventController> item;
 };
 
+// The one visible item of that object name under `scope`, and a press of it,
+// as Rig::Find and Rig::Press do: for windows that are not the rig's own.
+QQuickItem* FindIn(QObject* scope, const QString& objectName);
+bool PressIn(QObject* scope, const QString& objectName);
+
 class Rig {
 public:
     explicit Rig(RigOptions options = {});
+    // A clean quit: the window and the player go as at the program's end.
     ~Rig();
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
+
+    // Quits cleanly (as the destructor) and starts the program again on the same
+    // data folder, its files as the session left them: a new window, a new
+    // player, a new product. What was announced before (Created, MessageTitles)
+    // is forgotten.
+    void Restart();
 
     // ---- what the window is built of
     mivo::qt::MusicalMainController& Controller() { return *controller; }
@@ -94,6 +142,7 @@ public:
     std::shared_ptr<Interface> PlayerHandle() const;
     main_window_test::RecordingProduct& Product() { return *product; }
     // <XDG_DATA_HOME>/bellwyn and the installed show's folder in it.
+    std::filesystem::path Home() const { return home; }
     std::filesystem::path DataFolder() const;
     std::filesystem::path ShowFolder() const;
 
@@ -128,6 +177,13 @@ public:
     // its view reports where it landed as its own release does, in whole units.
     bool DragOnTimeline(const TimelineItem& item, double units);
 
+    // The mixer page's row of the track shown under that name (it shows
+    // "isMuted", "isSolo", "volumeScaledDb", "pan"), scrolled into view when the
+    // page has not made it yet; null when the page has no such track.
+    QQuickItem* MixerTrack(const QString& trackName) const;
+    // Presses a button of that row ("muteButton", "soloButton") as Press does.
+    bool PressOnMixerTrack(const QString& trackName, const QString& buttonName);
+
     // ---- time
     // Moves playback time on by `seconds` (in steps of at most a tenth of a
     // second, as the output thread would live them) and lets the window take in
@@ -158,10 +214,13 @@ public:
     // The song sections of the PDF report of the edits, as plain text (the
     // report the menu's export writes is printed from the same text).
     QString ReportSongsText() const;
-    // The titles of the message windows opened since the rig was made, oldest first.
+    // The titles of the message windows opened since the rig was made (or last
+    // restarted), oldest first, and their texts as they show them.
     QStringList MessageTitles() const;
+    QStringList MessageTexts() const;
     // The text of the last message window of that title (also one the show's
-    // load opened), as plain text; empty when there was none.
+    // load opened, before the rig listened), as plain text; empty when there
+    // was none.
     QString MessageText(const QString& title) const;
 
     // ---- the player's side
@@ -179,7 +238,13 @@ public:
     mivo::qt::EditToolController* Tool(const QString& name) const;
 
 private:
+    // Start and clean quit of one session over `home`.
+    void Start_();
+    void Quit_();
+
+    RigOptions options;
     std::unique_ptr<QTemporaryDir> workDir;
+    std::filesystem::path home;
     std::unique_ptr<main_window_test::RecordingProduct> product;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<mivo::qt::MusicalMainController> controller;

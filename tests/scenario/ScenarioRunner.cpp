@@ -1,7 +1,10 @@
 // The test program around a file of flows: one Qt Test function whose data
 // rows are the flows, so that `-datatags` lists them and `flow:<name>` runs one.
+// Started as another copy of the program (OtherCopy.h) it runs one stage instead.
+#include "OtherCopy.h"
 #include "ScenarioFlows.h"
 
+#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -14,6 +17,12 @@ std::vector<Flow>& Flows()
 {
     static std::vector<Flow> flows;
     return flows;
+}
+
+std::vector<Flow>& Stages()
+{
+    static std::vector<Flow> stages;
+    return stages;
 }
 
 } // namespace scenario
@@ -38,5 +47,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScenarioRunner)
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (const int stageExit = scenario::RunStageIfAsked(argc, argv); stageExit >= 0) {
+        return stageExit;
+    }
+    ScenarioRunner runner;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&runner, argc, argv);
+}
+
 #include "ScenarioRunner.moc"

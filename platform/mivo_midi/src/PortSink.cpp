@@ -1,6 +1,7 @@
 #include "PortSink.h"
 
 #include "Diagnostics.h"
+#include "JackMidiPort.h"
 #include "RealtimePriority.h"
 #include "RtMidiApis.h"
 
@@ -27,6 +28,12 @@ std::unique_ptr<PortSink> PortSink::Create(
     bool portMissing = false;
     const auto api = TryEachCompiledMidiApi(
         [&](RtMidi::Api candidate, std::string& reason) {
+            if (candidate == RtMidi::UNIX_JACK && JackMidiPort::Available()) {
+                std::string name;
+                sink->jack_ = JackMidiPort::Open(options.midiPort, name, portMissing, reason);
+                sink->portName_ = name;
+                return sink->jack_ != nullptr;
+            }
             auto out = std::make_unique<RtMidiOut>(candidate, "Bellwyn2");
             RtMidiReports reports;
             out->setErrorCallback(&RtMidiReports::Collect, &reports);
@@ -124,7 +131,11 @@ void PortSink::WriterMain()
     while (true) {
         while (sem_wait(&posted_) != 0 && errno == EINTR) { }
         while (messages_.Pop(m)) {
-            out_->sendMessage(m.bytes, m.size);
+            if (!jack_) {
+                out_->sendMessage(m.bytes, m.size);
+            } else if (!jack_->Write(m.bytes, m.size)) {
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+            }
         }
         ReportDrops();
         if (quit_.load(std::memory_order_acquire) && messages_.Empty()) {
@@ -152,6 +163,16 @@ std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
     std::string whyNot;
     TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
+            if (api == RtMidi::UNIX_JACK && JackMidiPort::Available()) {
+                // The ports Create plays to, listed the way it lists them.
+                auto inputs = JackMidiPort::ListInputs(reason);
+                if (!inputs) {
+                    return false;
+                }
+                anySystem = true;
+                names = std::move(*inputs);
+                return true;
+            }
             RtMidiOut out(api, "Bellwyn2");
             RtMidiReports reports;
             out.setErrorCallback(&RtMidiReports::Collect, &reports);

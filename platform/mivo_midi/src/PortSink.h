@@ -17,11 +17,14 @@ class RtMidiOut;
 
 namespace mivo_midi::detail {
 
-// An external MIDI output port through RtMidi (ALSA or JACK). RtMidi has no
-// timestamps: the output's sending thread hands each message over at its own time. RtMidi
-// writes to the system (ALSA drains its sequencer with a write per message) and
-// builds strings on its error path, so Send only puts the message into a
-// lock-free ring and wakes this sink's writer thread, which calls RtMidi.
+class JackMidiPort;
+
+// An external MIDI output port through RtMidi (ALSA), or a JACK client of our
+// own (see JackMidiPort). Neither has timestamps: the output's sending thread
+// hands each message over at its own time. RtMidi writes to the system (ALSA
+// drains its sequencer with a write per message) and builds strings on its error
+// path, so Send only puts the message into a lock-free ring and wakes this
+// sink's writer thread, which writes to the port.
 class PortSink final : public MidiSink {
 public:
     // Null, with the reason in `whyNot`, when the system has no MIDI (no ALSA
@@ -54,7 +57,9 @@ private:
     // Writer thread (or after it): says how many messages were dropped since last said.
     void ReportDrops();
 
+    // One of them is the port.
     std::unique_ptr<RtMidiOut> out_;
+    std::unique_ptr<JackMidiPort> jack_;
     std::string portName_;
     SpscRing<Message, 8192> messages_;
     sem_t posted_ {};

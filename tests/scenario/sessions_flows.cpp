@@ -1,0 +1,131 @@
+// A rehearsal team's work across sessions: the program quit and started
+// again, killed in the middle, started on files an earlier run left damaged.
+#include "OtherCopy.h"
+#include "ScenarioFlows.h"
+#include "ScenarioProgram.h"
+#include "ScenarioRig.h"
+
+#include "EditToolController.h"
+#include "MusicalMainController.h"
+
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+
+using scenario::Rig;
+using scenario::RigOptions;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo show installed in a home folder of the flow's, not yet started.
+RigOptions InstalledAt(const QTemporaryDir& home)
+{
+    RigOptions options;
+    options.home = home.path().toStdString();
+    scenario::InstallShow(options);
+    return options;
+}
+
+// Cuts bar 3 of the song shown with the cut tool.
+bool CutBarThree(Rig& rig)
+{
+    rig.SelectOnTimeline(rig.TickOf("3", 1), rig.TickOf("4", 1));
+    if (!rig.Press(QStringLiteral("edit_cut")) || rig.Tool(QStringLiteral("CutTool")) == nullptr) {
+        return false;
+    }
+    const bool cut
+        = rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton"));
+    rig.Settle();
+    return cut;
+}
+
+} // namespace
+
+SCENARIO_STAGE(cutBarThreeAndSave)
+{
+    Rig rig(scenario::StageRigOptions());
+    STAGE_CHECK(CutBarThree(rig));
+    STAGE_CHECK(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    STAGE_CHECK(!rig.Controller().HasUnsavedEdits());
+    scenario::StageReady();
+}
+
+// A cut saved, then the program killed: the next start shows it.
+SCENARIO_FLOW(aSavedCutOutlivesAKill)
+{
+    QTemporaryDir home;
+    const RigOptions options = InstalledAt(home);
+    scenario::OtherCopy copy("cutBarThreeAndSave", options.home);
+    QVERIFY2(copy.WaitReady(), qPrintable(copy.Output()));
+    copy.Kill();
+
+    Rig rig(options);
+    bool cutShown = false;
+    const QStringList in = rig.ListColumn("eventListModel", "inbeat");
+    const QStringList out = rig.ListColumn("eventListModel", "out");
+    const QStringList kinds = rig.ListColumn("eventListModel", "type");
+    for (qsizetype row = 0; row < in.size(); ++row) {
+        cutShown = cutShown || (in[row] == QLatin1String("3") && out.value(row) == QLatin1String("4"));
+    }
+    QVERIFY2(cutShown, qPrintable(in.join(u',') + u' ' + out.join(u',') + u' ' + kinds.join(u',')));
+    QVERIFY(!rig.Controller().HasUnsavedEdits());
+}
+
+// A track muted, then the program quit and started again: still muted.
+SCENARIO_FLOW(aMutedTrackStaysMutedAfterAQuit)
+{
+    QTemporaryDir home;
+    Rig rig(InstalledAt(home));
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+    QVERIFY(!rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
+    QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
+
+    rig.Restart();
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
+}
+
+// Mixer settings an earlier run left cut short: the mixer starts from the
+// show's own settings, the window says so, and the damaged file is kept aside.
+SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
+{
+    QTemporaryDir home;
+    RigOptions options;
+    options.home = home.path().toStdString();
+    const fs::path show = scenario::InstallShow(options);
+    {
+        Rig rig(options);
+        QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
+    }
+    const fs::path settings = show / "mixersettings";
+    QVERIFY(fs::file_size(settings) > 40);
+    fs::resize_file(settings, 40);
+
+    Rig rig(options);
+    QTRY_VERIFY(rig.MessageTitles().contains(QStringLiteral("Playback Problem")));
+    QVERIFY(fs::exists(show / "mixersettings.bad"));
+    QCOMPARE(fs::file_size(show / "mixersettings.bad"), std::uintmax_t { 40 });
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+    QVERIFY(!rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
+    QVERIFY(rig.MixerTrack(QStringLiteral("Soprano")) != nullptr);
+    QVERIFY(rig.MixerTrack(QStringLiteral("Soprano"))->property("isMuted").toBool());
+}
+
+// Started as a user starts it, the program opens the show; closing its window
+// with nothing unsaved ends it.
+SCENARIO_FLOW(closingTheWindowWithNothingUnsavedEndsTheProgram)
+{
+    QTemporaryDir home;
+    scenario::Program program(InstalledAt(home).home);
+    QVERIFY(program.MainWindow() != nullptr);
+    QVERIFY(program.Message() == nullptr);
+    auto* window = qobject_cast<QWindow*>(program.MainWindow()->GetQmlObject());
+    QVERIFY(window != nullptr && window->isVisible());
+    QVERIFY(scenario::Program::EndsAfter([window] { window->close(); }));
+}
