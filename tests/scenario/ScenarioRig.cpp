@@ -355,14 +355,21 @@ bool Rig::SendOsc(const QString& line)
     return true;
 }
 
-bool Rig::Trigger(const char* menuAction)
+bool TriggerIn(QObject* mainWindow, const char* menuAction)
 {
-    QObject* menu = Shown("menu").value<QObject*>();
+    QObject* menu = mainWindow == nullptr ? nullptr : mainWindow->property("menu").value<QObject*>();
     QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(menuAction));
     if (entry == nullptr || !entry->property("enabled").toBool()) {
         return false;
     }
     const bool sent = QMetaObject::invokeMethod(entry, "trigger");
+    QCoreApplication::processEvents();
+    return sent;
+}
+
+bool Rig::Trigger(const char* menuAction)
+{
+    const bool sent = TriggerIn(Window(), menuAction);
     Settle();
     return sent;
 }

@@ -119,6 +119,8 @@ struct TimelineItem {
 // as Rig::Find and Rig::Press do: for windows that are not the rig's own.
 QQuickItem* FindIn(QObject* scope, const QString& objectName);
 bool PressIn(QObject* scope, const QString& objectName);
+// Runs an entry of a main window's menu as Rig::Trigger does.
+bool TriggerIn(QObject* mainWindow, const char* menuAction);
 
 class Rig {
 public:

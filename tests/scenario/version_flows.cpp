@@ -2,6 +2,7 @@
 // version with edits not yet saved, versions left damaged (cut short) by an
 // earlier run, and a save into a show folder that has gone.
 #include "ScenarioFlows.h"
+#include "ScenarioProgram.h"
 #include "ScenarioRig.h"
 
 #include "ChangelogFileNames.h"
@@ -20,7 +21,9 @@
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <cerrno>
@@ -86,6 +89,14 @@ public:
         }
     }
 
+    // A rig's options that install this show.
+    scenario::RigOptions Options() const
+    {
+        scenario::RigOptions options;
+        options.show = folder;
+        return options;
+    }
+
     // Cuts a version's file to half its length.
     void CutShort(const char* version) const
     {
@@ -128,24 +139,19 @@ bool AddMarker(Rig& rig, const QString& name)
     return pressed;
 }
 
-// ≡ > File > View Past Logs…: the window, once it is shown.
-QQuickWindow* OpenPastLogs(Rig& rig)
+// ≡ > File > View Past Logs…: the window's controller, once it is shown.
+mivo::qt::ChangelogManagerController* OpenPastLogs(Rig& rig)
 {
     if (!rig.Trigger("viewPastLogsAction")) {
         return nullptr;
     }
-    auto* manager = qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"));
-    return manager == nullptr ? nullptr : qobject_cast<QQuickWindow*>(manager->GetQmlObject());
+    return qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"));
 }
 
 // The row of that version in the window's local list; -1 when it is not listed.
-int LocalRow(Rig& rig, const QString& version)
+int LocalRow(const mivo::qt::ChangelogManagerController& pastLogs, const QString& version)
 {
-    auto* manager = qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"));
-    if (manager == nullptr) {
-        return -1;
-    }
-    const mivo::qt::ChangelogListModel& list = *manager->GetLocalModel();
+    const mivo::qt::ChangelogListModel& list = *pastLogs.GetLocalModel();
     for (int row = 0; row < list.rowCount(); ++row) {
         if (list.GetVersionString(static_cast<std::size_t>(row)) == version) {
             return row;
@@ -155,10 +161,11 @@ int LocalRow(Rig& rig, const QString& version)
 }
 
 // Picks the local list's row of that version, as a click on it does.
-bool ChooseLocalVersion(Rig& rig, QQuickWindow* window, const QString& version)
+bool ChooseLocalVersion(const mivo::qt::ChangelogManagerController& pastLogs, const QString& version)
 {
-    QObject* list = window->findChild<QObject*>(QStringLiteral("localList"));
-    const int row = LocalRow(rig, version);
+    QObject* window = pastLogs.GetQmlObject();
+    QObject* list = window == nullptr ? nullptr : window->findChild<QObject*>(QStringLiteral("localList"));
+    const int row = LocalRow(pastLogs, version);
     if (list == nullptr || row < 0) {
         return false;
     }
@@ -194,14 +201,14 @@ SCENARIO_FLOW(switchingVersionsWithUnsavedEditsAsksFirst)
     for (const QString& answer :
         { QStringLiteral("negateButton"), QStringLiteral("cancelButton"), QStringLiteral("okayButton") }) {
         VersionedShow show({ { 0, 1 }, { 0, 2 } });
-        Rig rig({ .show = show.folder });
+        Rig rig(show.Options());
         QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 0.2") }));
         QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
         QVERIFY(SaveEnabled(rig));
-        QQuickWindow* pastLogs = OpenPastLogs(rig);
+        const QPointer<mivo::qt::ChangelogManagerController> pastLogs = OpenPastLogs(rig);
         QVERIFY(pastLogs != nullptr);
-        QVERIFY(ChooseLocalVersion(rig, pastLogs, QStringLiteral("0.1")));
-        QVERIFY(rig.Press(pastLogs, QStringLiteral("loadSelectedButton")));
+        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("0.1")));
+        QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
         rig.Settle();
 
         const QPointer<QObject> prompt = SwitchPrompt(rig);
@@ -221,7 +228,7 @@ SCENARIO_FLOW(switchingVersionsWithUnsavedEditsAsksFirst)
             QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Unsaved"), QStringLiteral("Marker 0.2") }));
             QVERIFY(SaveEnabled(rig));
             QVERIFY(rig.Controller().HasUnsavedEdits());
-            QVERIFY(pastLogs->isVisible());
+            QVERIFY(pastLogs != nullptr && pastLogs->GetQmlObject()->property("visible").toBool());
             QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()),
                 std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
             continue;
@@ -259,7 +266,7 @@ SCENARIO_FLOW(aCutShortNewestVersionOpensTheVersionBefore)
     VersionedShow show({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
     show.CutShort("1.2");
     const std::string damaged = ReadBytes(show.folder / FileOf("1.2"));
-    Rig rig({ .show = show.folder });
+    Rig rig(show.Options());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
     QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 1.1") }));
     QVERIFY(rig.Controller().HasEditPermission());
@@ -282,7 +289,7 @@ SCENARIO_FLOW(noVersionThatReadsOpensWithoutEdits)
 {
     VersionedShow show({ { 2, 0 } });
     show.CutShort("2.0");
-    Rig rig({ .show = show.folder });
+    Rig rig(show.Options());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("0.0"));
     QVERIFY(rig.ListColumn("markerListModel", "name").isEmpty());
     const QString text = rig.MessageText(QStringLiteral("Loading Edits Failed"));
@@ -298,31 +305,31 @@ SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
     VersionedShow show({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
     show.CutShort("1.0"); // its header is whole: found once read through
     WriteBytes(show.folder / FileOf("1.1"), "not a changelog"); // found at once
-    Rig rig({ .show = show.folder });
-    QQuickWindow* pastLogs = OpenPastLogs(rig);
+    Rig rig(show.Options());
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
     QVERIFY(pastLogs != nullptr);
-    auto* manager = qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"));
-    const mivo::qt::ChangelogListModel& list = *manager->GetLocalModel();
+    const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
     const auto damaged = [&list](int row) {
         // By the role's name, as the window's rows read it.
         return list.index(row).data(list.roleNames().key("damaged", -1)).toBool();
     };
     QCOMPARE(list.rowCount(), 3);
-    const int cut = LocalRow(rig, QStringLiteral("1.0"));
-    const int garbage = LocalRow(rig, QStringLiteral("1.1"));
+    const int cut = LocalRow(*pastLogs, QStringLiteral("1.0"));
+    const int garbage = LocalRow(*pastLogs, QStringLiteral("1.1"));
     QVERIFY(cut >= 0 && garbage >= 0);
     QVERIFY(damaged(garbage));
     QTRY_VERIFY(damaged(cut));
-    QVERIFY(!damaged(LocalRow(rig, QStringLiteral("1.2"))));
+    QVERIFY(!damaged(LocalRow(*pastLogs, QStringLiteral("1.2"))));
 
-    QVERIFY(ChooseLocalVersion(rig, pastLogs, QStringLiteral("1.0")));
-    QObject* problem = pastLogs->findChild<QObject*>(QStringLiteral("problemText"));
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+    QObject* window = pastLogs->GetQmlObject();
+    QObject* problem = window->findChild<QObject*>(QStringLiteral("problemText"));
     QVERIFY(problem != nullptr && problem->property("visible").toBool());
     const QString why = problem->property("text").toString();
     QVERIFY2(
         why.contains(QString::fromStdString("\"" + FileOf("1.0") + "\" cannot be read")), qPrintable(why));
     QVERIFY2(why.contains(QStringLiteral("cut short")), qPrintable(why));
-    QVERIFY(!pastLogs->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
+    QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.2"));
 }
 
@@ -331,7 +338,7 @@ SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
 SCENARIO_FLOW(aSaveIntoAFolderThatHasGoneNamesTheFileAndFolder)
 {
     VersionedShow show({ { 1, 0 } });
-    Rig rig({ .show = show.folder });
+    Rig rig(show.Options());
     QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
     const fs::path folder = rig.ShowFolder();
     fs::rename(folder, folder.parent_path() / "Renamed");
@@ -346,4 +353,54 @@ SCENARIO_FLOW(aSaveIntoAFolderThatHasGoneNamesTheFileAndFolder)
     // In the system's words for a missing folder (whatever the language).
     QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(text));
     QVERIFY(rig.Controller().HasUnsavedEdits());
+    // The edits are still unsaved, so Save can be pressed again once the folder is back.
+    QVERIFY(SaveEnabled(rig));
+}
+
+// Started as a user starts it: an edit not saved, another version loaded
+// without saving it; closing the window then ends the program without asking,
+// as nothing is unsaved any more.
+SCENARIO_FLOW(afterASwitchWithoutSavingQuittingAsksNothing)
+{
+    VersionedShow show({ { 0, 1 }, { 0, 2 } });
+    QTemporaryDir home;
+    scenario::RigOptions options = show.Options();
+    options.home = home.path().toStdString();
+    const fs::path installed = scenario::InstallShow(options);
+    scenario::Program program(options.home);
+    mivo::qt::MusicalMainController* main = program.MainWindow();
+    QVERIFY(main != nullptr);
+    QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
+    const auto last = [&created](const char* name) -> QObject* {
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (it->at(0).toString() == QLatin1String(name)) {
+                return it->at(1).value<QObject*>();
+            }
+        }
+        return nullptr;
+    };
+    QObject* window = main->GetQmlObject();
+
+    QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
+    auto* tool = qobject_cast<mivo::qt::EditToolController*>(last("MarkerTool"));
+    QVERIFY(tool != nullptr);
+    tool->GetQmlObject()->setProperty("strValue", QStringLiteral("Unsaved")); // typed in
+    QVERIFY(scenario::PressIn(tool->GetQmlObject(), QStringLiteral("okButton")));
+    QTRY_VERIFY(main->HasUnsavedEdits());
+
+    QVERIFY(scenario::TriggerIn(window, "viewPastLogsAction"));
+    auto* pastLogs = qobject_cast<mivo::qt::ChangelogManagerController*>(last("ChangelogManager"));
+    QVERIFY(pastLogs != nullptr);
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("0.1")));
+    QVERIFY(scenario::PressIn(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+    auto* prompt = qobject_cast<mivo::qt::InputDialogController*>(last("UnsavedChanges"));
+    QVERIFY2(prompt != nullptr, "the switch asked nothing");
+    QVERIFY(scenario::PressIn(prompt->GetQmlObject(), QStringLiteral("cancelButton")));
+    QTRY_COMPARE(main->GetPlayer()->GetLogVersion(), std::string("0.1"));
+    QVERIFY(!main->HasUnsavedEdits());
+
+    auto* mainWindow = qobject_cast<QWindow*>(window);
+    QVERIFY(scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }));
+    QCOMPARE(
+        mivo_test::ChangelogFileNames(installed), std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
 }

@@ -386,6 +386,9 @@ private:
     // Saves the edits as the version after every one in the show folder and after
     // the one in use. Throws what the save throws.
     void SaveNextVersion_();
+    // When the returned holder goes, the edit bar's buttons show the save state
+    // as it then is.
+    std::shared_ptr<void> ShowSaveStateOnReturn_();
     // Runs `load`, which puts another changelog version in place of the one in
     // use, once the user has said what becomes of unsaved edits (as quitting
     // asks): saved first, dropped, or the switch called off.

@@ -11,6 +11,7 @@
 #include "LocalChangelogFiles.h"
 #include "PlayerFactory.h"
 #include "ShowManager.h"
+#include "TimelineEditController.h"
 #include "UnsavedChangesPrompt.h"
 
 #include <mivo_core/CL/Editor.h>
@@ -130,8 +131,20 @@ void MusicalMainController::SaveNextVersion_()
     }
 }
 
+std::shared_ptr<void> MusicalMainController::ShowSaveStateOnReturn_()
+{
+    // Pressing Save or Share disables Save; whatever came of it, the edit bar
+    // then shows the save state as it is (a failed save leaves the edits unsaved).
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (editController && editController->GetEditBar() != nullptr) {
+            editController->GetEditBar()->UpdateButtons();
+        }
+    });
+}
+
 void MusicalMainController::onSaveButton()
 {
+    const auto showSaveState = ShowSaveStateOnReturn_();
     try {
         if (!player || !showManager) {
             return;
@@ -152,6 +165,7 @@ void MusicalMainController::onSaveAndUploadButton()
         onSaveAndUploadPortalButton();
         return;
     }
+    const auto showSaveState = ShowSaveStateOnReturn_();
     try {
         if (!player || !showManager || !showPackageInfo) {
             return;
