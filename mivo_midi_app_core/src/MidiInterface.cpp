@@ -38,7 +38,6 @@ std::unique_ptr<mivo_sec::CipherStream> OpenScorePackage(
 
 MidiInterface::MidiInterface(const std::string& showFolder, const std::string& dataFolder)
     : Interface(showFolder, dataFolder)
-    , scoreTar(OpenScorePackage(showFolder, scoreFileName, keyBytes))
 {
     notify::callbackDispatcher.AddCallback(this, notify::names::midiCommandLearned, [this](void*) {
         try {
@@ -58,6 +57,11 @@ MidiInterface::~MidiInterface()
 
 mivo_sec::CipherStream* MidiInterface::GetScoreTar()
 {
+    // Deciphered at the first call, not with the show: the stream holds the whole
+    // package, and the score view reads the pages through a stream of its own.
+    if (!scoreTar) {
+        scoreTar = OpenScorePackage(showFolder, scoreFileName, keyBytes);
+    }
     return scoreTar.get();
 }
 

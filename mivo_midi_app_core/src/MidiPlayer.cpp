@@ -14,6 +14,7 @@
 #include <mivo_player_core/EngineError.h>
 #include <mivo_player_core/gui/GuiUpdate.h>
 
+#include <algorithm>
 #include <optional>
 
 MidiPlayer::MidiPlayer(const std::string& name)
@@ -294,6 +295,8 @@ void MidiPlayer::Seek(unsigned int tick)
     if (IsShutDown()) {
         return;
     }
+    // What lies before the song's start is left out of the show: no jump lands there.
+    tick = std::max(tick, GetShowControl().GetStartTickIndex());
     LeaveCaesuraHold_();
     GetShowControl().ResetCaesuraState(tick);
     GetShowControl().ReceivedSeekFromUser();
@@ -445,8 +448,9 @@ bool MidiPlayer::NextSong()
     try {
         next = GetNextSong();
     } catch (const mivo_ext::EndOfShow&) {
+        // The last song stays where it starts.
         base.unlock();
-        Seek(0);
+        Seek(GetShowControl().GetStartTickIndex());
         return true;
     }
     base.unlock();

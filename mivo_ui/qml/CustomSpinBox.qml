@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "NumberText.js" as NumberText
 
 // An integer box between "-" and "+" buttons that keeps its number inside
 // from..to. With `underflowWithInfinite`, one step below `from` is the value
@@ -48,17 +49,21 @@ Item {
     }
 
     onValidateInput: {
-        // Leading blanks, a sign and digits count; whatever follows is ignored.
-        const number = parseInt(value, 10)
+        // Only a text that is wholly a whole number is taken; other text gives
+        // the number back, and the box says why.
+        const number = NumberText.readWhole(value, Qt.locale())
         if (isNaN(number)) {
-            if (underflowWithInfinite) {
-                value = "Infinite"
+            const typed = value
+            if (underflowWithInfinite && typed.trim() === "Infinite") {
                 intValue = from - 1
-            } else {
-                value = String(intValue)
+                return
             }
+            value = isInfinite(intValue) ? "Infinite" : String(intValue)
+            message.text = NumberText.refusal(typed, "a whole number", "Enter a number from " + from + " to " + to
+                                              + (underflowWithInfinite ? ", or Infinite." : "."))
             return
         }
+        message.text = ""
         const clamped = Math.min(Math.max(number, from), to)
         value = String(clamped)
         intValue = clamped
@@ -91,6 +96,12 @@ Item {
             Layout.preferredHeight: 25
             horizontalAlignment: TextEdit.AlignHCenter
             onEditingFinished: control.validateInput()
+            onTextChanged: message.text = ""
+
+            InputMessage {
+                id: message
+                objectName: "inputMessage"
+            }
         }
 
         FlatButton {

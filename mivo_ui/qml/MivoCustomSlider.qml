@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "NumberText.js" as NumberText
 
 // A horizontal slider with a zero mark it snaps to, arrow-key steps of `step`,
 // a value pop-up on right-click and a reset on Alt+right-click. Every change
 // the slider makes itself emits `moved()`, like a drag does, so users apply the
-// value in one place.
+// value in one place. The pop-up's field writes and reads numbers with the
+// desktop's decimal point ("12,5" in German); the display and invert functions
+// deal in numbers written the C way ("12.5").
 Slider {
     id: control
 
@@ -121,7 +124,8 @@ Slider {
                 const field = popupContent.item.field
                 // Typed text stays in the field until the value next changes;
                 // rebind so the pop-up always starts from the current value.
-                field.text = Qt.binding(() => control.customDisplayFunction(control.value))
+                field.text = Qt.binding(() => valuePopup.shown(control.value))
+                valuePopup.message = ""
                 valuePopup.open()
                 field.forceActiveFocus()
             }
@@ -136,10 +140,25 @@ Slider {
         // slider on every track, and few of them are ever typed into.
         property bool made: false
 
-        // Text that is no finite number leaves the value alone: the Slider
-        // would turn NaN into `from`, which silences a mixer track.
+        // Why the field's text was refused; the pop-up stays open meanwhile.
+        property string message: ""
+
+        function shown(value) {
+            return NumberText.localized(control.customDisplayFunction(value), Qt.locale())
+        }
+
+        // Text that is no number is refused with a message and leaves the value
+        // alone: the Slider would turn NaN into `from`, which silences a mixer
+        // track.
         function accept() {
-            const entered = control.customInvertFunction(popupContent.item.field.text)
+            const text = popupContent.item.field.text
+            const number = NumberText.read(text, Qt.locale())
+            if (isNaN(number)) {
+                message = NumberText.refusal(text, "a number",
+                                             "Enter a number such as " + NumberText.write(12.5, Qt.locale(), 1) + ".")
+                return
+            }
+            const entered = control.customInvertFunction(String(number))
             if (typeof entered === "number" && isFinite(entered))
                 control.value = entered
             close()
@@ -149,7 +168,6 @@ Slider {
         x: 0
         y: 0
         width: 200
-        height: 50
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
@@ -162,11 +180,13 @@ Slider {
             id: popupContent
             active: valuePopup.made
 
-            sourceComponent: Item {
+            sourceComponent: ColumnLayout {
                 property alias field: valueField
 
+                spacing: 6
+
                 RowLayout {
-                    anchors.centerIn: parent
+                    Layout.alignment: Qt.AlignHCenter
                     spacing: 10
 
                     Keys.onReturnPressed: valuePopup.accept()
@@ -176,7 +196,8 @@ Slider {
                         id: valueField
                         objectName: "valueField"
                         Layout.preferredWidth: 120
-                        text: control.customDisplayFunction(control.value)
+                        text: valuePopup.shown(control.value)
+                        onTextEdited: valuePopup.message = ""
                     }
 
                     FlatButton {
@@ -184,6 +205,17 @@ Slider {
                         text: "OK"
                         onClicked: valuePopup.accept()
                     }
+                }
+
+                Text {
+                    objectName: "valueMessage"
+                    visible: valuePopup.message !== ""
+                    text: valuePopup.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: theme.small_font
+                    color: theme.light_text_color
+                    Layout.fillWidth: true
                 }
             }
         }

@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -59,6 +60,9 @@ std::unique_ptr<cmn::MivoEvent> Event(unsigned char code)
 class EditListModelsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The texts are checked in the C locale's form whatever the machine's language.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void barListRows_data()
     {
         QTest::addColumn<uint>("startTick");
@@ -245,9 +249,11 @@ private slots:
         QTest::newRow("transpose 0") << int('C') << 0 << 0.0 << 0 << QStringLiteral("+0");
         QTest::newRow("transpose 2") << int('C') << 2 << 0.0 << 0 << QStringLiteral("+2");
         QTest::newRow("transpose -2") << int('C') << -2 << 0.0 << 0 << QStringLiteral("-2");
-        QTest::newRow("tempo 0.875") << int('D') << 0 << 0.875 << 0 << QStringLiteral("88%");
+        QTest::newRow("tempo 0.875") << int('D') << 0 << 0.875 << 0 << QStringLiteral("87.5%");
         QTest::newRow("tempo 1.25") << int('D') << 0 << 1.25 << 0 << QStringLiteral("125%");
         QTest::newRow("tempo 0.9") << int('D') << 0 << 0.9 << 0 << QStringLiteral("90%");
+        QTest::newRow("tempo 1.17") << int('D') << 0 << 1.17 << 0 << QStringLiteral("117%");
+        QTest::newRow("tempo 0.87654") << int('D') << 0 << 0.87654 << 0 << QStringLiteral("87.65%");
         QTest::newRow("caesura both") << int('N') << 0 << 0.0 << 0 << QString();
         QTest::newRow("caesura this product") << int('N') << 0 << 0.0 << 1 << QStringLiteral("B|W Only");
         QTest::newRow("caesura the other") << int('N') << 0 << 0.0 << 2 << QStringLiteral("C|V Only");
@@ -273,6 +279,19 @@ private slots:
         QCOMPARE(item.start, 480u);
         QCOMPARE(item.end, 960u);
         QCOMPARE(item.isPaired, event->IsPairedEvent());
+    }
+
+    // The tempo tool takes a percentage as the desktop's language writes it; the
+    // list writes it back the same way.
+    void tempoTextFollowsTheDesktopLanguage()
+    {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        const auto event = Event('D');
+        event->SetFloatValue(0.875);
+        const QString text = MakeEventInfoItem(*event).text;
+        QLocale::setDefault(previous);
+        QCOMPARE(text, QStringLiteral("87,5%"));
     }
 
     void oscTexts_data()

@@ -65,10 +65,11 @@ Bytes Open(const std::string& path, bool& valid)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-// Small bounds, so that inputs reach them.
+// Small bounds, so that inputs reach them (the seeds of score_package_seeds.cpp
+// are made for these).
 void ReadPages(const std::string& plain)
 {
-    const mivo_sec::ScorePageLimits limits { 1 << 16, 8, 1 << 18 };
+    const mivo_sec::ScorePageLimits limits { 1 << 16, 8, 1 << 18, 1 << 19 };
     std::istringstream in(plain);
     const mivo_sec::ScorePages read = mivo_sec::ReadScorePages(in, limits);
     std::size_t total = 0;

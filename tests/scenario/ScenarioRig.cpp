@@ -18,6 +18,8 @@
 #include <osc_settings.h>
 
 #include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/ShowJsonWriter.h>
 #include <mivo_core/notify/GuiDispatcher.h>
 #include <mivo_player_core/Interface.h>
 
@@ -107,6 +109,23 @@ QList<QQuickItem*> SceneItems(QQuickItem* root)
 }
 
 } // namespace
+
+std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
+    const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change)
+{
+    const fs::path show = folder / "show";
+    fs::copy(mivo::InstalledShow::DemoShowSource(), show, fs::copy_options::recursive);
+    const std::string file = (show / mivo_midi::ShowDataReader::kShowFileName).string();
+    QFile json(QString::fromStdString(file));
+    if (!json.open(QIODevice::ReadOnly)) {
+        qFatal("scenario rig: the demo show has no show file");
+    }
+    auto [info, songs] = mivo_midi::ShowDataReader::ParseShowJson(json.readAll().toStdString(), file);
+    json.close();
+    change(info, songs);
+    mivo_midi::ShowJsonWriter::WriteFile(info, songs, file);
+    return show;
+}
 
 fs::path InstallShow(const RigOptions& options)
 {

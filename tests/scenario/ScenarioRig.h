@@ -57,11 +57,17 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Interface;
+namespace mivo_midi {
+struct ShowInfo;
+struct SongInfo;
+} // namespace mivo_midi
+
 class QAbstractItemModel;
 class QQmlApplicationEngine;
 class QSignalSpy;
@@ -99,6 +105,11 @@ struct RigOptions {
     // again; otherwise the show is installed there first.
     std::filesystem::path home;
 };
+
+// A copy of the demo show in `folder`, its show.json changed by `change` (the
+// songs in the show's order): a show for RigOptions::show.
+std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
+    const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change);
 
 // Installs the show of `options` into `options.home` (which must be given) as
 // a rig does before its first start, opening no window, and returns the show
@@ -160,7 +171,7 @@ public:
     // disabled (a user could not press it either).
     bool Press(const QString& objectName);
     bool Press(QObject* scope, const QString& objectName);
-    // Runs a menu entry ("viewPastLogsAction", "undoAction", ...) as its click or
+    // Runs a menu entry ("viewPastLogsAction", "previousBarAction", ...) as its click or
     // its shortcut does; false when there is none or it is disabled.
     bool Trigger(const char* menuAction);
     // Picks the playlist row of that song number as a click on it does.

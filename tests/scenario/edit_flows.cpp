@@ -1,14 +1,23 @@
 // Edits made in the window as a rehearsal team makes them: the tools' Select
-// All, regions dragged on the timeline, and what the lists and the report then
-// show.
+// All, regions dragged on the timeline, the numbers typed into the tools, what
+// the lists and the report then show, and the export's names.
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
 #include "EditToolController.h"
 
+#include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QDate>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -137,4 +146,193 @@ SCENARIO_FLOW(aDraggedRegionKeepsItsLengthAndLandsOnBeats)
     QVERIFY(rig.DragOnTimeline(*cutOnTheTimeline(), -(beat * 0.6) / 25.0));
     QCOMPARE(SavedEvent(rig, 'B')->start, bar4 - beat);
     QCOMPARE(SavedEvent(rig, 'B')->end, bar5 - beat);
+}
+
+namespace {
+
+// The desktop's language as the program takes it from the environment (LANG)
+// for the length of a flow.
+class DesktopLocale {
+public:
+    explicit DesktopLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~DesktopLocale() { QLocale::setDefault(previous); }
+    DesktopLocale(const DesktopLocale&) = delete;
+    DesktopLocale& operator=(const DesktopLocale&) = delete;
+
+private:
+    QLocale previous;
+};
+
+// Types `text` over the number in a tool window's field.
+void TypeNumber(QObject* window, const QString& text)
+{
+    QObject* input = window->findChild<QObject*>(QStringLiteral("countInput"));
+    input->setProperty("value", text);
+    QMetaObject::invokeMethod(input, "textEdited");
+}
+
+// A copy of the saved event of that kind (the only one of its kind in the song).
+std::unique_ptr<cmn::MivoEvent> Saved(Rig& rig, char code)
+{
+    std::unique_ptr<cmn::MivoEvent> found;
+    for (auto& event : rig.Player().GetChangeLogPanelEvents()) {
+        if (event->code() == static_cast<unsigned char>(code)) {
+            found = std::move(event);
+        }
+    }
+    return found;
+}
+
+// The event list's text for the row of that kind ("Vamp").
+QString ListedValue(Rig& rig, const QString& kind)
+{
+    const int row = static_cast<int>(rig.ListColumn("eventListModel", "type").indexOf(kind));
+    return row < 0 ? QString() : rig.ListColumn("eventListModel", "count").value(row);
+}
+
+} // namespace
+
+// The tempo tool takes a percentage with a decimal as the field shows it: 87.5,
+// or 87,5 on a German desktop, is 87.5 %. Text that is no number there keeps
+// the window open and says why; nothing is saved from it.
+SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
+{
+    struct Case {
+        const char* locale;
+        const char* typed;
+        const char* refused; // the other form, no number here
+    };
+    for (const Case& c : { Case { "C", "87.5", "87,5" }, Case { "de_DE", "87,5", "87.5" } }) {
+        DesktopLocale desktop(c.locale);
+        Rig rig;
+        QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+        // The window goes once it has sent its request.
+        const QPointer<QObject> window = OpenTool(
+            rig, "edit_tempo", QStringLiteral("TempoTool"), rig.TickOf("3", 1), rig.TickOf("5", 1));
+        QVERIFY2(window != nullptr, c.locale);
+
+        TypeNumber(window, QString::fromLatin1(c.refused));
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        QVERIFY2(window != nullptr && window->property("visible").toBool(), c.locale);
+        const QString message = window->property("inputMessage").toString();
+        QVERIFY2(message.startsWith(
+                     QLatin1Char('"') + QLatin1String(c.refused) + QLatin1String("\" is not a number.")),
+            qPrintable(message));
+        const QObject* shownMessage = window->findChild<QObject*>(QStringLiteral("inputMessage"));
+        QVERIFY(shownMessage != nullptr && shownMessage->property("visible").toBool());
+        QVERIFY(Saved(rig, 'D') == nullptr);
+
+        TypeNumber(window, QString::fromLatin1(c.typed));
+        QVERIFY(window->property("inputMessage").toString().isEmpty());
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        rig.Settle();
+        QVERIFY2(Saved(rig, 'D') != nullptr, c.locale);
+        QCOMPARE(Saved(rig, 'D')->float_value(), 0.875);
+        QCOMPARE(ListedValue(rig, QStringLiteral("TempoScale")), QLatin1String(c.typed) + QLatin1Char('%'));
+
+        // Opened on the edit, the field shows what was taken.
+        const int row = static_cast<int>(
+            rig.ListColumn("eventListModel", "type").indexOf(QStringLiteral("TempoScale")));
+        QVERIFY(rig.ChooseEvent(row));
+        QVERIFY(rig.Press(QStringLiteral("edit_edit")));
+        QObject* editWindow = rig.Tool(QStringLiteral("TempoTool"))->GetQmlObject();
+        QCOMPARE(editWindow->property("value").toString(), QString::fromLatin1(c.typed));
+        QVERIFY(rig.Press(editWindow, QStringLiteral("cancelButton")));
+    }
+}
+
+// A count the window cannot take is refused with a message in every counted
+// tool (German desktop: "2,5" is no whole number), and nothing is saved from it.
+SCENARIO_FLOW(aCountThatIsNoWholeNumberIsRefusedWithAMessage)
+{
+    struct Tool {
+        const char* button;
+        const char* name;
+        char code;
+    };
+    DesktopLocale desktop("de_DE");
+    for (const Tool& tool : { Tool { "edit_vamp", "VampTool", '@' },
+             Tool { "edit_repeat", "RepeatTool", 'A' }, Tool { "edit_transpose", "TransposeTool", 'C' } }) {
+        Rig rig;
+        QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+        // The window goes once it has sent its request.
+        const QPointer<QObject> window = OpenTool(
+            rig, tool.button, QString::fromLatin1(tool.name), rig.TickOf("3", 1), rig.TickOf("5", 1));
+        QVERIFY2(window != nullptr, tool.name);
+        TypeNumber(window, QStringLiteral("2,5"));
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        QVERIFY2(window != nullptr && window->property("visible").toBool(), tool.name);
+        QVERIFY2(window->property("inputMessage")
+                     .toString()
+                     .startsWith(QStringLiteral("\"2,5\" is not a whole number.")),
+            tool.name);
+        QVERIFY(Saved(rig, tool.code) == nullptr);
+
+        TypeNumber(window, QStringLiteral("2"));
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        rig.Settle();
+        QVERIFY2(Saved(rig, tool.code) != nullptr, tool.name);
+        QCOMPARE(Saved(rig, tool.code)->int_value(), 2);
+    }
+}
+
+// A vamp count above the window's 500 read from a changelog is held to 500 as a
+// typed one is: the window shows 500, and OK without touching it saves 500.
+SCENARIO_FLOW(aVampCountAboveTheLimitFromAChangelogIsHeldToIt)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWith(where.path().toStdString(), [](auto&, auto&) {});
+    {
+        const std::string logFile = (options.show / "Lantern Street-1.0.logdata").string();
+        CL::ChangeLog changelog(logFile, (options.show / "show.key").string());
+        cmn::MivoEvent* vamp = changelog.GetOrAddSongLog("1").FindEvent('@', "VAMP3");
+        QVERIFY(vamp != nullptr);
+        vamp->SetIntValue(600);
+        changelog.WriteToFile(logFile);
+    }
+    Rig rig(options);
+    QCOMPARE(Saved(rig, '@')->int_value(), 600);
+    const int row
+        = static_cast<int>(rig.ListColumn("eventListModel", "type").indexOf(QStringLiteral("Vamp")));
+    QVERIFY(rig.ChooseEvent(row));
+    QVERIFY(rig.Press(QStringLiteral("edit_edit")));
+    QObject* window = rig.Tool(QStringLiteral("VampTool"))->GetQmlObject();
+    QCOMPARE(window->property("value").toString(), QStringLiteral("500"));
+    QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+    rig.Settle();
+    QCOMPARE(Saved(rig, '@')->int_value(), 500);
+}
+
+// With no account holder the window's title and the export's suggested name
+// leave the empty part out; a name typed without ".pdf" is written with it.
+SCENARIO_FLOW(exportNamesLeaveEmptyPartsOutAndEndInPdf)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWith(where.path().toStdString(),
+        [](mivo_midi::ShowInfo& show, std::vector<mivo_midi::SongInfo>&) { show.accountHolder.clear(); });
+    Rig rig(options);
+    QCOMPARE(rig.Window()->property("title").toString(), QStringLiteral("Bell|wyn - Lantern Street"));
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(rig.Shown("exportBaseName").toString(),
+        QStringLiteral("Export - ") + date + QStringLiteral(" - Lantern Street"));
+
+    QObject* menu = rig.Shown("menu").value<QObject*>();
+    QObject* dialog = menu->findChild<QObject*>(QStringLiteral("exportDialog"));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(QMetaObject::invokeMethod(menu, "openExportDialog"));
+    QVERIFY2(dialog->property("selectedFile").toUrl().fileName()
+            == QStringLiteral("Export - ") + date + QStringLiteral(" - Lantern Street.pdf"),
+        qPrintable(dialog->property("selectedFile").toUrl().toString()));
+    // The user types a name of their own, without the extension, and saves.
+    const QString typed = where.filePath(QStringLiteral("Rehearsal notes"));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(typed));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    rig.Settle();
+    QVERIFY(QFileInfo::exists(typed + QStringLiteral(".pdf")));
+    QVERIFY(!QFileInfo::exists(typed));
+    QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Export Failed")),
+        qPrintable(rig.MessageTitles().join(QLatin1Char(','))));
 }

@@ -1,11 +1,21 @@
 // Transport as a rehearsal uses it: play, pause, stop, play again, play after
-// the end, resume after a caesura.
+// the end, resume after a caesura, and none of it before a song's start.
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
+#include "MusicalMainController.h"
+
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QQuickItem>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using scenario::Rig;
 
@@ -117,4 +127,100 @@ SCENARIO_FLOW(advanceResumesAtACaesuraHold)
     // Pressed again while playing on, it changes nothing.
     QVERIFY(rig.Press("exitVampButton"));
     QVERIFY(rig.Player().GetIsPlaying());
+}
+
+namespace {
+
+// The demo show (copied into `where`) whose song `number` starts at `tick`: the
+// show leaves what lies before it out.
+scenario::RigOptions StartingLater(const QTemporaryDir& where, const std::string& number, std::uint32_t tick)
+{
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWith(
+        where.path().toStdString(), [&](mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>& songs) {
+            for (mivo_midi::SongInfo& song : songs) {
+                if (song.number == number) {
+                    song.startTick = tick;
+                }
+            }
+        });
+    return options;
+}
+
+} // namespace
+
+// A last song whose show leaves its first bar out (it starts at 2|1): Next
+// there stays at the song's start, and so does every other way of moving back
+// (the bar steps, a jump to bar 1, a jump back by ticks, Prev, Stop). Play then
+// plays from the start, not from the bar left out.
+SCENARIO_FLOW(noTransportCommandMovesBeforeTheSongsStart)
+{
+    QTemporaryDir where;
+    Rig rig(StartingLater(where, "10", 1920));
+    QVERIFY(rig.ChooseSong(QStringLiteral("10")));
+    QCOMPARE(rig.SongStartTick(), 1920u);
+    auto atTheStart = [&rig](const char* after) {
+        rig.Settle();
+        // The playhead stands on whole timeline units of 25 ticks.
+        const bool there = rig.PlayerTick() == 1920 && rig.ShownBarBeat() == QLatin1String("2|1")
+            && rig.PlayheadTick() == 1920 / 25 * 25;
+        if (!there) {
+            qWarning("after %s: tick %u, shown %s, playhead %u", after, rig.PlayerTick(),
+                qPrintable(rig.ShownBarBeat()), rig.PlayheadTick());
+        }
+        return there;
+    };
+    QVERIFY(atTheStart("the song's load"));
+
+    QVERIFY(rig.Press("nextButton"));
+    QVERIFY(atTheStart("Next"));
+    QCOMPARE(rig.Shown("songTitle").toString(), QStringLiteral("Lanterns Home (Finale)"));
+
+    QVERIFY(rig.Trigger("nextBarAction"));
+    QVERIFY(rig.PlayerTick() > 1920);
+    QVERIFY(rig.Trigger("previousBarAction"));
+    QVERIFY(rig.Trigger("previousBarAction"));
+    QVERIFY(atTheStart("Previous Bar"));
+
+    QVERIFY(QMetaObject::invokeMethod(rig.Window(), "startJumpToBar"));
+    QQuickItem* field = rig.Find(QStringLiteral("barNumberField"));
+    QVERIFY(field != nullptr);
+    field->setProperty("text", QStringLiteral("1"));
+    QVERIFY(rig.Press("okButton"));
+    QVERIFY(atTheStart("a jump to bar 1"));
+
+    rig.Controller().JumpPlayheadByTicks_(3 * 1920);
+    rig.Settle();
+    QCOMPARE(rig.PlayerTick(), 4u * 1920u);
+    rig.Controller().JumpPlayheadByTicks_(-10 * 1920); // the remote's jump back, past the beginning
+    QVERIFY(atTheStart("a jump back by ticks"));
+
+    QVERIFY(rig.Press("playButton"));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QVERIFY2(rig.PlayerTick() > 1920 && rig.PlayerTick() < 2 * 1920,
+        qPrintable(QString::number(rig.PlayerTick())));
+    QVERIFY(rig.Press("stopButton"));
+    QVERIFY(atTheStart("Stop"));
+
+    // At the end of the show Next while playing stops at the start as well.
+    QVERIFY(rig.Press("playButton"));
+    QVERIFY(rig.AdvanceSeconds(3.0));
+    QVERIFY(rig.Press("nextButton"));
+    QVERIFY(atTheStart("Next while playing"));
+}
+
+// On the first song, Prev near its start stays at the start the show gives it.
+SCENARIO_FLOW(prevOnTheFirstSongStaysAtItsStart)
+{
+    QTemporaryDir where;
+    Rig rig(StartingLater(where, "1", 960));
+    QCOMPARE(rig.SongStartTick(), 960u);
+    QVERIFY(rig.Press("prevButton"));
+    rig.Settle();
+    QCOMPARE(rig.PlayerTick(), 960u);
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|3"));
+    // A click on the timeline in the part left out goes to the start too.
+    rig.Player().Seek(0);
+    rig.Settle();
+    QCOMPARE(rig.PlayerTick(), 960u);
 }

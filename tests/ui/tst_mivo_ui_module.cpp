@@ -56,6 +56,7 @@ const TypeEntry kTypes[] = {
     { "FocusHighlight", "qml/FocusHighlight.qml", "Item" },
     { "GraphicButton", "qml/GraphicButton.qml", "Item" },
     { "HeaderLabelDrag", "qml/HeaderLabelDrag.qml", "Item" },
+    { "InputMessage", "qml/InputMessage.qml", "ToolTip" },
     { "MessageBox", "qml/MessageBox.qml", "Item" },
     { "ModeTabButton", "qml/ModeTabButton.qml", "TabButton" },
     { "RecessedBevel", "qml/RecessedBevel.qml", "Item" },
@@ -85,6 +86,12 @@ const TypeEntry kTypes[] = {
     { "RecessedTextArea", "qml/molecules/RecessedTextArea.qml", "Rectangle" },
     { "TextInputControl", "qml/molecules/TextInputControl.qml", "Item" },
     { "SfxPropertyTool", "qml/organisms/SfxPropertyTool.qml", "EditTool" },
+};
+
+// The module's scripts, after its types: their functions are reached by name
+// (NumberText.read) wherever the module is imported.
+const TypeEntry kScripts[] = {
+    { "NumberText", "qml/NumberText.js", "" },
 };
 
 // The native class behind each Qt root type.
@@ -152,7 +159,9 @@ private slots:
         QStringList expectedTypeLines;
         for (const TypeEntry& type : kTypes)
             expectedTypeLines << QStringLiteral("%1 1.0 %2").arg(type.name, type.path);
-        QCOMPARE(expectedTypeLines.size(), 54);
+        QCOMPARE(expectedTypeLines.size(), 55);
+        for (const TypeEntry& script : kScripts)
+            expectedTypeLines << QStringLiteral("%1 1.0 %2").arg(script.name, script.path);
         QCOMPARE(lines.mid(directives.size()), expectedTypeLines);
     }
 

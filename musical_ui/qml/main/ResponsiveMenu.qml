@@ -74,12 +74,14 @@ Item {
     // The file the export dialog chose. Qt's own dialog joins a whole path typed
     // into its name field to its folder, without a scheme ("<folder>//tmp/x.pdf"):
     // such a path is taken as typed. A path the dialog builds itself holds no "//".
+    // A name typed without ".pdf" gets it: the report is a PDF file.
     function exportTarget(selectedFile) {
         const chosen = String(selectedFile)
         const scheme = chosen.startsWith("file://") ? "file://" : ""
         const path = decodeURIComponent(chosen.substring(scheme.length))
         const joined = path.lastIndexOf("//")
-        return joined >= 0 ? "file://" + path.substring(joined + 1) : chosen
+        const target = joined >= 0 ? "file://" + path.substring(joined + 1) : chosen
+        return /\.pdf$/i.test(decodeURIComponent(target)) ? target : target + ".pdf"
     }
 
     function openExportDialog() {
@@ -336,6 +338,7 @@ Item {
         fileMode: FileDialog.SaveFile
         acceptLabel: "Save"
         nameFilters: ["PDF files (*.pdf)", "All files (*)"]
+        defaultSuffix: "pdf"
         onAccepted: root.exportChangelogClicked(root.exportTarget(selectedFile))
     }
 

@@ -34,7 +34,8 @@ Item {
     }
 
     function settle() {
-        if (next.status === Image.Ready || next.source.toString() === "") {
+        // A page that cannot be shown is turned to all the same: it says so.
+        if (next.status === Image.Ready || next.status === Image.Error || next.source.toString() === "") {
             source = next.source.toString()
             next.visible = false
         } else {
@@ -68,11 +69,24 @@ Item {
         cache: true
         asynchronous: true
         onStatusChanged: {
-            if (holder.waitingForNext && status === Image.Ready) {
+            if (holder.waitingForNext && (status === Image.Ready || status === Image.Error)) {
                 holder.waitingForNext = false
                 holder.source = source.toString()
                 visible = false
             }
         }
+    }
+
+    Text {
+        objectName: "pageNotShown"
+        anchors.centerIn: parent
+        width: parent.width - 20
+        visible: shown.status === Image.Error
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        color: "white"
+        font.pixelSize: 18
+        textFormat: Text.PlainText
+        text: "This page cannot be shown."
     }
 }

@@ -18,6 +18,9 @@ Item {
     property real baseHeight: flickable.height
     readonly property int listLength: imageList ? imageList.length : 0
     property real zoom: 1.0
+    // Why there are no pages to show (still loading, the show has none, they
+    // could not be read); set by the controller.
+    property string message: ""
 
     signal pageChanged(int value)
 
@@ -175,9 +178,11 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 10
 
+                // Without pages there is no page to turn to.
                 FlatButton {
                     objectName: "previousButton"
                     text: "Previous"
+                    enabled: root.listLength > 0
                     onClicked: root.requestPreviousPage()
                 }
 
@@ -190,6 +195,7 @@ Item {
                 FlatButton {
                     objectName: "nextButton"
                     text: "Next"
+                    enabled: root.listLength > 0
                     onClicked: root.requestNextPage()
                 }
 
@@ -212,9 +218,22 @@ Item {
                 color: "white"
                 font: theme.default_font
                 textFormat: Text.PlainText
-                text: root.imageList !== null && root.imageList !== undefined
+                text: root.listLength > 0
                       ? "Page " + (root.currentIndex + 1) + " of " + root.listLength : "No Score"
             }
+        }
+
+        Text {
+            objectName: "scoreMessage"
+            anchors.centerIn: parent
+            width: parent.width - 40
+            visible: root.listLength === 0 && root.message !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font: theme.default_mobile_font
+            textFormat: Text.PlainText
+            text: root.message
         }
 
         FlatButton {

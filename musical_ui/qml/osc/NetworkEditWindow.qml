@@ -101,6 +101,11 @@ Window {
                     implicitHeight: 24
                     text: String(window.port)
                     border.color: window.portValid ? "transparent" : "red"
+
+                    InputMessage {
+                        objectName: "portMessage"
+                        text: window.portValid ? "" : qsTr("Enter a port from 1 to 65535.")
+                    }
                 }
                 Text {
                     text: qsTr("Mode")

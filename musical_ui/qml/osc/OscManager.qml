@@ -100,6 +100,11 @@ Window {
                             implicitWidth: 75
                             implicitHeight: 24
                             border.color: window.portValid ? "transparent" : "red"
+
+                            InputMessage {
+                                objectName: "portMessage"
+                                text: window.portValid ? "" : qsTr("Enter a port from 1 to 65535.")
+                            }
                         }
                         Text {
                             text: qsTr("(UDP)")

@@ -13,6 +13,8 @@ EditTool {
     property alias inBarModel: panel.inBarModel
     property alias intValue: countInput.intValue
     property alias value: countInput.value
+    // Why the text in the count was refused; empty while it is taken.
+    property string inputMessage: ""
 
     signal changeRepeatRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createRepeatRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
@@ -23,17 +25,23 @@ EditTool {
         countInput.value = String(number)
     }
 
-    // A number is held to 1 ... 500; other text gives the count back.
+    // A whole number is held to 1 ... 500 (a count read from a changelog as a
+    // typed one); other text stays in the field and is refused with a message.
+    // True when the count is taken.
     function checkInput() {
-        const text = countInput.value.trim()
-        if (!/^[-+]?[0-9]+$/.test(text)) {
-            setCount(countInput.intValue)
-            return
+        const number = NumberText.readWhole(countInput.value, Qt.locale())
+        if (isNaN(number)) {
+            inputMessage = NumberText.refusal(countInput.value, "a whole number", "Enter a count from "
+                    + countInput.from + " to " + countInput.to + ".")
+            return false
         }
-        setCount(Math.min(Math.max(parseInt(text, 10), countInput.from), countInput.to))
+        inputMessage = ""
+        setCount(Math.min(Math.max(number, countInput.from), countInput.to))
+        return true
     }
 
     function increment() {
+        inputMessage = ""
         setCount(countInput.intValue + 1)
         if (countInput.intValue >= countInput.to)
             countInput.incrementButton.enabled = false
@@ -41,6 +49,7 @@ EditTool {
     }
 
     function decrement() {
+        inputMessage = ""
         setCount(countInput.intValue - 1)
         if (countInput.intValue <= countInput.from)
             countInput.decrementButton.enabled = false
@@ -48,7 +57,8 @@ EditTool {
     }
 
     function confirm() {
-        checkInput()
+        if (!checkInput())
+            return
         if (isEdit)
             changeRepeatRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
                                 countInput.intValue)
@@ -108,6 +118,12 @@ EditTool {
             Layout.alignment: Qt.AlignHCenter
             onIncrementValue: tool.increment()
             onDecrementValue: tool.decrement()
+            onTextEdited: tool.inputMessage = ""
+
+            InputMessage {
+                objectName: "inputMessage"
+                text: tool.inputMessage
+            }
         }
 
         StandardEditButtons {

@@ -5,7 +5,7 @@ import QtQuick.Window
 import com.quillmere.mivo_ui
 
 // Creates or changes a tempo scale: a region played faster or slower, entered
-// as a percentage of the written tempo (50 to 200).
+// as a percentage of the written tempo (50 to 200, to the hundredth).
 EditTool {
     id: tool
 
@@ -13,22 +13,42 @@ EditTool {
     property alias inBarModel: panel.inBarModel
     property alias intValue: countInput.intValue
     property alias value: countInput.value
+    // The percentage the window takes, to the hundredth; the field shows it as
+    // the desktop's language writes numbers ("87,5" in German).
+    property real percent: 100
+    // Why the text in the field was refused; empty while it is taken.
+    property string inputMessage: ""
 
-    signal changeTempoRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
-    signal createTempoRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
+    signal changeTempoRequest(string startBar, int startBeat, string endBar, int endBeat, real percent)
+    signal createTempoRequest(string startBar, int startBeat, string endBar, int endBeat, real percent)
     signal tempoToolClosing()
 
-    // A whole number is taken, held inside the limits; other text is replaced by
-    // the number as it was.
+    function display() {
+        countInput.value = NumberText.write(percent, Qt.locale(), 2)
+        countInput.intValue = Math.round(percent)
+        // The buttons follow the percentage, which may lie between whole numbers.
+        countInput.decrementButton.enabled = percent > countInput.from
+        countInput.incrementButton.enabled = percent < countInput.to
+    }
+
+    function showPercent(number) {
+        percent = Math.round(Math.min(Math.max(number, countInput.from), countInput.to) * 100) / 100
+        display()
+    }
+
+    // A number is taken, held inside the limits; other text stays in the field
+    // and is refused with a message. True when the field's number is taken.
     function checkInput() {
-        const text = countInput.value.trim()
-        if (!/^[+-]?\d+$/.test(text)) {
-            countInput.value = String(countInput.intValue)
-            return
+        const number = NumberText.read(countInput.value, Qt.locale())
+        if (isNaN(number)) {
+            inputMessage = NumberText.refusal(countInput.value, "a number", "Enter a percentage from "
+                    + countInput.from + " to " + countInput.to + ", such as " + NumberText.write(87.5, Qt.locale(), 1)
+                    + ".")
+            return false
         }
-        const number = parseInt(text, 10)
-        countInput.intValue = Math.min(Math.max(number, countInput.from), countInput.to)
-        countInput.value = String(countInput.intValue)
+        inputMessage = ""
+        showPercent(number)
+        return true
     }
 
     function beatNumber(text) {
@@ -37,12 +57,14 @@ EditTool {
     }
 
     function confirm() {
-        checkInput()
+        if (!checkInput())
+            return
         const request = isEdit ? changeTempoRequest : createTempoRequest
-        request(panel.inBar, beatNumber(panel.inBeat), panel.outBar, beatNumber(panel.outBeat),
-                countInput.intValue)
+        request(panel.inBar, beatNumber(panel.inBeat), panel.outBar, beatNumber(panel.outBeat), percent)
         close()
     }
+
+    onPercentChanged: display()
 
     title: isEdit ? "Edit Tempo Scale" : "Scale Tempo"
     width: panel.comboBoxWidth * 2.5
@@ -96,14 +118,20 @@ EditTool {
             focus: true
             inputFocus: true
             onIncrementValue: {
-                intValue = Math.min(intValue + 1, to)
-                value = String(intValue)
+                tool.inputMessage = ""
+                tool.showPercent(tool.percent + 1)
             }
             onDecrementValue: {
-                intValue = Math.max(intValue - 1, from)
-                value = String(intValue)
+                tool.inputMessage = ""
+                tool.showPercent(tool.percent - 1)
             }
+            onTextEdited: tool.inputMessage = ""
             onEditingFinished: tool.checkInput()
+
+            InputMessage {
+                objectName: "inputMessage"
+                text: tool.inputMessage
+            }
         }
 
         StandardEditButtons {

@@ -13,20 +13,27 @@ EditTool {
     property alias inBarModel: panel.inBarModel
     property alias intValue: countInput.intValue
     property alias value: countInput.value
+    // Why the text in the field was refused; empty while it is taken.
+    property string inputMessage: ""
 
     signal changeTransposeRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createTransposeRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal transposeToolClosing()
 
-    // A whole number is taken, held inside the limits; other text leaves the
-    // number as it was.
+    // A whole number is taken, held inside the limits (also one read from a
+    // changelog); other text stays in the field and is refused with a message.
+    // True when the number is taken.
     function checkInput() {
-        const text = countInput.value.trim()
-        if (!/^[+-]?\d+$/.test(text))
-            return
-        const number = parseInt(text, 10)
+        const number = NumberText.readWhole(countInput.value, Qt.locale())
+        if (isNaN(number)) {
+            inputMessage = NumberText.refusal(countInput.value, "a whole number", "Enter half steps from "
+                    + countInput.from + " to " + countInput.to + ".")
+            return false
+        }
+        inputMessage = ""
         countInput.intValue = Math.min(Math.max(number, countInput.from), countInput.to)
         countInput.value = String(countInput.intValue)
+        return true
     }
 
     function beatNumber(text) {
@@ -35,7 +42,8 @@ EditTool {
     }
 
     function confirm() {
-        checkInput()
+        if (!checkInput())
+            return
         const request = isEdit ? changeTransposeRequest : createTransposeRequest
         request(panel.inBar, beatNumber(panel.inBeat), panel.outBar, beatNumber(panel.outBeat),
                 countInput.intValue)
@@ -93,14 +101,22 @@ EditTool {
             focus: true
             inputFocus: true
             onIncrementValue: {
+                tool.inputMessage = ""
                 intValue = Math.min(intValue + 1, to)
                 value = String(intValue)
             }
             onDecrementValue: {
+                tool.inputMessage = ""
                 intValue = Math.max(intValue - 1, from)
                 value = String(intValue)
             }
+            onTextEdited: tool.inputMessage = ""
             onEditingFinished: tool.checkInput()
+
+            InputMessage {
+                objectName: "inputMessage"
+                text: tool.inputMessage
+            }
         }
 
         StandardEditButtons {

@@ -14,9 +14,8 @@ EditTool {
     property alias inBarModel: panel.inBarModel
     property alias intValue: countInput.intValue
     property alias value: countInput.value
-    // Set once the user touches the count: only then is it held to the input's
-    // range, so that a larger count read from a changelog is kept as it is.
-    property bool countEdited: false
+    // Why the text in the count was refused; empty while it is taken.
+    property string inputMessage: ""
 
     signal changeVampRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createVampRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
@@ -29,13 +28,18 @@ EditTool {
         countInput.incrementButton.enabled = true
     }
 
+    // A whole number is taken, held to 1 ... 500, with 0 and below for "∞"
+    // (a count read from a changelog as a typed one); other text stays in the
+    // field and is refused with a message. True when the count is taken.
     function checkInput() {
         const text = countInput.value.trim()
-        if (!/^[-+]?[0-9]+$/.test(text)) {
-            showInfinite()
-            return
+        const number = text === "∞" ? 0 : NumberText.readWhole(text, Qt.locale())
+        if (isNaN(number)) {
+            inputMessage = NumberText.refusal(text, "a whole number", "Enter a count from 1 to " + maximumCount
+                    + ", or 0 for ∞.")
+            return false
         }
-        const number = parseInt(text, 10)
+        inputMessage = ""
         if (number <= 0) {
             showInfinite()
         } else if (number >= maximumCount) {
@@ -49,10 +53,11 @@ EditTool {
             countInput.decrementButton.enabled = true
             countInput.incrementButton.enabled = true
         }
+        return true
     }
 
     function increment() {
-        countEdited = true
+        inputMessage = ""
         if (countInput.value === "∞") {
             countInput.intValue = 1
             countInput.value = "1"
@@ -66,7 +71,7 @@ EditTool {
     }
 
     function decrement() {
-        countEdited = true
+        inputMessage = ""
         if (countInput.value === "1") {
             showInfinite()
             return
@@ -77,8 +82,8 @@ EditTool {
     }
 
     function confirm() {
-        if (countEdited)
-            checkInput()
+        if (!checkInput())
+            return
         if (isEdit)
             changeVampRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
                               countInput.intValue)
@@ -139,10 +144,12 @@ EditTool {
             Layout.alignment: Qt.AlignHCenter
             onIncrementValue: tool.increment()
             onDecrementValue: tool.decrement()
-            onTextEdited: tool.countEdited = true
-            onEditingFinished: {
-                if (tool.countEdited)
-                    tool.checkInput()
+            onTextEdited: tool.inputMessage = ""
+            onEditingFinished: tool.checkInput()
+
+            InputMessage {
+                objectName: "inputMessage"
+                text: tool.inputMessage
             }
         }
 

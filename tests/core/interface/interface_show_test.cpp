@@ -3,19 +3,34 @@
 
 #include "InterfaceTestShow.h"
 
+#include <kit/Path.h>
 #include <mivo_core/Directories.h>
 #include <mivo_security/CipherStream.h>
+#include <mivo_security/ScorePackage.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace interface_test;
 
 namespace {
+
+// The memory the process holds now (resident set).
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 class DemoShow : public ::testing::Test {
 protected:
@@ -135,6 +150,34 @@ TEST_F(DemoShow, ScorePackageIsOneStreamThatDeciphersToTheTarOfPages)
     // 16 header bytes, then a tar whose first header carries the "ustar" magic.
     ASSERT_GT(content.size(), 16u + 512u);
     EXPECT_EQ(content.substr(16 + 257, 5), "ustar");
+}
+
+// The program reads the pages through a stream of its own: loading a show does
+// not decipher the package for the show's whole life as well.
+TEST(ScorePackageStream, IsNotHeldBeforeItIsAskedFor)
+{
+    TempFolder temp;
+    const std::string folder = CopyDemoShow(temp);
+    if (folder.empty()) {
+        GTEST_SKIP() << "this build has no demo show";
+    }
+    constexpr std::size_t kPackageBytes = std::size_t { 32 } << 20;
+    {
+        std::vector<unsigned char> plain(kPackageBytes, 0x5a);
+        mivo_sec::WriteScorePackage(kit::path::Join(folder, "LanternStreet.score"), plain,
+            mivo_sec::ReadKeyFile(kit::path::Join(folder, mivo_sec::kKeyFileName)));
+    }
+    const std::size_t before = ResidentBytes();
+    auto player = MakePlayer(folder);
+    EXPECT_LT(ResidentBytes(), before + kPackageBytes / 2);
+
+    mivo_sec::CipherStream* stream = player->GetScoreTar();
+    ASSERT_TRUE(stream->IsValid()) << stream->ErrorMessage();
+    EXPECT_EQ(player->GetScoreTar(), stream);
+    std::istream& in = stream->GetStream();
+    in.seekg(0, std::ios::end);
+    EXPECT_EQ(static_cast<std::size_t>(in.tellg()), kPackageBytes);
+    player->Shutdown();
 }
 
 } // namespace

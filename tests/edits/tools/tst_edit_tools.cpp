@@ -681,9 +681,9 @@ private slots:
         QCOMPARE(road->Stored('A')->int_value(), 2);
     }
 
-    // A count above the window's limit read from a changelog stays when the
-    // user changes only the region.
-    void vampCountFromTheChangelogIsKept()
+    // A count above the window's limit read from a changelog is held to it as a
+    // typed one is, also when the user changes only the region.
+    void vampCountFromTheChangelogIsHeldToTheLimit()
     {
         road->Editor().AddEvent(CL::Vamp(Tick(2, 1), Tick(3, 1), "VAMP-BIG", 600));
         road->editController->RefreshAfterEdit({}, false);
@@ -692,12 +692,12 @@ private slots:
         auto editor = road->MakeTool<mivo::qt::VampToolController>();
         editor->OpenForEvent(const_cast<cmn::MivoEvent*>(vamp), 0);
         editor->ConnectSignals();
-        QCOMPARE(editor->GetQmlObject()->property("value").toString(), QStringLiteral("600"));
+        QCOMPARE(editor->GetQmlObject()->property("value").toString(), QStringLiteral("500"));
         QVERIFY(ChooseRegion(*editor, 2, 1, 4, 1));
         QVERIFY(ClickOk(*editor));
         QCOMPARE(errors->count(), 0);
         QCOMPARE(road->Stored('@')->end(), Tick(4, 1));
-        QCOMPARE(road->Stored('@')->int_value(), 600);
+        QCOMPARE(road->Stored('@')->int_value(), 500);
     }
 
     // Create mode suggests an id for every In position; edit mode keeps the

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -246,6 +247,9 @@ const std::vector<Kind>& Kinds()
 class PointValueToolsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The windows read numbers in the desktop's language: here the C locale's.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void cleanup()
     {
         editController.reset();
@@ -304,39 +308,41 @@ private slots:
     }
 
     // Confirmed unchanged, a tempo scale keeps its exact factor: the window's
-    // whole percentage is no round trip for a value it did not change.
+    // percentage to the hundredth is no round trip for a value it did not change.
     void tempoUnchangedKeepsItsFactor_data()
     {
         QTest::addColumn<double>("factor");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("1.17") << 1.17 << 117;
-        QTest::newRow("1.175") << 1.175 << 118;
-        QTest::newRow("0.555") << 0.555 << 56;
+        QTest::addColumn<double>("shown");
+        QTest::newRow("1.17") << 1.17 << 117.0;
+        QTest::newRow("1.175") << 1.175 << 117.5;
+        QTest::newRow("0.555") << 0.555 << 55.5;
+        QTest::newRow("0.87654") << 0.87654 << 87.65;
     }
 
     void tempoUnchangedKeepsItsFactor()
     {
         Open();
         QFETCH(double, factor);
-        QFETCH(int, shown);
+        QFETCH(double, shown);
         CL::Editor* editor = player->GetChangeLogEditor();
         editor->AddEvent(CL::TempoScale(kBar, 3 * kBar, "TEMPO2", factor));
         auto copy = CL::CopyMivoEvent(*Find("TEMPO2"));
         mivo::qt::TempoToolController tool(view->Engine(), player, editController.get(), nullptr);
         tool.OpenForEvent(copy.get(), 0);
         tool.ConnectSignals();
-        QCOMPARE(tool.GetQmlObject()->property("intValue").toInt(), shown);
+        QCOMPARE(tool.GetQmlObject()->property("percent").toDouble(), shown);
         Click(tool.GetQmlObject(), "okButton");
         QCOMPARE(Find("TEMPO2")->float_value(), factor);
 
-        // Changed, the new percentage is taken.
+        // Changed, the new percentage is taken, decimals and all.
         auto again = CL::CopyMivoEvent(*Find("TEMPO2"));
         mivo::qt::TempoToolController second(view->Engine(), player, editController.get(), nullptr);
         second.OpenForEvent(again.get(), 0);
         second.ConnectSignals();
-        SetSpinText(second.GetQmlObject(), QString::number(shown + 2));
+        SetSpinText(second.GetQmlObject(), QString::number(shown + 2.5));
         Click(second.GetQmlObject(), "okButton");
-        QCOMPARE(Find("TEMPO2")->float_value(), static_cast<double>(static_cast<float>((shown + 2) / 100.0)));
+        QCOMPARE(
+            Find("TEMPO2")->float_value(), static_cast<double>(static_cast<float>((shown + 2.5) / 100.0)));
     }
 
     // Opening an existing caesura shows its beat and its distance from it; the

@@ -16,11 +16,13 @@
 #include <mivo_security/TwoFishCipherStream.h>
 
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 
 #include "FrameTestShow.h"
 #include "InterfaceTestShow.h"
+#include "ScoreTarFixture.h"
 #include "ScoreViewController.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
@@ -117,7 +119,7 @@ private slots:
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
-        controller.LoadImages();
+        QVERIFY(Load(controller));
 
         const QStringList expected { PageUrl(1), PageUrl(2), PageUrl(3), PageUrl(10) };
         QCOMPARE(controller.GetImageUrls(), expected);
@@ -135,7 +137,7 @@ private slots:
                 { "cover.png", frame_test::PagePng(0) } });
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         QCOMPARE(controller.GetImageUrls(), (QStringList { PageUrl(0), PageUrl(22), PageUrl(21) }));
         player->Shutdown();
     }
@@ -155,13 +157,14 @@ private slots:
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
-        controller.LoadImages();
+        QVERIFY(Load(controller));
 
         QVERIFY(controller.GetImageUrls().isEmpty());
         QVERIFY(view->property("imageListModel").toStringList().isEmpty());
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.at(0).at(0).value<std::string>().empty());
         QCOMPARE(view->property("currentImage1").toString(), QString());
+        QCOMPARE(Message(), QStringLiteral("The score could not be read."));
         player->Shutdown();
     }
 
@@ -191,7 +194,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"2\\.png\" .* damaged")));
         QTest::ignoreMessage(QtWarningMsg, "Some pages of the score package cannot be read.");
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         QCOMPARE(controller.GetImageUrls(), QStringList { PageUrl(1) });
         QCOMPARE(errors.count(), 1);
         player->Shutdown();
@@ -215,22 +218,85 @@ private slots:
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         QVERIFY(controller.GetImageUrls().isEmpty());
         QCOMPARE(errors.count(), 1);
         player->Shutdown();
     }
 
-    void showWithoutPackageHasAnEmptyList()
+    // Without a package, or with one that holds no page, the view says the show
+    // has no pages; nothing is wrong.
+    void showWithoutPagesSaysSo_data()
     {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("no package") << false;
+        QTest::newRow("a package without pages") << true;
+    }
+
+    void showWithoutPagesSaysSo()
+    {
+        QFETCH(bool, package);
+        if (package) {
+            frame_test::WriteScorePackage(show, "book.score", { { "notes.txt", QByteArray("no page") } });
+        }
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         QCOMPARE(errors.count(), 0);
         QVERIFY(view->property("imageListModel").isValid());
         QVERIFY(view->property("imageListModel").toStringList().isEmpty());
-        QCOMPARE(Label(), QStringLiteral("Page 1 of 0"));
+        QCOMPARE(Label(), QStringLiteral("No Score"));
+        QCOMPARE(Message(), QStringLiteral("This show has no score pages."));
+        player->Shutdown();
+    }
+
+    // A package of 10 GiB of compressed zeros before its page: the window goes
+    // on while it is read (the view says the score is loading), and the reading
+    // ends at the bound with one notice.
+    void aPackageIsReadWhileTheWindowGoesOn()
+    {
+        WriteBombPackage();
+        auto player = MakePlayer(show);
+        ScoreViewController controller(view.get(), player, engine.get());
+        QSignalSpy errors(&controller, &ScoreViewController::error);
+        QSignalSpy loaded(&controller, &ScoreViewController::imagesLoaded);
+        controller.LoadImages();
+        QVERIFY(controller.IsLoading());
+        QCOMPARE(Message(), QStringLiteral("Loading the score\u2026"));
+        QCOMPARE(Label(), QStringLiteral("No Score"));
+
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(!controller.IsLoading());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).value<std::string>(),
+            "The score cannot be shown. The score package unpacks to more than 512 MiB.");
+        QCOMPARE(Message(), QStringLiteral("The score could not be read."));
+        QCOMPARE(Label(), QStringLiteral("No Score"));
+        player->Shutdown();
+    }
+
+    // A reading under way is stopped when the controller goes (the next show
+    // load) or when the package is read again; no result of it arrives late.
+    void aReadingUnderWayIsStopped()
+    {
+        WriteBombPackage();
+        auto player = MakePlayer(show);
+        {
+            ScoreViewController controller(view.get(), player, engine.get());
+            QSignalSpy errors(&controller, &ScoreViewController::error);
+            controller.LoadImages();
+            QTest::qWait(50);
+            QVERIFY(Load(controller));
+            QCOMPARE(errors.count(), 1);
+        }
+        {
+            auto controller = std::make_unique<ScoreViewController>(view.get(), player, engine.get());
+            controller->LoadImages();
+            QTest::qWait(50);
+            controller.reset();
+            QTest::qWait(50);
+        }
         player->Shutdown();
     }
 
@@ -244,7 +310,7 @@ private slots:
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         QCOMPARE(controller.GetImageUrls(), QStringList { PageUrl(1) });
         QCOMPARE(errors.count(), 0);
         player->Shutdown();
@@ -255,7 +321,7 @@ private slots:
         frame_test::WriteScorePackage(show, "book.score", MixedEntries());
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         controller.SetCurrentPage(3);
         QCOMPARE(view->property("currentIndex").toInt(), 2);
         QTRY_COMPARE(view->property("currentImage1").toString(), PageUrl(3));
@@ -272,7 +338,7 @@ private slots:
         }
         auto player = MakePlayer(demo);
         ScoreViewController controller(view.get(), player, engine.get());
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         const int pages = static_cast<int>(controller.GetImageUrls().size());
         QVERIFY(pages >= 3);
 
@@ -304,7 +370,7 @@ private slots:
         frame_test::WriteScorePackage(show, "book.score", MixedEntries());
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         player->Seek(1920);
         player->Play();
         // The show lists no pages at all: every lookup fails.
@@ -333,7 +399,7 @@ private slots:
         window.setSource(kScoreView);
         QVERIFY(window.rootObject() != nullptr);
         ScoreViewController controller(window.rootObject(), player, window.engine());
-        controller.LoadImages();
+        QVERIFY(Load(controller));
         window.rootObject()->setProperty("twoUpMode", true);
         controller.SetCurrentPage(2);
         window.show();
@@ -353,9 +419,39 @@ private slots:
     }
 
 private:
+    // A package of that plain content under the show's key.
+    void WritePlainPackage(const std::string& plain)
+    {
+        frame_test::WriteScorePackage(show, "book.score", {});
+        mivo_sec::WriteScorePackage(kit::path::Join(show, "book.score"), score_fixture::Bytes(plain),
+            mivo_sec::ReadKeyFile(kit::path::Join(show, mivo_sec::kKeyFileName)));
+    }
+
+    // 10 GiB of zeros before one page, in 120 KB of bzip2.
+    void WriteBombPackage()
+    {
+        WritePlainPackage(score_fixture::PlainContent(score_fixture::ZerosThenEntries(
+            std::uint64_t { 10 } << 30, { score_fixture::File("1.png", "a") })));
+    }
+
     std::shared_ptr<Interface> MakePlayer(const std::string& folder)
     {
         return interface_test::MakePlayer(folder, nullptr, mivo_midi::ManualTimeSource::Mode::Manual);
+    }
+
+    // Reads the package as the window does and waits until the reading has ended.
+    static bool Load(ScoreViewController& controller)
+    {
+        QSignalSpy loaded(&controller, &ScoreViewController::imagesLoaded);
+        controller.LoadImages();
+        return loaded.wait(30000) && loaded.count() == 1;
+    }
+
+    QString Message() const
+    {
+        auto* message = view->findChild<QObject*>(QStringLiteral("scoreMessage"));
+        return message && message->property("visible").toBool() ? message->property("text").toString()
+                                                                : QString();
     }
 
     QString Label() const

@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "PackageFixture.h"
+#include "ScoreTarFixture.h"
 #include "mivo_security/ScorePackage.h"
 #include "mivo_security/ScorePages.h"
 #include "mivo_security/TwoFishCipherStream.h"
@@ -98,7 +101,7 @@ TEST(ScorePages, PagesComeInArchiveOrderWithoutOtherEntries)
 // Past any bound, nothing is shown and one sentence says why.
 TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
 {
-    const ScorePageLimits limits { 1000, 3, 2500 };
+    const ScorePageLimits limits { 1000, 3, 2500, 8000 };
     struct Case {
         const char* what;
         std::string content;
@@ -114,6 +117,18 @@ TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
             "more than 3 pages" },
         { "large total", Content({ { "1.png", 900, 'a' }, { "2.png", 900, 'a' }, { "3.png", 900, 'a' } }),
             "come to more than" },
+        { "page streamed past its size",
+            score_fixture::PlainContent(score_fixture::Gzip(
+                score_fixture::SparseEntry("1.png", 100, 5000, "late") + std::string(1024, '\0'))),
+            "\"1.png\" of the score package is larger" },
+        { "unpacks past the bound before a page",
+            score_fixture::PlainContent(
+                score_fixture::ZerosThenEntries(20000, { score_fixture::File("1.png", "a") })),
+            "unpacks to more than" },
+        { "special header passed over past the bound",
+            score_fixture::PlainContent(score_fixture::Gzip(score_fixture::Tar(
+                { score_fixture::PaxGlobal(std::string(20000, '\0')), score_fixture::File("1.png", "a") }))),
+            "unpacks to more than" },
         { "short", std::string(10, '\0'), "too short" },
         { "no archive", std::string(16, '\0') + std::string(700, 'x'), "holds no readable pages" },
     };
@@ -122,6 +137,44 @@ TEST(ScorePages, PassingABoundGivesNoPagesAndOneError)
         EXPECT_TRUE(read.pages.empty()) << c.what;
         EXPECT_NE(read.error.find(c.error), std::string::npos) << c.what << ": " << read.error;
     }
+}
+
+// A bzip2 tar of 120 KB holding 10 GiB of zeros before its one page is refused
+// where the unpacking passes the bound, not unpacked whole.
+TEST(ScorePages, ABombThatIsNoPageIsRefusedAtTheBound)
+{
+    const std::string tar
+        = score_fixture::ZerosThenEntries(std::uint64_t { 10 } << 30, { score_fixture::File("1.png", "a") });
+    ASSERT_LT(tar.size(), std::size_t { 256 } << 10);
+    const auto read = Read(score_fixture::PlainContent(tar));
+    EXPECT_TRUE(read.pages.empty());
+    EXPECT_EQ(read.error, "The score package unpacks to more than 512 MiB.");
+}
+
+// Only regular files are pages: a link or a folder named like a page has no
+// bytes of its own and would be a blank page.
+TEST(ScorePages, LinksAndFoldersAreNoPages)
+{
+    using namespace score_fixture;
+    const std::string tar = Tar({ File("1.png", "one"), Symlink("2.png", "1.png"), Hardlink("3.png", "1.png"),
+        Folder("4.png"), File("5.png", "five") });
+    const auto read = Read(score_fixture::PlainContent(tar));
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.pages.size(), 2u);
+    EXPECT_EQ(read.pages[0].name, "1.png");
+    EXPECT_EQ(read.pages[1].name, "5.png");
+    ASSERT_EQ(read.skipped.size(), 3u);
+    EXPECT_EQ(read.skipped[0], "The entry \"2.png\" of the score package is no file and is left out.");
+}
+
+// A reader told to stop ends with no pages, whatever it had read.
+TEST(ScorePages, AStoppedReadingGivesNoPages)
+{
+    const std::atomic<bool> stop { true };
+    std::istringstream in(Content({ { "1.png", 10, 'a' } }));
+    const auto read = ReadScorePages(in, {}, &stop);
+    EXPECT_TRUE(read.pages.empty());
+    EXPECT_FALSE(read.error.empty());
 }
 
 // A page whose bytes break off is left out with one line; the pages before it

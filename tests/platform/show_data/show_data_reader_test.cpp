@@ -188,6 +188,7 @@ TEST_F(ShowFolder, AShowOfTooManyBeatsIsRefused)
 {
     StandardMidiFile midi;
     midi.ticksPerQuarter = 1; // one tick a beat: a million beats in a few bytes
+    midi.tempos = { { 0, 10000 } }; // 6000 beats a minute: under three hours
     midi.tracks = { { "Piano", { MidiEvent::NoteOn(0, 0, 60, 80), MidiEvent::NoteOff(1, 0, 60) }, 1000000 } };
     WriteSong("long.mid", midi);
     std::vector<SongInfo> songs;
@@ -209,6 +210,63 @@ TEST_F(ShowFolder, AShowOfTooManyBeatsIsRefused)
                       + "\" brings the show to more than"),
             std::string::npos)
             << e.what();
+    }
+}
+
+// A few bytes of MIDI can make a song of days (a delta time of 2^28 ticks, a
+// tempo of 16.7 s a quarter): such a song is refused when the show is read,
+// naming the song, its file and how long it would last.
+TEST_F(ShowFolder, ASongLongerThanTwelveHoursIsRefused)
+{
+    // One track of format 0 at 480 ticks a quarter: `events` after the header.
+    const auto file = [](std::initializer_list<unsigned char> events) {
+        std::string bytes("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk\0\0\0", 21);
+        bytes.push_back(static_cast<char>(events.size()));
+        for (const unsigned char byte : events) {
+            bytes.push_back(static_cast<char>(byte));
+        }
+        return bytes;
+    };
+    // The same with an end of track after the events.
+    const auto with = [&file](std::initializer_list<unsigned char> events) {
+        return file(events) + std::string("\0\xFF\x2F\0", 4);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* lasts; // empty: the song is read
+    };
+    const Case cases[] = {
+        // A note held for the largest delta time at 120 beats a minute.
+        { "huge delta time", with({ 0x00, 0x90, 0x3C, 0x50, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x00 }),
+            "lasts 77:40:21" },
+        // 2^21 ticks at the slowest tempo a file can give.
+        { "slowest tempo",
+            with({ 0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x81, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x50 }),
+            "lasts 20:21:41" },
+        // The end of track itself far out.
+        { "late end of track", file({ 0x00, 0x90, 0x3C, 0x50, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00 }),
+            "lasts 77:40:21" },
+        // 12 hours at 120 beats a minute are 41472000 ticks: that long is allowed.
+        { "twelve hours", with({ 0x00, 0x90, 0x3C, 0x50, 0x93, 0xE3, 0xA0, 0x00, 0x80, 0x3C, 0x00 }), "" },
+        { "twelve hours and a tick",
+            with({ 0x00, 0x90, 0x3C, 0x50, 0x93, 0xE3, 0xA0, 0x01, 0x80, 0x3C, 0x00 }), "lasts 12:00:01" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder_ / "songs" / "1.mid", std::ios::binary | std::ios::trunc) << c.bytes;
+        ShowJsonWriter::WriteFile(Show(), { Song("1") }, (folder_ / "show.json").string());
+        if (std::string(c.lasts).empty()) {
+            EXPECT_EQ(ShowDataReader::Read(Folder()).GetSong("1").GetEndTick(), 41472000u) << c.what;
+            continue;
+        }
+        try {
+            ShowDataReader::Read(Folder());
+            ADD_FAILURE() << c.what << ": the show was read";
+        } catch (const kit::IoError& e) {
+            const std::string expected = "Song \"1\" (\"" + (folder_ / "songs" / "1.mid").string() + "\") "
+                + c.lasts + " at its own tempo, longer than the 12:00:00 a song may last.";
+            EXPECT_EQ(e.what(), expected) << c.what;
+        }
     }
 }
 

@@ -238,6 +238,31 @@ TEST_F(ShowPlayerTest, AShowThatDoesNotLoadFailsWithItsReason)
     }
 }
 
+// 37 bytes of MIDI that hold a note for 2^28 ticks, 77 hours at 120 beats a
+// minute, in place of song 1: the show is refused as it is read, before a byte
+// of audio is written.
+TEST_F(ShowPlayerTest, ASongOfDaysIsRefusedBeforeItIsRendered)
+{
+    const fs::path show = fs::path(Work()) / "days_long";
+    fs::copy(Show(), show, fs::copy_options::recursive);
+    const unsigned char song[]
+        = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 15, 0x00,
+              0x90, 0x3C, 0x50, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00 };
+    std::ofstream(show / "songs" / "1.mid", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(song), sizeof song);
+
+    const std::string wav = Wav("days.wav");
+    const ToolResult result = Run({ show.string(), "--song", "1", "--wav", wav });
+
+    EXPECT_EQ(result.exitCode, 1);
+    const auto errors = Lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    EXPECT_NE(errors[0].find((show / "songs" / "1.mid").string() + "\") lasts 77:40:21 at its own tempo"),
+        std::string::npos)
+        << errors[0];
+    EXPECT_FALSE(fs::exists(wav));
+}
+
 TEST_F(ShowPlayerTest, ASongTheShowDoesNotHaveFails)
 {
     const ToolResult result = Run({ Show(), "--song", "99", "--output", "recorder" });

@@ -82,13 +82,17 @@ Item {
             mouseRelease(control, end, y)
         }
 
-        function enterInPopup(control, text, useButton) {
+        // Types into the value pop-up and confirms. A text that is refused keeps
+        // the pop-up open with a message: `refused` is that message, and Escape
+        // then closes the pop-up.
+        function enterInPopup(control, text, useButton, refused) {
             mouseClick(control, control.width / 2, control.height / 2, Qt.RightButton)
             const popup = findChild(control, "valuePopup")
             tryCompare(popup, "opened", true)
             const field = findChild(control, "valueField")
             verify(field.field.activeFocus)
             compare(field.field.selectedText, field.text)
+            compare(popup.message, "")
             if (text === "")
                 keyClick(Qt.Key_Delete)
             for (const character of text)
@@ -98,6 +102,16 @@ Item {
                 mouseClick(findChild(control, "valueOkButton"))
             else
                 keyClick(Qt.Key_Return)
+            if (refused !== undefined) {
+                verify(popup.visible)
+                compare(popup.message, refused)
+                verify(findChild(control, "valueMessage").visible)
+                // Typing again takes the message away.
+                field.field.forceActiveFocus()
+                keyClick("1")
+                compare(popup.message, "")
+                keyClick(Qt.Key_Escape)
+            }
             tryCompare(popup, "visible", false)
         }
 
@@ -164,20 +178,24 @@ Item {
         }
 
         function test_valuePopup_data() {
+            const advice = "Enter a number such as 12.5."
             return [
                 { tag: "number", text: "0.25", expected: 0.25 },
                 { tag: "beyond the range", text: "7", expected: 1 },
-                { tag: "not a number", text: "abc", expected: 0.8 },
-                { tag: "empty", text: "", expected: 0.8 },
+                { tag: "not a number", text: "abc", expected: 0.8, refused: "\"abc\" is not a number. " + advice },
+                { tag: "number then text", text: "0.25x", expected: 0.8, refused: "\"0.25x\" is not a number. " + advice },
+                { tag: "decimal comma", text: "0,25", expected: 0.8, refused: "\"0,25\" is not a number. " + advice },
+                { tag: "empty", text: "", expected: 0.8, refused: advice },
                 { tag: "number by OK", text: "0.25", expected: 0.25, useButton: true },
-                { tag: "not a number by OK", text: "abc", expected: 0.8, useButton: true },
+                { tag: "not a number by OK", text: "abc", expected: 0.8, useButton: true,
+                  refused: "\"abc\" is not a number. " + advice },
             ]
         }
 
         function test_valuePopup(data) {
-            enterInPopup(slider, data.text, data.useButton === true)
+            enterInPopup(slider, data.text, data.useButton === true, data.refused)
             compare(slider.value, data.expected)
-            compare(sliderMoves.count, 1)
+            compare(sliderMoves.count, data.refused === undefined ? 1 : 0)
 
             // Opened again, the field shows the value, not what was typed.
             mouseClick(slider, slider.width / 2, slider.height / 2, Qt.RightButton)
@@ -226,11 +244,11 @@ Item {
             volume.value = 1
             compare(toolTip.text, "Value: 0.0 dB")
 
-            enterInPopup(volume, "abc")
+            enterInPopup(volume, "abc", false, "\"abc\" is not a number. Enter a number such as 12.5.")
             compare(volume.value, 1)
             enterInPopup(volume, "-200")
             compare(volume.value, volume.from)
-            compare(volumeMoves.count, 3)
+            compare(volumeMoves.count, 2)
         }
 
         function test_volumeSliderStepsByAHundredth() {

@@ -3,6 +3,8 @@
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_core/codes/MivoEventCodes.h>
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace mivo::qt::event_texts {
@@ -18,11 +20,23 @@ QString CountText(std::uint8_t code, int count, bool report)
     return count != 0 ? QString::number(count) + QLatin1Char('x') : QStringLiteral("\u221E");
 }
 
+// The list shows the percentage as the tempo tool takes it, to the hundredth and
+// with the desktop's decimal point ("87,5%" in German).
 QString TempoScaleText(double factor, bool report)
 {
     const float percent = static_cast<float>(factor) * 100.0f;
-    const QString number = report ? QString::number(percent, 'g', 6)
-                                  : QString::number(static_cast<long long>(std::round(percent)));
+    if (report) {
+        return QString::number(percent, 'g', 6) + QLatin1Char('%');
+    }
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString number = locale.toString(std::round(static_cast<double>(percent) * 100.0) / 100.0, 'f', 2);
+    // Two places always follow the decimal point: the zeros among them go.
+    if (number.endsWith(QLatin1String("00"))) {
+        number.chop(3);
+    } else if (number.endsWith(QLatin1Char('0'))) {
+        number.chop(1);
+    }
     return number + QLatin1Char('%');
 }
 

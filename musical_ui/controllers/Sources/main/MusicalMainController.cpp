@@ -44,6 +44,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <exception>
 #include <filesystem>
@@ -65,6 +66,19 @@ QUrl ExportFolder()
     const QString folder
         = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
     return QUrl::fromLocalFile(folder);
+}
+
+// The parts joined by " - ", leaving out those with nothing in them (a show
+// without an account holder).
+QString JoinedName(const QStringList& parts)
+{
+    QStringList given;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            given.append(part);
+        }
+    }
+    return given.join(QStringLiteral(" - "));
 }
 
 QVariantMap MainWindowInitialProperties(const mivo::PlayerFactory& factory)
@@ -256,8 +270,8 @@ void MusicalMainController::ReloadShow_()
 
     SetWindowProperty_("exportFolder", ExportFolder());
     SetWindowProperty_("exportBaseName",
-        QStringLiteral("Export - ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
-            + QStringLiteral(" - ") + showName + QStringLiteral(" - ") + holder);
+        JoinedName({ QStringLiteral("Export"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+            showName, holder }));
 
     mixerController.reset();
     outputPathsManagerController.reset();
@@ -355,8 +369,7 @@ void MusicalMainController::ReloadShow_()
     }
 
     // Show texts are plain text here: the window title is never rich text.
-    SetWindowProperty_(
-        "title", factory->displayName + QStringLiteral(" - ") + showName + QStringLiteral(" - ") + holder);
+    SetWindowProperty_("title", JoinedName({ factory->displayName, showName, holder }));
 
     UpdateEditPermission();
     StartOscControl();
@@ -365,6 +378,12 @@ void MusicalMainController::ReloadShow_()
     scoreViewController
         = std::make_unique<ScoreViewController>(WindowObjectProperty_("scoreControl"), player, engine);
     emit controllerCreated(QStringLiteral("ScoreView"), scoreViewController.get());
+    // A package that cannot be read is said when its reading ends, as a notice: it
+    // waits for a message on screen, and holds nothing back when met at every start.
+    connect(scoreViewController.get(), &ScoreViewController::error, this,
+        [this](const std::string& message, const std::string& title) {
+            ShowNotice_(QString::fromStdString(message), title, kDialogError);
+        });
     scoreViewController->LoadImages();
 
     ConnectSignals();

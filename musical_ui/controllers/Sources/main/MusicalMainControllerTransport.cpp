@@ -8,6 +8,10 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace mivo::qt {
 
 namespace {
@@ -174,8 +178,11 @@ void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
     if (wasPlaying) {
         player->Pause(false);
     }
-    // The sum goes unchecked: where a tick outside the song lands is the player's call.
-    player->Seek(static_cast<unsigned int>(static_cast<int>(player->GetTickIndex()) + tickDelta));
+    // A jump back past the song's beginning asks for tick 0 (not a tick near the
+    // top of the range); the player keeps every seek within the song.
+    const std::int64_t target = static_cast<std::int64_t>(player->GetTickIndex()) + tickDelta;
+    player->Seek(static_cast<unsigned int>(
+        std::clamp<std::int64_t>(target, 0, std::numeric_limits<std::uint32_t>::max())));
     if (wasPlaying) {
         player->Play();
     }

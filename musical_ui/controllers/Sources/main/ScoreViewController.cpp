@@ -1,48 +1,26 @@
 #include "ScoreViewController.h"
 
-#include <QByteArray>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QVariant>
 #include <QtDebug>
 
 #include <mivo_player_core/Interface.h>
-#include <mivo_security/TwoFishCipherStream.h>
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <string>
-#include <system_error>
+
+#include "ScoreImageReader.h"
 
 namespace mivo::qt {
 
 namespace {
 
 const char* const kUnreadableTitle = "Score";
-
-// The show's package: the first "*.score" file of the show folder by name, so a
-// folder that holds two always gives the same one.
-std::filesystem::path FindScorePackage(const std::filesystem::path& showFolder)
-{
-    std::vector<std::filesystem::path> found;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(showFolder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::filesystem::path& path = it->path();
-        std::error_code typeError;
-        if (path.extension() == ".score" && it->is_regular_file(typeError)) {
-            found.push_back(path);
-        }
-    }
-    if (found.empty()) {
-        return {};
-    }
-    return *std::min_element(found.begin(), found.end(),
-        [](const auto& a, const auto& b) { return a.filename().native() < b.filename().native(); });
-}
+const char* const kLoadingText = "Loading the score\u2026";
+const char* const kNoPagesText = "This show has no score pages.";
+const char* const kUnreadableText = "The score could not be read.";
 
 } // namespace
 
@@ -56,83 +34,84 @@ ScoreViewController::ScoreViewController(
     }
 }
 
-ScoreViewController::~ScoreViewController() = default;
+ScoreViewController::~ScoreViewController()
+{
+    StopReading();
+}
+
+void ScoreViewController::StopReading()
+{
+    stopReading = true;
+    if (reading.joinable()) {
+        reading.join();
+    }
+    stopReading = false;
+}
 
 void ScoreViewController::LoadImages()
 {
-    pages.clear();
+    StopReading();
     imageUrls.clear();
+    const unsigned thisReading = ++readings;
+    std::filesystem::path showFolder;
+    if (player) {
+        showFolder = player->GetShowDirectory();
+    }
+    ShowMessage(kLoadingText);
+    // A package may take seconds to decipher and unpack: the window goes on
+    // meanwhile, and the result comes back to this thread as an event.
+    reading = std::thread([this, thisReading, showFolder] {
+        auto images = std::make_shared<ScoreImages>();
+        if (!showFolder.empty()) {
+            *images = ScoreImageReader(showFolder, stopReading).Read();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, thisReading, images] { TakeImages(thisReading, *images); }, Qt::QueuedConnection);
+    });
+}
+
+void ScoreViewController::TakeImages(unsigned thisReading, ScoreImages& images)
+{
+    if (thisReading != readings) {
+        return;
+    }
+    // The reading has handed its result over: all that is left of it is ending.
+    if (reading.joinable()) {
+        reading.join();
+    }
+    for (const std::string& line : images.skipped) {
+        qWarning("%s", line.c_str());
+    }
     QObject* view = GetQmlObject();
-    if (!DecryptScoreFile()) {
+    if (!images.hasPackage) {
         qDebug("No .score file found.");
         if (view != nullptr) {
             view->setProperty("imageListModel", QVariant::fromValue(QStringList {}));
         }
+        ShowMessage(kNoPagesText);
+        emit imagesLoaded();
         return;
     }
-    try {
-        if (!scoreStream->IsValid()) {
-            ReportUnreadable(scoreStream->ErrorMessage());
-        } else {
-            GenerateArchive();
-            ReadPages();
-        }
-    } catch (const std::bad_alloc&) {
-        // A show still loads and plays without its score.
-        pages.clear();
-        ReportUnreadable("There is not enough memory to show the score.");
-    }
-    scoreStream.reset();
-    archivePages = {};
-
-    // Equal numbers keep their archive order, so the same package always gives
-    // the same pages.
-    std::stable_sort(pages.begin(), pages.end(),
-        [](const std::pair<int, QString>& a, const std::pair<int, QString>& b) { return a.first < b.first; });
-    for (const auto& page : pages) {
-        imageUrls.append(page.second);
-    }
+    imageUrls = std::move(images.urls);
     if (view != nullptr) {
         view->setProperty("imageListModel", QVariant::fromValue(imageUrls));
         QMetaObject::invokeMethod(view, "updateImages");
     }
+    if (!imageUrls.isEmpty()) {
+        ShowMessage("");
+    } else {
+        ShowMessage(images.error.empty() ? kNoPagesText : kUnreadableText);
+    }
+    if (!images.error.empty()) {
+        ReportUnreadable(images.error);
+    }
+    emit imagesLoaded();
 }
 
-bool ScoreViewController::DecryptScoreFile()
+void ScoreViewController::ShowMessage(const char* message)
 {
-    if (!player) {
-        return false;
-    }
-    const std::filesystem::path package = FindScorePackage(player->GetShowDirectory());
-    if (package.empty()) {
-        return false;
-    }
-    // The key comes from the show's key file beside the package.
-    scoreStream = std::make_unique<mivo_sec::TwoFishCipherStream>(package.string());
-    return true;
-}
-
-void ScoreViewController::GenerateArchive()
-{
-    archivePages = mivo_sec::ReadScorePages(scoreStream->GetStream());
-}
-
-void ScoreViewController::ReadPages()
-{
-    for (const std::string& line : archivePages.skipped) {
-        qWarning("%s", line.c_str());
-    }
-    for (mivo_sec::ScorePage& page : archivePages.pages) {
-        const QByteArray image
-            = QByteArray::fromRawData(page.png.data(), static_cast<qsizetype>(page.png.size()));
-        pages.append({ GetPageNumber(QString::fromUtf8(page.name.c_str())),
-            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(image.toBase64()) });
-        // Each page's bytes go as soon as its text is made, so the two are
-        // never held whole at once.
-        page.png = std::string();
-    }
-    if (!archivePages.error.empty()) {
-        ReportUnreadable(archivePages.error);
+    if (QObject* view = GetQmlObject()) {
+        view->setProperty("message", QString::fromUtf8(message));
     }
 }
 

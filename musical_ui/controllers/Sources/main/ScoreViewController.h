@@ -1,29 +1,28 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
-#include <utility>
-#include <vector>
+#include <thread>
 
 #include "QmlController.h"
 
-#include <mivo_security/ScorePages.h>
-
 class Interface;
 
-namespace mivo_sec {
-class CipherStream;
-}
-
 namespace mivo::qt {
+
+struct ScoreImages;
 
 // The score pages of the loaded show, in the main window's score view. The pages
 // come from the show's enciphered score package ("*.score" in the show folder):
 // 16 header bytes, then a tar of PNG images whose names end in their page number.
-// The package is read from memory in pieces; nothing is unpacked to disk.
+// The package is read from memory in pieces, off the GUI thread; nothing is
+// unpacked to disk.
+//
+// Where there are no pages to show, the view says why (its `message`): they are
+// still loading, the show has none, or the package could not be read.
 //
 // Turning a page in the view moves playback to where that page begins; the view
 // itself moves when the player reports the page (SetCurrentPage).
@@ -34,19 +33,18 @@ class ScoreViewController : public QmlController {
 public:
     // Wraps the main window's score view; reads nothing yet.
     ScoreViewController(QObject* scoreView, std::shared_ptr<Interface> player, QQmlEngine* engine);
+    // Stops a reading still under way and waits for it to end.
     ~ScoreViewController() override;
 
-    // Reads the package and hands the pages to the view. A package that cannot be
-    // deciphered or read leaves the view without pages and reports `error` once.
+    // Starts reading the package on a thread of its own and returns at once; a
+    // reading already under way is stopped first. When the reading ends, the
+    // pages go to the view, a package that cannot be (wholly) read reports
+    // `error` once, and `imagesLoaded` follows.
     void LoadImages();
-    // Opens the show's package; false when the show has none.
-    bool DecryptScoreFile();
-    // Reads the pages out of the opened package, within bounds on their number
-    // and size.
-    void GenerateArchive();
+    bool IsLoading() const { return reading.joinable(); }
 
     // The digits right before the final extension ("p1_2.png" is 2); 0 when there
-    // are none.
+    // are none. Any thread.
     static int GetPageNumber(const QString& path);
 
     // The player reached page `page` (counted from 1).
@@ -55,19 +53,26 @@ public:
     // The page images handed to the view, in page order.
     const QStringList& GetImageUrls() const { return imageUrls; }
 
+signals:
+    // A reading started by LoadImages has ended and the view shows its outcome.
+    void imagesLoaded();
+
 public slots:
     // The user asked for page `page` (counted from 1).
     void currentPageChanged_(int page);
 
 private:
-    void ReadPages();
+    void StopReading();
+    void TakeImages(unsigned reading, ScoreImages& images);
+    void ShowMessage(const char* message);
     void ReportUnreadable(const std::string& reason);
 
     std::shared_ptr<Interface> player;
-    std::unique_ptr<mivo_sec::CipherStream> scoreStream;
-    mivo_sec::ScorePages archivePages;
-    QList<std::pair<int, QString>> pages;
     QStringList imageUrls;
+    std::thread reading;
+    std::atomic<bool> stopReading { false };
+    // Counts the readings, so a late result of a stopped one is dropped.
+    unsigned readings = 0;
 };
 
 } // namespace mivo::qt

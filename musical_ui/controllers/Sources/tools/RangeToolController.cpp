@@ -9,6 +9,7 @@
 #include <mivo_core/CL/Vamp.h>
 
 #include <QDebug>
+#include <QMetaObject>
 
 #include <cmath>
 #include <exception>
@@ -20,21 +21,27 @@ namespace {
 
 template <typename Event>
 std::unique_ptr<cmn::MivoEvent> MakeCounted(
-    std::uint32_t start, std::uint32_t end, const std::string& eventId, int value)
+    std::uint32_t start, std::uint32_t end, const std::string& eventId, double value)
 {
-    return std::make_unique<Event>(start, end, eventId, value);
+    return std::make_unique<Event>(start, end, eventId, static_cast<int>(value));
 }
 
 std::unique_ptr<cmn::MivoEvent> MakeTempoScale(
-    std::uint32_t start, std::uint32_t end, const std::string& eventId, int percent)
+    std::uint32_t start, std::uint32_t end, const std::string& eventId, double percent)
 {
     return std::make_unique<CL::TempoScale>(start, end, eventId, percent / 100.0);
 }
 
-// A tempo factor as the whole percentage the window shows.
-int ShownPercent(const cmn::MivoEvent& event)
+// A percentage to the hundredth, as the window takes it.
+double RoundedPercent(double percent)
 {
-    return static_cast<int>(std::lround(event.float_value() * 100.0));
+    return std::round(percent * 100.0) / 100.0;
+}
+
+// A tempo factor as the percentage the window shows.
+double ShownPercent(const cmn::MivoEvent& event)
+{
+    return RoundedPercent(event.float_value() * 100.0);
 }
 
 // The requests of a window without a number, and of one with a number.
@@ -44,13 +51,17 @@ const EditToolRequests kPlainRequests { "QVariant,QVariant,QVariant,QVariant",
 const EditToolRequests kValueRequests { "QString,int,QString,int,int",
     SLOT(onValueChangeRequest(QString, int, QString, int, int)),
     SLOT(onValueCreationRequest(QString, int, QString, int, int)) };
+const EditToolRequests kPercentRequests { "QString,int,QString,int,double",
+    SLOT(onPercentChangeRequest(QString, int, QString, int, double)),
+    SLOT(onPercentCreationRequest(QString, int, QString, int, double)) };
 
 RangeToolKind RegionKind(const char* qmlFile, std::uint8_t eventCode, bool gridFlag, const char* name,
     RangeToolValue value, decltype(RangeToolKind::makeEvent) makeEvent)
 {
-    return { { qmlFile, eventCode, name, gridFlag, true,
-                 value == RangeToolValue::None ? kPlainRequests : kValueRequests },
-        value, makeEvent };
+    const EditToolRequests& requests = value == RangeToolValue::None ? kPlainRequests
+        : value == RangeToolValue::TempoPercent                      ? kPercentRequests
+                                                                     : kValueRequests;
+    return { { qmlFile, eventCode, name, gridFlag, true, requests }, value, makeEvent };
 }
 
 } // namespace
@@ -91,8 +102,13 @@ void RangeToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)
         SetIntValue(number);
         break;
     case RangeToolValue::TempoPercent:
-        SetIntValue(ShownPercent(*event));
+        SetWindowProperty("percent", ShownPercent(*event));
         break;
+    }
+    if (kind.value != RangeToolValue::None && GetQmlObject() != nullptr) {
+        // A number outside the window's limits (a changelog may hold any) is held
+        // to them as a typed one is, so that the window shows what OK sends.
+        QMetaObject::invokeMethod(GetQmlObject(), "checkInput");
     }
     ShowWindow();
 }
@@ -121,8 +137,20 @@ void RangeToolController::onValueChangeRequest(
     Change(startBar, startBeat, endBar, endBeat, value);
 }
 
+void RangeToolController::onPercentCreationRequest(
+    QString startBar, int startBeat, QString endBar, int endBeat, double percent)
+{
+    Create(startBar, startBeat, endBar, endBeat, percent);
+}
+
+void RangeToolController::onPercentChangeRequest(
+    QString startBar, int startBeat, QString endBar, int endBeat, double percent)
+{
+    Change(startBar, startBeat, endBar, endBeat, percent);
+}
+
 void RangeToolController::Create(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
-    const QVariant& endBeat, int value)
+    const QVariant& endBeat, double value)
 {
     try {
         if (!MayEdit(false)) {
@@ -136,7 +164,7 @@ void RangeToolController::Create(const QVariant& startBar, const QVariant& start
 }
 
 void RangeToolController::Change(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
-    const QVariant& endBeat, int value)
+    const QVariant& endBeat, double value)
 {
     try {
         switch (kind.value) {
@@ -146,7 +174,7 @@ void RangeToolController::Change(const QVariant& startBar, const QVariant& start
         case RangeToolValue::Count:
         case RangeToolValue::CountOrEndless:
         case RangeToolValue::HalfSteps:
-            ChangeStartEndAndInt(startBar, startBeat, endBar, endBeat, value);
+            ChangeStartEndAndInt(startBar, startBeat, endBar, endBeat, static_cast<int>(value));
             return;
         case RangeToolValue::TempoPercent:
             break;
@@ -157,10 +185,10 @@ void RangeToolController::Change(const QVariant& startBar, const QVariant& start
         const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
         const bool moved = EditEventStartEndValues(*editedEvent, start, end);
         // The factor travels in single precision: written back unchanged it would
-        // move (1.175 would become 1.18), so only a percentage the user changed is.
+        // move (1.17493 would become 1.1749), so only a percentage the user changed is.
         bool scaled = false;
-        if (value != ShownPercent(*editedEvent)) {
-            scaled = EditEventFloatValue(*editedEvent, static_cast<float>(value / 100.0));
+        if (RoundedPercent(value) != ShownPercent(*editedEvent)) {
+            scaled = EditEventFloatValue(*editedEvent, static_cast<float>(RoundedPercent(value) / 100.0));
         }
         if (moved || scaled) {
             emit valuesUpdated();

@@ -18,7 +18,7 @@ enum class RangeToolValue {
     Count, // repeat, click
     CountOrEndless, // vamp: 0 is shown as endless
     HalfSteps, // transpose
-    TempoPercent, // tempo scale: the event holds the factor, the window a whole percentage
+    TempoPercent, // tempo scale: the event holds the factor, the window a percentage to the hundredth
 };
 
 // What a region tool adds to its kind. Its window has an Out position, and its
@@ -27,7 +27,7 @@ struct RangeToolKind : EditToolKind {
     RangeToolValue value;
     // The changelog event between the ticks, with the window's number.
     std::unique_ptr<cmn::MivoEvent> (*makeEvent)(
-        std::uint32_t start, std::uint32_t end, const std::string& eventId, int value);
+        std::uint32_t start, std::uint32_t end, const std::string& eventId, double value);
 
     static const RangeToolKind kCut;
     static const RangeToolKind kSkip;
@@ -41,7 +41,7 @@ struct RangeToolKind : EditToolKind {
 // The tools of a region between an In and an Out position (cut, skip, vamp,
 // repeat, click, transpose, tempo scale). A window without a number sends its
 // requests as four variants, one with a number as bar label, beat, bar label,
-// beat and the number.
+// beat and the number (a whole number, or the tempo's percentage as a real).
 //
 // GUI thread only.
 class RangeToolController : public EditToolController {
@@ -57,15 +57,18 @@ public slots:
     void onChangeRequest(QVariant startBar, QVariant startBeat, QVariant endBar, QVariant endBeat);
     void onValueCreationRequest(QString startBar, int startBeat, QString endBar, int endBeat, int value);
     void onValueChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, int value);
+    void onPercentCreationRequest(
+        QString startBar, int startBeat, QString endBar, int endBeat, double percent);
+    void onPercentChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, double percent);
 
 protected:
     const RangeToolKind& kind;
 
 private:
     void Create(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
-        const QVariant& endBeat, int value);
+        const QVariant& endBeat, double value);
     void Change(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
-        const QVariant& endBeat, int value);
+        const QVariant& endBeat, double value);
 };
 
 } // namespace mivo::qt

@@ -9,6 +9,8 @@
 
 #include <rapidjson/document.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -30,6 +32,9 @@ constexpr std::size_t kMaxNumberBytes = 32;
 // A real show stays far below either.
 constexpr std::uintmax_t kMaxShowMidiBytes = 128u * 1024u * 1024u;
 constexpr std::size_t kMaxShowEntries = std::size_t { 1 } << 23;
+// Longer than any musical plays: a few bytes of MIDI can hold a delta time or a
+// tempo that makes a song of days, which the player would play and render.
+constexpr double kMaxSongSeconds = 12 * 3600;
 
 // Reads the fields of one JSON object, naming the file and the object in every
 // complaint.
@@ -217,6 +222,16 @@ SongInfo ReadSongInfo(const rapidjson::Value& value, const std::string& file, st
     return info;
 }
 
+// "77:40:28": hours, minutes and seconds, the seconds rounded up.
+std::string Duration(double seconds)
+{
+    const auto whole = static_cast<std::uint64_t>(std::ceil(seconds));
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu:%02u:%02u", static_cast<unsigned long long>(whole / 3600),
+        static_cast<unsigned>(whole / 60 % 60), static_cast<unsigned>(whole % 60));
+    return text;
+}
+
 std::string ReadText(const std::string& path)
 {
     const auto size = kit::path::RegularFileSize(path, "The show file");
@@ -269,6 +284,11 @@ SongData ReadSong(const MidiFileData& midi, const ShowInfo& show, SongInfo info)
     }
     const std::uint32_t endTick = midi.endTick;
     const std::string song = "Song \"" + info.number + "\" (\"" + path + "\")";
+    if (const double seconds = midi.timeline.SecondsAt(endTick, midi.ticksPerQuarter);
+        seconds > kMaxSongSeconds) {
+        throw kit::IoError(song + " lasts " + Duration(seconds) + " at its own tempo, longer than the "
+            + Duration(kMaxSongSeconds) + " a song may last.");
+    }
     if (info.startTick > endTick) {
         throw kit::IoError(song + " starts at tick " + std::to_string(info.startTick)
             + ", after its end at tick " + std::to_string(endTick) + ".");

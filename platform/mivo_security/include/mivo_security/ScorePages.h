@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -15,6 +16,9 @@ struct ScorePageLimits {
     std::size_t maxPageBytes = std::size_t { 16 } << 20;
     std::size_t maxPages = 2000;
     std::size_t maxTotalBytes = std::size_t { 256 } << 20;
+    // Everything the tar unpacks to: headers, pages and the entries that are no
+    // pages, which must be unpacked as well to be passed over.
+    std::size_t maxUnpackedBytes = std::size_t { 512 } << 20;
 };
 
 struct ScorePage {
@@ -33,9 +37,12 @@ struct ScorePages {
 };
 
 // Reads the pages out of a score package's plain content: 16 header bytes, then
-// a tar (compressed by any filter libarchive knows) whose pages are the PNG
-// entries not hidden (a name starting with '.'). The content is read from `plain`
-// in pieces, never whole. Never throws.
-ScorePages ReadScorePages(std::istream& plain, const ScorePageLimits& limits = {});
+// a tar (compressed by any filter libarchive knows) whose pages are the regular
+// files named "*.png" that are not hidden (a name starting with '.'); links and
+// folders of such names are left out with one line each. The content is read
+// from `plain` in pieces, never whole. When `stop` becomes true, reading ends
+// soon after with no pages. Never throws.
+ScorePages ReadScorePages(
+    std::istream& plain, const ScorePageLimits& limits = {}, const std::atomic<bool>* stop = nullptr);
 
 } // namespace mivo_sec

@@ -87,16 +87,18 @@ Item {
             verify(minus.enabled)
         }
 
+        // A whole number is taken, held to the limits; other text stays in the
+        // field, OK is refused and the window says why.
         function test_transposeTypedText_data() {
             return [
                 { tag: "in range", text: "-3", sends: -3, shows: "-3" },
                 { tag: "above", text: "9", sends: 6, shows: "6" },
                 { tag: "below", text: "-40", sends: -6, shows: "-6" },
                 { tag: "plus sign", text: "+2", sends: 2, shows: "2" },
-                { tag: "letters", text: "abc", sends: 1, shows: "abc" },
-                { tag: "trailing letters", text: "4x", sends: 1, shows: "4x" },
-                { tag: "fraction", text: "1.5", sends: 1, shows: "1.5" },
-                { tag: "empty", text: "", sends: 1, shows: "" },
+                { tag: "letters", text: "abc", refused: "\"abc\" is not a whole number. Enter half steps from -6 to 6." },
+                { tag: "trailing letters", text: "4x", refused: "\"4x\" is not a whole number. Enter half steps from -6 to 6." },
+                { tag: "fraction", text: "1.5", refused: "\"1.5\" is not a whole number. Enter half steps from -6 to 6." },
+                { tag: "empty", text: "", refused: "Enter half steps from -6 to 6." },
             ]
         }
 
@@ -104,7 +106,20 @@ Item {
             const tool = makeTool(transposeComponent, "createTransposeRequest")
             press(tool, "plusButton", 1)
             type(tool, data.text)
+            if (data.refused !== undefined) {
+                compare(tool.value, data.text)
+                compare(tool.inputMessage, data.refused)
+                verify(findChild(tool, "inputMessage").visible)
+                findChild(tool, "okButton").clicked()
+                compare(spy.count, 0)
+                compare(tool.inputMessage, data.refused)
+                // Typing again takes the message away.
+                findChild(tool, "countInput").textEdited()
+                compare(tool.inputMessage, "")
+                return
+            }
             compare(tool.value, data.shows)
+            compare(tool.inputMessage, "")
             compare(confirm(tool), data.sends)
         }
 
@@ -127,20 +142,29 @@ Item {
         function test_tempoStartsAtOneHundred() {
             const tool = makeTool(tempoComponent, "createTempoRequest")
             compare(tool.title, "Scale Tempo")
-            compare(tool.intValue, 100)
+            compare(tool.percent, 100)
             compare(tool.value, "100")
             compare(confirm(tool), 100)
         }
 
+        // A number is taken to the hundredth and held to the limits, with the
+        // decimal point of the locale (the tests' is the C locale's); other text
+        // stays, OK is refused and the window says why.
         function test_tempoTypedText_data() {
+            const advice = "Enter a percentage from 50 to 200, such as 87.5."
             return [
                 { tag: "in range", text: "117", sends: 117, shows: "117" },
+                { tag: "decimal", text: "87.5", sends: 87.5, shows: "87.5" },
+                { tag: "hundredths", text: " 99.25 ", sends: 99.25, shows: "99.25" },
+                { tag: "rounded to the hundredth", text: "99.256", sends: 99.26, shows: "99.26" },
+                { tag: "trailing zeros", text: "120.50", sends: 120.5, shows: "120.5" },
                 { tag: "below", text: "20", sends: 50, shows: "50" },
                 { tag: "above", text: "250", sends: 200, shows: "200" },
                 { tag: "negative", text: "-100", sends: 50, shows: "50" },
-                { tag: "letters", text: "fast", sends: 101, shows: "101" },
-                { tag: "trailing letters", text: "120%", sends: 101, shows: "101" },
-                { tag: "fraction", text: "99.5", sends: 101, shows: "101" },
+                { tag: "letters", text: "fast", refused: "\"fast\" is not a number. " + advice },
+                { tag: "trailing letters", text: "120%", refused: "\"120%\" is not a number. " + advice },
+                { tag: "decimal comma", text: "87,5", refused: "\"87,5\" is not a number. " + advice },
+                { tag: "empty", text: "  ", refused: advice },
             ]
         }
 
@@ -148,20 +172,58 @@ Item {
             const tool = makeTool(tempoComponent, "createTempoRequest")
             press(tool, "plusButton", 1)
             type(tool, data.text)
+            if (data.refused !== undefined) {
+                compare(tool.value, data.text)
+                compare(tool.inputMessage, data.refused)
+                findChild(tool, "okButton").clicked()
+                compare(spy.count, 0)
+                verify(findChild(tool, "inputMessage").visible)
+                return
+            }
             compare(tool.value, data.shows)
+            compare(tool.inputMessage, "")
             compare(confirm(tool), data.sends)
+        }
+
+        function test_tempoButtonsStepFromADecimal() {
+            const tool = makeTool(tempoComponent, "createTempoRequest")
+            type(tool, "87.5")
+            press(tool, "plusButton", 1)
+            compare(tool.value, "88.5")
+            press(tool, "minusButton", 2)
+            compare(tool.value, "86.5")
+            type(tool, "199.5")
+            verify(findChild(tool, "plusButton").enabled)
+            press(tool, "plusButton", 1)
+            compare(tool.value, "200")
+            verify(!findChild(tool, "plusButton").enabled)
+            compare(confirm(tool), 200)
         }
 
         function test_tempoButtonsStopAtTheLimits() {
             const tool = makeTool(tempoComponent, "createTempoRequest")
             const plus = press(tool, "plusButton", 150)
-            compare(tool.intValue, 200)
+            compare(tool.percent, 200)
             verify(!plus.enabled)
             const minus = press(tool, "minusButton", 200)
-            compare(tool.intValue, 50)
+            compare(tool.percent, 50)
             compare(tool.value, "50")
             verify(!minus.enabled)
             verify(plus.enabled)
+        }
+
+        // A percentage written by the controller (an edit) is shown as it is, and
+        // held to the limits when the controller shows the window.
+        function test_tempoFromTheControllerIsShownAndHeldToTheLimits() {
+            const tool = makeTool(tempoComponent, "changeTempoRequest")
+            tool.isEdit = true
+            tool.percent = 117.5
+            compare(tool.value, "117.5")
+            tool.percent = 300
+            compare(tool.value, "300")
+            tool.checkInput() // as the controller does before it shows the window
+            compare(tool.value, "200")
+            compare(confirm(tool), 200)
         }
 
         function test_editModeSendsTheChangeRequestWithThePanelsChoice() {
@@ -172,8 +234,7 @@ Item {
             findChild(tool, "inBeatInput").currentIndex = 2
             findChild(tool, "outBarInput").currentIndex = 2
             findChild(tool, "outBeatInput").currentIndex = 3
-            tool.intValue = 117
-            tool.value = "117"
+            tool.percent = 117
             findChild(tool, "okButton").clicked()
             compare(spy.count, 1)
             const sent = spy.signalArguments[0]

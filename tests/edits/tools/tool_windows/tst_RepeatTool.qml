@@ -68,15 +68,18 @@ TestCase {
         verify(!child(tool, "plusButton").enabled)
     }
 
+    // A whole number is held to 1 ... 500; other text stays, OK is refused and
+    // the window says why.
     function test_typedText_data() {
         return [
             { tag: "zero", text: "0", sent: 1 },
             { tag: "negative", text: "-3", sent: 1 },
             { tag: "in range", text: "7", sent: 7 },
             { tag: "above the limit", text: "600", sent: 500 },
-            { tag: "letters", text: "abc", sent: 2 },
-            { tag: "fraction", text: "1.5", sent: 2 },
-            { tag: "empty", text: "", sent: 2 }
+            { tag: "letters", text: "abc", refused: "\"abc\" is not a whole number. Enter a count from 1 to 500." },
+            { tag: "fraction", text: "1.5", refused: "\"1.5\" is not a whole number. Enter a count from 1 to 500." },
+            { tag: "number then letters", text: "3x", refused: "\"3x\" is not a whole number. Enter a count from 1 to 500." },
+            { tag: "empty", text: "", refused: "Enter a count from 1 to 500." }
         ]
     }
 
@@ -87,9 +90,29 @@ TestCase {
         input.textEdited()
         input.editingFinished()
         ok(tool)
+        if (data.refused !== undefined) {
+            compare(created.count, 0)
+            compare(input.value, data.text)
+            compare(tool.inputMessage, data.refused)
+            return
+        }
         compare(created.count, 1)
         compare(created.signalArguments[0][4], data.sent)
         compare(input.value, String(data.sent))
+        compare(tool.inputMessage, "")
+    }
+
+    // A count outside the limits read from a changelog is held to them once the
+    // window shows, as a typed one is.
+    function test_editedCountFromTheChangelogIsHeldToTheLimits() {
+        const tool = makeTool()
+        tool.isEdit = true
+        tool.intValue = 600
+        tool.value = "600"
+        tool.checkInput() // as the controller does before it shows the window
+        compare(child(tool, "countInput").value, "500")
+        ok(tool)
+        compare(changed.signalArguments[0][4], 500)
     }
 
     function test_editShowsTheCount() {

@@ -3,7 +3,7 @@ import QtTest
 import com.quillmere.musical_ui
 
 // The vamp window's count input: "∞" for 0, the limits, text it refuses, and a
-// count above the limit read from a changelog kept until the user touches it.
+// count above the limit read from a changelog held to it.
 TestCase {
     id: test
     name: "VampTool"
@@ -88,25 +88,37 @@ TestCase {
     }
 
     function test_typedText_data() {
+        const advice = "Enter a count from 1 to 500, or 0 for ∞."
         return [
             { tag: "above the limit", text: "600", sent: 500, shown: "500", minus: true, plus: false },
             { tag: "the limit", text: "500", sent: 500, shown: "500", minus: true, plus: false },
             { tag: "in range", text: " 42 ", sent: 42, shown: "42", minus: true, plus: true },
             { tag: "zero", text: "0", sent: 0, shown: "∞", minus: false, plus: true },
             { tag: "negative", text: "-5", sent: 0, shown: "∞", minus: false, plus: true },
-            { tag: "letters", text: "abc", sent: 0, shown: "∞", minus: false, plus: true },
-            { tag: "number then letters", text: "12abc", sent: 0, shown: "∞", minus: false, plus: true },
-            { tag: "fraction", text: "2.5", sent: 0, shown: "∞", minus: false, plus: true },
-            { tag: "empty", text: "", sent: 0, shown: "∞", minus: false, plus: true }
+            { tag: "infinite", text: "∞", sent: 0, shown: "∞", minus: false, plus: true },
+            { tag: "letters", text: "abc", refused: "\"abc\" is not a whole number. " + advice },
+            { tag: "number then letters", text: "12abc", refused: "\"12abc\" is not a whole number. " + advice },
+            { tag: "fraction", text: "2.5", refused: "\"2.5\" is not a whole number. " + advice },
+            { tag: "empty", text: "", refused: advice }
         ]
     }
 
+    // A whole number is taken, held to the limits; other text stays in the
+    // field, OK is refused and the window says why.
     function test_typedText(data) {
         const tool = makeTool()
         typeText(tool, data.text)
+        if (data.refused !== undefined) {
+            compare(child(tool, "countInput").value, data.text)
+            compare(tool.inputMessage, data.refused)
+            ok(tool)
+            compare(created.count, 0)
+            return
+        }
         compare(child(tool, "countInput").value, data.shown)
         compare(child(tool, "minusButton").enabled, data.minus)
         compare(child(tool, "plusButton").enabled, data.plus)
+        compare(tool.inputMessage, "")
         ok(tool)
         compare(created.count, 1)
         compare(created.signalArguments[0][4], data.sent)
@@ -131,16 +143,20 @@ TestCase {
         compare(created.signalArguments[0][4], 500)
     }
 
-    function test_editKeepsALargerCountFromTheChangelog() {
+    // A count above the limit read from a changelog is held to it as a typed
+    // one is: shown as 500 when the controller shows the window, sent as 500.
+    function test_editHoldsALargerCountFromTheChangelogToTheLimit() {
         const tool = makeTool()
         tool.isEdit = true
         tool.intValue = 600
         tool.value = "600"
-        child(tool, "countInput").editingFinished()
+        tool.checkInput() // as the controller does before it shows the window
+        compare(child(tool, "countInput").value, "500")
+        verify(!child(tool, "plusButton").enabled)
         ok(tool)
         compare(created.count, 0)
         compare(changed.count, 1)
-        compare(changed.signalArguments[0][4], 600)
+        compare(changed.signalArguments[0][4], 500)
     }
 
     function test_editedLargerCountIsHeldToTheLimit() {

@@ -200,6 +200,10 @@ Item {
                 { tag: "typed path", selected: "file:///home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
                 { tag: "typed path, encoded", selected: "file:///home/ada/%2Ftmp%2FMine.pdf", expected: "file:///tmp/Mine.pdf" },
                 { tag: "typed path, no scheme", selected: "/home/ada//tmp/Mine.pdf", expected: "file:///tmp/Mine.pdf" },
+                { tag: "typed name, no extension", selected: "file:///home/ada/Mine", expected: "file:///home/ada/Mine.pdf" },
+                { tag: "typed path, no extension", selected: "file:///home/ada//tmp/Mine", expected: "file:///tmp/Mine.pdf" },
+                { tag: "other extension", selected: "file:///home/ada/Mine.txt", expected: "file:///home/ada/Mine.txt.pdf" },
+                { tag: "capital extension", selected: "file:///home/ada/Mine.PDF", expected: "file:///home/ada/Mine.PDF" },
             ]
         }
 

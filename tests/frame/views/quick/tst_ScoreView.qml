@@ -45,21 +45,33 @@ Item {
             return findChild(view, name)
         }
 
-        function test_noListSaysNoScore() {
+        // Without pages the label says there is no score, and the message says
+        // why in the page area; with pages the message is gone.
+        function test_withoutPagesItSaysWhy() {
             const view = makeView()
-            compare(findChild(view, "pageLabel").text, "No Score")
+            const label = findChild(view, "pageLabel")
+            const message = findChild(view, "scoreMessage")
+            compare(label.text, "No Score")
             view.imageListModel = []
-            compare(findChild(view, "pageLabel").text, "Page 1 of 0")
+            compare(label.text, "No Score")
+            verify(!message.visible)
+            view.message = "This show has no score pages."
+            verify(message.visible)
+            compare(message.text, "This show has no score pages.")
+            view.imageListModel = pages
+            compare(label.text, "Page 1 of 5")
+            verify(!message.visible)
         }
 
+        // Without pages there is no page to ask for.
         function test_buttonsWithAnEmptyList() {
             const view = makeView()
             view.imageListModel = []
+            verify(!button(view, "nextButton").enabled)
+            verify(!button(view, "previousButton").enabled)
             mouseClick(button(view, "nextButton"))
             mouseClick(button(view, "previousButton"))
-            compare(pageSpy.count, 2)
-            compare(pageSpy.signalArguments[0][0], 0)
-            compare(pageSpy.signalArguments[1][0], 1)
+            compare(pageSpy.count, 0)
         }
 
         function test_buttonsAskAndDoNotMove_data() {

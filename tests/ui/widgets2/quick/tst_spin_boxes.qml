@@ -57,14 +57,22 @@ Item {
             root.forceActiveFocus()
         }
 
+        // A whole number is taken, held to the limits; other text gives the
+        // number back and the box says why.
         function test_typedValuesAreValidatedAndClamped_data() {
+            const advice = "Enter a number from 0 to 99."
             return [
-                { tag: "in range", typed: "42", shown: "42", number: 42, minus: true, plus: true },
-                { tag: "above to", typed: "150", shown: "99", number: 99, minus: true, plus: false },
-                { tag: "below from", typed: "-4", shown: "0", number: 0, minus: false, plus: true },
-                { tag: "not a number", typed: "abc", shown: "5", number: 5, minus: true, plus: true },
-                { tag: "number then text", typed: " 17bars", shown: "17", number: 17, minus: true, plus: true },
-                { tag: "sign without digits", typed: "-", shown: "5", number: 5, minus: true, plus: true },
+                { tag: "in range", typed: "42", shown: "42", number: 42, minus: true, plus: true, message: "" },
+                { tag: "above to", typed: "150", shown: "99", number: 99, minus: true, plus: false, message: "" },
+                { tag: "below from", typed: "-4", shown: "0", number: 0, minus: false, plus: true, message: "" },
+                { tag: "not a number", typed: "abc", shown: "5", number: 5, minus: true, plus: true,
+                  message: "\"abc\" is not a whole number. " + advice },
+                { tag: "number then text", typed: " 17bars", shown: "5", number: 5, minus: true, plus: true,
+                  message: "\"17bars\" is not a whole number. " + advice },
+                { tag: "fraction", typed: "2.5", shown: "5", number: 5, minus: true, plus: true,
+                  message: "\"2.5\" is not a whole number. " + advice },
+                { tag: "sign without digits", typed: "-", shown: "5", number: 5, minus: true, plus: true,
+                  message: "\"-\" is not a whole number. " + advice },
             ]
         }
 
@@ -74,6 +82,9 @@ Item {
             compare(spin.intValue, data.number)
             compare(minus(spin).enabled, data.minus)
             compare(plus(spin).enabled, data.plus)
+            const message = findChild(spin, "inputMessage")
+            compare(message.text, data.message)
+            compare(message.visible, data.message !== "")
         }
 
         function test_intValueFromCodeIsClamped() {
@@ -103,7 +114,13 @@ Item {
             compare(infiniteSpin.value, "1")
             compare(infiniteSpin.intValue, 1)
 
+            // Other text gives the number back; "Infinite" typed is taken.
             typeInto(infiniteSpin, "xyz")
+            compare(infiniteSpin.value, "1")
+            compare(infiniteSpin.intValue, 1)
+            compare(findChild(infiniteSpin, "inputMessage").text,
+                    "\"xyz\" is not a whole number. Enter a number from 1 to 8, or Infinite.")
+            typeInto(infiniteSpin, "Infinite")
             compare(infiniteSpin.value, "Infinite")
             compare(infiniteSpin.intValue, 0)
 

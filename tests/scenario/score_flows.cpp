@@ -1,0 +1,204 @@
+// The Score tab: the demo show's pages and their turning, and what the tab and
+// the message windows say of a show without pages and of packages that are
+// hostile or damaged (a compressed bomb, a page too large, links named like
+// pages, a picture too large to show).
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "DialogController.h"
+#include "MusicalMainController.h"
+#include "ScoreTarFixture.h"
+#include "ScoreViewController.h"
+
+#include <kit/Path.h>
+#include <mivo_security/ScorePackage.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+using scenario::Rig;
+namespace fs = std::filesystem;
+using namespace score_fixture;
+
+namespace {
+
+const char* const kDemoPackage = "LanternStreet.score";
+// The title of the message window about the score.
+const QString kScoreTitle = QStringLiteral("Score");
+
+// A copy of the demo show whose score package holds `tar` (as the show's maker
+// would encipher it); without a tar, the copy has no package at all.
+scenario::RigOptions DemoShowWithPackage(const QTemporaryDir& where, const std::string* tar)
+{
+    const fs::path show = fs::path(where.path().toStdString()) / "show";
+    fs::copy(qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString(), show, fs::copy_options::recursive);
+    fs::remove(show / kDemoPackage);
+    if (tar != nullptr) {
+        mivo_sec::WriteScorePackage((show / kDemoPackage).string(), Bytes(PlainContent(*tar)),
+            mivo_sec::ReadKeyFile((show / mivo_sec::kKeyFileName).string()));
+    }
+    scenario::RigOptions options;
+    options.show = show;
+    return options;
+}
+
+QObject* ScoreView(Rig& rig)
+{
+    return rig.Window()->property("scoreControl").value<QObject*>();
+}
+
+// Brings the Score tab to the front as a click on it does.
+bool OpenScoreTab(Rig& rig)
+{
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
+        return false;
+    }
+    QQuickItem* tab = rig.Find(QStringLiteral("scoreTab"));
+    if (tab == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, tab->mapToScene(QPointF(tab->width() / 2, 10)).toPoint());
+    return QTest::qWaitFor([&] { return ScoreView(rig)->property("visible").toBool(); });
+}
+
+// The text of the score view's visible item of that name; empty when none is shown.
+QString ShownText(Rig& rig, const QString& objectName)
+{
+    for (QQuickItem* item : ScoreView(rig)->findChildren<QQuickItem*>(objectName)) {
+        if (item->isVisible()) {
+            return item->property("text").toString();
+        }
+    }
+    return {};
+}
+
+// The view has its pages, or has none to show.
+bool ScoreRead(Rig& rig)
+{
+    const QVariant pages = ScoreView(rig)->property("imageListModel");
+    return pages.isValid() && !pages.isNull();
+}
+
+bool PressNext(Rig& rig)
+{
+    if (!rig.Press(ScoreView(rig), QStringLiteral("nextButton"))) {
+        return false;
+    }
+    rig.Settle();
+    return true;
+}
+
+QObject* ShownMessage(Rig& rig)
+{
+    mivo::qt::DialogController* dialog = rig.Controller().GetDialogController();
+    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
+}
+
+} // namespace
+
+// The demo show's pages are read while the window goes on, and Next turns to
+// the next page.
+SCENARIO_FLOW(theDemoShowsScorePagesTurnWithNext)
+{
+    Rig rig;
+    QVERIFY(OpenScoreTab(rig));
+    QTRY_VERIFY(ScoreRead(rig));
+    const qsizetype pages = rig.Controller().GetScoreViewController()->GetImageUrls().size();
+    QVERIFY(pages >= 3);
+    QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 1 of %1").arg(pages));
+    QCOMPARE(ShownText(rig, QStringLiteral("scoreMessage")), QString());
+    QVERIFY(PressNext(rig));
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of %1").arg(pages));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
+}
+
+// A package the reader refuses (10 GiB of zeros in 120 KB before its one page;
+// a page claiming more than the page bound) is said in a message window, and
+// the Score tab says the score could not be read.
+SCENARIO_FLOW(aRefusedScorePackageIsSaidInAWindowAndInTheTab)
+{
+    struct Case {
+        const char* what;
+        std::string tar;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "bomb", ZerosThenEntries(std::uint64_t { 10 } << 30, { File("1.png", Png(60, 80)) }),
+            "The score package unpacks to more than 512 MiB." },
+        { "page too large", Header("1.png", std::uint64_t { 17 } << 20) + std::string(1024, '\0'),
+            "of the score package is larger than 16 MiB." },
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir where;
+        Rig rig(DemoShowWithPackage(where, &c.tar));
+        QTRY_VERIFY_WITH_TIMEOUT(ShownMessage(rig) != nullptr, 30000);
+        QCOMPARE(ShownMessage(rig)->property("title").toString(), kScoreTitle);
+        const QString text = ShownMessage(rig)->property("text").toString();
+        QVERIFY2(text.contains(QString::fromUtf8(c.reason)), qPrintable(text));
+        QVERIFY(rig.Press(ShownMessage(rig), QStringLiteral("okayButton")));
+        QTRY_VERIFY(ShownMessage(rig) == nullptr);
+        QVERIFY2(OpenScoreTab(rig), c.what);
+        QCOMPARE(
+            ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("The score could not be read."));
+        QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("No Score"));
+        QQuickItem* next = rig.Find(ScoreView(rig), QStringLiteral("nextButton"));
+        QVERIFY(next != nullptr);
+        QVERIFY(!next->isEnabled());
+    }
+}
+
+// A show without a score package says so in the tab, and nowhere else.
+SCENARIO_FLOW(aShowWithoutScorePagesSaysSo)
+{
+    QTemporaryDir where;
+    Rig rig(DemoShowWithPackage(where, nullptr));
+    QVERIFY(OpenScoreTab(rig));
+    QTRY_VERIFY(ScoreRead(rig));
+    QCOMPARE(ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("This show has no score pages."));
+    QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("No Score"));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
+}
+
+// Links and folders named like pages carry no picture: they are no pages,
+// rather than blank ones.
+SCENARIO_FLOW(linksNamedLikePagesAreNoBlankPages)
+{
+    QTemporaryDir where;
+    const std::string tar = Tar({ File("1.png", Png(60, 80)), Symlink("2.png", "1.png"),
+        Hardlink("3.png", "1.png"), Folder("4.png"), File("5.png", Png(60, 80)) });
+    Rig rig(DemoShowWithPackage(where, &tar));
+    QVERIFY(OpenScoreTab(rig));
+    QTRY_VERIFY(ScoreRead(rig));
+    QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 1 of 2"));
+    QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
+}
+
+// A page whose picture is too large to show (100000 x 100000) says so on the
+// page, where it is turned to as well as where it is the first.
+SCENARIO_FLOW(aPageThatCannotBeShownSaysSoOnThePage)
+{
+    QTemporaryDir where;
+    const std::string tar = Tar({ File("1.png", Png(100000, 100000)), File("2.png", Png(60, 80)),
+        File("3.png", Png(100000, 100000)) });
+    Rig rig(DemoShowWithPackage(where, &tar));
+    QVERIFY(OpenScoreTab(rig));
+    QTRY_VERIFY(ScoreRead(rig));
+    const QString notShown = QStringLiteral("This page cannot be shown.");
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageNotShown")), notShown);
+
+    QVERIFY(PressNext(rig));
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of 3"));
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageNotShown")), QString());
+
+    QVERIFY(PressNext(rig));
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 3 of 3"));
+    QTRY_COMPARE(ShownText(rig, QStringLiteral("pageNotShown")), notShown);
+}
