@@ -176,8 +176,14 @@ void Rig::Start_()
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
-    created
-        = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
+    created.clear();
+    QObject::connect(controller.get(), &mivo::qt::MusicalMainController::controllerCreated, controller.get(),
+        [this](const QString& name, QObject* announced) {
+            auto* window = qobject_cast<mivo::qt::QmlController*>(announced);
+            created.push_back(
+                { name, announced, window == nullptr ? nullptr : window->GetQmlObject(), {}, {} });
+            Messages_();
+        });
     // The song is in once its mixer page is.
     QDeadlineTimer limit(20000);
     while (controller->GetMixerController() == nullptr && !limit.hasExpired()) {
@@ -188,7 +194,7 @@ void Rig::Start_()
 
 void Rig::Quit_()
 {
-    created.reset();
+    created.clear();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine.reset();
@@ -573,55 +579,60 @@ QString Rig::ReportSongsText() const
     return document.toPlainText();
 }
 
-namespace {
-
-// A property of every message window announced under `created`, oldest first.
-QStringList MessageWindowProperty(const QSignalSpy& created, const char* property)
+const std::vector<Rig::Announced>& Rig::Messages_() const
 {
-    QStringList values;
-    for (const QList<QVariant>& arguments : created) {
-        if (arguments.at(0).toString() != QLatin1String("Dialog")) {
-            continue;
+    for (Announced& entry : created) {
+        if (entry.name == QLatin1String("Dialog") && !entry.view.isNull()) {
+            entry.title = entry.view->property("title").toString();
+            entry.text = entry.view->property("text").toString();
         }
-        auto* dialog = qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>());
-        QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
-        values.append(view == nullptr ? QString() : view->property(property).toString());
     }
-    return values;
+    return created;
 }
-
-} // namespace
 
 QStringList Rig::MessageTitles() const
 {
-    return MessageWindowProperty(*created, "title");
+    QStringList titles;
+    for (const Announced& entry : Messages_()) {
+        if (entry.name == QLatin1String("Dialog")) {
+            titles.append(entry.title);
+        }
+    }
+    return titles;
 }
 
 QStringList Rig::MessageTexts() const
 {
-    return MessageWindowProperty(*created, "text");
+    QStringList texts;
+    for (const Announced& entry : Messages_()) {
+        if (entry.name == QLatin1String("Dialog")) {
+            texts.append(entry.text);
+        }
+    }
+    return texts;
 }
 
 QString Rig::MessageText(const QString& title) const
 {
     // Those opened since the rig was made, then the one on screen (it may have
     // opened while the show loaded, before the rig listened).
-    QList<QObject*> views;
-    for (const QList<QVariant>& arguments : *created) {
-        auto* dialog = arguments.at(0).toString() == QLatin1String("Dialog")
-            ? qobject_cast<mivo::qt::QmlController*>(arguments.at(1).value<QObject*>())
-            : nullptr;
-        views.append(dialog == nullptr ? nullptr : dialog->GetQmlObject());
+    QList<QPair<QString, QString>> shown;
+    for (const Announced& entry : Messages_()) {
+        if (entry.name == QLatin1String("Dialog")) {
+            shown.append({ entry.title, entry.text });
+        }
     }
     if (controller->GetDialogController() != nullptr) {
-        views.append(controller->GetDialogController()->GetQmlObject());
+        if (QObject* view = controller->GetDialogController()->GetQmlObject()) {
+            shown.append({ view->property("title").toString(), view->property("text").toString() });
+        }
     }
     QString text;
-    for (QObject* view : views) {
-        if (view != nullptr && view->property("title").toString() == title) {
+    for (const auto& [shownTitle, shownText] : shown) {
+        if (shownTitle == title) {
             // The message window shows its text as styled text.
             QTextDocument document;
-            document.setHtml(view->property("text").toString());
+            document.setHtml(shownText);
             text = document.toPlainText();
         }
     }
@@ -668,9 +679,9 @@ unsigned Rig::TickOf(const QString& bar, int beat) const
 
 QObject* Rig::Created(const QString& name) const
 {
-    for (auto it = created->crbegin(); it != created->crend(); ++it) {
-        if (it->at(0).toString() == name) {
-            return it->at(1).value<QObject*>();
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (it->name == name) {
+            return it->controller.data();
         }
     }
     return nullptr;

@@ -70,7 +70,6 @@ struct SongInfo;
 
 class QAbstractItemModel;
 class QQmlApplicationEngine;
-class QSignalSpy;
 class QTemporaryDir;
 
 namespace main_window_test {
@@ -261,7 +260,20 @@ private:
     std::unique_ptr<main_window_test::RecordingProduct> product;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<mivo::qt::MusicalMainController> controller;
-    std::unique_ptr<QSignalSpy> created;
+    // A controller the window announced (controllerCreated). A message window
+    // goes when the next one comes: its words are kept as they were last seen.
+    struct Announced {
+        QString name;
+        QPointer<QObject> controller;
+        QPointer<QObject> view;
+        QString title;
+        QString text;
+    };
+    // Oldest first; a gone controller stays listed with a null pointer. Mutable:
+    // reading the messages refreshes the words kept.
+    mutable std::vector<Announced> created;
+    // The words of announced message windows, refreshed from those still shown.
+    const std::vector<Announced>& Messages_() const;
 };
 
 } // namespace scenario
