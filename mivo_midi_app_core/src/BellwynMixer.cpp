@@ -245,6 +245,7 @@ void BellwynMixer::SetAudibleTrackValue_(unsigned short trackId, std::uint8_t va
         std::lock_guard lock(mutex_);
         BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
         (settings.*store)(value);
+        MarkChanged_();
         silent = settings.GetIsMutedByMuteOrSolo();
     }
     if (!silent) {
@@ -276,6 +277,7 @@ void BellwynMixer::SetTrackMuteFlag_(
         std::lock_guard lock(mutex_);
         BellwynTrackSettings& settings = GetActiveSongMixer().GetTrackSettings(trackId);
         (settings.*store)(muted);
+        MarkChanged_();
         copy = settings;
     }
     SendTrackDataToPlayer_(copy);
@@ -295,6 +297,7 @@ void BellwynMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
 {
     std::lock_guard lock(mutex_);
     GetActiveSongMixer().GetTrackSettings(trackId).SetIsSoloed(soloed);
+    MarkChanged_();
 }
 
 void BellwynMixer::SetVocalTracksAreMuted(bool muted)
@@ -302,6 +305,7 @@ void BellwynMixer::SetVocalTracksAreMuted(bool muted)
     {
         std::lock_guard lock(mutex_);
         GetActiveSongMixer().SetVocalTracksAreMuted(muted);
+        MarkChanged_();
     }
     SendMixerDataToPlayer_();
 }
@@ -311,6 +315,7 @@ void BellwynMixer::ToggleVocalTracksAreMuted()
     {
         std::lock_guard lock(mutex_);
         GetActiveSongMixer().ToggleVocalTracksAreMuted();
+        MarkChanged_();
     }
     SendMixerDataToPlayer_();
 }
@@ -320,6 +325,7 @@ void BellwynMixer::ResetToDefaultSettings()
     {
         std::lock_guard lock(mutex_);
         GetActiveSongMixer().ResetToDefaultSettings();
+        MarkChanged_();
     }
     SendMixerDataToPlayer_();
 }

@@ -92,11 +92,13 @@ void Mixer::LoadFromFile()
     if (!in.is_open()) {
         throw MixerIoError(kUnableToRead);
     }
+    std::lock_guard lock(mutex_);
     try {
         LoadFromStream(in);
     } catch (const std::ios_base::failure&) {
         throw MixerIoError(kReadFailed);
     }
+    changesInFile_ = changes_;
 }
 
 void Mixer::SaveToFile()
@@ -104,16 +106,34 @@ void Mixer::SaveToFile()
     if (showFolder_.empty()) {
         throw MixerIoError(kUnableToWrite);
     }
+    std::lock_guard<std::mutex> saving(saveMutex_);
     // The whole file is built in memory first, so a text too long for the
     // format fails before anything on disk is touched.
     std::ostringstream buffer(std::ios::out | std::ios::binary);
-    try {
-        WriteToStream(buffer);
-    } catch (const std::ios_base::failure&) {
-        throw MixerIoError(kWriteFailed);
+    std::uint64_t written = 0;
+    {
+        std::lock_guard lock(mutex_);
+        written = changes_;
+        try {
+            WriteToStream(buffer);
+        } catch (const std::ios_base::failure&) {
+            throw MixerIoError(kWriteFailed);
+        }
     }
-    std::lock_guard<std::mutex> lock(saveMutex_);
     ReplaceFile(GetMixerFileName(), buffer.str());
+    std::lock_guard lock(mutex_);
+    changesInFile_ = written;
+}
+
+bool Mixer::HasUnsavedChanges() const
+{
+    std::lock_guard lock(mutex_);
+    return changes_ != changesInFile_;
+}
+
+void Mixer::MarkChanged_()
+{
+    ++changes_;
 }
 
 bool Mixer::LoadFromFileOrSetAside_()

@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QVariant>
+#include <QWindow>
 
 #include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/Directories.h>
@@ -14,11 +15,13 @@
 #include <iostream>
 
 #include "DialogController.h"
+#include "DialogTypeText.h"
 #include "InputDialogController.h"
 #include "InstalledShow.h"
 #include "MusicalMainController.h"
 #include "PlayerFactory.h"
 #include "ShowDownloaderController.h"
+#include "ShowFolderLock.h"
 #include "UnsavedChangesPrompt.h"
 
 namespace mivo::qt {
@@ -45,12 +48,19 @@ Launcher::Launcher(
     ShowPackageInfo package;
     try {
         package = mivo::InstalledShow::Locate(dataFolder);
+        // Claimed before anything of the show is touched; released for the main
+        // window, which claims it itself.
+        showLock = std::make_unique<mivo::ShowFolderLock>(
+            package.showFolder, QString::fromStdString(package.showName), this->factory->displayName);
         if (package.webServiceBase.empty()) {
             std::cerr << "The show names no web service: its files are not checked.\n";
         } else {
             plan = VerifyShowFiles(
                 ShowAccount::FromPackage(package), package.showFolder, this->factory->productId);
         }
+    } catch (const mivo::ShowOpenElsewhereError& e) {
+        ShowOpenElsewhere(e);
+        return;
     } catch (const std::exception& e) {
         std::cerr << "The show files were not checked: " << e.what() << '\n';
         plan.clear();
@@ -72,6 +82,8 @@ Launcher::Launcher(
 
     try {
         OpenMainWindow();
+    } catch (const mivo::ShowOpenElsewhereError& e) {
+        ShowOpenElsewhere(e);
     } catch (const CL::ChangeLogVersionError& e) {
         mainController.reset();
         ShowMessageDialog(std::string("Loading show edits failed with the following error: ") + e.what()
@@ -178,6 +190,8 @@ void Launcher::LaunchCvMainController()
     }
     try {
         OpenMainWindow();
+    } catch (const mivo::ShowOpenElsewhereError& e) {
+        ShowOpenElsewhere(e);
     } catch (const std::exception& e) {
         ReportFailure(e);
     }
@@ -253,11 +267,28 @@ void Launcher::OpenMainWindow()
         showDownloader.release()->deleteLater();
     }
     mainController.reset();
+    showLock.reset();
     mainController = std::make_unique<MusicalMainController>(engine, factory.get());
     connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
     connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
     if (!updateSummary.isEmpty()) {
         mainController->ShowDialog(updateSummary.toStdString(), "Files Were Updated", 2);
+    }
+}
+
+void Launcher::ShowOpenElsewhere(const mivo::ShowOpenElsewhereError& e)
+{
+    mainController.reset();
+    messageDialog.reset();
+    messageDialog = std::make_unique<DialogController>(
+        e.what(), mivo::ShowOpenElsewhereError::kTitle, kDialogInformation, nullptr, engine);
+    // Nothing else of this copy is open: it ends once the message is read.
+    if (auto* window = qobject_cast<QWindow*>(messageDialog->GetQmlObject())) {
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                CloseApp();
+            }
+        });
     }
 }
 

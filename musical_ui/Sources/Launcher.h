@@ -15,7 +15,9 @@ class QQmlApplicationEngine;
 
 namespace mivo {
 class PlayerFactory;
-}
+class ShowFolderLock;
+class ShowOpenElsewhereError;
+} // namespace mivo
 
 namespace mivo::qt {
 
@@ -28,6 +30,10 @@ class ShowDownloaderController;
 // data folder exists, checks the installed show's files against the web service
 // and downloads what is missing or outdated before the main window opens, and on
 // closing asks about unsaved edits before it ends the event loop.
+//
+// A show that another copy of the program has open is left alone: this copy
+// says so in a message, downloads nothing, opens no main window on it and ends
+// once the message is closed.
 //
 // Its slots are entered from the event loop and from QML: an exception never
 // leaves them. It goes to the failure handler (the error log and a dialog).
@@ -82,6 +88,8 @@ public slots:
 private:
     void OpenMainWindow();
     void ReportFailure(const std::exception& e);
+    // The message of a show open in another copy; the program ends when it closes.
+    void ShowOpenElsewhere(const mivo::ShowOpenElsewhereError& e);
 
     // Destroyed in reverse order: the product description goes after the main
     // window controller, which keeps a plain pointer to it.
@@ -92,6 +100,9 @@ private:
     std::unique_ptr<DialogController> messageDialog;
     QString updateSummary;
     std::unique_ptr<MusicalMainController> mainController;
+    // The show's claim while the launcher works on it alone (the download); the
+    // main window makes its own.
+    std::unique_ptr<mivo::ShowFolderLock> showLock;
     std::unique_ptr<ShowDownloaderController> showDownloader;
     FailureHandler failureHandler;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -339,6 +340,49 @@ TEST_F(MixerFileTest, SaveThatCannotCompleteLeavesTheOldFileReadable)
     EXPECT_EQ(ReadFile(), saved);
     EXPECT_NO_THROW(mixer.LoadFromFile());
     std::filesystem::remove(FilePath("mixersettings.tmp"));
+}
+
+// Whether a save is due: after a change, and until a save of it succeeds.
+TEST_F(MixerFileTest, ChangesAreDueUntilASaveOfThemSucceeds)
+{
+    CreateAndDestroy(PianoShow());
+    ActiveSongNumber active("1");
+    BellwynMixer mixer(active, PianoShow(), Player());
+    EXPECT_FALSE(mixer.HasUnsavedChanges()) << "loaded as the file has it";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "volume", [&] { mixer.SetTrackVolume(3, 1); } },
+        { "pan", [&] { mixer.SetTrackPan(3, 2); } },
+        { "program", [&] { mixer.SetTrackProgramId(3, 3); } },
+        { "mute", [&] { mixer.SetTrackIsMuted(3, true); } },
+        { "solo", [&] { mixer.SetTrackIsSoloed(3, true); } },
+        { "muted by a solo", [&] { mixer.SetTrackIsMutedByOtherSolo(3, true); } },
+        { "vocal switch", [&] { mixer.SetVocalTracksAreMuted(false); } },
+        { "vocal toggle", [&] { mixer.ToggleVocalTracksAreMuted(); } },
+        { "reset", [&] { mixer.ResetToDefaultSettings(); } },
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_TRUE(mixer.HasUnsavedChanges()) << change.what;
+        mixer.SaveToFile();
+        EXPECT_FALSE(mixer.HasUnsavedChanges()) << change.what;
+    }
+
+    // A save that fails leaves the change due.
+    mixer.SetTrackVolume(3, 7);
+    std::filesystem::create_directory(FilePath("mixersettings.tmp"));
+    EXPECT_THROW(mixer.SaveToFile(), MixerIoError);
+    EXPECT_TRUE(mixer.HasUnsavedChanges());
+    std::filesystem::remove(FilePath("mixersettings.tmp"));
+    mixer.SaveToFile();
+    EXPECT_FALSE(mixer.HasUnsavedChanges());
+    ActiveSongNumber again("1");
+    BellwynMixer reread(again, PianoShow(), Player());
+    EXPECT_EQ(reread.GetTrackVolume(3), 7);
 }
 
 // Writes part of a file, then its stream fails.

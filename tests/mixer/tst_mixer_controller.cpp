@@ -3,6 +3,7 @@
 #include <InterfaceTestShow.h>
 
 #include "AppSettings.h"
+#include "MixerController.h"
 #include "MixerModel.h"
 #include "MixerTracksModel.h"
 #include "StringValueListModel.h"
@@ -13,6 +14,7 @@
 #include <mivo_midi/RecorderSink.h>
 #include <mivo_player_core/mivo_audio/VolumeType.h>
 
+#include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -314,6 +317,24 @@ private slots:
         QVERIFY(qFuzzyCompare(reread->GetClickVolumeLinear(), stored));
     }
 
+    // A settings file that cannot be written: the click still changes, and the
+    // user hears that it was not kept.
+    void aClickVolumeThatCannotBeSavedIsReported()
+    {
+        const QString path = settingsDir->filePath("general_settings.mivo");
+        QVERIFY(QDir().mkdir(path));
+        auto settings
+            = std::make_shared<mivo::AppSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        Start(mixer_page_test::WriteShow(*folder, "click", { { 1, "Piano" } }), settings);
+        QSignalSpy errors(controller.get(), &MixerControllerBW::error);
+        emit view->clickVolumeSet(-15.0);
+        QCOMPARE(ClickVolumeOf(*player), 53);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(QString::fromStdString(errors[0][1].value<std::string>()),
+            QStringLiteral("Click Volume Not Saved"));
+        QVERIFY(QString::fromStdString(errors[0][0].value<std::string>()).contains(path));
+    }
+
     void storedClickVolumeIsApplied_data()
     {
         QTest::addColumn<double>("linear");
@@ -473,6 +494,78 @@ private slots:
         QCOMPARE(QString::fromStdString(errors[0][1].value<std::string>()), title);
         QVERIFY(!bellwyn().GetTrackIsMuted(0));
         QVERIFY(!bellwyn().GetTrackIsSoloed(0));
+    }
+
+    // An error met while nothing listens yet (a controller being made) waits
+    // for the first listener, and is told once.
+    void anErrorMetBeforeAnyoneListensReachesTheFirstListener()
+    {
+        class FailingAsMade : public mivo::qt::MixerController {
+        public:
+            explicit FailingAsMade(QObject* view)
+                : MixerController(view, nullptr)
+            {
+                ReportError_("The mixer page could not be filled.", "Mixer Error");
+            }
+        } failing(view.get());
+        QCoreApplication::processEvents();
+        QSignalSpy errors(&failing, &mivo::qt::MixerController::error);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(QString::fromStdString(errors[0][0].value<std::string>()),
+            QStringLiteral("The mixer page could not be filled."));
+        QCOMPARE(QString::fromStdString(errors[0][1].value<std::string>()), QStringLiteral("Mixer Error"));
+        QSignalSpy later(&failing, &mivo::qt::MixerController::error);
+        QCoreApplication::processEvents();
+        QCOMPARE(later.count(), 0);
+        QCOMPARE(errors.count(), 1);
+    }
+
+    // A change reaches the show's settings file about a second later, the
+    // changes made meanwhile with it; a song's new page saves what the page
+    // before it left unsaved.
+    void changesAreWrittenToTheShowsFileShortlyAfter()
+    {
+        Start(mixer_page_test::WriteShow(*folder, "saved", { { 1, "Piano" }, { 2, "Bass" } }));
+        const std::filesystem::path file = bellwyn().GetMixerSettingsFile();
+        QVERIFY(!std::filesystem::exists(file));
+        controller->muteTrackRequested(1, true);
+        controller->volumeTrackRequested(2, 0.5);
+        QVERIFY(!std::filesystem::exists(file));
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(file), 5000);
+        QVERIFY(!bellwyn().GetMixerHasUnsavedChanges());
+
+        std::filesystem::remove(file);
+        controller->panTrackRequested(1, 1.0);
+        controller = std::make_unique<MixerControllerBW>(view.get(), nullptr, player, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(file), 5000);
+        QVERIFY(!bellwyn().GetMixerHasUnsavedChanges());
+    }
+
+    // A settings file that cannot be written is reported once, naming it, until
+    // a save succeeds again.
+    void aSettingsFileThatCannotBeWrittenIsReportedOnce()
+    {
+        Start(mixer_page_test::WriteShow(*folder, "blocked", { { 1, "Piano" } }));
+        const std::string file = bellwyn().GetMixerSettingsFile();
+        QVERIFY(std::filesystem::create_directory(file + ".tmp"));
+        QSignalSpy errors(controller.get(), &MixerControllerBW::error);
+        controller->muteTrackRequested(1, true);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(QString::fromStdString(errors[0][1].value<std::string>()),
+            QStringLiteral("Mixer Settings Not Saved"));
+        const QString text = QString::fromStdString(errors[0][0].value<std::string>());
+        QVERIFY2(text.contains(QString::fromStdString(file)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Unable to write to mixer settings file.")), qPrintable(text));
+
+        controller->muteTrackRequested(1, false);
+        QTest::qWait(1500);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(bellwyn().GetMixerHasUnsavedChanges());
+
+        std::filesystem::remove(file + ".tmp");
+        controller->muteTrackRequested(1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!bellwyn().GetMixerHasUnsavedChanges(), 5000);
+        QCOMPARE(errors.count(), 1);
     }
 
     void tempoScaleAndTransposition()

@@ -177,12 +177,18 @@ void Rig::Start_()
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
     created.clear();
+    // Read as each message comes: the window of an earlier one may be gone by
+    // the time a flow asks.
+    messages.clear();
     QObject::connect(controller.get(), &mivo::qt::MusicalMainController::controllerCreated, controller.get(),
         [this](const QString& name, QObject* announced) {
-            auto* window = qobject_cast<mivo::qt::QmlController*>(announced);
-            created.push_back(
-                { name, announced, window == nullptr ? nullptr : window->GetQmlObject(), {}, {} });
-            Messages_();
+            created.push_back({ name, announced });
+            auto* dialog = qobject_cast<mivo::qt::QmlController*>(announced);
+            QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+            if (name == QLatin1String("Dialog")) {
+                messages.emplace_back(view == nullptr ? QString() : view->property("title").toString(),
+                    view == nullptr ? QString() : view->property("text").toString());
+            }
         });
     // The song is in once its mixer page is.
     QDeadlineTimer limit(20000);
@@ -579,24 +585,11 @@ QString Rig::ReportSongsText() const
     return document.toPlainText();
 }
 
-const std::vector<Rig::Announced>& Rig::Messages_() const
-{
-    for (Announced& entry : created) {
-        if (entry.name == QLatin1String("Dialog") && !entry.view.isNull()) {
-            entry.title = entry.view->property("title").toString();
-            entry.text = entry.view->property("text").toString();
-        }
-    }
-    return created;
-}
-
 QStringList Rig::MessageTitles() const
 {
     QStringList titles;
-    for (const Announced& entry : Messages_()) {
-        if (entry.name == QLatin1String("Dialog")) {
-            titles.append(entry.title);
-        }
+    for (const auto& [title, text] : messages) {
+        titles.append(title);
     }
     return titles;
 }
@@ -604,10 +597,8 @@ QStringList Rig::MessageTitles() const
 QStringList Rig::MessageTexts() const
 {
     QStringList texts;
-    for (const Announced& entry : Messages_()) {
-        if (entry.name == QLatin1String("Dialog")) {
-            texts.append(entry.text);
-        }
+    for (const auto& [title, text] : messages) {
+        texts.append(text);
     }
     return texts;
 }
@@ -616,15 +607,10 @@ QString Rig::MessageText(const QString& title) const
 {
     // Those opened since the rig was made, then the one on screen (it may have
     // opened while the show loaded, before the rig listened).
-    QList<QPair<QString, QString>> shown;
-    for (const Announced& entry : Messages_()) {
-        if (entry.name == QLatin1String("Dialog")) {
-            shown.append({ entry.title, entry.text });
-        }
-    }
+    std::vector<std::pair<QString, QString>> shown = messages;
     if (controller->GetDialogController() != nullptr) {
         if (QObject* view = controller->GetDialogController()->GetQmlObject()) {
-            shown.append({ view->property("title").toString(), view->property("text").toString() });
+            shown.emplace_back(view->property("title").toString(), view->property("text").toString());
         }
     }
     QString text;

@@ -60,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Interface;
@@ -260,20 +261,15 @@ private:
     std::unique_ptr<main_window_test::RecordingProduct> product;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<mivo::qt::MusicalMainController> controller;
-    // A controller the window announced (controllerCreated). A message window
-    // goes when the next one comes: its words are kept as they were last seen.
+    // The controllers the window announced (controllerCreated), oldest first; a
+    // gone one stays listed with a null pointer.
     struct Announced {
         QString name;
         QPointer<QObject> controller;
-        QPointer<QObject> view;
-        QString title;
-        QString text;
     };
-    // Oldest first; a gone controller stays listed with a null pointer. Mutable:
-    // reading the messages refreshes the words kept.
-    mutable std::vector<Announced> created;
-    // The words of announced message windows, refreshed from those still shown.
-    const std::vector<Announced>& Messages_() const;
+    std::vector<Announced> created;
+    // Title and text of each message window, as it opened.
+    std::vector<std::pair<QString, QString>> messages;
 };
 
 } // namespace scenario

@@ -28,6 +28,9 @@ constexpr double kMaxMidiValue = 127.0;
 constexpr int kDrumTrackId = 9;
 // The click plays at full level unless the user chose otherwise.
 constexpr double kDefaultClickVolumeLinear = 1.0;
+// How long after a change its settings are written: drags and clicks in a row
+// make one write.
+constexpr int kSaveDelayMs = 1000;
 
 std::uint8_t MidiVolumeFromDb(double dB)
 {
@@ -70,9 +73,13 @@ MixerControllerBW::MixerControllerBW(QObject* mixerQmlObject, QQmlEngine* engine
     : MixerController(mixerQmlObject, engine)
     , player(std::dynamic_pointer_cast<BellwynInterface>(std::move(playerIn)))
 {
+    saveTimer.setSingleShot(true);
+    saveTimer.setInterval(kSaveDelayMs);
+    connect(&saveTimer, &QTimer::timeout, this, &MixerControllerBW::SaveSettings_);
     if (!player) {
         return;
     }
+    // Also picks up a change the page of the song before had not saved yet.
     Guarded_("Mixer Error", [&] {
         ApplySettingsAndConnect_(std::move(settingsIn));
         Rebuild_();
@@ -95,7 +102,46 @@ template <typename Operation> void MixerControllerBW::Guarded_(const char* title
         operation();
     } catch (const std::exception& e) {
         std::cerr << title << ": " << e.what() << std::endl;
-        emit error(e.what(), title);
+        ReportError_(e.what(), title);
+    }
+    ScheduleSave_();
+}
+
+void MixerControllerBW::ScheduleSave_()
+{
+    try {
+        if (player && !saveTimer.isActive() && player->GetMixerHasUnsavedChanges()) {
+            saveTimer.start();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "Mixer settings: " << e.what() << std::endl;
+    }
+}
+
+void MixerControllerBW::SaveSettings_()
+{
+    std::string file;
+    try {
+        if (!player || !player->GetMixerHasUnsavedChanges()) {
+            return;
+        }
+        file = player->GetMixerSettingsFile();
+        player->SaveMixerSettings();
+        saveFailureShown = false;
+    } catch (const std::exception& e) {
+        std::cerr << "Mixer settings not saved: " << e.what() << std::endl;
+        if (saveFailureShown) {
+            return;
+        }
+        saveFailureShown = true;
+        std::string reason = e.what();
+        if (!reason.empty() && reason.back() != '.') {
+            reason += '.';
+        }
+        ReportError_("The mixer settings could not be saved in \"" + file + "\": " + reason
+                + " The changes still play in this session; each further mixer change tries to save them "
+                  "again.",
+            "Mixer Settings Not Saved");
     }
 }
 
@@ -268,7 +314,7 @@ void MixerControllerBW::panTrackRequested(int trackId, double value)
 void MixerControllerBW::muteSectionRequested_(int index, bool value)
 {
     if (!mixerModel || index < 0 || index >= mixerModel->rowCount()) {
-        emit error(
+        ReportError_(
             "A section mute request was issued for a section that does not exist.", "Error Muting Section");
         return;
     }
@@ -286,7 +332,7 @@ void MixerControllerBW::muteSectionRequested_(int index, bool value)
 void MixerControllerBW::soloSectionRequested_(int index, bool value)
 {
     if (!mixerModel || index < 0 || index >= mixerModel->rowCount()) {
-        emit error(
+        ReportError_(
             "A section solo request was issued for a section that does not exist.", "Error Soloing Section");
         return;
     }
@@ -362,7 +408,11 @@ void MixerControllerBW::onClickVolumeSet_(double valueDB)
     Guarded_("Mixer Error", [&] { player->SetClickVolume(MidiVolumeFromDb(dB)); });
     if (settings) {
         settings->SetClickVolumeLinear(LinearFromDb(dB));
-        settings->Save();
+        if (!settings->Save()) {
+            ReportError_("The click volume could not be saved in \"" + settings->GetFileName().toStdString()
+                    + "\". It still plays at this level in this session.",
+                "Click Volume Not Saved");
+        }
     }
 }
 

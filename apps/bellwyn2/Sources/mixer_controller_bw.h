@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -26,6 +27,10 @@ class MixerTrackItem;
 // changes into calls of the product's player, which keeps the settings per song
 // and sends them to the MIDI output. Also the click volume, kept in the per-user
 // settings, tempo scale, transposition and a reset of the song's mix.
+//
+// Changes reach the show's mixer settings file about a second after the first
+// of them (a kill or a crash after that loses none); a file that cannot be
+// written is reported through `error` once, until a save succeeds again.
 //
 // A player that is not the product's leaves the page empty. Values that are not
 // finite are ignored; a player failure is reported through `error` and changes
@@ -73,14 +78,21 @@ private:
     MixerTrackItem* CreateTrackItem_(int trackId, const QString& name);
     void SetTrackMuted_(int trackId, bool muted, bool updateSection);
     void SetTrackSoloed_(int trackId, bool soloed, bool updateSection);
-    // Runs a player operation; a failure becomes `error` with that title.
+    // Runs a player operation; a failure becomes `error` with that title. A
+    // change it made is then due to be saved.
     template <typename Operation> void Guarded_(const char* title, Operation&& operation);
+    // Starts the save countdown when a change is not in the file yet.
+    void ScheduleSave_();
+    void SaveSettings_();
 
     std::shared_ptr<BellwynInterface> player;
     std::unique_ptr<MixerModel, DeleteLater> mixerModel;
     std::shared_ptr<StringValueListModel> instrumentModel;
     std::shared_ptr<StringValueListModel> drumKitModel;
     std::shared_ptr<AppSettings> settings;
+    // Single shot: runs from the first unsaved change, later ones ride along.
+    QTimer saveTimer;
+    bool saveFailureShown = false;
 };
 
 } // namespace mivo::qt

@@ -22,7 +22,8 @@ class MidiPlayer;
 // Created for a loaded show, after its player: it loads the show folder's
 // settings file and keeps it when its songs and tracks still match the show,
 // otherwise it starts from the show's defaults. The file is written when the
-// mixer is destroyed, which must happen before the player goes.
+// mixer is destroyed, which must happen before the player goes, and whenever
+// its owner saves it (SaveToFile; HasUnsavedChanges says whether it is due).
 //
 // Every change that can be heard goes to the player at once, and every song
 // the player loads gets that song's stored mix. A track that is silent (muted

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -39,6 +40,9 @@ public:
     // MixerIoError, or std::length_error (before anything is written) for a
     // text too long for the file.
     void SaveToFile();
+    // A setting changed since the file was last read or written: a save now
+    // would change it.
+    bool HasUnsavedChanges() const;
 
     const std::string& GetShowFolder() const { return showFolder_; }
 
@@ -61,6 +65,9 @@ protected:
     // line "mixersettings: <text>" on standard error.
     static void ReportTrouble_(const std::string& text);
 
+    // A setting was stored (the caller holds the lock): see HasUnsavedChanges.
+    void MarkChanged_();
+
     // Bus callbacks are registered for this object and all removed together.
     void RegisterSongLoadedCallback_();
     void AddCallback_(std::string_view name, notify::CallbackDispatcher::Callback callback);
@@ -72,5 +79,10 @@ private:
     const std::string showFolder_;
     // Saves come from the GUI thread and from bus callbacks on player threads;
     // they share one temporary file name, so two at once must not interleave.
+    // Taken before the mixer's lock, so the later save writes the later state.
     std::mutex saveMutex_;
+    // Settings stored so far, and how many of them the file holds (under the
+    // mixer's lock).
+    std::uint64_t changes_ = 0;
+    std::uint64_t changesInFile_ = 0;
 };

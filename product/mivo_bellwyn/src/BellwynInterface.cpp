@@ -1,6 +1,7 @@
 #include <mivo_bellwyn/BellwynInterface.h>
 
 #include <kit/Exceptions.h>
+#include <kit/Path.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
 
 BellwynInterface::BellwynInterface(
@@ -178,4 +179,19 @@ void BellwynInterface::SetClickVolume(std::uint8_t volume)
 void BellwynInterface::ResetMixerToDefaultSettings()
 {
     Mixer().ResetToDefaultSettings();
+}
+
+bool BellwynInterface::GetMixerHasUnsavedChanges()
+{
+    return Mixer().HasUnsavedChanges();
+}
+
+void BellwynInterface::SaveMixerSettings()
+{
+    Mixer().SaveToFile();
+}
+
+std::string BellwynInterface::GetMixerSettingsFile()
+{
+    return kit::path::Join(Mixer().GetShowFolder(), BellwynMixer::kFileName);
 }

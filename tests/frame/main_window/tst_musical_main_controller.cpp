@@ -520,6 +520,37 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // What goes wrong on the mixer page is shown in the window, also what went
+    // wrong while the page was being made, before the window could listen.
+    void mixerErrorsAreShown()
+    {
+        class MixerFailingAsMade : public mivo::qt::MixerController {
+        public:
+            MixerFailingAsMade(QObject* view, QQmlEngine* engine)
+                : MixerController(view, engine)
+            {
+                ReportError_("The mixer page could not be filled.", "Mixer Error");
+            }
+        };
+        class ProductWithAFailingMixer : public RecordingProduct {
+        public:
+            std::unique_ptr<mivo::qt::MixerController> createMixerController(QObject* view,
+                QQmlEngine* engine, std::shared_ptr<Interface>, std::shared_ptr<mivo::AppSettings>) override
+            {
+                return std::make_unique<MixerFailingAsMade>(view, engine);
+            }
+        };
+        product = std::make_unique<ProductWithAFailingMixer>();
+        Make();
+        QTRY_COMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Mixer Error"));
+        QCOMPARE(controller->GetDialogController()->GetQmlObject()->property("text").toString(),
+            QStringLiteral("The mixer page could not be filled."));
+
+        emit controller->GetMixerController()->error(
+            "A section mute request was issued for a section that does not exist.", "Error Muting Section");
+        QCOMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Error Muting Section"));
+    }
+
     // The welcome is a window of its own: it opens only once the main window has
     // drawn its first frame, and a message that came first keeps its place.
     void welcomeOpensAfterTheFirstFrame_data()

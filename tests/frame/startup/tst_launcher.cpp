@@ -29,6 +29,7 @@
 #include "MusicalMainController.h"
 #include "NetworkingTestShow.h"
 #include "ShowDownloaderController.h"
+#include "ShowFolderLock.h"
 #include "WebServiceProcess.h"
 
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
@@ -164,6 +165,21 @@ private:
         return showJson;
     }
 
+    // `song` served as the demo show's first song, and the show installed with
+    // that song cut short, so that a start finds it outdated.
+    bool ServeWithAnOutdatedSong(
+        WebServiceProcess& service, const QByteArray& song, const QStringList& serviceArguments = {})
+    {
+        service.AddShowFile("lantern-street-demo", "1.mid", song);
+        if (!service.StartWithToken(networking_test::kToken, serviceArguments)) {
+            qWarning("%s", service.Output().constData());
+            return false;
+        }
+        service.AddShowFile("lantern-street-demo", "show.json", InstallDemoShow(service.BaseAddress()));
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        return WriteFile(ShowFolder() + QStringLiteral("/songs/1.mid"), song.left(song.size() / 2));
+    }
+
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 
@@ -279,6 +295,29 @@ private slots:
             LoopExitCodeAfter([main] { emit main->SaveCompleted(); }), closeAfterSave ? 0 : kStillRunning);
     }
 
+    // A show another copy of the program has open: this copy downloads nothing,
+    // opens no main window, says why and ends once that is read.
+    void aShowOpenInAnotherCopyIsLeftAlone()
+    {
+        WebServiceProcess service;
+        const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
+        QVERIFY(!song.isEmpty());
+        QVERIFY(ServeWithAnOutdatedSong(service, song));
+        const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
+        const mivo::ShowFolderLock otherCopy(
+            QFile::encodeName(ShowFolder()).toStdString(), QString(), QString());
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QVERIFY(launcher.GetShowDownloader() == nullptr);
+        QVERIFY(launcher.GetMainController() == nullptr);
+        QObject* message = VisibleWindowWithTitle(QStringLiteral("Show Already Open"));
+        QVERIFY(message != nullptr);
+        QVERIFY2(message->property("text").toString().contains(QStringLiteral("another window of Bell|wyn")),
+            qPrintable(message->property("text").toString()));
+        QCOMPARE(LoopExitCodeAfter([message] { QMetaObject::invokeMethod(message, "acceptAndClose"); }), 0);
+        QCOMPARE(ReadFile(localSong), song.left(song.size() / 2));
+    }
+
     // An unreachable service does not block the start either.
     void unreachableServiceOpensTheLocalShow()
     {
@@ -294,13 +333,8 @@ private slots:
         WebServiceProcess service;
         const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
         QVERIFY(!song.isEmpty());
-        service.AddShowFile("lantern-street-demo", "1.mid", song);
-        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
-        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
-        service.AddShowFile("lantern-street-demo", "show.json", showJson);
-        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        QVERIFY(ServeWithAnOutdatedSong(service, song));
         const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
-        QVERIFY(WriteFile(localSong, song.left(song.size() / 2)));
 
         Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
@@ -321,14 +355,8 @@ private slots:
         WebServiceProcess service;
         const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
         QVERIFY(song.size() > 64);
-        service.AddShowFile("lantern-street-demo", "1.mid", song);
-        QVERIFY2(service.StartWithToken(
-                     networking_test::kToken, { QStringLiteral("--stall-after"), QStringLiteral("64") }),
-            service.Output().constData());
-        const QByteArray showJson = InstallDemoShow(service.BaseAddress());
-        service.AddShowFile("lantern-street-demo", "show.json", showJson);
-        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
-        QVERIFY(WriteFile(ShowFolder() + QStringLiteral("/songs/1.mid"), song.left(song.size() / 2)));
+        QVERIFY(ServeWithAnOutdatedSong(
+            service, song, { QStringLiteral("--stall-after"), QStringLiteral("64") }));
         const int servicePort = QUrl(QString::fromStdString(service.BaseAddress())).port();
         QVERIFY(servicePort > 0);
 

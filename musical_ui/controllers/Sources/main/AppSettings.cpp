@@ -56,7 +56,12 @@ bool AppSettings::Save()
     // Written now rather than at some later idle moment, so a crash or a kill
     // right after a change does not lose it.
     settings->sync();
-    return true;
+    return settings->status() == QSettings::NoError;
+}
+
+QString AppSettings::GetFileName() const
+{
+    return settings->fileName();
 }
 
 double AppSettings::GetDefaultVolume() const

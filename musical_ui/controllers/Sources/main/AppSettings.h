@@ -23,8 +23,11 @@ public:
 
     // Reads the four values; a missing or unreadable value keeps its default.
     bool Load();
-    // Writes the four values and flushes them to the file.
+    // Writes the four values and flushes them to the file; false when the file
+    // could not be written.
     bool Save();
+    // The file the settings are kept in.
+    QString GetFileName() const;
 
     double GetDefaultVolume() const;
     void SetDefaultVolume(double volume);

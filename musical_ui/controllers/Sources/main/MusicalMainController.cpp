@@ -21,6 +21,7 @@
 #include "PlayerFactory.h"
 #include "ResponsiveMenuController.h"
 #include "ScoreViewController.h"
+#include "ShowFolderLock.h"
 #include "ShowManager.h"
 #include "SongListModel.h"
 #include "TimelineController.h"
@@ -266,6 +267,11 @@ void MusicalMainController::ReloadShow_()
     const std::string folderName = std::filesystem::path(showPackageInfo->showFolder).filename().string();
     showFolder = (std::filesystem::path(dataFolder) / folderName).string();
     showName = QString::fromStdString(showPackageInfo->showName);
+    // One copy of the program at a time works on a show.
+    if (!showFolderLock || showFolderLock->GetShowFolder() != showFolder) {
+        showFolderLock.reset();
+        showFolderLock = std::make_unique<mivo::ShowFolderLock>(showFolder, showName, factory->displayName);
+    }
     const QString holder = QString::fromStdString(showPackageInfo->accountHolder);
 
     SetWindowProperty_("exportFolder", ExportFolder());

@@ -48,6 +48,7 @@ namespace mivo {
 class AppSettings;
 class MivoPlayerOscCallback;
 class PlayerFactory;
+class ShowFolderLock;
 class ShowManager;
 namespace networking {
 struct ShowPackageInfo;
@@ -121,7 +122,8 @@ public:
     };
 
     // Shows the main window and loads the installed show. Failures of the show's
-    // player propagate.
+    // player propagate, and mivo::ShowOpenElsewhereError when another copy of the
+    // program has the show open (nothing of the show is then opened or written).
     MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory);
     ~MusicalMainController() override;
 
@@ -400,6 +402,8 @@ private:
 
     std::atomic<bool> signalsReady { false };
     mivo::PlayerFactory* factory = nullptr;
+    // Released after the player, whose mixer writes its settings as it goes.
+    std::unique_ptr<mivo::ShowFolderLock> showFolderLock;
     std::unique_ptr<DialogController> dialogController;
     std::shared_ptr<Interface> player;
     std::shared_ptr<mivo::ShowManager> showManager;

@@ -153,6 +153,10 @@ void MusicalMainController::OnSongLoaded_(const std::string& songNumber)
     // The old mixer goes first: it lets go of the view before the new one takes it.
     mixerController.reset();
     mixerController = factory->createMixerController(mixerView, GetEngine(), player, appSettings);
+    if (mixerController) {
+        // Also what went wrong while it was made, and a settings file it cannot write.
+        connect(mixerController.get(), &MixerController::error, this, &MusicalMainController::onError);
+    }
     emit controllerCreated(QStringLiteral("Mixer"), mixerController.get());
 }
 

@@ -53,6 +53,14 @@ public:
     // 0 (silent) to 127.
     void SetClickVolume(std::uint8_t volume);
     void ResetMixerToDefaultSettings();
+    // A mixer setting changed since the show's mixer settings file was last read
+    // or written.
+    bool GetMixerHasUnsavedChanges();
+    // Writes the mixer settings file now, as the end of the show does; throws
+    // MixerIoError (or std::length_error) when it cannot, leaving the file as it was.
+    void SaveMixerSettings();
+    // The show's mixer settings file.
+    std::string GetMixerSettingsFile();
 
     // The player's MIDI output (tests and tools read its recorder); throws
     // kit::RuntimeError after Shutdown.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+class QLockFile;
+
+namespace mivo {
+
+// One copy of the program at a time works on a show: two copies would each
+// save their own changelog versions and mixer settings over the other's.
+//
+// The claim is a lock file beside the show folder ("<folder>.lock" in the data
+// folder), so a copy that is refused writes nothing into the show. The lock of
+// a copy that has died (killed, crashed) is taken over: its process is gone, and
+// the system lock it held went with it.
+class ShowFolderLock {
+public:
+    // Claims the show folder for this process until destruction. Throws
+    // ShowOpenElsewhereError when another running copy holds it. Where no lock
+    // can be made at all (a data folder on read-only media) the show opens
+    // unclaimed, with a line on standard error: a show that only plays there
+    // must still open.
+    ShowFolderLock(
+        const std::filesystem::path& showFolder, const QString& showName, const QString& programName);
+    ~ShowFolderLock();
+    ShowFolderLock(const ShowFolderLock&) = delete;
+    ShowFolderLock& operator=(const ShowFolderLock&) = delete;
+
+    const std::filesystem::path& GetShowFolder() const { return showFolder; }
+    // The lock file of a show folder.
+    static std::filesystem::path LockFileOf(const std::filesystem::path& showFolder);
+
+private:
+    std::filesystem::path showFolder;
+    std::unique_ptr<QLockFile> lockFile;
+};
+
+// The show is open in another copy of the program; what() is the user's text.
+class ShowOpenElsewhereError : public std::runtime_error {
+public:
+    static constexpr const char* kTitle = "Show Already Open";
+
+    ShowOpenElsewhereError(const QString& showName, const QString& programName);
+};
+
+} // namespace mivo

@@ -1,0 +1,92 @@
+// The mixer's settings as a rehearsal leaves them: written as they change, so
+// that a kill keeps them, and a settings file that cannot be written is said
+// in the window.
+#include "OtherCopy.h"
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "EditToolController.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+
+using scenario::Rig;
+using scenario::RigOptions;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ShowsMuted(const Rig& rig, const QString& track)
+{
+    QQuickItem* row = rig.MixerTrack(track);
+    return row != nullptr && row->property("isMuted").toBool();
+}
+
+} // namespace
+
+SCENARIO_STAGE(muteTheBassThenPlaySwitchSongsAndSaveAnEdit)
+{
+    Rig rig(scenario::StageRigOptions());
+    STAGE_CHECK(!ShowsMuted(rig, QStringLiteral("Bass")));
+    STAGE_CHECK(rig.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
+    STAGE_CHECK(ShowsMuted(rig, QStringLiteral("Bass")));
+    STAGE_CHECK(rig.Press(QStringLiteral("playButton")));
+    STAGE_CHECK(rig.AdvanceSeconds(2.0));
+    STAGE_CHECK(rig.Press(QStringLiteral("stopButton")));
+    STAGE_CHECK(rig.ChooseSong(QStringLiteral("2")));
+    rig.SelectOnTimeline(rig.TickOf(QStringLiteral("3"), 1), rig.TickOf(QStringLiteral("4"), 1));
+    STAGE_CHECK(rig.Press(QStringLiteral("edit_cut")));
+    STAGE_CHECK(rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton")));
+    STAGE_CHECK(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    scenario::StageReady();
+}
+
+// A track muted, then a rehearsal goes on (play, another song, an edit saved)
+// and the program is killed: the next start has the track muted still.
+SCENARIO_FLOW(aMutedTrackStaysMutedAfterAKill)
+{
+    QTemporaryDir home;
+    RigOptions options;
+    options.home = home.path().toStdString();
+    scenario::InstallShow(options);
+    scenario::OtherCopy copy("muteTheBassThenPlaySwitchSongsAndSaveAnEdit", options.home);
+    QVERIFY2(copy.WaitReady(), qPrintable(copy.Output()));
+    // The mixer's promise: written about a second after the change at the latest.
+    QTest::qWait(1500);
+    copy.Kill();
+
+    Rig rig(options);
+    QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+    QVERIFY(ShowsMuted(rig, QStringLiteral("Bass")));
+    QVERIFY(!ShowsMuted(rig, QStringLiteral("Piano/Conductor")));
+}
+
+// The show's mixer settings file cannot be written: the window says so, once,
+// naming the file; once it can be written again the next change is saved.
+SCENARIO_FLOW(mixerSettingsThatCannotBeSavedAreSaidInTheWindow)
+{
+    Rig rig;
+    const fs::path settings = rig.ShowFolder() / "mixersettings";
+    // Where the new file is written first, a folder stands.
+    const fs::path blocker = rig.ShowFolder() / "mixersettings.tmp";
+    fs::remove(settings);
+    QVERIFY(fs::create_directory(blocker));
+
+    QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Mixer Settings Not Saved")), 5000);
+    const QString text = rig.MessageTexts().last();
+    QVERIFY2(text.contains(QString::fromStdString(settings.string())), qPrintable(text));
+    QVERIFY(!fs::exists(settings));
+    // Said once, not at every change while it lasts.
+    QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
+    QTest::qWait(1500);
+    QCOMPARE(rig.MessageTitles().count(QStringLiteral("Mixer Settings Not Saved")), 1);
+
+    fs::remove(blocker);
+    QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(settings), 5000);
+}

@@ -1,0 +1,139 @@
+// Two copies of the program on one show: the second says the show is open in
+// the other, opens no window on it and writes nothing into it; a copy that was
+// killed does not keep the show from opening.
+#include "OtherCopy.h"
+#include "ScenarioFlows.h"
+#include "ScenarioProgram.h"
+#include "ScenarioRig.h"
+
+#include "ShowFolderLock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+using scenario::Rig;
+using scenario::RigOptions;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo show installed in a home folder of the flow's, not yet started.
+struct Installed {
+    RigOptions options;
+    fs::path showFolder;
+};
+
+Installed InstalledAt(const QTemporaryDir& home)
+{
+    Installed installed;
+    installed.options.home = home.path().toStdString();
+    installed.showFolder = scenario::InstallShow(installed.options);
+    return installed;
+}
+
+fs::path DataFolder(const RigOptions& options)
+{
+    return options.home / "bellwyn";
+}
+
+// Every file below `folder` with its bytes and its time of last change.
+std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs::path& folder)
+{
+    std::map<std::string, std::pair<QByteArray, fs::file_time_type>> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        QFile file(QString::fromStdString(entry.path().string()));
+        files[entry.path().string()]
+            = { file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"),
+                  entry.last_write_time() };
+    }
+    return files;
+}
+
+} // namespace
+
+SCENARIO_STAGE(keepTheShowOpen)
+{
+    Rig rig(scenario::StageRigOptions());
+    scenario::StageReady();
+}
+
+// The show is open in one copy (for longer than a lock file counts as fresh);
+// a second copy started as a user starts it says so, opens no main window,
+// ends once the message is closed and has written nothing.
+SCENARIO_FLOW(aSecondCopyOnTheSameShowSaysSoAndWritesNothing)
+{
+    QTemporaryDir home;
+    const Installed show = InstalledAt(home);
+    const RigOptions& options = show.options;
+    scenario::OtherCopy first("keepTheShowOpen", options.home);
+    QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+    // Claimed for hours: past the age at which a lock file no longer counts as fresh.
+    const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+    if (fs::exists(lock)) {
+        fs::last_write_time(lock, fs::last_write_time(lock) - std::chrono::hours(3));
+    }
+    const auto before = Files(DataFolder(options));
+
+    {
+        scenario::Program second(options.home);
+        QVERIFY(second.MainWindow() == nullptr);
+        QObject* message = second.Message();
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->property("title").toString(), QStringLiteral("Show Already Open"));
+        const QString text = message->property("text").toString();
+        QVERIFY2(text.contains(QStringLiteral("already open in another window")), qPrintable(text));
+        QVERIFY(scenario::Program::EndsAfter(
+            [message] { scenario::PressIn(message, QStringLiteral("okayButton")); }));
+    }
+    QVERIFY(Files(DataFolder(options)) == before);
+    QVERIFY2(first.Quit(), qPrintable(first.Output()));
+}
+
+// The main window itself refuses a show that another copy has open, before
+// it writes anything there.
+SCENARIO_FLOW(theMainWindowRefusesAShowOpenInAnotherCopy)
+{
+    QTemporaryDir home;
+    const RigOptions options = InstalledAt(home).options;
+    scenario::OtherCopy first("keepTheShowOpen", options.home);
+    QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+    const auto before = Files(DataFolder(options));
+    bool refused = false;
+    try {
+        Rig second(options);
+    } catch (const mivo::ShowOpenElsewhereError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(Files(DataFolder(options)) == before);
+    QVERIFY2(first.Quit(), qPrintable(first.Output()));
+}
+
+// A copy killed with the show open leaves its lock behind: the next start
+// takes it over and opens the show.
+SCENARIO_FLOW(aShowLeftLockedByAKilledCopyOpens)
+{
+    QTemporaryDir home;
+    const Installed show = InstalledAt(home);
+    const RigOptions& options = show.options;
+    const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+    {
+        scenario::OtherCopy first("keepTheShowOpen", options.home);
+        QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+        first.Kill();
+    }
+    QVERIFY(fs::exists(lock));
+
+    scenario::Program again(options.home);
+    QVERIFY(again.MainWindow() != nullptr);
+    QVERIFY(again.Message() == nullptr);
+}
