@@ -199,15 +199,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& where, const std::string& why) const
     {
-        std::string text = "The changelog file \"" + fileName_ + "\" cannot be read: ";
-        if (!where.empty()) {
-            text += where + ": ";
-        }
-        text += why;
-        if (newer_) {
-            text += " (It was written by a newer version of the program; updating the program may help.)";
-        }
-        throw ChangeLogVersionError(text);
+        ChangeLogReader::ThrowUnreadable(fileName_, where, why, newer_);
     }
 
     std::int64_t Whole(const Member& member, const char* key, const std::string& where, bool required,
