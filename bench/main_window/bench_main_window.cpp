@@ -1,7 +1,9 @@
 // Main window start: the time from constructing MusicalMainController (which
 // loads the installed show) to the main window's first frame, and the resident
 // memory then. Two shows: the demo show and a show of 40 songs x 30 tracks.
-// Goals: under 1.5 s and under 150 MB each. Each show runs in a process of its
+// Goals: under 1.5 s and under 150 MB each. A third show has one song holding
+// 150,000 markers, the first song loaded: goals under 2 s and under 300 MB
+// above the demo show. Each show runs in a process of its
 // own, three starts each (the first pays for cold caches); the figures are
 // printed beside the goals, nothing fails on them. The memory is measured again
 // once every song of the show has been loaded in turn, as a rehearsal visits
@@ -12,6 +14,7 @@
 //   bench_main_window                 both shows
 //   bench_main_window --show demo     one show, in this process
 //   bench_main_window --show large
+//   bench_main_window --show markers
 
 #include "BellwynPlayerFactory.h"
 #include "EventLoopWait.h"
@@ -53,6 +56,9 @@ namespace {
 constexpr double kGoalSeconds = 1.5;
 constexpr double kGoalMb = 150.0;
 constexpr int kStarts = 3;
+constexpr int kManyMarkers = 150000;
+constexpr double kManyMarkersGoalSeconds = 2.0;
+constexpr double kManyMarkersGoalMbAboveDemo = 300.0;
 
 // A field of /proc/self/status in MB ("VmRSS", "RssAnon", "RssFile").
 double StatusMb(const std::string& field)
@@ -120,9 +126,14 @@ void Install(const std::string& which, const fs::path& dataFolder)
 {
     fs::create_directories(dataFolder);
     const fs::path show = dataFolder / "bench_show";
-    if (which == "large") {
+    if (which == "large" || which == "markers") {
         fs::create_directories(show);
-        mivo::bench::LargeShowWriter::Write(show.string(), mivo::bench::LargeShowSize {});
+        mivo::bench::LargeShowSize size;
+        if (which == "markers") {
+            size.songs = 2;
+            size.changelogEvents = kManyMarkers;
+        }
+        mivo::bench::LargeShowWriter::Write(show.string(), size);
     } else {
         fs::copy(fs::path(MIVO_DEMO_SHOW_DIR), show, fs::copy_options::recursive);
     }
@@ -220,15 +231,57 @@ int RunShow(const std::string& which)
         double mb = 0.0;
         double visitedMb = 0.0;
         const double seconds = StartOnce(product, mb, visitedMb);
-        std::printf("%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB, after every "
-                    "song %.1f MB (goal < %.0f MB)%s\n",
-            which.c_str(), start, seconds, kGoalSeconds, mb, visitedMb, kGoalMb,
-            seconds < 0
-                ? "  NO FRAME"
-                : (seconds < kGoalSeconds && mb < kGoalMb && visitedMb < kGoalMb ? "" : "  OVER GOAL"));
+        if (which == "markers") {
+            // Its memory goal counts from the demo show's: the parent compares.
+            std::printf(
+                "%-6s start %d: first frame after %.3f s (goal < %.0f s), resident %.1f MB, after every "
+                "song %.1f MB%s\n",
+                which.c_str(), start, seconds, kManyMarkersGoalSeconds, mb, visitedMb,
+                seconds < 0 ? "  NO FRAME" : (seconds < kManyMarkersGoalSeconds ? "" : "  OVER GOAL"));
+        } else {
+            std::printf(
+                "%-6s start %d: first frame after %.3f s (goal < %.1f s), resident %.1f MB, after every "
+                "song %.1f MB (goal < %.0f MB)%s\n",
+                which.c_str(), start, seconds, kGoalSeconds, mb, visitedMb, kGoalMb,
+                seconds < 0
+                    ? "  NO FRAME"
+                    : (seconds < kGoalSeconds && mb < kGoalMb && visitedMb < kGoalMb ? "" : "  OVER GOAL"));
+        }
         std::fflush(stdout);
     }
     return 0;
+}
+
+// Runs one show's starts in a child process, its output passed on; returns
+// the resident memory at the first frame of the last start, or a negative
+// number when the run failed.
+double RunChild(const char* which, double& lastSeconds)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--show"), QString::fromLatin1(which) });
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "The %s show's run failed.\n", which);
+        return -1.0;
+    }
+    double mb = -1.0;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        std::printf("%s\n", line.constData());
+        double seconds = 0.0;
+        double resident = 0.0;
+        // "<show> start <n>: first frame after <s> s (...), resident <mb> MB, ..."
+        const int at = line.indexOf("first frame after ");
+        if (at >= 0 && std::sscanf(line.constData() + at, "first frame after %lf s", &seconds) == 1) {
+            const int res = line.indexOf("resident ", at);
+            if (res >= 0 && std::sscanf(line.constData() + res, "resident %lf MB", &resident) == 1) {
+                mb = resident;
+                lastSeconds = seconds;
+            }
+        }
+    }
+    std::fflush(stdout);
+    return mb;
 }
 
 } // namespace
@@ -240,16 +293,21 @@ int main(int argc, char** argv)
         return RunShow(argv[2]);
     }
     QCoreApplication app(argc, argv);
-    int result = 0;
-    for (const char* which : { "demo", "large" }) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--show"), QString::fromLatin1(which) });
-        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "The %s show's run failed.\n", which);
-            result = 1;
-        }
+    double seconds = 0.0;
+    const double demoMb = RunChild("demo", seconds);
+    const double largeMb = RunChild("large", seconds);
+    double markersSeconds = -1.0;
+    const double markersMb = RunChild("markers", markersSeconds);
+    if (demoMb >= 0 && markersMb >= 0) {
+        const double above = markersMb - demoMb;
+        std::printf(
+            "a song of %d markers: first frame after %.3f s (goal < %.0f s), resident %.1f MB above the "
+            "demo show (goal < %.0f MB)%s\n",
+            kManyMarkers, markersSeconds, kManyMarkersGoalSeconds, above, kManyMarkersGoalMbAboveDemo,
+            markersSeconds >= 0 && markersSeconds < kManyMarkersGoalSeconds
+                    && above < kManyMarkersGoalMbAboveDemo
+                ? ""
+                : "  OVER GOAL");
     }
-    return result;
+    return demoMb >= 0 && largeMb >= 0 && markersMb >= 0 ? 0 : 1;
 }

@@ -2,19 +2,28 @@
 // time and prints how late each MIDI message went out against its scheduled time
 // (median, 99th percentile, worst), with the machine idle and with every core
 // busy, and the CPU time of the thread that sends (the sending thread) per second
-// of music. A cue on every beat (as the changelog's OSC cues are) is told to the
-// output's cue callback when its tick sounds: the figure is the time of that call
-// minus the time the message at the same tick went out. Then renders the song to
-// WAV with the synthesizer and prints the speed against real time.
+// of music. A cue on every sixteenth note (as the changelog's OSC cues are) is
+// told to the output's cue callback when its tick sounds: one figure is the time
+// of that call minus the time the message at the same tick went out. The
+// callback hands the cue to the program's OSC cue sender, which sends it as a
+// datagram to a UDP socket of the bench: the other figure is the datagram's
+// arrival there minus its tick's message. Then renders the song to WAV with the
+// synthesizer and prints the speed against real time.
 //
 // Goals: idle median under 0.01 ms, 99th percentile under 0.5 ms, worst under
-// 2 ms, under 1% of one core; cues within 2 ms of their tick's message (99th
-// percentile).
+// 2 ms, under 1% of one core; cues within 2 ms of their tick's message at the
+// callback and at the wire (99th percentile).
 
+#include "CueWireReceiver.h"
 #include "EngineRig.h"
 #include "SongFixture.h"
 
+#include <MivoPlayerOscCallback.h>
+
+#include <mivo_core/CL/Osc.h>
 #include <mivo_midi/SteadyTimeSource.h>
+
+#include <QCoreApplication>
 
 #include <pthread.h>
 #include <sched.h>
@@ -28,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,13 +56,46 @@ struct Figures {
     double cueMedianMs = 0;
     double cueP99Ms = 0;
     double cueWorstMs = 0;
+    std::size_t wireCues = 0;
+    double wireMedianMs = 0;
+    double wireP99Ms = 0;
+    double wireWorstMs = 0;
 };
+
+struct Spread {
+    double median = 0;
+    double p99 = 0;
+    double worst = 0; // the largest distance from zero
+};
+
+Spread SpreadOf(std::vector<double> ms)
+{
+    Spread spread;
+    if (ms.empty()) {
+        return spread;
+    }
+    std::sort(ms.begin(), ms.end());
+    spread.median = ms[ms.size() / 2];
+    spread.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    spread.worst = std::max(std::fabs(ms.front()), std::fabs(ms.back()));
+    return spread;
+}
+
+// Goals, printed beside the figures.
+constexpr double kGoalMedianMs = 0.01;
+constexpr double kGoalP99Ms = 0.5;
+constexpr double kGoalWorstMs = 2.0;
+constexpr double kGoalCpuPercent = 1.0;
+constexpr double kGoalCueP99Ms = 2.0;
 
 // A controller on a channel the song does not use marks each cue's tick in the
 // recording, with the cue's number (low seven bits) as its value.
 constexpr unsigned short kCueMarkTrack = 999;
 constexpr std::uint8_t kCueMarkStatus = 0xBF;
 constexpr std::uint8_t kCueMarkController = 102;
+// A sixteenth note at 480 ticks a quarter.
+constexpr unsigned int kCueEveryTicks = 120;
+constexpr std::size_t kMaxCues = 8192;
 
 Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicroseconds)
 {
@@ -63,22 +106,35 @@ Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicrosecond
     std::uint32_t lastCue = 0;
     config.afterFill = [&lastCue](MidiBuffer& buffer) {
         const unsigned int tick = buffer.GetTickIndex();
-        if (tick % 480 == 0) {
+        if (tick % kCueEveryTicks == 0) {
             const std::uint32_t cue = ++lastCue;
             buffer.AddCue(tick, cue);
             buffer.AddMessage(tick, kCueMarkTrack, kCueMarkStatus, kCueMarkController, cue & 0x7F);
         }
     };
     // Written by the notifier thread while playing, read after.
-    std::vector<std::pair<std::uint32_t, TimeSource::TimePoint>> told(8192);
+    std::vector<std::pair<std::uint32_t, TimeSource::TimePoint>> told(kMaxCues);
     std::atomic<std::size_t> toldCount { 0 };
     auto time = std::make_shared<SteadyTimeSource>();
     config.time = time;
+    // The cues as the player holds them: made before playing. Without a player
+    // the sender sends to this machine on its default port: the bench's socket.
+    CueWireReceiver wire(kMaxCues);
+    mivo::MivoPlayerOscCallback sender(static_cast<unsigned short>(wire.Port()));
+    std::vector<CL::Osc> oscCues;
+    oscCues.reserve(kMaxCues);
+    for (std::size_t cue = 0; cue < kMaxCues; ++cue) {
+        oscCues.emplace_back(
+            0, "S" + std::to_string(cue), CL::OscProperties("/cue/" + std::to_string(cue), ""));
+    }
     config.cueSounded = [&](std::uint32_t cue) {
         const std::size_t at = toldCount.load(std::memory_order_relaxed);
         if (at < told.size()) {
             told[at] = { cue, time->Now() };
             toldCount.store(at + 1, std::memory_order_release);
+        }
+        if (cue < oscCues.size()) {
+            sender.ExecuteEvent(oscCues[cue], 0);
         }
     };
     EngineRig rig(show, "1", config);
@@ -88,6 +144,8 @@ Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicrosecond
     const auto cpuAfter = rig.output->GetOutputThreadCpuTime();
     rig.output->DisarmPlayback();
     rig.output->WaitUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the last datagrams arrive
+    const auto arrivals = wire.Stop();
 
     std::vector<double> lateMs;
     std::vector<TimeSource::TimePoint> marks(lastCue + 1);
@@ -110,14 +168,23 @@ Figures PlayInRealTime(const ShowData& show, double seconds, int spinMicrosecond
             cueMs.push_back(std::chrono::duration<double, std::milli>(at - marks[cue]).count());
         }
     }
-    Figures f;
-    if (!cueMs.empty()) {
-        std::sort(cueMs.begin(), cueMs.end());
-        f.cues = cueMs.size();
-        f.cueMedianMs = cueMs[cueMs.size() / 2];
-        f.cueP99Ms = cueMs[std::min(cueMs.size() - 1, cueMs.size() * 99 / 100)];
-        f.cueWorstMs = std::max(std::fabs(cueMs.front()), std::fabs(cueMs.back()));
+    std::vector<double> wireMs;
+    for (const auto& [cue, at] : arrivals) {
+        if (cue < marks.size() && marks[cue] != TimeSource::TimePoint {}) {
+            wireMs.push_back(std::chrono::duration<double, std::milli>(at - marks[cue]).count());
+        }
     }
+    Figures f;
+    f.cues = cueMs.size();
+    const Spread atCallback = SpreadOf(cueMs);
+    f.cueMedianMs = atCallback.median;
+    f.cueP99Ms = atCallback.p99;
+    f.cueWorstMs = atCallback.worst;
+    f.wireCues = wireMs.size();
+    const Spread wired = SpreadOf(wireMs);
+    f.wireMedianMs = wired.median;
+    f.wireP99Ms = wired.p99;
+    f.wireWorstMs = wired.worst;
     f.messages = lateMs.size();
     if (lateMs.empty()) {
         return f;
@@ -163,17 +230,24 @@ void PrintTimerFloor()
 void Print(const char* label, const Figures& f)
 {
     std::printf("%-24s messages %7zu  late median %.4f ms  p99 %.4f ms  worst %.4f ms  sending thread %.3f%% "
-                "of a core\n",
-        label, f.messages, f.medianMs, f.p99Ms, f.worstMs, f.cpuPercent);
+                "of a core  (goals idle: median < %.2f, p99 < %.1f, worst < %.0f ms, < %.0f%% of a core)\n",
+        label, f.messages, f.medianMs, f.p99Ms, f.worstMs, f.cpuPercent, kGoalMedianMs, kGoalP99Ms,
+        kGoalWorstMs, kGoalCpuPercent);
+    std::printf("%-24s cues     %7zu  callback minus its tick's message median %.4f ms  p99 %.4f ms  worst "
+                "|%.4f| ms  (goal p99 < %.0f ms)\n",
+        "", f.cues, f.cueMedianMs, f.cueP99Ms, f.cueWorstMs, kGoalCueP99Ms);
     std::printf(
-        "%-24s cues     %7zu  cue minus its tick's message median %.4f ms  p99 %.4f ms  worst |%.4f| ms\n",
-        "", f.cues, f.cueMedianMs, f.cueP99Ms, f.cueWorstMs);
+        "%-24s cues     %7zu  at the wire minus its tick's message median %.4f ms  p99 %.4f ms  worst "
+        "|%.4f| ms  (goal p99 < %.0f ms)%s\n",
+        "", f.wireCues, f.wireMedianMs, f.wireP99Ms, f.wireWorstMs, kGoalCueP99Ms,
+        f.wireCues < f.cues ? "  SOME CUES DID NOT ARRIVE" : "");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv); // the cue sender is a QObject
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
     const int bars = static_cast<int>(seconds / 2.0) + 2; // 4/4 at 120 bpm: two seconds a bar
     std::vector<SongData> songs;

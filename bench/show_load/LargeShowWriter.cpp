@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace mivo::bench {
 namespace {
@@ -139,10 +140,18 @@ CL::ChangeLog LargeChangeLog(int events, int bars)
         added += 4;
     }
     const int beats = bars * 4;
+    std::vector<std::unique_ptr<cmn::MivoEvent>> markers;
     for (int i = 0; added < events; ++i, ++added) {
         const std::uint32_t tick = static_cast<std::uint32_t>(i % beats) * kTicksPerQuarter;
-        log.Add(std::make_unique<CL::Marker>(
+        markers.push_back(std::make_unique<CL::Marker>(
             tick, "MARKER" + std::to_string(i + 1), "Cue " + std::to_string(i + 1)));
+    }
+    // Added in the order the log keeps, each goes to the end: a song of many
+    // thousand markers is written in moments.
+    std::sort(markers.begin(), markers.end(),
+        [](const auto& a, const auto& b) { return CL::SongLog::InTickOrder(*a, *b); });
+    for (auto& marker : markers) {
+        log.Add(std::move(marker));
     }
     return changelog;
 }

@@ -6,8 +6,8 @@
 // 16 ms. The
 // figures are printed beside the goals; nothing fails on them.
 //
-// Run by hand: build/bench/timeline/bench_timeline (offscreen unless
-// QT_QPA_PLATFORM says otherwise).
+// Run by hand: build/bench/timeline/bench_timeline [edits [bars [builds]]]
+// (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "LargeShowWriter.h"
 
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -53,9 +54,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kBuildGoalMs = 50.0;
 constexpr double kFrameMs = 16.0;
-constexpr int kBars = 400;
-constexpr int kEdits = 300;
-constexpr int kBuilds = 40;
+constexpr int kDefaultBars = 400;
+constexpr int kDefaultEdits = 300;
+constexpr int kDefaultBuilds = 40;
 constexpr int kUpdatesPerSecond = 30;
 
 double Ms(Clock::duration d)
@@ -114,6 +115,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
+    // Other sizes, by hand: bench_timeline [edits [bars [builds]]].
+    const int kEdits = argc > 1 ? std::atoi(argv[1]) : kDefaultEdits;
+    const int kBars = argc > 2 ? std::atoi(argv[2]) : kDefaultBars;
+    const int kBuilds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultBuilds;
     const fs::path folder = fs::temp_directory_path() / ("mivo_bench_timeline_" + std::to_string(getpid()));
     const fs::path show = folder / "show";
 

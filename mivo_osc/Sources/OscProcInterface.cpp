@@ -33,6 +33,11 @@ void OscProcInterface::OnSfxStopAll(const std::string&) { }
 void OscProcInterface::OnMessage(const OscMessage&) { }
 void OscProcInterface::OnSfxFadeTo(const std::string&, const std::string&, double, float) { }
 
+bool OscProcInterface::Addresses(const std::string&, const std::string&) const
+{
+    return true;
+}
+
 OscProcInterface::~OscProcInterface() = default;
 
 } // namespace mivo::osc

@@ -9,7 +9,8 @@ class OscMessage;
 // The handler of incoming OSC commands; OscProcessor calls one operation per
 // message. `show` and `song` are passed as they stood in the address, empty when
 // absent. Every operation does nothing by default except OnError, which writes
-// "<context>: <message>" and an empty line to standard error.
+// "<context>: <message>" and an empty line to standard error, and Addresses,
+// which takes every show and song.
 //
 // Called on the thread of the OSC server (the GUI thread).
 class OscProcInterface {
@@ -46,6 +47,9 @@ public:
     virtual void OnMessage(const OscMessage& message);
     virtual void OnSfxFadeTo(
         const std::string& show, const std::string& sfxId, double gain, float milliseconds);
+    // Whether a command for `show` and `song` is for this handler; asked before
+    // OnSetVolume, which carries neither. Every command is, by default.
+    virtual bool Addresses(const std::string& show, const std::string& song) const;
 
     virtual ~OscProcInterface();
 };

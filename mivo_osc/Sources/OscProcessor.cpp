@@ -165,7 +165,9 @@ void OscProcessor::ProcessCommand(const OscAddress& address, const OscMessage::P
         if (first != nullptr && IsNumeric(*first)) {
             gain = static_cast<float>(std::pow(10.0, ClampOscDecibels(first->ToFloat32()) / 20.0));
         }
-        handler_->OnSetVolume(gain);
+        if (handler_->Addresses(show, song)) {
+            handler_->OnSetVolume(gain);
+        }
     } else if (command == "volumeup" || command == "volumedown") {
         float step = kDefaultVolumeStep;
         if (params.size() == 1 && IsNumeric(*first)) {

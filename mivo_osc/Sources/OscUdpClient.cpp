@@ -102,7 +102,19 @@ std::vector<Argument> SplitArguments(const QString& text)
     return arguments;
 }
 
+// What the changelog editor lets stand before a cue's address.
+qsizetype AddressStart(const QString& command)
+{
+    qsizetype at = 0;
+    while (at < command.size() && (command.at(at) == u' ' || command.at(at) == u'\t')) {
+        ++at;
+    }
+    return at;
+}
+
 } // namespace
+
+const char* const OscUdpClient::kNoAddressError = "OSC command does not begin with an address (/...).";
 
 OscUdpClient::OscUdpClient()
     : socket_(std::make_unique<QUdpSocket>())
@@ -116,6 +128,10 @@ OscUdpClient::~OscUdpClient() = default;
 bool OscUdpClient::Send(const QString& command, const QHostAddress& address, int port)
 {
     if (command.trimmed().isEmpty()) {
+        return false;
+    }
+    if (!HasAddress(command)) {
+        emit onError(QString::fromLatin1(kNoAddressError));
         return false;
     }
     if (!IsValidOscPort(port)) {
@@ -134,17 +150,24 @@ bool OscUdpClient::Send(const QString& command, const QHostAddress& address, int
     return socket_->writeDatagram(datagram, address, static_cast<quint16>(port)) == datagram.size();
 }
 
+bool OscUdpClient::HasAddress(const QString& command)
+{
+    const qsizetype start = AddressStart(command);
+    return start < command.size() && command.at(start) == u'/';
+}
+
 QByteArray OscUdpClient::BuildDatagram(const QString& command)
 {
     QByteArray datagram;
-    if (command.isEmpty()) {
+    const QString line = command.mid(AddressStart(command));
+    if (line.isEmpty()) {
         return datagram;
     }
-    const qsizetype space = command.indexOf(u' ');
-    const QString address = space < 0 ? command : command.left(space);
+    const qsizetype space = line.indexOf(u' ');
+    const QString address = space < 0 ? line : line.left(space);
     AppendOscString(datagram, address.toUtf8());
     const std::vector<Argument> arguments
-        = space < 0 ? std::vector<Argument> {} : SplitArguments(command.mid(space + 1));
+        = space < 0 ? std::vector<Argument> {} : SplitArguments(line.mid(space + 1));
     // The type-tag string goes out even without arguments (","): receivers
     // built on liblo refuse a message without one.
     QByteArray tags(1, ',');

@@ -70,6 +70,10 @@ TEST_F(Bridge, AddressesTheLoadedShowByItsOscSafeName)
         SCOPED_TRACE(c.show);
         EXPECT_EQ(bridge->IsTargetShow(c.show), c.target);
     }
+    // What the processor asks before a volume, which carries neither.
+    EXPECT_TRUE(bridge->Addresses("my_show!", "1"));
+    EXPECT_FALSE(bridge->Addresses("other", ""));
+    EXPECT_FALSE(bridge->Addresses("", "3"));
     player->Play();
     bridge->OnStop("My Show!", "");
     EXPECT_TRUE(player->GetIsPlaying());

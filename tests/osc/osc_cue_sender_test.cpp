@@ -1,6 +1,7 @@
 // The sender of the changelog's OSC cues, to a receiver on the loopback
 // interface.
 
+#include "OscTestDatagram.h"
 #include "OscTestShow.h"
 
 #include <MivoPlayerOscCallback.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -90,6 +92,18 @@ protected:
         player.reset();
     }
 
+    // The lamp's signals that came within 20 s, waiting no longer once `count`
+    // did; one more pass of the event loop lets a surplus show.
+    int NotificationsAfterWaitingFor(int count)
+    {
+        const QDeadlineTimer limit(20000);
+        while (notifications < count && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QCoreApplication::processEvents();
+        return notifications;
+    }
+
     interface_test::TempFolder temp;
     std::string folder;
     Receiver receiver;
@@ -110,11 +124,7 @@ TEST_F(CueSender, SendsTheCueToItsDestinationAfterItsDelay)
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got.front(), Datagram("/cue/1/start"));
     EXPECT_GE(elapsed, 200);
-    const QDeadlineTimer limit(20000);
-    while (notifications < 1 && !limit.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(NotificationsAfterWaitingFor(1), 1);
 }
 
 TEST_F(CueSender, SendsNothingWhileThePlayerIsNotPlaying)
@@ -122,6 +132,40 @@ TEST_F(CueSender, SendsNothingWhileThePlayerIsNotPlaying)
     sender->ExecuteEvent(Cue("/cue/1/start"), 0);
     EXPECT_TRUE(receiver.Take(1, 500).empty());
     EXPECT_EQ(notifications, 0);
+}
+
+// The changelog editor takes a cue typed with blanks or a tab before its
+// address: it goes out with that address, not as an empty one.
+TEST_F(CueSender, BlanksAndTabsBeforeTheAddressAreLeftOut)
+{
+    player->Play();
+    sender->ExecuteEvent(Cue("  /cue/x 1"), 0);
+    sender->ExecuteEvent(Cue("\t /cue/y"), 0);
+    const std::vector<QByteArray> got = receiver.Take(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got.at(0), QByteArray::fromStdString(osc_test::Datagram("/cue/x", { 1 })));
+    EXPECT_EQ(got.at(1), Datagram("/cue/y"));
+}
+
+// A changelog written elsewhere may hold a cue whose message begins with no
+// address: it is not sent, the lamp does not light, and the error log says so.
+TEST_F(CueSender, ACueWithoutAnAddressIsNotSent)
+{
+    player->Play();
+    testing::internal::CaptureStderr();
+    for (const char* message : { "cue/x 1", " 1 /cue/x", "   " }) {
+        sender->ExecuteEvent(Cue(message), 0);
+    }
+    sender->ExecuteEvent(Cue("cue/later"), 20);
+    sender->ExecuteEvent(Cue("/after"), 50);
+    const std::vector<QByteArray> got = receiver.Take(2, 1500);
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got.front(), Datagram("/after"));
+    EXPECT_NE(written.find("OSC cue \"S1\" not sent: OSC command does not begin with an address (/...)."),
+        std::string::npos)
+        << written;
+    EXPECT_EQ(NotificationsAfterWaitingFor(1), 1);
 }
 
 TEST_F(CueSender, ShorterDelaysArriveFirst)
@@ -183,6 +227,48 @@ TEST_F(CueSender, ACueToThisProgramNeverLoadsASongOrGoesBack)
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got.front(), Datagram("/mivo/nextsong"));
     EXPECT_NE(written.find("would load a song or move playback back"), std::string::npos) << written;
+}
+
+// As many threads as the cue pool has send cues at once to two destinations,
+// most at once and some after a delay: every cue arrives whole, once, and the
+// lamp lights for each.
+TEST_F(CueSender, CuesOfEightThreadsAtOnceAllArriveWhole)
+{
+    Receiver second;
+    player->GetChangeLogEditor()->UpdateNetworks(
+        { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false),
+            CL::NetworkPath("Sound", "NETWORK1", "127.0.0.1", second.Port(), false) });
+    player->Play();
+    constexpr int kThreads = MivoPlayerOscCallback::kMaxThreads;
+    constexpr int kCues = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kCues; ++i) {
+                const std::string message
+                    = "/cue/" + std::to_string(t) + "/" + std::to_string(i) + " " + std::to_string(i);
+                sender->ExecuteEvent(
+                    Cue(message, i % 2 == 0 ? "NETWORK0" : "NETWORK1"), i % 5 == 0 ? 1U : 0U);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<QByteArray> got = receiver.Take(kThreads * kCues / 2);
+    const std::vector<QByteArray> more = second.Take(kThreads * kCues / 2);
+    got.insert(got.end(), more.begin(), more.end());
+    std::vector<QByteArray> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kCues; ++i) {
+            expected.push_back(QByteArray::fromStdString(
+                osc_test::Datagram("/cue/" + std::to_string(t) + "/" + std::to_string(i), { i })));
+        }
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(NotificationsAfterWaitingFor(kThreads * kCues), kThreads * kCues);
 }
 
 TEST_F(CueSender, EnqueuedCuesAreHandedToTheMainWindow)

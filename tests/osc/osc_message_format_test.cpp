@@ -79,6 +79,17 @@ TEST(OscBuildDatagram, AddressAloneHasAnEmptyTypeTagString)
     }
 }
 
+// What the changelog editor lets stand before an address: blanks and tabs only.
+TEST(OscBuildDatagram, AnAddressBeginsWithASlashAfterBlanksAndTabs)
+{
+    for (const char* line : { "/a", "  /cue/x 1", "\t/cue/x", " \t /" }) {
+        EXPECT_TRUE(OscUdpClient::HasAddress(QString::fromUtf8(line))) << line;
+    }
+    for (const char* line : { "", "   ", "cue/x /y", " 1", "\n/cue/x", "\u00a0/cue/x", "\\/cue" }) {
+        EXPECT_FALSE(OscUdpClient::HasAddress(QString::fromUtf8(line))) << line;
+    }
+}
+
 struct BuildCase {
     const char* description;
     const char* line;
@@ -102,7 +113,9 @@ const std::vector<BuildCase> kBuildCases = {
     { "comma is not a decimal point", "/a 1,5", osc_test::Datagram("/a", { std::string("1,5") }) },
     { "utf8 text", "/a caf\u00e9", osc_test::Datagram("/a", { std::string("caf\xC3\xA9") }) },
     { "utf8 address", "/caf\u00e9/x", osc_test::Datagram("/caf\xC3\xA9/x") },
-    { "space at start gives empty address", " 1", osc_test::Datagram("", { 1 }) },
+    // The changelog editor takes a cue written so; the address is what follows.
+    { "blanks and tabs before the address left out", " \t /cue/x 1", osc_test::Datagram("/cue/x", { 1 }) },
+    { "blanks alone give nothing", " \t ", std::string() },
 };
 
 class OscBuildTable : public ::testing::TestWithParam<BuildCase> { };

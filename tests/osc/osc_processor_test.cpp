@@ -117,6 +117,12 @@ public:
         Add("OnSfxFadeTo", { show, id, Num(gain), Num(ms) });
     }
 
+    // The handler's own show is not "other", its song not "10".
+    bool Addresses(const std::string& show, const std::string& song) const override
+    {
+        return show != "other" && song != "10";
+    }
+
     bool throwOnNextSong = false;
 
 private:
@@ -214,6 +220,10 @@ const std::vector<DispatchCase> kCases = {
     { "volume default", "/mivo/volume", {}, { "OnSetVolume(1.0000)" } },
     { "volume not truncated", "/mivo/volume", { -6.9F }, { "OnSetVolume(0.4519)" } },
     { "volume int", "/mivo/volume", { -20 }, { "OnSetVolume(0.1000)" } },
+    { "volume of another show", "/mivo/show/other/volume", { -40.0F }, {} },
+    { "volume of another song", "/mivo/song/10/volume", { -30.0F }, {} },
+    { "volume of this show and song", "/mivo/show/s/song/1/volume", { -20.0F }, { "OnSetVolume(0.1000)" } },
+    { "volume default of another show", "/mivo/show/other/volume", {}, {} },
     { "volumeup default", "/mivo/volumeup", {}, { "OnAdjustVolume(,,1.0000)" } },
     { "volumeup", "/mivo/volumeup", { 6 }, { "OnAdjustVolume(,,6.0000)" } },
     { "volumedown", "/mivo/volumedown", { 3 }, { "OnAdjustVolume(,,-3.0000)" } },

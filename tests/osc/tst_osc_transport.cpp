@@ -215,6 +215,11 @@ private slots:
             !client.Send(QStringLiteral("   "), QHostAddress(QHostAddress::LocalHost), receiver.localPort()));
         QVERIFY(!client.Send(QString(), QHostAddress(QHostAddress::LocalHost), receiver.localPort()));
         QVERIFY(!client.Send(QStringLiteral("/mivo/go"), QHostAddress(), receiver.localPort()));
+        // A line whose first word is no address would send that word as one.
+        QSignalSpy errors(&client, &OscUdpClient::onError);
+        QVERIFY(!client.Send(
+            QStringLiteral("  mivo/go 1"), QHostAddress(QHostAddress::LocalHost), receiver.localPort()));
+        QCOMPARE(errors.count(), 1);
         QVERIFY(client.Send(
             QStringLiteral("/mivo/go"), QHostAddress(QHostAddress::LocalHost), receiver.localPort()));
         QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), kWaitMs);

@@ -736,6 +736,68 @@ private slots:
         QVERIFY(first->HasView());
     }
 
+    // A song whose markers crowd the timeline (one every 5 ticks, 0.8 pixels
+    // apart at scale 4) draws only those a diamond apart and those selected:
+    // the views stay a screen's worth, wherever the timeline stands.
+    void crowdedMarkersKeepTheViewsFew()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        controller->ClearItems();
+        constexpr int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "M" + std::to_string(i);
+            Editor()->AddEvent(*MakeMarker(static_cast<std::uint32_t>(5 * i), name, name));
+        }
+        controller->RebuildTimeline();
+        timeline->setWidth(90 + 120);
+        Zoom(4.0);
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(count));
+        int mostViews = 0;
+        for (int unit = 0; unit <= 600; unit += 13) {
+            ScrollTo(unit);
+            RunDeferredDeletes();
+            mostViews = std::max(mostViews, WithViews(markers));
+        }
+        // 60 units (240 pixels) have views: a diamond every 8 pixels.
+        QVERIFY2(mostViews > 0 && mostViews <= 40, qPrintable(QString::number(mostViews)));
+
+        // A marker chosen in the list is drawn, however crowded.
+        ScrollTo(0);
+        const TimeLineMarkerController& crowded = *markers[3];
+        QVERIFY(!crowded.HasView());
+        controller->SelectMarkerItem({ "M3", {}, 15 });
+        QVERIFY(crowded.IsSelected());
+        QVERIFY(crowded.HasView());
+        QVERIFY(View(crowded)->isVisible());
+    }
+
+    // A marker too close to the one before to be drawn shows once a zoom in
+    // gives it room, without waiting for a scroll.
+    void aZoomDrawsTheMarkersItMakesRoomFor()
+    {
+        MakeController(true);
+        controller->OnSongLoaded("1");
+        controller->ClearItems();
+        // Units 40, 42 and 44: 6 pixels apart at scale 3, 8 at scale 4.
+        for (const auto& [tick, name] : { std::pair { 1000u, "A" }, { 1050u, "B" }, { 1100u, "C" } }) {
+            Editor()->AddEvent(*MakeMarker(tick, name, name));
+        }
+        controller->RebuildTimeline();
+        timeline->setWidth(90 + 300);
+        Zoom(3.0);
+        ScrollTo(0);
+        const auto& markers = controller->GetMarkers();
+        QCOMPARE(markers.size(), std::size_t(3));
+        QVERIFY(!markers[1]->IsVisible());
+        QVERIFY(!markers[1]->HasView());
+        Zoom(4.0);
+        QVERIFY(markers[1]->IsVisible());
+        QVERIFY(markers[1]->HasView());
+        QVERIFY(View(*markers[1])->isVisible());
+    }
+
 private:
     // Song 1 with a marker on the second beat of every bar (the first crowded by
     // a second marker), a vamp over bar 1 and a cut in bar 8, shown at scale 4 in

@@ -10,6 +10,9 @@
 #include "OutputPathsManagerController.h"
 #include "RecordingProduct.h"
 
+#include <MivoOscCallbacks.h>
+#include <OscProcessor.h>
+#include <OscServer.h>
 #include <OscUdpClient.h>
 #include <osc_settings.h>
 
@@ -351,6 +354,60 @@ private slots:
         QVERIFY(recording->Clock()->AdvanceBySeconds(3.0));
         const QByteArray got = receiver.TakeOne();
         QVERIFY2(got.startsWith("/lights/go"), got.constData());
+    }
+
+    // A cue typed with blanks and a tab before its address (the editor takes
+    // it) leaves with that address, its argument an int32.
+    void oscCueWithBlanksBeforeItsAddressLeavesWithThatAddress()
+    {
+        const int port = FreePort();
+        RecordingProduct* recording = MakeWithOsc(port);
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        Receiver receiver;
+        CL::Editor* editor = player->GetChangeLogEditor();
+        editor->UpdateNetworks(
+            { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false) });
+        editor->SelectSongLogForEditing(player->GetCurrentSongNumber());
+        editor->AddEvent(CL::Osc(
+            player->GetCurrentStartTickIndex() + 480, "S1", CL::OscProperties(" \t /cue/x 1", "NETWORK0")));
+        player->LoadNewChangeLog();
+
+        player->Play();
+        QVERIFY(recording->Clock()->AdvanceBySeconds(3.0));
+        QCOMPARE(receiver.TakeOne(), QByteArray("/cue/x\0\0,i\0\0\0\0\0\1", 16));
+    }
+
+    // Volume, as every other command, is for the show and song its address
+    // names: this show is not "other", and song 1 is loaded, not song 10.
+    void oscVolumeOfAnotherShowOrSongChangesNothing()
+    {
+        const int port = FreePort();
+        MakeWithOsc(port);
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        QCOMPARE(player->GetCurrentSongNumber(), std::string("1"));
+        const QString ours
+            = QString::fromStdString(mivo::osc::MakeOscSafeName(controller->GetShowName().toStdString()));
+        struct Case {
+            QString line;
+            double before;
+            double after;
+        };
+        // Without an argument volume means 0 dB: those cases start elsewhere.
+        for (const Case& c : { Case { QStringLiteral("/mivo/show/other/volume -40"), 1.0, 1.0 },
+                 Case { QStringLiteral("/mivo/song/10/volume -30"), 1.0, 1.0 },
+                 Case { QStringLiteral("/mivo/show/other/volume"), 0.1, 0.1 },
+                 Case { QStringLiteral("/mivo/song/10/volume"), 0.1, 0.1 },
+                 Case { QStringLiteral("/mivo/show/%1/song/1/volume -20").arg(ours), 1.0, 0.1 },
+                 Case { QStringLiteral("/mivo/volume"), 0.1, 1.0 } }) {
+            player->SetVolume(c.before);
+            QSignalSpy heard(dynamic_cast<mivo::MivoOscCallbacks*>(controller->GetOscServer()->GetHandler()),
+                &mivo::MivoOscCallbacks::Notification);
+            mivo::osc::OscUdpClient desk;
+            QVERIFY(desk.Send(c.line, QHostAddress(QHostAddress::LocalHost), port));
+            QTRY_COMPARE(heard.count(), 1);
+            QVERIFY2(qAbs(player->GetVolume() - c.after) < 1e-4,
+                qPrintable(c.line + QStringLiteral(": ") + QString::number(player->GetVolume())));
+        }
     }
 
     // "/mivo/fadeto -6 1": the level reached is 6 dB down (a gain of about

@@ -243,13 +243,12 @@ void EditController::SetPassedMarkerTick(int tick)
     }
     editModel->ForgetStaleMarkers();
     // Markers are in tick order; compared wide, so no tick wraps.
-    int passed = -1;
-    for (std::size_t row = 0; row < editModel->markers.size(); ++row) {
-        if (static_cast<long long>(editModel->markers[row]->abs_time()) <= static_cast<long long>(tick)) {
-            passed = static_cast<int>(row);
-        }
-    }
-    markerList->SetPassedIndex(passed);
+    const auto& markers = editModel->markers;
+    const auto after = std::upper_bound(markers.begin(), markers.end(), static_cast<long long>(tick),
+        [](long long value, const cmn::MivoEvent* marker) {
+            return value < static_cast<long long>(marker->abs_time());
+        });
+    markerList->SetPassedIndex(static_cast<int>(after - markers.begin()) - 1);
 }
 
 MarkerListModel* EditController::GetMarkerListModel() const

@@ -7,6 +7,7 @@
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_core/codes/MivoEventCodes.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
 
@@ -87,37 +88,52 @@ std::vector<std::unique_ptr<cmn::MivoEvent>>& EditModel::RefreshPanelEvents()
     return panelEvents;
 }
 
-std::vector<std::pair<cmn::MivoEvent*, std::string>> EditModel::RefreshMarkers()
+const std::vector<cmn::MivoEvent*>& EditModel::RefreshMarkers()
 {
-    std::vector<std::pair<cmn::MivoEvent*, std::string>> source = showManager->GetMarkersWithBarStrings();
+    // Taken before the read: a change made meanwhile makes the next refresh read.
+    const std::uint64_t generation = mivo_ext::ActiveChangeLogGeneration();
+    const std::string song = showManager->GetPlayer()->GetCurrentSongNumber();
+    markers = showManager->GetMarkers();
     // The marker list shows its rows in tick order and reports rows as indexes
     // into `markers`: both must be in that order, whatever order the player keeps.
-    std::stable_sort(source.begin(), source.end(),
-        [](const auto& a, const auto& b) { return a.first->abs_time() < b.first->abs_time(); });
-    markers.clear();
-    for (const auto& [marker, bar] : source) {
-        markers.push_back(marker);
-    }
-    return source;
+    std::stable_sort(markers.begin(), markers.end(),
+        [](const cmn::MivoEvent* a, const cmn::MivoEvent* b) { return a->abs_time() < b->abs_time(); });
+    markersGeneration = generation;
+    markersReadGeneration = generation;
+    markersReadSong = song;
+    markersRead = true;
+    return markers;
+}
+
+bool EditModel::MarkersUpToDate()
+{
+    return markersRead && markersReadGeneration == mivo_ext::ActiveChangeLogGeneration()
+        && markersReadSong == showManager->GetPlayer()->GetCurrentSongNumber();
 }
 
 void EditModel::ForgetStaleMarkers()
 {
-    if (markers.empty()) {
+    // Nothing of any changelog changed since the markers were read or last
+    // checked: they are all still there. The playhead asks at every update.
+    const std::uint64_t generation = mivo_ext::ActiveChangeLogGeneration();
+    if (markers.empty() || generation == markersGeneration) {
         return;
     }
     // Pointers are only compared here, never followed: a stale one may point to
     // freed memory.
-    const std::vector<cmn::MivoEvent*> current = showManager->GetPlayer()->GetMarkers("");
-    const bool allCurrent = std::all_of(markers.begin(), markers.end(), [&current](cmn::MivoEvent* marker) {
-        return std::find(current.begin(), current.end(), marker) != current.end();
-    });
-    if (allCurrent) {
+    std::vector<cmn::MivoEvent*> current = showManager->GetPlayer()->GetMarkers("");
+    std::sort(current.begin(), current.end());
+    const auto isCurrent = [&current](const cmn::MivoEvent* event) {
+        return std::binary_search(current.begin(), current.end(), event);
+    };
+    if (std::all_of(markers.begin(), markers.end(), isCurrent)) {
+        markersGeneration = generation;
         return;
     }
     const bool selectionWasMarker = std::find(markers.begin(), markers.end(), selectedEvent) != markers.end();
     markers.clear();
-    if (selectionWasMarker && std::find(current.begin(), current.end(), selectedEvent) == current.end()) {
+    markersRead = false;
+    if (selectionWasMarker && !isCurrent(selectedEvent)) {
         selectedEvent = nullptr;
         notify::callbackDispatcher.Notify(notify::names::editModelUpdatedSelectedMivoEvent, nullptr);
     }
@@ -126,6 +142,11 @@ void EditModel::ForgetStaleMarkers()
 std::string EditModel::GetBarString(int tick)
 {
     return showManager->GetBarString(static_cast<UInt32>(tick));
+}
+
+std::string EditModel::GetMarkerLocation(int tick)
+{
+    return showManager->GetMarkerLocation(static_cast<UInt32>(tick));
 }
 
 unsigned EditModel::GetSongAudioEndTick()

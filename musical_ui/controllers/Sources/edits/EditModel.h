@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,11 +42,15 @@ public:
 
     void RefreshBarsBeats();
     std::vector<std::unique_ptr<cmn::MivoEvent>>& RefreshPanelEvents();
-    // The song's markers in tick order (markers of one tick in the player's order)
-    // with the bar text of each; `markers` follows the same order, so a row of the
-    // marker list is an index into it.
-    std::vector<std::pair<cmn::MivoEvent*, std::string>> RefreshMarkers();
+    // Reads `markers` again: the song's markers in tick order (markers of one
+    // tick in the player's order). A row of the marker list is an index into it.
+    const std::vector<cmn::MivoEvent*>& RefreshMarkers();
+    // Whether RefreshMarkers would read the same markers again: nothing of the
+    // changelog changed and the same song is loaded since it last read them.
+    bool MarkersUpToDate();
     std::string GetBarString(int tick);
+    // The bar and beat of a marker at `tick` ("12:3").
+    std::string GetMarkerLocation(int tick);
     unsigned GetSongAudioEndTick();
     // A changelog reload or an edit frees the markers `markers` points to. When one
     // of them is no longer among the song's markers, `markers` is emptied (until the
@@ -61,6 +66,12 @@ public:
     std::string songNumber;
     std::vector<std::unique_ptr<cmn::MivoEvent>> panelEvents;
     std::vector<cmn::MivoEvent*> markers;
+    // The active changelog's generation when `markers` was last known current.
+    std::uint64_t markersGeneration = 0;
+    // What RefreshMarkers last read under: the generation and the loaded song.
+    std::uint64_t markersReadGeneration = 0;
+    std::string markersReadSong;
+    bool markersRead = false;
     std::shared_ptr<BarsBeatsEventSequence> barsBeats;
     bool enableOsc = false;
 };

@@ -16,6 +16,7 @@ MarkerListController::MarkerListController(QQuickItem* view, EditModel* editMode
     , model(new MarkerListModel())
     , editModel(editModel)
 {
+    model->SetLocator([editModel](int tick) { return editModel->GetMarkerLocation(tick); });
     Refresh();
     ShowModel(model);
 }
@@ -28,9 +29,18 @@ void MarkerListController::EmitChosen(int row)
 void MarkerListController::Refresh()
 {
     const QSignalBlocker blocker(this);
+    // A long song's list takes a while to fill: read again only when the
+    // markers may differ (the first song's load follows the list's making).
+    if (editModel->MarkersUpToDate()) {
+        SetCurrentIndex(-1);
+        return;
+    }
+    // Without locations: the model asks for those of the rows that show.
     std::vector<MarkerInfoItem> items;
-    for (const auto& [marker, bar] : editModel->RefreshMarkers()) {
-        items.push_back({ marker->value(), bar, static_cast<int>(marker->abs_time()) });
+    const std::vector<cmn::MivoEvent*>& markers = editModel->RefreshMarkers();
+    items.reserve(markers.size());
+    for (const cmn::MivoEvent* marker : markers) {
+        items.push_back({ marker->value(), {}, static_cast<int>(marker->abs_time()) });
     }
     SetCurrentIndex(-1);
     model->SetItems(std::move(items));

@@ -27,7 +27,7 @@ QVariant MarkerListModel::data(const QModelIndex& index, int role) const
     case NameRole:
         return QString::fromStdString(row.name);
     case LocationRole:
-        return QString::fromStdString(row.location);
+        return QString::fromStdString(row.location.empty() && locator ? locator(row.tick) : row.location);
     default:
         return {};
     }
@@ -42,9 +42,12 @@ void MarkerListModel::SetItems(std::vector<MarkerInfoItem> items)
 {
     beginResetModel();
     rows = std::move(items);
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const MarkerInfoItem& a, const MarkerInfoItem& b) { return a.tick < b.tick; });
+    const auto byTick = [](const MarkerInfoItem& a, const MarkerInfoItem& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byTick)) {
+        std::stable_sort(rows.begin(), rows.end(), byTick);
+    }
     ticks.clear();
+    ticks.reserve(rows.size());
     for (const MarkerInfoItem& row : rows) {
         ticks.push_back(row.tick);
     }

@@ -168,6 +168,7 @@ void MivoOscCallbacks::OnPlayheadBack(const std::string& show, const std::string
 
 void MivoOscCallbacks::OnSetVolume(float gain)
 {
+    // Asked only for this show and song (Addresses): the call carries neither.
     player->SetVolume(gain);
 }
 

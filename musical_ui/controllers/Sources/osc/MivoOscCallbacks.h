@@ -27,6 +27,8 @@ public:
     // An empty show or song addresses whatever is loaded.
     bool IsTargetShow(const std::string& show) const;
     bool IsCurrentSong(const std::string& song) const;
+    // Both of the above.
+    bool Addresses(const std::string& show, const std::string& song) const override;
     // Jumps to `tick`, or past the song's audio end into the next song.
     void SeekToEventTick(unsigned tick);
 
@@ -63,8 +65,6 @@ signals:
     void PlayheadJumpRequested(int ticks);
 
 private:
-    bool Addresses(const std::string& show, const std::string& song) const;
-
     std::shared_ptr<Interface> player;
     std::string showName;
     std::string oscShowName;

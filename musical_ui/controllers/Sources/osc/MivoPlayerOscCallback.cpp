@@ -1,6 +1,7 @@
 #include "MivoPlayerOscCallback.h"
 
 #include <OscAddress.h>
+#include <OscCueSockets.h>
 #include <OscErrorLog.h>
 #include <OscUdpClient.h>
 
@@ -30,6 +31,9 @@ bool IsThisMachine(const QHostAddress& host)
 bool MovesPlaybackBack(const QString& message)
 {
     const QString address = message.trimmed().section(u' ', 0, 0);
+    if (!address.startsWith(QLatin1String("/mivo/"))) {
+        return false; // not our command: this program does nothing with it
+    }
     try {
         const osc::OscAddress parsed(address.toStdString());
         if (parsed.isSfx) {
@@ -47,6 +51,7 @@ bool MovesPlaybackBack(const QString& message)
 
 MivoPlayerOscCallback::MivoPlayerOscCallback(unsigned short defaultPort)
     : pool_(std::make_shared<QThreadPool>())
+    , sockets_(std::make_shared<osc::OscCueSockets>())
     , gate_(std::make_shared<Gate>())
     , defaultPort_(defaultPort)
 {
@@ -124,17 +129,35 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
     }
 
     const QString text = QString::fromStdString(osc.osc_properties().Message);
-    if (port == defaultPort && IsThisMachine(host) && MovesPlaybackBack(text)) {
+    if (!osc::OscUdpClient::HasAddress(text)) {
+        // A changelog written elsewhere may hold one: its first word would go out as the address.
+        osc::OscErrorLog::Standard().Report(
+            "OSC cue \"" + osc.EventId() + "\" not sent", osc::OscUdpClient::kNoAddressError);
+        return;
+    }
+    if (port == defaultPort && MovesPlaybackBack(text) && IsThisMachine(host)) {
         osc::OscErrorLog::Standard().Report("OSC cue \"" + osc.EventId() + "\" not sent",
             "it is addressed to this program and would load a song or move playback back, which could "
             "repeat the cue without end.");
         return;
     }
+    if (host.isNull()) {
+        osc::OscErrorLog::Standard().Report(
+            "OSC cue \"" + osc.EventId() + "\" not sent", "its destination's address is not an IP address.");
+        return;
+    }
+    Cue cue { osc.EventId(), osc::OscUdpClient::BuildDatagram(text), host.toString().toStdString(), port };
+    if (delayMs == 0) {
+        // At once, on the caller's thread: the cue leaves with its tick.
+        if (Send(*sockets_, cue)) {
+            emit OutgoingNotification();
+        }
+        return;
+    }
     const std::weak_ptr<Gate> gate = gate_;
-    pool_->start([text, host, port, delayMs, gate]() {
+    pool_->start([cue = std::move(cue), sockets = sockets_, delayMs, gate]() {
         QThread::msleep(delayMs);
-        mivo::osc::OscUdpClient client;
-        if (!client.Send(text, host, port)) {
+        if (!Send(*sockets, cue)) {
             return;
         }
         if (const std::shared_ptr<Gate> open = gate.lock()) {
@@ -144,6 +167,17 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
             }
         }
     });
+}
+
+bool MivoPlayerOscCallback::Send(osc::OscCueSockets& sockets, const Cue& cue)
+{
+    std::string error;
+    if (sockets.Send(cue.host, cue.port, cue.datagram.constData(),
+            static_cast<std::size_t>(cue.datagram.size()), &error)) {
+        return true;
+    }
+    osc::OscErrorLog::Standard().Report("OSC cue \"" + cue.eventId + "\" not sent", error + ".");
+    return false;
 }
 
 } // namespace mivo

@@ -3,6 +3,7 @@
 #include <mivo_core/CL/Osc.h>
 #include <mivo_player_core/PlayerOscCallback.h>
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QMetaType>
 #include <QObject>
@@ -11,14 +12,23 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class Interface;
 class QThreadPool;
 
+namespace mivo::osc {
+class OscCueSockets;
+}
+
 namespace mivo {
 
-// Sends the changelog's OSC cues: each cue waits its delay on a private pool of
-// time-critical threads and then goes to its destination as one UDP datagram.
+// Sends the changelog's OSC cues, each as one UDP datagram to its destination:
+// a cue without a delay at once, on the thread that executes it (the output's
+// cue thread when its tick sounds), a cue with a delay after waiting it on a
+// private pool of time-critical threads. Every destination keeps one socket,
+// shared by all threads (osc::OscCueSockets). A cue whose message does not begin
+// with an OSC address is not sent, and the OSC error log says so.
 // Cues the player wants queued are handed to the main window controller through
 // enqueueOscCommand. A cue addressed to this program itself (its own OSC port on
 // this machine, where cues without a destination go) is not sent when it would
@@ -51,7 +61,8 @@ public:
 
 signals:
     void enqueueOscCommand(CL::Osc osc, uint32_t delay);
-    // Once for every datagram handed to the socket; emitted on a pool thread.
+    // Once for every datagram handed to the socket, on the thread that sent it
+    // (the caller of ExecuteEvent, or a pool thread after a delay).
     void OutgoingNotification();
 
 private:
@@ -62,11 +73,23 @@ private:
         MivoPlayerOscCallback* sender = nullptr;
     };
 
+    // A cue ready to leave: its datagram and where it goes.
+    struct Cue {
+        std::string eventId;
+        QByteArray datagram;
+        std::string host;
+        int port = 0;
+    };
+
     std::shared_ptr<Interface> Player() const;
+    // False when the cue did not leave; the OSC error log says why.
+    static bool Send(osc::OscCueSockets& sockets, const Cue& cue);
 
     mutable std::mutex playerMutex_;
     std::shared_ptr<Interface> player_;
     std::shared_ptr<QThreadPool> pool_;
+    // Shared with the tasks that wait a delay.
+    std::shared_ptr<osc::OscCueSockets> sockets_;
     std::shared_ptr<Gate> gate_;
     const QHostAddress defaultHost_ { QHostAddress::LocalHost };
     std::atomic<unsigned short> defaultPort_;

@@ -94,16 +94,17 @@ std::string ShowManager::GetLogVersion()
     return player->GetLogVersion();
 }
 
-std::vector<std::pair<cmn::MivoEvent*, std::string>> ShowManager::GetMarkersWithBarStrings()
+std::vector<cmn::MivoEvent*> ShowManager::GetMarkers()
 {
-    std::vector<std::pair<cmn::MivoEvent*, std::string>> markers;
-    for (cmn::MivoEvent* marker : player->GetMarkers("")) {
-        // Bar and beat, as the timeline's "Bars:Beats" row names them: two markers
-        // in one bar must not look alike.
-        const TL::BarsBeats at = player->GetBarBeatByTick(marker->start(), false, true);
-        markers.emplace_back(marker, at.bar_number() + ":" + std::to_string(at.beat));
-    }
-    return markers;
+    return player->GetMarkers("");
+}
+
+std::string ShowManager::GetMarkerLocation(UInt32 tick)
+{
+    // Bar and beat, as the timeline's "Bars:Beats" row names them: two markers in
+    // one bar must not look alike.
+    const TL::BarsBeats at = player->GetBarBeatByTick(tick, false, true);
+    return at.bar_number() + ":" + std::to_string(at.beat);
 }
 
 UInt32 ShowManager::GetSongLength(const std::string& songNumber)

@@ -62,8 +62,10 @@ public:
     std::string GetBarString(UInt32 tick);
     std::vector<std::unique_ptr<cmn::MivoEvent>> GetChangeLogPanelEvents();
     std::string GetLogVersion();
-    // The loaded song's markers in tick order, each with its bar text.
-    std::vector<std::pair<cmn::MivoEvent*, std::string>> GetMarkersWithBarStrings();
+    // The loaded song's markers in tick order.
+    std::vector<cmn::MivoEvent*> GetMarkers();
+    // Where a marker at `tick` stands, as bar and beat: "12:3".
+    std::string GetMarkerLocation(UInt32 tick);
     UInt32 GetSongLength(const std::string& songNumber);
     UInt32 GetSongStartTickIndex(const std::string& songNumber);
     void SelectSongLogForEditing(const std::string& songNumber);

@@ -9,14 +9,7 @@ namespace mivo::qt {
 
 BarController::BarController(const std::string& label, int x, bool isBar, double scale, QQmlEngine* engine,
     QObject* parentItem, TimelineViewPool* pool)
-    : TimelineItemController(engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeBar.qml")), parentItem,
-        // Every value a line may change is given, so a view used again for
-        // another line shows none of the last one's.
-        { { QStringLiteral("basePos"), x }, { QStringLiteral("barLabel"), QString::fromStdString(label) },
-            { QStringLiteral("isBar"), isBar }, { QStringLiteral("isEndBar"), false },
-            { QStringLiteral("showLabel"), true }, { QStringLiteral("viewScale"), 1.0 } },
-        pool)
+    : TimelineItemController(engine, ViewFile(QStringLiteral("TimeBar.qml")), parentItem, x, pool)
     , isBar(isBar)
     , label(label)
     // Laid out as the view's Text lays it out, so the label placing needs no view.
@@ -26,6 +19,14 @@ BarController::BarController(const std::string& label, int x, bool isBar, double
     SetViewScale(scale, true);
 }
 
+ViewValues BarController::InitialViewValues() const
+{
+    // Every value a line may change is given, so a view used again for another
+    // line shows none of the last one's.
+    return { { "basePos", KeptPosition() }, { "barLabel", QString::fromStdString(label) }, { "isBar", isBar },
+        { "isEndBar", false }, { "showLabel", true }, { "viewScale", 1.0 } };
+}
+
 void BarController::ConnectView(QObject* /*view*/)
 {
     // The line reports nothing.
@@ -33,7 +34,7 @@ void BarController::ConnectView(QObject* /*view*/)
 
 double BarController::LayoutX() const
 {
-    return ViewProperty("basePos").toDouble() * ViewScale();
+    return KeptPosition() * ViewScale();
 }
 
 double BarController::LayoutWidth() const
@@ -69,12 +70,13 @@ void BarController::SetIsEndBar(bool isEndBar)
 
 void BarController::SetShowLabel(bool show)
 {
+    labelShown = show;
     SetViewProperty("showLabel", show);
 }
 
 bool BarController::IsLabelShown() const
 {
-    return ViewProperty("showLabel").toBool();
+    return labelShown;
 }
 
 void BarController::FadeIn()

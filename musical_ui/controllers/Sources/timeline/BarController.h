@@ -35,6 +35,7 @@ public:
     void FadeOut();
 
 protected:
+    ViewValues InitialViewValues() const override;
     void ConnectView(QObject* view) override;
     double LayoutX() const override;
     // The line and its label, whether the label shows or not.
@@ -44,6 +45,7 @@ private:
     double scale = 1.0;
     bool isBar = true;
     bool isPickup = false;
+    bool labelShown = true;
     std::string label;
     double beatLineScaleThreshold = 1.0;
     double labelWidth = 0.0;

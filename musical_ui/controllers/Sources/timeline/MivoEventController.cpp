@@ -4,23 +4,18 @@
 
 namespace mivo::qt {
 
-namespace {
-
-QVariantMap WithEditable(QVariantMap properties, bool editable)
-{
-    // Written whatever it is: a view used again may come from an editable item.
-    properties.insert(QStringLiteral("editable"), editable);
-    return properties;
-}
-
-} // namespace
-
 MivoEventController::MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine,
-    const QUrl& viewUrl, QObject* parentItem, const QVariantMap& initialProperties, TimelineViewPool* pool)
-    : TimelineItemController(engine, viewUrl, parentItem, WithEditable(initialProperties, editable), pool)
+    const QUrl& viewUrl, QObject* parentItem, int position, TimelineViewPool* pool)
+    : TimelineItemController(engine, viewUrl, parentItem, position, pool)
     , event(event)
     , editable(editable)
 {
+}
+
+ViewValues MivoEventController::InitialViewValues() const
+{
+    // Written whatever it is: a view used again may come from an editable item.
+    return { { "basePosition", KeptPosition() }, { "editable", editable } };
 }
 
 void MivoEventController::ConnectView(QObject* view)
@@ -35,11 +30,16 @@ double MivoEventController::LayoutX() const
 
 double MivoEventController::BasePosition() const
 {
-    return ViewProperty("basePosition").toDouble();
+    return KeptPosition();
 }
 
 void MivoEventController::SetSelected(bool value)
 {
+    // A selection goes to every item of the timeline; only those it changes
+    // keep a value (a view starts unselected, a view used again too).
+    if (value == selected) {
+        return;
+    }
     selected = value;
     SetViewProperty("selected", selected);
 }
@@ -48,16 +48,25 @@ void MivoEventController::Clicked_()
 {
     SetSelected(!selected);
     emit SelectedSignal(event);
+    if (listener != nullptr) {
+        listener->ItemSelected(event);
+    }
 }
 
 void MivoEventController::DoubleClicked_()
 {
     emit DoubleClickedSignal();
+    if (listener != nullptr) {
+        listener->ItemDoubleClicked(*this);
+    }
 }
 
 void MivoEventController::Dragged_(int start, int end, bool adjustLeft, bool adjustRight)
 {
     emit DraggedSignal(event, start, end, adjustLeft, adjustRight);
+    if (listener != nullptr) {
+        listener->ItemDragged(event, start, end, adjustLeft, adjustRight);
+    }
 }
 
 } // namespace mivo::qt

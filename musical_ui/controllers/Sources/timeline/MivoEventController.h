@@ -8,7 +8,23 @@ class QQmlEngine;
 
 namespace mivo::qt {
 
+class MivoEventController;
 class TimelineViewPool;
+
+// Hears what is done to the views of many items without a connection per item
+// (a song's timeline holds them by the hundred thousand); the items' own signals
+// are sent as well.
+class MivoEventListener {
+public:
+    virtual void ItemSelected(const cmn::MivoEvent* event) = 0;
+    virtual void ItemDoubleClicked(const MivoEventController& item) = 0;
+    virtual void ItemDragged(
+        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight)
+        = 0;
+
+protected:
+    ~MivoEventListener() = default;
+};
 
 // One thing drawn on a timeline row for a changelog event: it reports clicks,
 // double clicks and drags of its view. The event belongs to the changelog and is
@@ -26,8 +42,10 @@ public:
     // earlier use changed, then this item's values are written, so it shows as a
     // new one would.
     MivoEventController(const cmn::MivoEvent* event, bool editable, QQmlEngine* engine, const QUrl& viewUrl,
-        QObject* parentItem, const QVariantMap& initialProperties = {}, TimelineViewPool* pool = nullptr);
+        QObject* parentItem, int position, TimelineViewPool* pool = nullptr);
 
+    // Told of every click, double click and drag after the signal for it.
+    void SetListener(MivoEventListener* value) { listener = value; }
     const cmn::MivoEvent* GetEvent() const { return event; }
     bool IsEditable() const { return editable; }
     bool IsSelected() const { return selected; }
@@ -46,6 +64,9 @@ public slots:
     virtual void Dragged_(int start, int end, bool adjustLeft = false, bool adjustRight = false);
 
 protected:
+    // The base position and whether the item may be edited; a subclass adds its
+    // own.
+    ViewValues InitialViewValues() const override;
     // The click; a subclass adds its view's other signals and calls this.
     void ConnectView(QObject* view) override;
     // At the position's pixel, as wide as the view says of itself.
@@ -54,6 +75,7 @@ protected:
 
 private:
     const cmn::MivoEvent* event = nullptr;
+    MivoEventListener* listener = nullptr;
     bool editable = false;
     bool selected = false;
 };

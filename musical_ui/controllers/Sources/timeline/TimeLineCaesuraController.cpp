@@ -13,9 +13,8 @@ constexpr double symbolWidth = 11.0;
 
 TimeLineCaesuraController::TimeLineCaesuraController(const cmn::MivoEvent* event, bool editable, int x,
     QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
-    : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineCaesura.qml")), parentItem,
-        { { QStringLiteral("basePosition"), x } }, pool)
+    : MivoEventController(
+        event, editable, engine, ViewFile(QStringLiteral("TimeLineCaesura.qml")), parentItem, x, pool)
 {
     MakeViewUnlessPooled();
 }

@@ -10,24 +10,26 @@ namespace {
 // The symbol's size in TimeLineGlyph.qml; it is centred on its position.
 constexpr double symbolWidth = 20.0;
 
-// Set before completion, the picture is the only one a new view ever loads; a
-// reused view gets it written as well, whatever it showed before.
-QVariantMap GlyphProperties(int x, const QString& picture, bool enableOsc)
-{
-    return { { QStringLiteral("basePosition"), x }, { QStringLiteral("enableOsc"), enableOsc },
-        { QStringLiteral("glyphPath"),
-            QUrl(picture.isEmpty() ? QStringLiteral("qrc:/images/sfx.svg") : picture) } };
-}
-
 } // namespace
 
 TimeLineGlyphController::TimeLineGlyphController(const cmn::MivoEvent* event, bool editable, int x,
     QQmlEngine* engine, QObject* parentItem, const QString& picture, bool enableOsc, TimelineViewPool* pool)
-    : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineGlyph.qml")), parentItem,
-        GlyphProperties(x, picture, enableOsc), pool)
+    : MivoEventController(
+        event, editable, engine, ViewFile(QStringLiteral("TimeLineGlyph.qml")), parentItem, x, pool)
+    // Set before completion, the picture is the only one a new view ever loads;
+    // a reused view gets it written as well, whatever it showed before.
+    , picture(picture.isEmpty() ? QStringLiteral("qrc:/images/sfx.svg") : picture)
+    , enableOsc(enableOsc)
 {
     MakeViewUnlessPooled();
+}
+
+ViewValues TimeLineGlyphController::InitialViewValues() const
+{
+    ViewValues values = MivoEventController::InitialViewValues();
+    values.push_back({ "enableOsc", enableOsc });
+    values.push_back({ "glyphPath", picture });
+    return values;
 }
 
 void TimeLineGlyphController::ConnectView(QObject* view)

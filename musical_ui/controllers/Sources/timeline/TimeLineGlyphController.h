@@ -3,6 +3,7 @@
 #include "MivoEventController.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace mivo::qt {
 
@@ -17,9 +18,14 @@ public:
     void SetViewScale(double scale);
 
 protected:
+    ViewValues InitialViewValues() const override;
     void ConnectView(QObject* view) override;
     double LayoutX() const override;
     double LayoutWidth() const override;
+
+private:
+    QUrl picture;
+    bool enableOsc = false;
 };
 
 } // namespace mivo::qt

@@ -8,15 +8,20 @@ namespace mivo::qt {
 TimeLineMarkerController::TimeLineMarkerController(const cmn::MivoEvent* event, bool editable,
     const std::string& label, int x, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool,
     bool labelDecidedLater)
-    : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeLineMarker.qml")), parentItem,
-        { { QStringLiteral("labelText"), QString::fromStdString(label) },
-            { QStringLiteral("basePosition"), x }, { QStringLiteral("labelPending"), labelDecidedLater } },
-        pool)
-    // Measured as the view's TextMetrics does, so the thinning needs no view.
-    , labelWidth(TextMetricsWidth(QString::fromStdString(label)))
+    : MivoEventController(
+        event, editable, engine, ViewFile(QStringLiteral("TimeLineMarker.qml")), parentItem, x, pool)
+    , label(QString::fromStdString(label))
+    , labelDecidedLater(labelDecidedLater)
 {
     MakeViewUnlessPooled();
+}
+
+ViewValues TimeLineMarkerController::InitialViewValues() const
+{
+    ViewValues values = MivoEventController::InitialViewValues();
+    values.push_back({ "labelText", label });
+    values.push_back({ "labelPending", labelDecidedLater });
+    return values;
 }
 
 void TimeLineMarkerController::ConnectView(QObject* view)
@@ -28,7 +33,17 @@ void TimeLineMarkerController::ConnectView(QObject* view)
 
 double TimeLineMarkerController::LayoutWidth() const
 {
+    // Measured when first needed, as the view's TextMetrics measures it, so the
+    // thinning needs no view: most markers of a long song are never measured.
+    if (labelWidth < 0.0) {
+        labelWidth = TextMetricsWidth(label);
+    }
     return labelWidth + 5.0;
+}
+
+double TimeLineMarkerController::MostLayoutWidth() const
+{
+    return labelWidth >= 0.0 ? LayoutWidth() : MostTextWidth(label) + 5.0;
 }
 
 void TimeLineMarkerController::SetViewScale(double scale)

@@ -2,6 +2,8 @@
 
 #include "MivoEventController.h"
 
+#include <QString>
+
 #include <string>
 
 namespace mivo::qt {
@@ -23,12 +25,17 @@ public:
     void SetLabelVisible(bool visible);
 
 protected:
+    ViewValues InitialViewValues() const override;
     void ConnectView(QObject* view) override;
     // The label's measured width and a little room, whether it shows or not.
     double LayoutWidth() const override;
+    double MostLayoutWidth() const override;
 
 private:
-    double labelWidth = 0.0;
+    QString label;
+    bool labelDecidedLater = false;
+    // Not measured yet while negative.
+    mutable double labelWidth = -1.0;
 };
 
 } // namespace mivo::qt

@@ -23,14 +23,11 @@ QString RegionColorForKind(TimeRegionKind kind)
 
 TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool editable, int x, int width,
     TimeRegionKind kind, QQmlEngine* engine, QObject* parentItem, TimelineViewPool* pool)
-    : MivoEventController(event, editable, engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/TimeRegion.qml")), parentItem,
-        // At the view's first scale of 1 the drawn position is the base position.
-        { { QStringLiteral("baseWidth"), width }, { QStringLiteral("basePosition"), x },
-            { QStringLiteral("xPos"), x },
-            { QStringLiteral("baseColor"), QColor(RegionColorForKind(kind)) } },
-        pool)
+    : MivoEventController(
+        event, editable, engine, ViewFile(QStringLiteral("TimeRegion.qml")), parentItem, x, pool)
     , kind(kind)
+    , width(width)
+    , firstX(x)
 {
     // Connected before any view's: a view made later starts where the present
     // one was told to be.
@@ -43,6 +40,16 @@ TimeRegionController::TimeRegionController(const cmn::MivoEvent* event, bool edi
         KeepPlace();
     });
     MakeViewUnlessPooled();
+}
+
+ViewValues TimeRegionController::InitialViewValues() const
+{
+    ViewValues values = MivoEventController::InitialViewValues();
+    values.push_back({ "baseWidth", width });
+    // At the view's first scale of 1 the drawn position is the base position.
+    values.push_back({ "xPos", firstX });
+    values.push_back({ "baseColor", QColor(RegionColorForKind(kind)) });
+    return values;
 }
 
 void TimeRegionController::KeepPlace()
@@ -63,7 +70,7 @@ void TimeRegionController::ConnectView(QObject* view)
 
 double TimeRegionController::LayoutWidth() const
 {
-    return ViewProperty("baseWidth").toDouble() * ViewScale();
+    return width * ViewScale();
 }
 
 } // namespace mivo::qt

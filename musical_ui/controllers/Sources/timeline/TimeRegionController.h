@@ -35,6 +35,7 @@ signals:
     void SetViewScale(double scale);
 
 protected:
+    ViewValues InitialViewValues() const override;
     void ConnectView(QObject* view) override;
     double LayoutWidth() const override;
 
@@ -42,6 +43,8 @@ private:
     void KeepPlace();
 
     TimeRegionKind kind = 0;
+    int width = 0;
+    int firstX = 0;
 };
 
 } // namespace mivo::qt

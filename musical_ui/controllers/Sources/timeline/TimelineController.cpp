@@ -277,20 +277,22 @@ void TimelineController::BuildTimeline(bool initializing)
             effectBar, QStringLiteral("qrc:/images/lan.svg"), enableOsc, &viewPool));
     }
 
-    const auto connectItems = [this](const auto& items) {
+    caesurasIndex = IndexRow(caesuras);
+    markersIndex = IndexRow(markers);
+    keysIndex = IndexRow(keys);
+    temposIndex = IndexRow(tempos);
+    metersIndex = IndexRow(meters);
+    glyphsIndex = IndexRow(glyphs);
+
+    const auto listenTo = [this](const auto& items) {
         for (const auto& item : items) {
-            connect(item.get(), &MivoEventController::SelectedSignal, this,
-                &TimelineController::onEditRegionSelected);
-            connect(item.get(), &MivoEventController::DoubleClickedSignal, this,
-                &TimelineController::onEditRegionDoubleClicked);
-            connect(item.get(), &MivoEventController::DraggedSignal, this,
-                &TimelineController::onEditRegionDragged);
+            item->SetListener(this);
         }
     };
-    connectItems(regions);
-    connectItems(caesuras);
-    connectItems(markers);
-    connectItems(glyphs);
+    listenTo(regions);
+    listenTo(caesuras);
+    listenTo(markers);
+    listenTo(glyphs);
 
     ViewScaleChanged_(viewScale, initializing);
     buildPending = false;
@@ -348,41 +350,115 @@ void TimelineController::ShowItemsNearView(bool always)
             shownStart = 0.0;
         }
     }
-    // Each list's views come from pools of its own (a pool keeps views per file
-    // and row), so one list at a time gives back before it takes.
-    TimelineItemController::ShowViewsWithin(regions, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(caesuras, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(markers, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(keys, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(tempos, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(meters, shownStart, shownEnd);
-    TimelineItemController::ShowViewsWithin(glyphs, shownStart, shownEnd);
+    ShowItemsInShownRange();
     // After a build the views it did not use go; after a move a few are kept.
     if (always && !buildPending) {
         viewPool.Clear();
     } else if (!buildPending) {
         viewPool.Trim(TimelineViewPool::kKeptBetweenMoves);
     }
+}
+
+template <class Items> TimelineController::RowIndex TimelineController::IndexRow(const Items& items)
+{
+    RowIndex index;
+    index.ordered = std::is_sorted(items.begin(), items.end(),
+        [](const auto& a, const auto& b) { return a->LeftUnit() < b->LeftUnit(); });
+    for (const auto& item : items) {
+        index.mostWidth = std::max(index.mostWidth, item->MostWidth());
+    }
+    return index;
+}
+
+template <class Items>
+std::pair<std::size_t, std::size_t> TimelineController::IndexesInShownRange(
+    const Items& items, const RowIndex& index) const
+{
+    if (!index.ordered) {
+        return { 0, items.size() };
+    }
+    return TimelineItemController::IndexesNear(items, index.mostWidth, shownStart, shownEnd);
+}
+
+void TimelineController::ShowItemsInShownRange()
+{
+    UpdateMarkerLabels();
+    // Each list's views come from pools of its own (a pool keeps views per file
+    // and row), so one list at a time gives back before it takes. Of an ordered
+    // row only the items near the range are looked at.
+    const auto show = [this](const auto& items, const RowIndex& index) {
+        const auto [first, last] = IndexesInShownRange(items, index);
+        TimelineItemController::ShowViewsWithin(items, shownStart, shownEnd, first, last);
+    };
+    show(regions, RowIndex {});
+    show(caesuras, caesurasIndex);
+    show(markers, markersIndex);
+    show(keys, keysIndex);
+    show(tempos, temposIndex);
+    show(meters, metersIndex);
+    show(glyphs, glyphsIndex);
     barsView->ShowRange(shownStart, shownEnd);
+}
+
+namespace {
+
+using MarkerRow = std::vector<std::unique_ptr<TimeLineMarkerController>>;
+
+// A label needs more than 10 pixels before the next marker of its row; the
+// last label of a row always shows.
+bool LabelFits(const MarkerRow& row, std::size_t i)
+{
+    return i + 1 == row.size() || row[i]->GetRightEdge() + 10 < row[i + 1]->GetX();
+}
+
+} // namespace
+
+void TimelineController::PlaceMarkers()
+{
+    // A long song may hold a marker every few ticks: thousands would stand on one
+    // screen, most on the same pixels. A marker closer than a diamond's width (8
+    // pixels) to the last one drawn before it is not drawn, unless it is
+    // selected or its label shows; zooming in draws it. What is drawn so stays a
+    // few hundred a screen.
+    constexpr int crowdedPixels = 8;
+    const auto place = [](const MarkerRow& row) {
+        int lastDrawn = std::numeric_limits<int>::min() / 2;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            TimeLineMarkerController& item = *row[i];
+            const int x = item.GetX();
+            // The label's room is measured only where it may decide.
+            const bool drawn = x - lastDrawn >= crowdedPixels || item.IsSelected()
+                || ((i + 1 == row.size() || row[i + 1]->GetX() - x > 15) && LabelFits(row, i));
+            if (item.IsVisible() != drawn) {
+                item.SetVisible(drawn);
+            }
+            lastDrawn = drawn ? x : lastDrawn;
+        }
+    };
+    place(markers);
+    place(keys);
+    place(tempos);
+    place(meters);
 }
 
 void TimelineController::UpdateMarkerLabels()
 {
-    const auto thin = [](const std::vector<std::unique_ptr<TimeLineMarkerController>>& items) {
-        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-            const int nextX = items[i + 1]->GetX();
-            const int rightEdge = items[i]->GetRightEdge();
-            items[i]->SetLabelVisible(rightEdge + 10 < nextX);
-        }
-        // The last label of a row always shows (a reused view may have hidden it).
-        if (!items.empty()) {
-            items.back()->SetLabelVisible(true);
+    // Only for the markers that show or are about to: measuring every label of a
+    // long song would take seconds, and the others may never show.
+    const auto thin = [this](const MarkerRow& row, const RowIndex& index) {
+        const auto [first, last] = IndexesInShownRange(row, index);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            TimeLineMarkerController& item = *row[i];
+            if (item.HasView()
+                || (i >= first && i < last && item.IsVisible() && item.Overlaps(shownStart, shownEnd))) {
+                item.SetLabelVisible(LabelFits(row, i));
+            }
         }
     };
-    thin(markers);
-    thin(keys);
-    thin(tempos);
-    thin(meters);
+    thin(markers, markersIndex);
+    thin(keys, keysIndex);
+    thin(tempos, temposIndex);
+    thin(meters, metersIndex);
 }
 
 void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
@@ -402,11 +478,14 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
     for (const auto& glyph : glyphs) {
         glyph->SetViewScale(val);
     }
-    UpdateMarkerLabels();
+    PlaceMarkers();
     if (playheadItem != nullptr) {
         playheadItem->setProperty("viewScale", val);
     }
     barsView->SetViewScale(val, false);
+    // Markers the zoom made room for are drawn now: the pass after the view has
+    // settled skips the range while it still covers what shows.
+    ShowItemsInShownRange();
     // The unit at the left stays there at the new scale.
     emit SetViewStart_(TicksToUnits(UnitsToTicks(ReadViewInt("viewStart"))));
     // A zoom shows more or fewer units; heard inside the view's own change of
@@ -449,7 +528,15 @@ void TimelineController::onEditRegionSelected(const cmn::MivoEvent* event)
     SetSelectedByEvent(caesuras, event);
     SetSelectedByEvent(markers, event);
     SetSelectedByEvent(glyphs, event);
+    // A selected marker is drawn however crowded.
+    PlaceMarkers();
+    ShowItemsInShownRange();
     emit EditSelectedSignal(event);
+}
+
+void TimelineController::ItemSelected(const cmn::MivoEvent* event)
+{
+    onEditRegionSelected(event);
 }
 
 void TimelineController::SelectEventItem(EventInfoItem item)
@@ -472,8 +559,10 @@ void TimelineController::SelectEventItem(EventInfoItem item)
     if (found && view != nullptr) {
         QMetaObject::invokeMethod(view, "setViewStart", Q_ARG(int, TicksToUnits(item.start)));
     }
-    // Scrolled to the event: its views now.
+    // Scrolled to the event: its views now, a crowded marker's too.
+    PlaceMarkers();
     ShowItemsNearView(false);
+    ShowItemsInShownRange();
 }
 
 void TimelineController::SelectMarkerItem(MarkerInfoItem item)
@@ -483,20 +572,20 @@ void TimelineController::SelectMarkerItem(MarkerInfoItem item)
         const bool equal = event.value() == item.name && static_cast<int>(event.abs_time()) == item.tick;
         marker->SetSelected(equal);
     }
+    PlaceMarkers();
+    ShowItemsInShownRange();
 }
 
-void TimelineController::onEditRegionDoubleClicked()
+void TimelineController::ItemDoubleClicked(const MivoEventController& item)
 {
     // A marker that may not be edited opens no tool.
-    for (const auto& marker : markers) {
-        if (marker.get() == sender() && !marker->IsEditable()) {
-            return;
-        }
+    if (!item.IsEditable() && dynamic_cast<const TimeLineMarkerController*>(&item) != nullptr) {
+        return;
     }
     emit EditDoubleClickedSignal();
 }
 
-void TimelineController::onEditRegionDragged(
+void TimelineController::ItemDragged(
     const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight)
 {
     // A start beyond the end would turn the edit inside out: the event stays.

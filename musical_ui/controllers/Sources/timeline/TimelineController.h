@@ -2,6 +2,7 @@
 
 #include "EventInfoItem.h"
 #include "MarkerInfoItem.h"
+#include "MivoEventController.h"
 #include "Permissions.h"
 #include "QmlController.h"
 #include "TimelineViewPool.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Interface;
@@ -49,7 +51,7 @@ class TimeRegionController;
 // scale to get pixels.
 //
 // GUI thread only.
-class TimelineController : public QmlController {
+class TimelineController : public QmlController, private MivoEventListener {
     Q_OBJECT
 public:
     static constexpr double ticksPerUnit = 25.0;
@@ -110,20 +112,40 @@ signals:
 public slots:
     void ViewScaleChanged_(double val, bool initializing);
     void TimelineClicked_(int pos);
+    // Selects exactly the items of `event` (an item's click).
     void onEditRegionSelected(const cmn::MivoEvent* event);
-    void onEditRegionDoubleClicked();
-    void onEditRegionDragged(
-        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
 
 private slots:
     void ViewMoved_();
 
 private:
+    // The items' clicks, double clicks and drags.
+    void ItemSelected(const cmn::MivoEvent* event) override;
+    void ItemDoubleClicked(const MivoEventController& item) override;
+    void ItemDragged(
+        const cmn::MivoEvent* event, int start, int end, bool adjustLeft, bool adjustRight) override;
+
     // Gives views to the items near what shows and takes them back from the
     // others; unless `always`, only when what shows has come near the edge of
     // the range that has views, or that range has grown far wider than needed.
     void ShowItemsNearView(bool always);
+    // The same for the range that has views now.
+    void ShowItemsInShownRange();
+    // A row of items, for finding those near what shows without looking at all.
+    struct RowIndex {
+        bool ordered = false; // by left edge
+        double mostWidth = 0.0; // pixels, of any item
+    };
+    template <class Items> static RowIndex IndexRow(const Items& items);
+    // The items of a row that may reach into the range that has views.
+    template <class Items>
+    std::pair<std::size_t, std::size_t> IndexesInShownRange(const Items& items, const RowIndex& index) const;
     void BuildTimeline(bool initializing);
+    // Which items of the labelled rows are drawn: after a build, a zoom or a
+    // change of selection.
+    void PlaceMarkers();
+    // Whether the labels show, for the items of the labelled rows that have
+    // views or are about to get them.
     void UpdateMarkerLabels();
     void SetBaseWidth(unsigned endTick);
     void ClearItemLists();
@@ -155,6 +177,12 @@ private:
     std::shared_ptr<mivo::qt::EditModel> editModel;
     std::unique_ptr<BarsBeatsViewController> barsView;
     TimelineViewPool viewPool;
+    RowIndex caesurasIndex;
+    RowIndex markersIndex;
+    RowIndex keysIndex;
+    RowIndex temposIndex;
+    RowIndex metersIndex;
+    RowIndex glyphsIndex;
     QMetaObject::Connection viewStartConnection;
     // The range of timeline units whose items have views.
     double shownStart = 0.0;

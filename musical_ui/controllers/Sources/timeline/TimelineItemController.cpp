@@ -4,9 +4,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <cstring>
 
 namespace mivo::qt {
 
@@ -25,14 +29,54 @@ const QFontMetricsF& LabelMetrics()
 
 } // namespace
 
-TimelineItemController::TimelineItemController(QQmlEngine* engine, const QUrl& viewUrl, QObject* row,
-    const QVariantMap& viewState, TimelineViewPool* pool)
+TimelineItemController::TimelineItemController(
+    QQmlEngine* engine, const QUrl& viewUrl, QObject* row, double position, TimelineViewPool* pool)
     : QmlController(static_cast<QObject*>(nullptr), engine, true)
     , viewUrl(viewUrl)
     , row(row)
     , pool(pool)
-    , state(viewState)
+    , keptPosition(position)
 {
+}
+
+bool TimelineItemController::KeepApart(const char* name, const QVariant& value)
+{
+    if (std::strcmp(name, "viewScale") == 0) {
+        keptScale = value.toDouble();
+        scaleSet = true;
+    } else if (std::strcmp(name, "visible") == 0) {
+        keptVisible = value.toBool();
+        visibleSet = true;
+    } else if (std::strcmp(name, "basePosition") == 0 || std::strcmp(name, "basePos") == 0) {
+        keptPosition = value.toDouble();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+ViewValues TimelineItemController::AllViewValues() const
+{
+    ViewValues values = InitialViewValues();
+    const auto put = [&values](const char* name, const QVariant& value) {
+        for (ViewValue& given : values) {
+            if (std::strcmp(given.name, name) == 0) {
+                given.value = value;
+                return;
+            }
+        }
+        values.push_back({ name, value });
+    };
+    if (scaleSet) {
+        put("viewScale", keptScale);
+    }
+    if (visibleSet) {
+        put("visible", keptVisible);
+    }
+    for (const ViewValue& value : state) {
+        put(value.name, value.value);
+    }
+    return values;
 }
 
 TimelineItemController::~TimelineItemController() = default;
@@ -57,21 +101,25 @@ void TimelineItemController::ShowView()
 
 QObject* TimelineItemController::MakeView()
 {
+    const ViewValues values = AllViewValues();
     QQuickItem* view = pool != nullptr ? pool->Take(viewUrl, row) : nullptr;
     if (view == nullptr) {
-        return CreateQmlObject(GetEngine(), viewUrl, row, state);
+        QVariantMap initial;
+        for (const ViewValue& value : values) {
+            initial.insert(QString::fromLatin1(value.name), value.value);
+        }
+        return CreateQmlObject(GetEngine(), viewUrl, row, initial);
     }
     // Back to a new view's state first, then this item's values over it. Only
     // changed values are written: an unchanged item's view then neither lays
     // out its text again nor makes script values.
     QMetaObject::invokeMethod(view, "restore");
-    for (auto value = state.cbegin(); value != state.cend(); ++value) {
-        const QByteArray name = value.key().toUtf8();
-        if (view->property(name.constData()) != value.value()) {
-            view->setProperty(name.constData(), value.value());
+    for (const ViewValue& value : values) {
+        if (view->property(value.name) != value.value) {
+            view->setProperty(value.name, value.value);
         }
     }
-    if (!state.contains(QStringLiteral("visible"))) {
+    if (!visibleSet) {
         view->setVisible(true);
     }
     return view;
@@ -102,9 +150,15 @@ bool TimelineItemController::ViewHoldsTheMouse() const
 bool TimelineItemController::Overlaps(double startUnit, double endUnit) const
 {
     const double scale = ViewScale();
-    const double left = LayoutX() / scale;
-    const double right = (LayoutX() + LayoutWidth()) / scale;
-    return left <= endUnit && right >= startUnit;
+    const double x = LayoutX();
+    if (x / scale > endUnit) {
+        return false;
+    }
+    // The width only where it decides: finding it may cost a text's layout.
+    if ((x + MostLayoutWidth()) / scale < startUnit) {
+        return false;
+    }
+    return (x + LayoutWidth()) / scale >= startUnit;
 }
 
 int TimelineItemController::GetX() const
@@ -125,7 +179,7 @@ void TimelineItemController::SetVisible(bool visible)
 
 bool TimelineItemController::IsVisible() const
 {
-    return state.value(QStringLiteral("visible"), true).toBool();
+    return keptVisible;
 }
 
 bool TimelineItemController::ViewHidden() const
@@ -149,18 +203,41 @@ void TimelineItemController::SetViewProperty(const char* name, const QVariant& v
 
 void TimelineItemController::KeepViewProperty(const char* name, const QVariant& value)
 {
-    state.insert(QString::fromLatin1(name), value);
+    if (KeepApart(name, value)) {
+        return;
+    }
+    for (ViewValue& kept : state) {
+        if (std::strcmp(kept.name, name) == 0) {
+            kept.value = value;
+            return;
+        }
+    }
+    state.push_back({ name, value });
 }
 
 QVariant TimelineItemController::ViewProperty(const char* name) const
 {
-    return state.value(QString::fromLatin1(name));
+    for (const ViewValue& value : AllViewValues()) {
+        if (std::strcmp(value.name, name) == 0) {
+            return value.value;
+        }
+    }
+    return {};
 }
 
 double TimelineItemController::ViewScale() const
 {
-    const double scale = state.value(QStringLiteral("viewScale"), 1.0).toDouble();
-    return scale > 0.0 ? scale : 1.0;
+    return keptScale > 0.0 ? keptScale : 1.0;
+}
+
+QUrl TimelineItemController::ViewFile(const QString& name)
+{
+    static QHash<QString, QUrl> files;
+    auto found = files.find(name);
+    if (found == files.end()) {
+        found = files.insert(name, QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/") + name));
+    }
+    return found.value();
 }
 
 double TimelineItemController::TextMetricsWidth(const QString& text)
@@ -171,6 +248,13 @@ double TimelineItemController::TextMetricsWidth(const QString& text)
 double TimelineItemController::TextWidth(const QString& text)
 {
     return LabelMetrics().horizontalAdvance(text);
+}
+
+double TimelineItemController::MostTextWidth(const QString& text)
+{
+    // Twice the font's widest character for each UTF-16 unit and one more: room
+    // for characters a fallback font draws wider, and for overhangs.
+    return 2.0 * LabelMetrics().maxWidth() * static_cast<double>(text.size() + 1);
 }
 
 } // namespace mivo::qt

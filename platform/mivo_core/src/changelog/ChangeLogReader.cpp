@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "EventKinds.h"
+#include "JsonTokenLength.h"
 #include "Utf8Text.h"
 
 #include <mivo_core/CL/ChangeLogVersionError.h>
@@ -26,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -342,14 +344,124 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
     }
 }
 
-// Takes the file's JSON as RapidJSON reads it (a SAX handler) and builds its
-// values, but for the songs' events: each is read into its MivoEvent as soon as
-// its object is complete and its JSON dropped, and each song goes into the
-// changelog when complete. A large file so costs the memory of its events, not
-// that of its text or of a tree of all of it.
+NetworkPath ReadNetwork(const Reading& r, const Value& item, const std::string& where)
+{
+    r.RequireObject(item, where);
+    return NetworkPath(r.String(item, "name", where, false), r.String(item, "id", where, true),
+        r.String(item, "address", where, true),
+        static_cast<int>(r.Integer(item, "port", where, true, 0, 65535)), r.Bool(item, "tcp", where, false));
+}
+
+void ReadOutputPath(const Reading& r, const Value& item, const std::string& where, ChangeLog& changelog)
+{
+    r.RequireObject(item, where);
+    std::string id = r.String(item, "id", where, true);
+    if (changelog.GetOutputPaths().count(id)) {
+        r.Fail(where, "the id \"" + id + "\" is listed twice.");
+    }
+    changelog.SetOutputPath(OutputPath(id, r.String(item, "name", where, false), {}));
+}
+
+// What the reader makes of an object or a list, by where it stands in the file.
+enum class Role {
+    Root,
+    Version,
+    Networks,
+    Network,
+    OutputPaths,
+    OutputPath,
+    Songs,
+    Song,
+    Events,
+    Event,
+    Osc,
+    Sfx
+};
+
+// A member the reader reads. `child` is the role of its value when that is an
+// object or list the reader reads into; a value of another type is kept as it is
+// (a list or object in place of a text or number as an empty one) and refused by
+// the checks that read it.
+struct KnownMember {
+    std::string_view name; // of a literal, so also a C string
+    std::optional<Role> child;
+};
+
+// The members of each kind of object, as docs/changelog-format.md lists them.
+// Any other member is skipped unread, as is a member listed again in one object
+// (the first counts).
+std::span<const KnownMember> KnownMembers(Role role)
+{
+    static constexpr KnownMember root[] = { { "dataVersion", {} }, { "version", Role::Version },
+        { "modified", {} }, { "networks", Role::Networks }, { "outputPaths", Role::OutputPaths },
+        { "songs", Role::Songs } };
+    static constexpr KnownMember version[] = { { "major", {} }, { "minor", {} } };
+    static constexpr KnownMember network[]
+        = { { "name", {} }, { "id", {} }, { "address", {} }, { "port", {} }, { "tcp", {} } };
+    static constexpr KnownMember outputPath[] = { { "id", {} }, { "name", {} } };
+    static constexpr KnownMember song[] = { { "number", {} }, { "attacca", {} }, { "events", Role::Events } };
+    static constexpr KnownMember event[]
+        = { { "code", {} }, { "id", {} }, { "start", {} }, { "end", {} }, { "int", {} }, { "float", {} },
+              { "text", {} }, { "target", {} }, { "osc", Role::Osc }, { "sfx", Role::Sfx } };
+    static constexpr KnownMember osc[] = { { "message", {} }, { "networkId", {} } };
+    static constexpr KnownMember sfx[] = { { "name", {} }, { "sfxId", {} }, { "audioFile", {} },
+        { "outputPathId", {} }, { "command", {} }, { "volume", {} }, { "pan", {} }, { "reverb", {} },
+        { "fadeInMs", {} }, { "fadeOutMs", {} }, { "loop", {} } };
+    switch (role) {
+    case Role::Root:
+        return root;
+    case Role::Version:
+        return version;
+    case Role::Network:
+        return network;
+    case Role::OutputPath:
+        return outputPath;
+    case Role::Song:
+        return song;
+    case Role::Event:
+        return event;
+    case Role::Osc:
+        return osc;
+    case Role::Sfx:
+        return sfx;
+    default:
+        return {};
+    }
+}
+
+bool IsList(Role role)
+{
+    return role == Role::Networks || role == Role::OutputPaths || role == Role::Songs || role == Role::Events;
+}
+
+// The role of each element of a list.
+Role ElementOf(Role list)
+{
+    switch (list) {
+    case Role::Networks:
+        return Role::Network;
+    case Role::OutputPaths:
+        return Role::OutputPath;
+    case Role::Songs:
+        return Role::Song;
+    default:
+        return Role::Event;
+    }
+}
+
+// Takes the file's JSON as RapidJSON reads it (a SAX handler) and builds values
+// of the members it reads only; everything else is skipped as it passes, never
+// built. Each element of the lists (songs, their events, OSC destinations, output
+// paths) is read into the changelog as soon as it is complete and its JSON
+// dropped. A large file so costs the memory of what it holds for the changelog,
+// not that of its text or of a tree of it.
 class StreamingReader {
 public:
     using Ch = char;
+
+    // Deepest nesting of lists and objects read (skipped ones included). The
+    // format needs six levels; the rest is room for later versions.
+    static constexpr std::size_t kMaxDepth = 1000;
 
     StreamingReader(Reading& r, ChangeLog& changelog)
         : r_(r)
@@ -366,147 +478,131 @@ public:
     bool Double(double d) { return Scalar(Value(d)); }
     bool String(const Ch* text, rapidjson::SizeType length, bool)
     {
+        if (skipDepth_ > 0) {
+            return true;
+        }
+        // A text no member keeps is not copied.
+        if (!levels_.empty() && !IsList(levels_.back().role) && pending_ != Pending::Keep) {
+            pending_ = Pending::None;
+            return true;
+        }
         return Scalar(Value(text, length, Allocator()));
     }
-    bool Key(const Ch* text, rapidjson::SizeType length, bool)
-    {
-        stack_.emplace_back(text, length, Allocator());
-        return true;
-    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool);
     bool StartObject() { return Open(true); }
     bool StartArray() { return Open(false); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
-    // The file's top value, without its songs, once the parse has ended.
+    // The file's top value, with none of its lists' elements, once the parse
+    // has ended.
     const Value& Root() const { return root_; }
+    // The OSC destinations, read as they came.
+    NetworkPathVectorT TakeNetworks() { return std::move(networks_); }
+    // The parse stopped at a list or object nested deeper than kMaxDepth.
+    bool TooDeep() const { return tooDeep_; }
 
 private:
-    enum class Role { Root, Songs, Song, Events, Event, Other };
+    // What becomes of the value arriving after a key.
+    enum class Pending {
+        None, // no key waits (a list's element, or the top value)
+        Keep, // a member read: key and value are kept
+        Stream, // a list listed again (songs, events): its elements are read, nothing kept
+        Skip, // a member not read
+    };
     struct Level {
         std::size_t start; // of its members or elements in stack_
-        bool object;
         Role role;
+        bool keep; // as a member: its value goes into the object holding it
+        std::uint32_t seen = 0; // known members met, by their place in KnownMembers
     };
 
-    rapidjson::MemoryPoolAllocator<>& Allocator() { return eventLevel_ ? eventAllocator_ : allocator_; }
-
-    // The key under which a value now arriving is stored, or null in an array.
-    const Value* PendingKey() const
+    rapidjson::MemoryPoolAllocator<>& Allocator()
     {
-        return !levels_.empty() && levels_.back().object && !stack_.empty() ? &stack_.back() : nullptr;
-    }
-    bool KeyIs(const char* name) const
-    {
-        const Value* key = PendingKey();
-        return key && key->IsString() && std::strcmp(key->GetString(), name) == 0;
+        return itemDepth_ > 0 ? itemAllocator_ : songDepth_ > 0 ? songAllocator_ : allocator_;
     }
 
-    // Counts the elements of the song list and of an event list, for messages;
-    // an event that is no object is refused at once.
+    // Counts the elements of the lists, for messages; an element that is no
+    // object is refused at once.
     void Arrives(bool isObject)
     {
-        if (levels_.empty()) {
+        if (levels_.empty() || !IsList(levels_.back().role)) {
             return;
         }
-        if (levels_.back().role == Role::Songs) {
+        const Role role = levels_.back().role;
+        if (role == Role::Songs) {
             ++songIndex_;
             songNumber_.reset();
             eventIndex_ = 0;
-            if (!isObject) {
-                r_.Fail("song " + std::to_string(songIndex_), "it must be an object.");
+            if (++songCount_ > ChangeLogReader::kMaxSongs) {
+                r_.Fail({}, "it holds more than " + std::to_string(ChangeLogReader::kMaxSongs) + " songs.");
             }
-        } else if (levels_.back().role == Role::Events) {
+        } else if (role == Role::Events) {
             ++eventIndex_;
-            if (!isObject) {
-                r_.Fail(EventWhere(), "it must be an object.");
-            }
+        } else {
+            ++itemIndex_;
+        }
+        if (!isObject) {
+            r_.Fail(ElementWhere(role), "it must be an object.");
         }
     }
 
     bool Scalar(Value value)
     {
+        if (skipDepth_ > 0) {
+            return true;
+        }
         Arrives(false);
         if (levels_.empty()) {
             root_ = std::move(value);
             return true;
         }
+        const Pending pending = std::exchange(pending_, Pending::None);
+        if (pending != Pending::Keep) {
+            return true;
+        }
         const Role role = levels_.back().role;
-        if (role == Role::Root && KeyIs("dataVersion")) {
+        const char* key = stack_.back().GetString();
+        if (role == Role::Root && std::strcmp(key, "dataVersion") == 0) {
             // Read as soon as it is met: events of kinds this program does not
             // know are skipped only in a file of a newer format.
             if (value.IsInt64() && value.GetInt64() >= 1) {
                 r_.SetNewerFormat(value.GetInt64() > ChangeLog::kDataFormatVersion);
             }
         }
-        if (role == Role::Song && KeyIs("number") && value.IsString()) {
+        if (role == Role::Song && std::strcmp(key, "number") == 0 && value.IsString()) {
             songNumber_ = std::string(value.GetString(), value.GetStringLength());
         }
         stack_.push_back(std::move(value));
         return true;
     }
 
-    bool Open(bool object)
+    bool Open(bool object);
+    bool Close();
+
+    // Skips the list or object now opening: an empty one of its type stands
+    // for it where it is kept.
+    bool SkipContainer(bool object, bool keep)
     {
-        Arrives(object);
-        Role role = Role::Other;
-        const Role parent = levels_.empty() ? Role::Other : levels_.back().role;
-        if (levels_.empty()) {
-            role = object ? Role::Root : Role::Other;
-        } else if (parent == Role::Root && !object && KeyIs("songs")) {
-            role = Role::Songs;
-        } else if (parent == Role::Songs && object) {
-            role = Role::Song;
-        } else if (parent == Role::Song && !object && KeyIs("events")) {
-            role = Role::Events;
-        } else if (parent == Role::Events) {
-            role = Role::Event;
-            eventLevel_ = true;
+        if (keep) {
+            stack_.emplace_back(object ? rapidjson::kObjectType : rapidjson::kArrayType);
         }
-        levels_.push_back({ stack_.size(), object, role });
+        skipDepth_ = 1;
         return true;
     }
 
-    bool Close()
+    std::string ElementWhere(Role list) const
     {
-        const Level level = levels_.back();
-        levels_.pop_back();
-        Value value(level.object ? rapidjson::kObjectType : rapidjson::kArrayType);
-        if (level.object) {
-            for (std::size_t i = level.start; i + 1 < stack_.size(); i += 2) {
-                value.AddMember(stack_[i], stack_[i + 1], Allocator());
-            }
-        } else {
-            value.Reserve(static_cast<rapidjson::SizeType>(stack_.size() - level.start), Allocator());
-            for (std::size_t i = level.start; i < stack_.size(); ++i) {
-                value.PushBack(stack_[i], Allocator());
-            }
+        switch (list) {
+        case Role::Networks:
+            return "OSC destination " + std::to_string(itemIndex_);
+        case Role::OutputPaths:
+            return "output path " + std::to_string(itemIndex_);
+        case Role::Songs:
+            return "song " + std::to_string(songIndex_);
+        default:
+            return EventWhere();
         }
-        stack_.resize(level.start);
-        if (level.role == Role::Event) {
-            if (auto event = ReadEvent(r_, value, EventWhere())) {
-                events_.push_back({ eventIndex_, std::move(event) });
-                if (++eventCount_ > ChangeLogReader::kMaxEvents) {
-                    r_.Fail(
-                        {}, "it holds more than " + std::to_string(ChangeLogReader::kMaxEvents) + " events.");
-                }
-            }
-            value = Value();
-            eventAllocator_.Clear();
-            eventLevel_ = false;
-            return true;
-        }
-        if (level.role == Role::Song) {
-            ReadSong(r_, value, "song " + std::to_string(songIndex_), std::move(events_), changelog_);
-            events_.clear();
-            return true;
-        }
-        if (levels_.empty()) {
-            root_ = std::move(value);
-        } else {
-            stack_.push_back(std::move(value));
-        }
-        return true;
     }
 
     std::string EventWhere() const
@@ -516,26 +612,178 @@ private:
         return song + ", event " + std::to_string(eventIndex_);
     }
 
+    void ItemRead(const Level& level, Value& value);
+
     Reading& r_;
     ChangeLog& changelog_;
     rapidjson::MemoryPoolAllocator<> allocator_;
-    // Holds one event's JSON at a time, in a buffer of its own that clearing
-    // keeps: no allocation for an event's JSON unless it is a large one.
-    alignas(8) char eventBuffer_[16 * 1024];
-    rapidjson::MemoryPoolAllocator<> eventAllocator_ { eventBuffer_, sizeof eventBuffer_ };
-    bool eventLevel_ = false;
+    // One list element's JSON at a time (an event, an OSC destination, an output
+    // path), in a buffer of its own that clearing keeps: no allocation for an
+    // element's JSON unless it is a large one. The song's own members likewise.
+    alignas(8) char itemBuffer_[16 * 1024];
+    rapidjson::MemoryPoolAllocator<> itemAllocator_ { itemBuffer_, sizeof itemBuffer_ };
+    alignas(8) char songBuffer_[1024];
+    rapidjson::MemoryPoolAllocator<> songAllocator_ { songBuffer_, sizeof songBuffer_ };
+    int itemDepth_ = 0;
+    int songDepth_ = 0;
     std::vector<Value> stack_;
     std::vector<Level> levels_;
+    Pending pending_ = Pending::None;
+    // The member of the key read last, while pending_ is Keep or Stream.
+    const KnownMember* pendingMember_ = nullptr;
+    // Levels of a skipped list or object now open.
+    std::size_t skipDepth_ = 0;
+    bool tooDeep_ = false;
     Value root_;
     std::size_t songIndex_ = 0;
+    std::size_t songCount_ = 0;
     std::optional<std::string> songNumber_;
     std::size_t eventIndex_ = 0;
     std::size_t eventCount_ = 0;
+    std::size_t itemIndex_ = 0;
     std::vector<ReadEventEntry> events_;
+    NetworkPathVectorT networks_;
 };
 
-// Reads the parts of the file other than its songs, which are read already.
-void ReadTop(Reading& r, const Value& document, ChangeLog& changelog)
+bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
+{
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    Level& level = levels_.back();
+    const std::string_view key(text, length);
+    const auto members = KnownMembers(level.role);
+    const auto known = std::find_if(
+        members.begin(), members.end(), [&](const KnownMember& member) { return key == member.name; });
+    if (known == members.end()) {
+        pending_ = Pending::Skip;
+        return true;
+    }
+    pendingMember_ = &*known;
+    const std::uint32_t bit = std::uint32_t { 1 } << (known - members.begin());
+    if (level.seen & bit) {
+        // Lists of songs and of events are read however often they are listed.
+        pending_
+            = known->child == Role::Songs || known->child == Role::Events ? Pending::Stream : Pending::Skip;
+        return true;
+    }
+    level.seen |= bit;
+    pending_ = Pending::Keep;
+    stack_.emplace_back(
+        rapidjson::StringRef(known->name.data(), static_cast<rapidjson::SizeType>(known->name.size())));
+    return true;
+}
+
+bool StreamingReader::Open(bool object)
+{
+    if (levels_.size() + skipDepth_ >= kMaxDepth) {
+        tooDeep_ = true;
+        return false;
+    }
+    if (skipDepth_ > 0) {
+        ++skipDepth_;
+        return true;
+    }
+    Arrives(object);
+    if (levels_.empty()) {
+        if (!object) {
+            return SkipContainer(false, false);
+        }
+        levels_.push_back({ stack_.size(), Role::Root, false });
+        return true;
+    }
+    const Level& parent = levels_.back();
+    std::optional<Role> role;
+    bool keep = false;
+    if (IsList(parent.role)) {
+        role = ElementOf(parent.role);
+    } else {
+        const Pending pending = std::exchange(pending_, Pending::None);
+        if (pending == Pending::Skip) {
+            return SkipContainer(object, false);
+        }
+        keep = pending == Pending::Keep;
+        const std::optional<Role> child = pendingMember_->child;
+        if (child && IsList(*child) == !object) {
+            role = child;
+        } else {
+            return SkipContainer(object, keep);
+        }
+    }
+    if (role == Role::Networks || role == Role::OutputPaths) {
+        itemIndex_ = 0;
+    } else if (role == Role::Song) {
+        ++songDepth_;
+    } else if (role == Role::Event || role == Role::Network || role == Role::OutputPath) {
+        ++itemDepth_;
+    }
+    levels_.push_back({ stack_.size(), *role, keep });
+    return true;
+}
+
+bool StreamingReader::Close()
+{
+    if (skipDepth_ > 0) {
+        --skipDepth_;
+        return true;
+    }
+    const Level level = levels_.back();
+    levels_.pop_back();
+    if (IsList(level.role)) {
+        // Its elements are read already.
+        stack_.resize(level.start);
+        if (level.keep) {
+            stack_.emplace_back(rapidjson::kArrayType);
+        }
+        return true;
+    }
+    Value value(rapidjson::kObjectType);
+    for (std::size_t i = level.start; i + 1 < stack_.size(); i += 2) {
+        value.AddMember(stack_[i], stack_[i + 1], Allocator());
+    }
+    stack_.resize(level.start);
+    switch (level.role) {
+    case Role::Root:
+        root_ = std::move(value);
+        return true;
+    case Role::Event:
+    case Role::Network:
+    case Role::OutputPath:
+        ItemRead(level, value);
+        value = Value();
+        --itemDepth_;
+        itemAllocator_.Clear();
+        return true;
+    case Role::Song:
+        ReadSong(r_, value, "song " + std::to_string(songIndex_), std::move(events_), changelog_);
+        events_.clear();
+        value = Value();
+        --songDepth_;
+        songAllocator_.Clear();
+        return true;
+    default:
+        stack_.push_back(std::move(value));
+        return true;
+    }
+}
+
+void StreamingReader::ItemRead(const Level& level, Value& value)
+{
+    if (level.role == Role::Network) {
+        networks_.push_back(ReadNetwork(r_, value, ElementWhere(Role::Networks)));
+    } else if (level.role == Role::OutputPath) {
+        ReadOutputPath(r_, value, ElementWhere(Role::OutputPaths), changelog_);
+    } else if (auto event = ReadEvent(r_, value, EventWhere())) {
+        events_.push_back({ eventIndex_, std::move(event) });
+        if (++eventCount_ > ChangeLogReader::kMaxEvents) {
+            r_.Fail({}, "it holds more than " + std::to_string(ChangeLogReader::kMaxEvents) + " events.");
+        }
+    }
+}
+
+// Reads the parts of the file other than its lists' elements, which are read
+// already.
+void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, ChangeLog& changelog)
 {
     if (!document.IsObject()) {
         r.Fail({}, "it does not hold a changelog.");
@@ -559,38 +807,19 @@ void ReadTop(Reading& r, const Value& document, ChangeLog& changelog)
     changelog.SetModificationTime(
         static_cast<std::uint32_t>(r.Integer(document, "modified", {}, false, 0, kUint32Max)));
 
-    if (const Value* networks = r.Array(document, "networks", {})) {
-        NetworkPathVectorT paths;
-        rapidjson::SizeType index = 0;
-        for (const auto& item : networks->GetArray()) {
-            std::string where = "OSC destination " + std::to_string(++index);
-            r.RequireObject(item, where);
-            paths.emplace_back(r.String(item, "name", where, false), r.String(item, "id", where, true),
-                r.String(item, "address", where, true),
-                static_cast<int>(r.Integer(item, "port", where, true, 0, 65535)),
-                r.Bool(item, "tcp", where, false));
-        }
-        changelog.SetNetworks(std::move(paths));
+    if (r.Array(document, "networks", {})) {
+        changelog.SetNetworks(std::move(networks));
     }
-
-    if (const Value* outputs = r.Array(document, "outputPaths", {})) {
-        rapidjson::SizeType index = 0;
-        for (const auto& item : outputs->GetArray()) {
-            std::string where = "output path " + std::to_string(++index);
-            r.RequireObject(item, where);
-            std::string id = r.String(item, "id", where, true);
-            if (changelog.GetOutputPaths().count(id)) {
-                r.Fail(where, "the id \"" + id + "\" is listed twice.");
-            }
-            changelog.SetOutputPath(OutputPath(id, r.String(item, "name", where, false), {}));
-        }
-    }
+    r.Array(document, "outputPaths", {});
     if (const Value* songs = r.Member(document, "songs", {}, false); songs && !songs->IsArray()) {
         r.Fail({}, "\"songs\" must be a list.");
     }
 }
 
-template <typename InputStream> ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName)
+// `in` ends where a token grew too long (detail::JsonTokenLength), and says so
+// by `tooLong` once it has.
+template <typename InputStream>
+ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, const bool& tooLong)
 {
     Reading r(fileName, false);
     ChangeLog changelog;
@@ -602,17 +831,26 @@ template <typename InputStream> ChangeLog Read(InputStream& in, std::size_t size
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
         | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler);
     if (result.IsError()) {
-        r.Fail({},
-            "it is damaged or incomplete: " + kit::json::DescribeError(result, size, handler.NumberTooLarge())
-                + ".");
+        const std::string at = " (at byte " + std::to_string(result.Offset()) + ")";
+        std::string why;
+        if (builder.TooDeep()) {
+            why = "its lists and objects are nested more than " + std::to_string(StreamingReader::kMaxDepth)
+                + " levels deep" + at;
+        } else if (tooLong) {
+            why = "it holds a text or number longer than "
+                + std::to_string(detail::JsonTokenLength::kMaxBytes / (1024 * 1024)) + " MiB" + at;
+        } else {
+            why = kit::json::DescribeError(result, size, handler.NumberTooLarge());
+        }
+        r.Fail({}, "it is damaged or incomplete: " + why + ".");
     }
-    ReadTop(r, builder.Root(), changelog);
+    ReadTop(r, builder.Root(), builder.TakeNetworks(), changelog);
     r.SayClamped();
     return changelog;
 }
 
 // A read stream over a file, for RapidJSON: the file is read in pieces, never
-// whole.
+// whole. It ends where a token grows too long.
 class FileStream {
 public:
     using Ch = char;
@@ -634,6 +872,7 @@ public:
     }
     std::size_t Tell() const { return consumed_ + pos_; }
     bool Failed() const { return failed_; }
+    const bool& TooLong() const { return tooLong_; }
 
     // Not used by a reader.
     Ch* PutBegin() { return nullptr; }
@@ -647,6 +886,9 @@ private:
         consumed_ += end_;
         pos_ = 0;
         end_ = 0;
+        if (tooLong_) {
+            return;
+        }
         for (;;) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n < 0 && errno == EINTR) {
@@ -656,6 +898,9 @@ private:
                 failed_ = true;
             } else {
                 end_ = static_cast<std::size_t>(n);
+                const char* cut = tokens_.Scan(buffer_, buffer_ + end_);
+                tooLong_ = cut != buffer_ + end_;
+                end_ = static_cast<std::size_t>(cut - buffer_);
             }
             return;
         }
@@ -667,6 +912,8 @@ private:
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;
     bool failed_ = false;
+    detail::JsonTokenLength tokens_;
+    bool tooLong_ = false;
 };
 
 } // namespace
@@ -704,7 +951,7 @@ ChangeLog ChangeLogReader::ReadFile(const std::string& path)
         ~Closer() { ::close(fd); }
     } closer { fd };
     auto stream = std::make_unique<FileStream>(fd);
-    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name);
+    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name, stream->TooLong());
     if (stream->Failed()) {
         throw kit::IoError("The changelog file \"" + name + "\" could not be read.");
     }
@@ -713,9 +960,13 @@ ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 
 ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName)
 {
-    rapidjson::MemoryStream bytes(text.data(), text.size());
+    // Read up to where a token grows too long.
+    detail::JsonTokenLength tokens;
+    const char* cut = tokens.Scan(text.data(), text.data() + text.size());
+    const bool tooLong = cut != text.data() + text.size();
+    rapidjson::MemoryStream bytes(text.data(), static_cast<std::size_t>(cut - text.data()));
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    return Read(in, text.size(), fileName);
+    return Read(in, text.size(), fileName, tooLong);
 }
 
 } // namespace CL

@@ -11,10 +11,11 @@ namespace CL {
 // file and says why. The text is outside input: nothing in it is trusted.
 class ChangeLogReader {
 public:
-    // Largest changelog file read, in bytes, and most events in one. The writer
-    // keeps to both, so that what it saves can always be read again.
+    // Largest changelog file read, in bytes, and most events and songs in one.
+    // The writer keeps to them, so that what it saves can always be read again.
     static constexpr std::size_t kMaxFileBytes = std::size_t { 1 } << 30;
     static constexpr std::size_t kMaxEvents = 2'000'000;
+    static constexpr std::size_t kMaxSongs = 10'000;
 
     static ChangeLog ReadFile(const std::string& path);
     static ChangeLog ReadText(const std::string& text, const std::string& fileName);

@@ -1,6 +1,7 @@
 #include "ChangeLogWriter.h"
 
 #include "EventKinds.h"
+#include "JsonTokenLength.h"
 #include "Utf8Text.h"
 
 #include <kit/Exceptions.h>
@@ -8,6 +9,7 @@
 #include "ChangeLogReader.h"
 
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <charconv>
@@ -59,12 +61,40 @@ private:
 
 using Writer = rapidjson::PrettyWriter<SinkStream>;
 
+// Counts what a writer writes.
+struct CountingStream {
+    using Ch = char;
+    void Put(Ch) { ++count; }
+    void Flush() { }
+    std::size_t count = 0;
+};
+
+// The reader reads no text longer than detail::JsonTokenLength::kMaxBytes as
+// written, quotes and escapes included. An escape takes at most six bytes, so
+// only a long text is written once to count it.
+void CheckWrittenLength(const std::string& text)
+{
+    constexpr std::size_t most = detail::JsonTokenLength::kMaxBytes;
+    if (text.size() <= (most - 2) / 6) {
+        return;
+    }
+    CountingStream counted;
+    rapidjson::Writer<CountingStream> counter(counted);
+    counter.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    if (counted.count > most) {
+        throw kit::IoError("The changelog holds a text longer than the "
+            + std::to_string(most / (1024 * 1024))
+            + " MiB a changelog file may have in one text, and is not saved.");
+    }
+}
+
 // Text that is not well-formed UTF-8 is saved with U+FFFD in place of the broken
 // bytes: a file the reader refuses would lose every edit in it.
 void String(Writer& w, const char* key, const std::string& value)
 {
     w.Key(key);
     const std::string text = detail::ValidUtf8(value);
+    CheckWrittenLength(text);
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
@@ -145,12 +175,18 @@ void WriteEvent(Writer& w, const cmn::MivoEvent& event)
 void ChangeLogWriter::Write(const ChangeLog& changelog, const std::function<void(std::string_view)>& sink)
 {
     std::size_t events = 0;
+    std::size_t songs = 0;
     for (const auto& [number, songLog] : changelog.GetSongLogs()) {
         events += songLog.GetEventCount();
+        songs += songLog.IsEmpty() ? 0 : 1;
     }
     if (events > ChangeLogReader::kMaxEvents) {
         throw kit::IoError("The changelog holds " + std::to_string(events) + " events, more than the "
             + std::to_string(ChangeLogReader::kMaxEvents) + " a changelog file may have, and is not saved.");
+    }
+    if (songs > ChangeLogReader::kMaxSongs) {
+        throw kit::IoError("The changelog holds edits of " + std::to_string(songs) + " songs, more than the "
+            + std::to_string(ChangeLogReader::kMaxSongs) + " a changelog file may have, and is not saved.");
     }
     SinkStream buffer(sink);
     Writer w(buffer);

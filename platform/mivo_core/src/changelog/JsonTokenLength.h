@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+// RapidJSON gathers a whole text or number in memory before it hands it on, even
+// one the reader then ignores: a single long one in a changelog would cost its
+// length in memory whatever the reader keeps. Texts and numbers are held to a
+// length here, which the writer keeps to as well.
+namespace CL::detail {
+
+// Follows JSON text piece by piece and knows the length of the token it is in:
+// a text with its quotes and escapes, or a run of a number or literal. It looks
+// at the bytes through memchr where it can: every byte of every changelog read
+// or written passes through it.
+class JsonTokenLength {
+public:
+    // Longest token a changelog file may hold, in bytes of the file.
+    static constexpr std::size_t kMaxBytes = std::size_t { 16 } << 20;
+
+    // Takes the next piece of the text. Returns where in it a token grows longer
+    // than kMaxBytes (the first byte too many), or `end` when none does.
+    const char* Scan(const char* begin, const char* end) noexcept
+    {
+        const char* p = begin;
+        while (p != end) {
+            if (inText_) {
+                p = ScanText(p, end);
+            } else {
+                p = ScanBetweenTexts(p, end);
+            }
+            if (p == nullptr) {
+                return tooLongAt_;
+            }
+        }
+        return end;
+    }
+
+private:
+    // Counts `n` more bytes from `p`; false (with tooLongAt_) when they pass the
+    // limit.
+    bool Count(const char* p, std::size_t n) noexcept
+    {
+        if (length_ + n > kMaxBytes) {
+            tooLongAt_ = p + (kMaxBytes - length_);
+            return false;
+        }
+        length_ += n;
+        return true;
+    }
+
+    // Whether the backslashes right before `at` (none before `from`) are odd in
+    // number, so that they escape the byte at `at`.
+    static bool Escapes(const char* from, const char* at) noexcept
+    {
+        std::size_t backslashes = 0;
+        while (at != from && *(at - 1) == '\\') {
+            --at;
+            ++backslashes;
+        }
+        return backslashes % 2 == 1;
+    }
+
+    // Inside a text: on to its closing quote, or to the end of the piece.
+    // Null when the text grows too long.
+    const char* ScanText(const char* p, const char* end) noexcept
+    {
+        if (escaped_) {
+            escaped_ = false;
+            if (!Count(p, 1)) {
+                return nullptr;
+            }
+            return p + 1;
+        }
+        for (const char* from = p;;) {
+            const auto* quote
+                = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+            if (quote == nullptr) {
+                if (!Count(p, static_cast<std::size_t>(end - p))) {
+                    return nullptr;
+                }
+                escaped_ = Escapes(p, end);
+                return end;
+            }
+            if (!Escapes(p, quote)) {
+                if (!Count(p, static_cast<std::size_t>(quote + 1 - p))) {
+                    return nullptr;
+                }
+                inText_ = false;
+                return quote + 1;
+            }
+            from = quote + 1;
+        }
+    }
+
+    // Between texts: numbers and literals, each ended by a separator, up to the
+    // next text's opening quote. Null when one grows too long.
+    const char* ScanBetweenTexts(const char* p, const char* end) noexcept
+    {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        const char* stop = quote != nullptr ? quote : end;
+        if (length_ + static_cast<std::size_t>(stop - p) <= kMaxBytes) {
+            // Nothing here can pass the limit: only the run at its end counts on.
+            const char* run = stop;
+            while (run != p && !IsSeparator(*(run - 1))) {
+                --run;
+            }
+            length_ = run == p ? length_ + static_cast<std::size_t>(stop - p)
+                               : static_cast<std::size_t>(stop - run);
+        } else {
+            for (; p != stop; ++p) {
+                if (IsSeparator(*p)) {
+                    length_ = 0;
+                } else if (!Count(p, 1)) {
+                    return nullptr;
+                }
+            }
+        }
+        if (quote == nullptr) {
+            return end;
+        }
+        inText_ = true;
+        length_ = 1;
+        return quote + 1;
+    }
+
+    static bool IsSeparator(char c) noexcept
+    {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ',':
+        case ':':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool inText_ = false;
+    bool escaped_ = false;
+    std::size_t length_ = 0;
+    const char* tooLongAt_ = nullptr;
+};
+
+} // namespace CL::detail
