@@ -17,6 +17,7 @@
 //   bench_main_window --show markers
 
 #include "BellwynPlayerFactory.h"
+#include "EventLoopWait.h"
 #include "InstalledShow.h"
 #include "LargeShowWriter.h"
 #include "MusicalMainController.h"
@@ -88,22 +89,6 @@ void PrintMemory(const char* when)
         heap.fordblks / 1048576.0);
 }
 
-// Runs the event loop until `done` or `ms` have passed.
-void RunLoopUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || timer.elapsed() >= ms) {
-            loop.quit();
-        }
-    });
-    poll.start(5);
-    loop.exec();
-}
-
 // Loads every song of the show in turn, each until the window has drawn it;
 // returns the resident memory after the last.
 double VisitEverySong(mivo::qt::MusicalMainController& controller, QQuickWindow* window)
@@ -125,12 +110,12 @@ double VisitEverySong(mivo::qt::MusicalMainController& controller, QQuickWindow*
         // The song-loaded notification reaches the views through the event loop;
         // a frame after it shows the song.
         const int before = frames;
-        RunLoopUntil([&] { return frames > before + 1; }, 3000);
+        mivo::bench::RunLoopUntil([&] { return frames > before + 1; }, 3000);
     }
     QObject::disconnect(counting);
     // A moment's pause after the last, as a rehearsal would make: what the
     // program does once a song change has settled is counted too.
-    RunLoopUntil([] { return false; }, 1500);
+    mivo::bench::RunLoopUntil([] { return false; }, 1500);
     std::printf(
         "       visited %zu songs, the last \"%s\"\n", songs.size(), player->GetCurrentSongNumber().c_str());
     return ResidentMb();

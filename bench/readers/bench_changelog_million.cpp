@@ -3,10 +3,10 @@
 // each against the goals (under 2 s and under 300 MB each). Run by hand:
 // build/bench/readers/bench_changelog_million [events]
 
-#include <mivo_core/CL/ChangeLog.h>
-#include <mivo_core/CL/SongLog.h>
-
+#include "ManyEdits.h"
 #include "MeasureInChild.h"
+
+#include <mivo_core/CL/ChangeLog.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,43 +21,6 @@ namespace {
 
 constexpr double kGoalSeconds = 2.0;
 constexpr double kGoalMegabytes = 300.0;
-
-// A rehearsal team's edits, many times over: mostly markers, cuts and tempo
-// scales over 40 songs, one in a hundred an OSC cue, one in a hundred a sound
-// effect.
-CL::ChangeLog MakeChangeLog(int events)
-{
-    CL::ChangeLog changelog;
-    changelog.SetVersion(cmn::MIVOVersion(1, 0));
-    constexpr int kSongs = 40;
-    for (int i = 0; i < events; ++i) {
-        CL::SongLog& song = changelog.GetOrAddSongLog(std::to_string(i % kSongs + 1));
-        const auto tick = static_cast<std::uint32_t>(i / kSongs * 480);
-        const std::string id = std::to_string(i);
-        switch (i % 100) {
-        case 0:
-            song.Add(std::make_unique<CL::Osc>(
-                tick, "OSC" + id, CL::OscProperties("/cue/" + id + "/go", "NETWORK0")));
-            break;
-        case 1: {
-            CL::SfxProperties sfx;
-            sfx.name = "Thunder";
-            sfx.sfxId = "thunder";
-            song.Add(std::make_unique<CL::Sfx>(tick, "SFX" + id, sfx));
-            break;
-        }
-        default:
-            if (i % 3 == 0) {
-                song.Add(std::make_unique<CL::Cut>(tick, tick + 240, "CUT" + id, 0));
-            } else if (i % 3 == 1) {
-                song.Add(std::make_unique<CL::TempoScale>(tick, tick + 240, "TEMPO" + id, 0.9));
-            } else {
-                song.Add(std::make_unique<CL::Marker>(tick, "MARKER" + id, "Verse " + id));
-            }
-        }
-    }
-    return changelog;
-}
 
 void Measure(const char* what, const std::function<double()>& work)
 {
@@ -82,7 +45,7 @@ int main(int argc, char** argv)
     std::printf("changelog of %d events\n", events);
     // The save's process holds the changelog in memory, as the program does.
     Measure("save", [&] {
-        const CL::ChangeLog changelog = MakeChangeLog(events);
+        const CL::ChangeLog changelog = mivo::bench::MakeManyEdits(events);
         const auto start = std::chrono::steady_clock::now();
         changelog.WriteToFile(path);
         return mivo::bench::SecondsSince(start);

@@ -22,6 +22,7 @@
 #include "PlayerFactory.h"
 #include "ShowDownloaderController.h"
 #include "ShowFolderLock.h"
+#include "UnsavedChangesPrompt.h"
 
 namespace mivo::qt {
 
@@ -164,16 +165,8 @@ QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
     if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
         savePrompt->GetQmlObject()->deleteLater();
     }
-    savePrompt = std::make_unique<InputDialogController>(
-        "You have unsaved changes.  If you quit now, they will be lost forever.", "Unsaved Changes", 1,
-        dialogParent, engine, nullptr);
-    savePrompt->SetProperty(QStringLiteral("acceptButtonText"), acceptText);
-    savePrompt->SetProperty(QStringLiteral("cancelButtonText"), cancelText);
-    savePrompt->SetProperty(QStringLiteral("negateButtonText"), QStringLiteral("Cancel"));
-    savePrompt->SetProperty(QStringLiteral("showNegateButton"), true);
-    savePrompt->SetProperty(QStringLiteral("showInputField"), false);
-    savePrompt->SetProperty(QStringLiteral("escToNegate"), true);
-    savePrompt->SetProperty(QStringLiteral("visible"), true);
+    savePrompt = UnsavedChangesPrompt::Show(
+        UnsavedChangesPrompt::kQuitText, acceptText, cancelText, dialogParent, engine);
     QObject* window = savePrompt->GetQmlObject();
     if (window != nullptr) {
         connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Marker.h>
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include "ChangelogManagerController.h"
@@ -165,19 +166,25 @@ private slots:
         Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3, 0));
         Write(showFolder / "Copy-2.3.logdata", ChangelogBytes(2, 3, 0)); // equal: listed once
         Write(showFolder / "Show.logdata", ChangelogBytes(0, 5));
-        Write(showFolder / "Broken-9.9.logdata", "not a changelog"); // skipped
+        Write(showFolder / "Broken-9.9.logdata", "not a changelog"); // listed, damaged
         fs::create_directory(showFolder / "folder-7.7.logdata");
 
         auto manager = Make();
         manager->Show();
         QCOMPARE(Versions(*manager->GetLocalModel()),
             QStringList({ QStringLiteral("0.5"), QStringLiteral("2.3"), QStringLiteral("2.10"),
-                QStringLiteral("12.3") }));
+                QStringLiteral("9.9"), QStringLiteral("12.3") }));
+        const QModelIndex broken = manager->GetLocalModel()->index(3);
+        QVERIFY(broken.data(ChangelogListModel::DamagedRole).toBool());
+        QVERIFY(broken.data(ChangelogListModel::ProblemRole)
+                    .toString()
+                    .contains(QStringLiteral("\"Broken-9.9.logdata\" cannot be read")));
+        QVERIFY(!manager->GetLocalModel()->index(2).data(ChangelogListModel::DamagedRole).toBool());
         QCOMPARE(Versions(*manager->GetServerModel()),
             QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3"),
                 QStringLiteral("256.1") }));
         QCOMPARE(manager->GetLocalModel()->GetModifiedString(1), QStringLiteral("Jan 01 1970 12:00 AM"));
-        const QModelIndex first = manager->GetLocalModel()->index(3);
+        const QModelIndex first = manager->GetLocalModel()->index(4);
         QCOMPARE(first.data(ChangelogListModel::VersionRole).toString(), QStringLiteral("12.3"));
         QCOMPARE(manager->GetLocalModel()->roleNames().value(ChangelogListModel::ModifiedRole),
             QByteArray("modified"));
@@ -196,10 +203,10 @@ private slots:
     {
         ChangelogListModel model;
         for (auto [major, minor] : { std::pair { 1, 3 }, { 1, 1 }, { 1, 2 } }) {
-            CL::ChangeLog changelog;
-            changelog.SetVersion(
-                cmn::MIVOVersion(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor)));
-            model.AddIfNew(changelog);
+            mivo::qt::ChangelogListEntry row;
+            row.version
+                = cmn::MIVOVersion(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor));
+            model.AddIfNew(row);
         }
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
@@ -300,6 +307,53 @@ private slots:
         QCOMPARE(server.at(0).at(0).toInt(), 2);
         QCOMPARE(local.count(), 0);
         QCOMPARE(manager->GetServerModel()->GetVersionString(2), QStringLiteral("1.3"));
+    }
+
+    // A version cut short after its header is listed at once, and marked damaged
+    // once its file has been read through; choosing it says why, and it cannot be
+    // loaded.
+    void aVersionDamagedAfterItsHeaderIsMarkedOnceReadThrough()
+    {
+        Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3));
+        CL::ChangeLog many;
+        many.SetVersion(cmn::MIVOVersion(2, 4));
+        for (int i = 0; i < 2000; ++i) {
+            many.GetOrAddSongLog("1").Add(std::make_unique<CL::Marker>(i, "M" + std::to_string(i), "Verse"));
+        }
+        many.WriteToFile((showFolder / "Spring Show-2.4.logdata").string());
+        QFile cut(QString::fromStdString((showFolder / "Spring Show-2.4.logdata").string()));
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.resize(cut.size() / 2));
+        cut.close();
+
+        auto manager = Make();
+        QSignalSpy finished(manager->GetDamageCheck(), &mivo::qt::ChangelogDamageCheck::Finished);
+        manager->Show();
+        const ChangelogListModel& list = *manager->GetLocalModel();
+        QCOMPARE(Versions(list), QStringList({ QStringLiteral("2.3"), QStringLiteral("2.4") }));
+        QTRY_VERIFY(list.index(1).data(ChangelogListModel::DamagedRole).toBool());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!list.index(0).data(ChangelogListModel::DamagedRole).toBool());
+        QVERIFY(list.index(1)
+                    .data(ChangelogListModel::ProblemRole)
+                    .toString()
+                    .contains(QStringLiteral("\"Spring Show-2.4.logdata\" cannot be read: it is damaged")));
+
+        auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* localList = window->findChild<QObject*>(QStringLiteral("localList"));
+        auto* button = window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"));
+        QObject* problem = window->findChild<QObject*>(QStringLiteral("problemText"));
+        QVERIFY(localList && button && problem);
+        QVERIFY(!problem->property("visible").toBool());
+        ClickRow(window, localList, 1);
+        QTRY_VERIFY(problem->property("visible").toBool());
+        QCOMPARE(problem->property("text").toString(),
+            list.index(1).data(ChangelogListModel::ProblemRole).toString());
+        QVERIFY(!button->isEnabled());
+        ClickRow(window, localList, 0);
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!problem->property("visible").toBool());
     }
 
     void localFilesAreFoundByNameWithNumericVersions()

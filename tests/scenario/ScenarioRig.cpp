@@ -1,5 +1,6 @@
 #include "ScenarioRig.h"
 
+#include "DialogController.h"
 #include "EditToolController.h"
 #include "ExportManager.h"
 #include "InstalledShow.h"
@@ -175,13 +176,13 @@ void Rig::Start_()
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
-    created
-        = std::make_unique<QSignalSpy>(controller.get(), &mivo::qt::MusicalMainController::controllerCreated);
+    created.clear();
     // Read as each message comes: the window of an earlier one may be gone by
     // the time a flow asks.
     messages.clear();
     QObject::connect(controller.get(), &mivo::qt::MusicalMainController::controllerCreated, controller.get(),
         [this](const QString& name, QObject* announced) {
+            created.push_back({ name, announced });
             auto* dialog = qobject_cast<mivo::qt::QmlController*>(announced);
             QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
             if (name == QLatin1String("Dialog")) {
@@ -199,7 +200,7 @@ void Rig::Start_()
 
 void Rig::Quit_()
 {
-    created.reset();
+    created.clear();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine.reset();
@@ -360,18 +361,6 @@ bool Rig::PressOnMixerTrack(const QString& trackName, const QString& buttonName)
     return false;
 }
 
-bool Rig::Trigger(const char* action)
-{
-    QObject* menu = Shown("menu").value<QObject*>();
-    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(action));
-    if (entry == nullptr || !entry->property("enabled").toBool()) {
-        return false;
-    }
-    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
-    Settle();
-    return sent;
-}
-
 bool Rig::SendOsc(const QString& line)
 {
     const mivo::osc::OscServer* server = controller->GetOscServer();
@@ -395,6 +384,25 @@ bool Rig::SendOsc(const QString& line)
     }
     Settle();
     return true;
+}
+
+bool TriggerIn(QObject* mainWindow, const char* menuAction)
+{
+    QObject* menu = mainWindow == nullptr ? nullptr : mainWindow->property("menu").value<QObject*>();
+    QObject* entry = menu == nullptr ? nullptr : menu->findChild<QObject*>(QString::fromLatin1(menuAction));
+    if (entry == nullptr || !entry->property("enabled").toBool()) {
+        return false;
+    }
+    const bool sent = QMetaObject::invokeMethod(entry, "trigger");
+    QCoreApplication::processEvents();
+    return sent;
+}
+
+bool Rig::Trigger(const char* menuAction)
+{
+    const bool sent = TriggerIn(Window(), menuAction);
+    Settle();
+    return sent;
 }
 
 bool Rig::ChooseSong(const QString& songNumber)
@@ -614,6 +622,28 @@ QStringList Rig::MessageTexts() const
     return texts;
 }
 
+QString Rig::MessageText(const QString& title) const
+{
+    // Those opened since the rig was made, then the one on screen (it may have
+    // opened while the show loaded, before the rig listened).
+    std::vector<std::pair<QString, QString>> shown = messages;
+    if (controller->GetDialogController() != nullptr) {
+        if (QObject* view = controller->GetDialogController()->GetQmlObject()) {
+            shown.emplace_back(view->property("title").toString(), view->property("text").toString());
+        }
+    }
+    QString text;
+    for (const auto& [shownTitle, shownText] : shown) {
+        if (shownTitle == title) {
+            // The message window shows its text as styled text.
+            QTextDocument document;
+            document.setHtml(shownText);
+            text = document.toPlainText();
+        }
+    }
+    return text;
+}
+
 // ---------------------------------------------------------------- the player's side
 
 unsigned Rig::PlayerTick() const
@@ -654,9 +684,9 @@ unsigned Rig::TickOf(const QString& bar, int beat) const
 
 QObject* Rig::Created(const QString& name) const
 {
-    for (auto it = created->crbegin(); it != created->crend(); ++it) {
-        if (it->at(0).toString() == name) {
-            return it->at(1).value<QObject*>();
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (it->name == name) {
+            return it->controller.data();
         }
     }
     return nullptr;

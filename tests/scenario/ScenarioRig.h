@@ -71,7 +71,6 @@ struct SongInfo;
 
 class QAbstractItemModel;
 class QQmlApplicationEngine;
-class QSignalSpy;
 class QTemporaryDir;
 
 namespace main_window_test {
@@ -131,6 +130,8 @@ struct TimelineItem {
 // as Rig::Find and Rig::Press do: for windows that are not the rig's own.
 QQuickItem* FindIn(QObject* scope, const QString& objectName);
 bool PressIn(QObject* scope, const QString& objectName);
+// Runs an entry of a main window's menu as Rig::Trigger does.
+bool TriggerIn(QObject* mainWindow, const char* menuAction);
 
 class Rig {
 public:
@@ -170,9 +171,9 @@ public:
     // disabled (a user could not press it either).
     bool Press(const QString& objectName);
     bool Press(QObject* scope, const QString& objectName);
-    // Runs a menu entry ("previousBarAction", ...) as its click or its shortcut
-    // does. False when there is no such entry or it is disabled.
-    bool Trigger(const char* action);
+    // Runs a menu entry ("viewPastLogsAction", "previousBarAction", ...) as its click or
+    // its shortcut does; false when there is none or it is disabled.
+    bool Trigger(const char* menuAction);
     // Picks the playlist row of that song number as a click on it does.
     bool ChooseSong(const QString& songNumber);
     // Sends one OSC command line ("/mivo/fadeto -6 1": an address and its
@@ -232,6 +233,10 @@ public:
     // restarted), oldest first, and their texts as they show them.
     QStringList MessageTitles() const;
     QStringList MessageTexts() const;
+    // The text of the last message window of that title (also one the show's
+    // load opened, before the rig listened), as plain text; empty when there
+    // was none.
+    QString MessageText(const QString& title) const;
 
     // ---- the player's side
     unsigned PlayerTick() const;
@@ -258,7 +263,13 @@ private:
     std::unique_ptr<main_window_test::RecordingProduct> product;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<mivo::qt::MusicalMainController> controller;
-    std::unique_ptr<QSignalSpy> created;
+    // The controllers the window announced (controllerCreated), oldest first; a
+    // gone one stays listed with a null pointer.
+    struct Announced {
+        QString name;
+        QPointer<QObject> controller;
+    };
+    std::vector<Announced> created;
     // Title and text of each message window, as it opened.
     std::vector<std::pair<QString, QString>> messages;
 };

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import com.quillmere.mivo_ui
 
-// One list of changelog versions (version and modification time) of the
-// "Event Log Manager" window. Nothing is selected at first.
+// One list of changelog versions (version and modification time, or "Damaged"
+// for a file that cannot be read) of the "Event Log Manager" window. Nothing is
+// selected at first.
 Item {
     id: root
 
@@ -18,6 +19,10 @@ Item {
     property var colWidths: [(root.width - 10) * 0.35, (root.width - 10) * 0.65]
     property int leftSpacerWidth: 10
     property alias title: titleLabel.text
+    // The error colour of the message windows.
+    readonly property color damagedColor: "#FF5757"
+    // Why the chosen version's file cannot be read; empty when it can.
+    readonly property string selectedProblem: listView.currentItem ? listView.currentItem.problem : ""
 
     signal listHasFocus(bool isLocal)
 
@@ -92,6 +97,8 @@ Item {
                     required property int index
                     required property string version
                     required property string modified
+                    required property bool damaged
+                    required property string problem
                     readonly property bool current: ListView.isCurrentItem
                     width: listView.width
                     height: root.rowHeight
@@ -110,13 +117,17 @@ Item {
                             textFormat: Text.PlainText
                         }
                         Text {
+                            objectName: "modifiedText"
                             width: root.colWidths[1]
                             height: parent.height
-                            text: row.modified
+                            // A file that cannot be read is listed all the same;
+                            // choosing it tells why (selectedProblem).
+                            text: row.damaged ? "Damaged" : row.modified
                             font.pixelSize: 14
                             elide: Text.ElideRight
                             verticalAlignment: Text.AlignVCenter
-                            color: row.current ? "white" : theme.default_text_color
+                            color: row.damaged ? root.damagedColor
+                                : row.current ? "white" : theme.default_text_color
                             textFormat: Text.PlainText
                         }
                     }
@@ -128,6 +139,7 @@ Item {
                             root.listHasFocus(root.isLocal)
                         }
                     }
+
                 }
 
                 ScrollBar.vertical: ScrollBar {

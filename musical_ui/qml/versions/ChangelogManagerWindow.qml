@@ -59,12 +59,24 @@ Window {
             }
         }
 
+        Text {
+            objectName: "problemText"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: localList.isSelected() ? localList.selectedProblem : ""
+            font.pixelSize: 14
+            color: localList.damagedColor
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+
         FlatButton {
             objectName: "loadSelectedButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Load Selected"
             font.pixelSize: 14
-            enabled: localList.isSelected() || serverList.isSelected()
+            // A damaged file would not load: the text above says why.
+            enabled: (localList.isSelected() && localList.selectedProblem === "") || serverList.isSelected()
             onClicked: {
                 if (localList.isSelected())
                     root.loadSelectedLocal(localList.index)

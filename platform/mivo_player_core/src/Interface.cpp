@@ -7,6 +7,7 @@
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/Directories.h>
 #include <mivo_core/cmn/FileVersion.h>
@@ -17,9 +18,12 @@
 #include <mivo_midi/midi_commands/CommandProcessor.h>
 #include <mivo_security/ScorePackage.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,13 +41,12 @@ cmn::FileVersion NameVersion(const std::string& name)
     return cmn::FileVersion(name.substr(dash + 1, dot - dash - 1));
 }
 
-// The changelog file of the highest version in the folder ("" when none); of
-// equal versions the greatest name, so the choice does not depend on the order
-// the folder lists its files in.
-std::string NewestChangeLogFile(const std::string& folder)
+// The changelog files of the folder, highest version first; of equal versions
+// the greatest name first, so the order does not depend on the order the folder
+// lists its files in.
+std::vector<std::string> ChangeLogFilesNewestFirst(const std::string& folder)
 {
-    std::string best;
-    cmn::FileVersion bestVersion;
+    std::vector<std::pair<cmn::FileVersion, std::string>> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
@@ -54,16 +57,20 @@ std::string NewestChangeLogFile(const std::string& folder)
             || !it->is_regular_file(typeError)) {
             continue;
         }
-        const cmn::FileVersion version = NameVersion(name);
-        if (best.empty() || version > bestVersion || (version == bestVersion && name > best)) {
-            best = name;
-            bestVersion = version;
-        }
+        files.emplace_back(NameVersion(name), name);
     }
     if (error) {
         throw kit::IoError("The show folder \"" + folder + "\" cannot be listed: " + error.message() + ".");
     }
-    return best;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second > b.second);
+    });
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (auto& [version, name] : files) {
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 } // namespace
@@ -112,15 +119,36 @@ void Interface::ReadShow_()
 
 void Interface::LoadChangeLogEditor()
 {
-    const std::string fileName
-        = changelogFileName_.empty() && !editor_ ? NewestChangeLogFile(showFolder) : changelogFileName_;
-    if (fileName.empty()) {
-        // A show without any changelog starts from an empty one, version 0.0; its
-        // first save names the file.
+    if (changelogFileName_.empty() && !editor_) {
+        OpenNewestReadableChangeLog_();
+        return;
+    }
+    if (changelogFileName_.empty()) {
         UseChangeLog_(std::make_shared<CL::ChangeLog>(), {}, {});
         return;
     }
-    OpenChangeLog_(fileName);
+    OpenChangeLog_(changelogFileName_);
+}
+
+void Interface::OpenNewestReadableChangeLog_()
+{
+    // A damaged file must not keep the show from opening: the newest version
+    // that reads plays, and the damaged ones stay on disk as they are for the
+    // user to see to.
+    unreadChangeLogs_.clear();
+    for (const std::string& fileName : ChangeLogFilesNewestFirst(showFolder)) {
+        try {
+            OpenChangeLog_(fileName);
+            return;
+        } catch (const kit::IoError& e) {
+            unreadChangeLogs_.push_back({ fileName, e.what() });
+        } catch (const CL::ChangeLogVersionError& e) {
+            unreadChangeLogs_.push_back({ fileName, e.what() });
+        }
+    }
+    // None reads (or there is none): an empty one, version 0.0; its first save
+    // names the file.
+    UseChangeLog_(std::make_shared<CL::ChangeLog>(), {}, {});
 }
 
 void Interface::OpenChangeLog_(const std::string& fileName)

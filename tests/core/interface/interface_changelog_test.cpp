@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace interface_test;
 
@@ -24,6 +25,12 @@ namespace {
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(InterfaceChangeLog, ACutAddedThroughTheEditorIsHeardAfterTheReload)
@@ -132,7 +139,9 @@ TEST_F(SmallShow, SwitchesToAnotherChangeLogOfTheShowByItsBareName)
     EXPECT_EQ(player->GetChangelogFilename(), first);
 }
 
-TEST_F(SmallShow, UnreadableChangeLogIsRefusedAsSuch)
+// A damaged newest changelog does not keep the show from opening: the newest
+// that reads plays, the damaged ones are named and stay as they are.
+TEST_F(SmallShow, TheNewestChangeLogThatReadsOpens)
 {
     std::string good;
     {
@@ -140,14 +149,32 @@ TEST_F(SmallShow, UnreadableChangeLogIsRefusedAsSuch)
         good = player->SaveChangelog(1, 0);
     }
     const std::string broken = "Small Show-2.0.logdata";
-    WriteText(kit::path::Join(folder, broken), "{\"dataVersion\": 1, \"version\": ");
-    EXPECT_THROW(MakePlayer(folder), CL::ChangeLogVersionError);
+    const std::string cut = "{\"dataVersion\": 1, \"version\": ";
+    WriteText(kit::path::Join(folder, broken), cut);
+    const std::string unreadable = "Small Show-3.0.logdata";
+    WriteText(kit::path::Join(folder, unreadable), "not a changelog");
+    {
+        auto player = MakePlayer(folder);
+        EXPECT_EQ(player->GetChangelogFilename(), good);
+        EXPECT_EQ(player->GetLogVersion(), "1.0");
+        const auto& unread = player->GetUnreadChangeLogs();
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_EQ(unread[0].fileName, unreadable);
+        EXPECT_EQ(unread[1].fileName, broken);
+        EXPECT_NE(unread[1].reason.find("\"" + broken + "\" cannot be read: it is damaged or incomplete"),
+            std::string::npos)
+            << unread[1].reason;
+        EXPECT_THROW(player->SetChangelogFilename(broken), CL::ChangeLogVersionError);
+        EXPECT_EQ(player->GetChangelogFilename(), good) << "the changelog in use stays";
+    }
+    EXPECT_EQ(ReadFileText(kit::path::Join(folder, broken)), cut) << "the damaged file is left as it was";
 
-    std::filesystem::rename(kit::path::Join(folder, broken), kit::path::Join(temp.Path(), broken));
+    // None reads: the show opens without edits.
+    std::filesystem::remove(kit::path::Join(folder, good));
     auto player = MakePlayer(folder);
-    std::filesystem::rename(kit::path::Join(temp.Path(), broken), kit::path::Join(folder, broken));
-    EXPECT_THROW(player->SetChangelogFilename(broken), CL::ChangeLogVersionError);
-    EXPECT_EQ(player->GetChangelogFilename(), good) << "the changelog in use stays";
+    EXPECT_EQ(player->GetChangelogFilename(), "");
+    EXPECT_EQ(player->GetLogVersion(), "0.0");
+    EXPECT_EQ(player->GetUnreadChangeLogs().size(), 2u);
 }
 
 TEST_F(SmallShow, BadShowFoldersAreRefusedWithASentence)

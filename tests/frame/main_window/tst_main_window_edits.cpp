@@ -1,10 +1,12 @@
 // The main window's edit tools, saves, shares and changelog versions over the
 // demo show, with players that record what they play; shares against the test
 // web service.
+#include "ChangelogFileNames.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "EditController.h"
 #include "EditToolController.h"
+#include "InputDialogController.h"
 #include "InstalledShow.h"
 #include "MusicalMainController.h"
 #include "NetworkingTestShow.h"
@@ -67,18 +69,6 @@ QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor, const std::s
     QFile file(QString::fromStdString(path));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
-}
-
-std::vector<std::string> LogNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".logdata") {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool HasEvent(Interface& player, unsigned char code, unsigned start)
@@ -453,14 +443,14 @@ private slots:
         QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
         const unsigned cutStart = player->GetBarBeatByTick(start).tick;
         QTRY_VERIFY(HasEvent(*player, 'B', cutStart));
-        const std::vector<std::string> before = LogNames(controller->GetShowFolder());
+        const std::vector<std::string> before = mivo_test::ChangelogFileNames(controller->GetShowFolder());
 
         QSignalSpy saved(controller.get(), &MusicalMainController::SaveCompleted);
         controller->onSaveButton();
         QCOMPARE(saved.count(), 1);
         QVERIFY(!controller->HasUnsavedEdits());
         QCOMPARE(DialogTitle(), QStringLiteral("Save Complete"));
-        std::vector<std::string> after = LogNames(controller->GetShowFolder());
+        std::vector<std::string> after = mivo_test::ChangelogFileNames(controller->GetShowFolder());
         QCOMPARE(after.size(), before.size() + 1);
         const std::string written = player->GetChangelogFilename();
         QVERIFY(std::find(before.begin(), before.end(), written) == before.end());
@@ -583,6 +573,11 @@ private slots:
         QVERIFY(versions != nullptr);
         losingProduct->player->losingAt = "Lantern-5.1.logdata";
         controller->ChangelogServerSelected_(0);
+        // The cut is not saved: the switch asks first, and it is let go.
+        auto* prompt
+            = qobject_cast<mivo::qt::InputDialogController*>(Created(QStringLiteral("UnsavedChanges")));
+        QVERIFY(prompt != nullptr && prompt->GetQmlObject() != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(prompt->GetQmlObject(), "cancelAndClose"));
         const bool folderWasLost = losingProduct->player->losingAt.empty();
         losingProduct->player->Restore();
         QVERIFY(folderWasLost);

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "BellwynPlayerFactory.h"
-#include "mivo_core/CL/ChangeLogVersionError.h"
 #include "mivo_player_core/Interface.h"
+#include <kit/Exceptions.h>
 
 using mivo::qt::BellwynPlayerFactory;
 
@@ -105,13 +105,24 @@ private slots:
 
     void playerFailureReachesTheCallerUnchanged()
     {
+        BellwynPlayerFactory product;
+        QVERIFY_THROWS_EXCEPTION(
+            kit::IoError, product.createInterface(workDir->filePath(QStringLiteral("no show")), nullptr));
+    }
+
+    // A damaged newest changelog is passed over for the one before it.
+    void damagedNewestChangelogIsPassedOver()
+    {
         const QString show = workDir->filePath(QStringLiteral("show"));
         QVERIFY(CopyDemoShow(show));
-        // A version above the show's own, so it is the changelog the player opens.
         QVERIFY(WriteFile(show + QStringLiteral("/demo-99.0.logdata"), "not a changelog"));
 
         BellwynPlayerFactory product;
-        QVERIFY_THROWS_EXCEPTION(CL::ChangeLogVersionError, product.createInterface(show, nullptr));
+        std::shared_ptr<Interface> player = product.createInterface(show, nullptr);
+        QCOMPARE(player->GetUnreadChangeLogs().size(), std::size_t { 1 });
+        QCOMPARE(player->GetUnreadChangeLogs().front().fileName, std::string("demo-99.0.logdata"));
+        QVERIFY(player->GetChangelogFilename() != "demo-99.0.logdata");
+        player->Shutdown();
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "EditModel.h"
 #include "EventListModel.h"
 #include "ExportManager.h"
+#include "InputDialogController.h"
 #include "InstalledShow.h"
 #include "MarkerListModel.h"
 #include "MidiManagerController.h"
@@ -123,6 +124,9 @@ MusicalMainController::~MusicalMainController()
     timelineController.reset();
     for (auto& tool : editTools) {
         tool.reset();
+    }
+    if (switchPrompt && switchPrompt->GetQmlObject() != nullptr) {
+        delete switchPrompt->GetQmlObject();
     }
     // The rest goes in reverse order of declaration; the window object with the base.
 }
@@ -389,6 +393,7 @@ void MusicalMainController::ReloadShow_()
     scoreViewController->LoadImages();
 
     ConnectSignals();
+    TellUnreadChangelogs_();
     TellSongsThatStartMuted_();
 }
 

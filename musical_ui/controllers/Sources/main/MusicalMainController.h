@@ -67,6 +67,7 @@ class DialogController;
 class EditController;
 class EditToolController;
 class ExportManager;
+class InputDialogController;
 class MidiManagerController;
 class MixerController;
 class OscManagerController;
@@ -313,6 +314,12 @@ public slots:
     void onRemoveOutputhPath(CL::OutputPath path);
     void onAttaccaStageChanged(std::string songNum, UInt8 state);
 
+private slots:
+    // The answers of the prompt a version switch with unsaved edits asks.
+    void SwitchAfterSave_();
+    void SwitchWithoutSaving_();
+    void SwitchCalledOff_();
+
 private:
     // Reads the installed show (installing the demo show when none is) into
     // showPackageInfo.
@@ -338,6 +345,9 @@ private:
     static QString SentenceCase_(const QString& text);
     // At show load: names the songs that play silent because every track starts muted.
     void TellSongsThatStartMuted_();
+    // At show load: names the changelog files passed over because they do not
+    // read, and the version that opened instead.
+    void TellUnreadChangelogs_();
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
     // Nothing of the player's threads reaches us after this; a report under way
@@ -375,6 +385,20 @@ private:
     int RegionEnd_(int startTick, int endTick);
     // Lets the changelog versions window go once the signal that asked for it has returned.
     void ReleaseChangelogManager_();
+    // Saves the edits as the version after every one in the show folder and after
+    // the one in use. Throws what the save throws.
+    void SaveNextVersion_();
+    // When the returned holder goes, the edit bar's buttons show the save state
+    // as it then is.
+    std::shared_ptr<void> ShowSaveStateOnReturn_();
+    // Runs `load`, which puts another changelog version in place of the one in
+    // use, once the user has said what becomes of unsaved edits (as quitting
+    // asks): saved first, dropped, or the switch called off.
+    void SwitchChangelog_(std::function<void()> load);
+    std::function<void()> TakePendingSwitch_();
+    void DropSwitchPrompt_();
+    // Fetches the web service's newest version and plays it.
+    void DownloadAndUseLatestLog_();
 
     std::atomic<bool> signalsReady { false };
     mivo::PlayerFactory* factory = nullptr;
@@ -386,6 +410,10 @@ private:
     std::unique_ptr<ExportManager> exportManager;
     std::unique_ptr<mivo::osc::OscServer> oscServer;
     std::shared_ptr<ChangelogManagerController> changelogManagerController;
+    // The prompt a version switch with unsaved edits asks (its window is ours to
+    // delete), and the switch that waits for the answer.
+    std::unique_ptr<InputDialogController> switchPrompt;
+    std::function<void()> pendingSwitch;
     std::shared_ptr<const mivo::networking::ShowPackageInfo> showPackageInfo;
     std::shared_ptr<OutputPathsManagerController> outputPathsManagerController;
     std::unique_ptr<AboutWindowController> aboutWindowController;

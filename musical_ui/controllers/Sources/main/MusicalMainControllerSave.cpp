@@ -4,11 +4,15 @@
 
 #include "ChangelogListModel.h"
 #include "ChangelogManagerController.h"
+#include "DialogTypeText.h"
 #include "EditController.h"
 #include "ExportManager.h"
+#include "InputDialogController.h"
 #include "LocalChangelogFiles.h"
 #include "PlayerFactory.h"
 #include "ShowManager.h"
+#include "TimelineEditController.h"
+#include "UnsavedChangesPrompt.h"
 
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/cmn/MIVOVersion.h>
@@ -27,7 +31,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,6 +46,9 @@ using mivo::networking::ShowAccount;
 namespace {
 
 const char* const kShareCompleteText = "Your edits are now available in Bell|wyn and Cor|vane.";
+const char* const kSaveCompleteText
+    = "These changes are only saved locally and are NOT distributed to your cast. "
+      "We always recommend sharing changes when possible.";
 
 // What the report's header tells of the show; nothing when show.json cannot be read.
 std::shared_ptr<const mivo_midi::ShowInfo> ReadShowInfo(const std::string& showFolder)
@@ -103,29 +112,51 @@ bool MusicalMainController::SetFileTimeToNow(QString path)
     return set;
 }
 
+void MusicalMainController::SaveNextVersion_()
+{
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    FindLatestLogVersion(major, minor);
+    // The version in use counts too: where the folder cannot be listed (it was
+    // renamed away), the file to be written is still the one after it.
+    const cmn::MIVOVersion inUse = player->GetChangeLogEditor()->GetVersion();
+    if (cmn::MIVOVersion(major, minor) < inUse) {
+        major = inUse.GetMajor();
+        minor = inUse.GetMinor();
+    }
+    player->SaveChangelog(major, minor + 1);
+    showManager->GetPlayer()->LoadNewChangeLog();
+    if (editController) {
+        editController->OnChangeLogSaved();
+    }
+}
+
+std::shared_ptr<void> MusicalMainController::ShowSaveStateOnReturn_()
+{
+    // Pressing Save or Share disables Save; whatever came of it, the edit bar
+    // then shows the save state as it is (a failed save leaves the edits unsaved).
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (editController && editController->GetEditBar() != nullptr) {
+            editController->GetEditBar()->UpdateButtons();
+        }
+    });
+}
+
 void MusicalMainController::onSaveButton()
 {
+    const auto showSaveState = ShowSaveStateOnReturn_();
     try {
         if (!player || !showManager) {
             return;
         }
-        std::uint16_t major = 0;
-        std::uint16_t minor = 0;
-        FindLatestLogVersion(major, minor);
-        player->SaveChangelog(major, minor + 1);
-        showManager->GetPlayer()->LoadNewChangeLog();
-        if (editController) {
-            editController->OnChangeLogSaved();
-        }
+        SaveNextVersion_();
     } catch (const std::exception& e) {
         // No SaveCompleted: whoever waits for the save to close the program keeps it open.
         onError(e.what(), "Save Failed");
         return;
     }
     emit SaveCompleted();
-    onInformation("These changes are only saved locally and are NOT distributed to your cast. We always "
-                  "recommend sharing changes when possible.",
-        "Save Complete");
+    onInformation(kSaveCompleteText, "Save Complete");
 }
 
 void MusicalMainController::onSaveAndUploadButton()
@@ -134,6 +165,7 @@ void MusicalMainController::onSaveAndUploadButton()
         onSaveAndUploadPortalButton();
         return;
     }
+    const auto showSaveState = ShowSaveStateOnReturn_();
     try {
         if (!player || !showManager || !showPackageInfo) {
             return;
@@ -192,6 +224,14 @@ void MusicalMainController::GetLatestLogClicked_()
         GetLatestLogPortal_();
         return;
     }
+    if (!showPackageInfo || !showManager) {
+        return;
+    }
+    SwitchChangelog_([this] { DownloadAndUseLatestLog_(); });
+}
+
+void MusicalMainController::DownloadAndUseLatestLog_()
+{
     try {
         if (!showPackageInfo || !showManager) {
             return;
@@ -222,11 +262,9 @@ void MusicalMainController::GetLatestLogClicked_()
             "Log version " + std::to_string(major) + "." + std::to_string(minor) + " has been downloaded.",
             "Download successful");
 
-        UseChangelog_(FindLatestLogFile().toStdString());
-        if (editController) {
-            editController->OnChangeLogSaved();
-            editController->UpdateLogVersionText();
-        }
+        // The file just fetched: the newest name in the folder may be a damaged
+        // file that does not read.
+        UseChangelog_(fs::path(*target).filename().string());
     } catch (const std::exception& e) {
         onError(std::string("Log failed to download. ") + e.what(), "Download Error");
     }
@@ -242,21 +280,38 @@ void MusicalMainController::ChangelogLocalSelected_(int index)
     if (!changelogManagerController || !showManager || index < 0) {
         return;
     }
+    std::optional<std::string> name;
     try {
-        const QString versionText
-            = changelogManagerController->GetLocalModel()->GetVersionString(static_cast<std::size_t>(index));
-        const auto version = cmn::MIVOVersion::Parse(versionText.toStdString());
-        // Versions compare as numbers: 12.3 is not 2.3.
-        const auto name = version ? LocalChangelogFiles::FindByVersion(showFolder, *version) : std::nullopt;
-        if (!name) {
+        const ChangelogListModel* list = changelogManagerController->GetLocalModel();
+        const ChangelogListEntry* row = list->GetEntry(static_cast<std::size_t>(index));
+        if (row == nullptr) {
             return;
         }
-        UseChangelog_(*name);
+        // Said before anything is asked or saved: this one will not load.
+        if (!row->problem.empty()) {
+            onError(row->problem, "Changelog Load Failed");
+            return;
+        }
+        const auto version
+            = cmn::MIVOVersion::Parse(list->GetVersionString(static_cast<std::size_t>(index)).toStdString());
+        // Versions compare as numbers: 12.3 is not 2.3.
+        name = version ? LocalChangelogFiles::FindByVersion(showFolder, *version) : std::nullopt;
     } catch (const std::exception& e) {
         onError(e.what(), "Changelog Load Failed");
         return;
     }
-    ReleaseChangelogManager_();
+    if (!name) {
+        return;
+    }
+    SwitchChangelog_([this, fileName = *name] {
+        try {
+            UseChangelog_(fileName);
+        } catch (const std::exception& e) {
+            onError(e.what(), "Changelog Load Failed");
+            return;
+        }
+        ReleaseChangelogManager_();
+    });
 }
 
 void MusicalMainController::ChangelogServerSelected_(int index)
@@ -264,29 +319,108 @@ void MusicalMainController::ChangelogServerSelected_(int index)
     if (!changelogManagerController || !showManager || index < 0) {
         return;
     }
-    try {
-        const QString versionText
-            = changelogManagerController->GetServerModel()->GetVersionString(static_cast<std::size_t>(index));
-        const std::string name = changelogManagerController->DownloadServerLog(versionText.toStdString());
-        if (name.empty()) {
-            std::cerr << "Server file does not exist." << std::endl;
+    const std::string versionText = changelogManagerController->GetServerModel()
+                                        ->GetVersionString(static_cast<std::size_t>(index))
+                                        .toStdString();
+    SwitchChangelog_([this, versionText] {
+        if (!changelogManagerController || !showManager) {
             return;
         }
-        UseChangelog_(name);
-        changelogManagerController->SetChangelogInUse(name);
-    } catch (const std::exception& e) {
-        onError(e.what(), "Changelog Load Failed");
+        try {
+            const std::string name = changelogManagerController->DownloadServerLog(versionText);
+            if (name.empty()) {
+                std::cerr << "Server file does not exist." << std::endl;
+                return;
+            }
+            UseChangelog_(name);
+            changelogManagerController->SetChangelogInUse(name);
+        } catch (const std::exception& e) {
+            onError(e.what(), "Changelog Load Failed");
+            return;
+        }
+        // The new version plays already: a failure to tidy the older files up is
+        // only that.
+        try {
+            changelogManagerController->PruneLocalLogs();
+            changelogManagerController->RefreshLocalLogs();
+        } catch (const std::exception& e) {
+            onError(e.what(), "Past Logs Not Pruned");
+        }
+        ReleaseChangelogManager_();
+    });
+}
+
+void MusicalMainController::SwitchChangelog_(std::function<void()> load)
+{
+    if (!HasUnsavedEdits() || !HasEditPermission()) {
+        load();
         return;
     }
-    // The new version plays already: a failure to tidy the older files up is
-    // only that.
-    try {
-        changelogManagerController->PruneLocalLogs();
-        changelogManagerController->RefreshLocalLogs();
-    } catch (const std::exception& e) {
-        onError(e.what(), "Past Logs Not Pruned");
+    // Asked as quitting asks: the edits are saved first, dropped, or the switch
+    // is called off.
+    DropSwitchPrompt_();
+    switchPrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText,
+        QStringLiteral("Save and Load"), QStringLiteral("Load Without Saving"), nullptr, GetEngine());
+    QObject* window = switchPrompt->GetQmlObject();
+    if (window == nullptr) {
+        // No way to ask: nothing is dropped.
+        switchPrompt.reset();
+        return;
     }
-    ReleaseChangelogManager_();
+    pendingSwitch = std::move(load);
+    emit controllerCreated(QStringLiteral("UnsavedChanges"), switchPrompt.get());
+    connect(window, SIGNAL(accepted()), this, SLOT(SwitchAfterSave_()));
+    connect(window, SIGNAL(cancelled()), this, SLOT(SwitchWithoutSaving_()));
+    connect(window, SIGNAL(negated()), this, SLOT(SwitchCalledOff_()));
+}
+
+std::function<void()> MusicalMainController::TakePendingSwitch_()
+{
+    std::function<void()> load = std::move(pendingSwitch);
+    pendingSwitch = nullptr;
+    DropSwitchPrompt_();
+    return load;
+}
+
+void MusicalMainController::DropSwitchPrompt_()
+{
+    if (!switchPrompt) {
+        return;
+    }
+    // The answer's signal may still be on its way out of the window.
+    if (QObject* window = switchPrompt->GetQmlObject()) {
+        window->deleteLater();
+    }
+    switchPrompt.reset();
+}
+
+void MusicalMainController::SwitchAfterSave_()
+{
+    const std::function<void()> load = TakePendingSwitch_();
+    if (!load || !player || !showManager) {
+        return;
+    }
+    try {
+        SaveNextVersion_();
+    } catch (const std::exception& e) {
+        // The edits stay, unsaved, and so does the version they belong to.
+        onError(e.what(), "Save Failed");
+        return;
+    }
+    onInformation(kSaveCompleteText, "Save Complete");
+    load();
+}
+
+void MusicalMainController::SwitchWithoutSaving_()
+{
+    if (const std::function<void()> load = TakePendingSwitch_()) {
+        load();
+    }
+}
+
+void MusicalMainController::SwitchCalledOff_()
+{
+    TakePendingSwitch_();
 }
 
 void MusicalMainController::ChangelogManagerClosing_()
@@ -305,8 +439,41 @@ void MusicalMainController::ReleaseChangelogManager_()
     if (QObject* window = closing->GetQmlObject()) {
         window->setProperty("visible", false);
     }
+    // What the window held goes back to the system once it has gone.
     QMetaObject::invokeMethod(
-        this, [closing]() {}, Qt::QueuedConnection);
+        this,
+        [this, closing]() mutable {
+            closing.reset();
+            heapTrimmer.Schedule();
+        },
+        Qt::QueuedConnection);
+}
+
+void MusicalMainController::TellUnreadChangelogs_()
+{
+    if (!player || player->GetUnreadChangeLogs().empty()) {
+        return;
+    }
+    const auto& unread = player->GetUnreadChangeLogs();
+    // Many damaged files: the first few name the case.
+    constexpr std::size_t kNamed = 3;
+    QString text;
+    for (std::size_t i = 0; i < unread.size() && i < kNamed; ++i) {
+        text += QString::fromStdString(unread[i].reason) + QStringLiteral("\n");
+    }
+    if (unread.size() > kNamed) {
+        text += QStringLiteral("%1 more versions cannot be read either.\n").arg(unread.size() - kNamed);
+    }
+    text += player->GetChangelogFilename().empty()
+        ? QStringLiteral("\nThe show opened without edits, as no version of them can be read.")
+        : QStringLiteral("\nThe show opened with the edits of version %1, the newest that can be read.")
+              .arg(QString::fromStdString(player->GetLogVersion()));
+    text += unread.size() == 1
+        ? QStringLiteral(" The damaged file is left in the show folder as it is; a save writes a new "
+                         "version after it.")
+        : QStringLiteral(" The damaged files are left in the show folder as they are; a save writes a new "
+                         "version after them.");
+    ShowNotice_(text, "Loading Edits Failed", kDialogWarning);
 }
 
 void MusicalMainController::ExportChangelogRequested_(QUrl path)
@@ -336,6 +503,10 @@ void MusicalMainController::UseChangelog_(const std::string& fileName)
         throw;
     }
     follow();
+    // A version just read holds nothing unsaved or unshared, as at show load.
+    if (editController) {
+        editController->OnChangeLogUploaded();
+    }
 }
 
 void MusicalMainController::ReloadCurrentSong()

@@ -19,16 +19,18 @@ void ChangelogListModel::Clear()
         rows.erase(rows.begin());
         endRemoveRows();
     }
+    listed.clear();
 }
 
-void ChangelogListModel::AddIfNew(const CL::ChangeLog& changelog)
+void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
 {
-    if (std::find(rows.begin(), rows.end(), changelog) != rows.end()) {
+    if (entry.problem.empty()
+        && !listed.emplace(entry.version.GetMajor(), entry.version.GetMinor(), entry.modified).second) {
         return;
     }
     const int row = static_cast<int>(rows.size());
     beginInsertRows(QModelIndex(), row, row);
-    rows.push_back(changelog);
+    rows.push_back(std::move(entry));
     endInsertRows();
 }
 
@@ -36,22 +38,43 @@ void ChangelogListModel::SortByVersion()
 {
     beginResetModel();
     std::stable_sort(rows.begin(), rows.end(),
-        [](const CL::ChangeLog& a, const CL::ChangeLog& b) { return a.GetVersion() < b.GetVersion(); });
+        [](const ChangelogListEntry& a, const ChangelogListEntry& b) { return a.version < b.version; });
     endResetModel();
+}
+
+void ChangelogListModel::MarkDamaged(const std::string& fileName, const std::string& problem)
+{
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!fileName.empty() && rows[row].fileName == fileName && rows[row].problem.empty()) {
+            rows[row].problem = problem;
+            const QModelIndex changed = index(static_cast<int>(row));
+            emit dataChanged(changed, changed, { DamagedRole, ProblemRole });
+        }
+    }
 }
 
 QString ChangelogListModel::GetVersionString(std::size_t row) const
 {
-    return row < rows.size() ? QString::fromStdString(rows[row].GetVersion().GetAsString()) : QString();
+    if (row >= rows.size()) {
+        return {};
+    }
+    return QString::fromStdString(
+        rows[row].versionKnown ? rows[row].version.GetAsString() : rows[row].fileName);
 }
 
 QString ChangelogListModel::GetModifiedString(std::size_t row) const
 {
-    if (row >= rows.size()) {
+    // A file whose header cannot be read has no time to show.
+    if (row >= rows.size() || (!rows[row].problem.empty() && rows[row].modified == 0)) {
         return {};
     }
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(rows[row].GetModificationTime()).toLocalTime();
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(rows[row].modified).toLocalTime();
     return QLocale::c().toString(time, QStringLiteral("MMM dd yyyy hh:mm AP"));
+}
+
+const ChangelogListEntry* ChangelogListModel::GetEntry(std::size_t row) const
+{
+    return row < rows.size() ? &rows[row] : nullptr;
 }
 
 void ChangelogListModel::NotifyAllChanged()
@@ -78,6 +101,10 @@ QVariant ChangelogListModel::data(const QModelIndex& index, int role) const
         return GetVersionString(row);
     case ModifiedRole:
         return GetModifiedString(row);
+    case DamagedRole:
+        return row < rows.size() && !rows[row].problem.empty();
+    case ProblemRole:
+        return row < rows.size() ? QString::fromStdString(rows[row].problem) : QString();
     default:
         return {};
     }
@@ -85,7 +112,8 @@ QVariant ChangelogListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChangelogListModel::roleNames() const
 {
-    return { { VersionRole, QByteArrayLiteral("version") }, { ModifiedRole, QByteArrayLiteral("modified") } };
+    return { { VersionRole, QByteArrayLiteral("version") }, { ModifiedRole, QByteArrayLiteral("modified") },
+        { DamagedRole, QByteArrayLiteral("damaged") }, { ProblemRole, QByteArrayLiteral("problem") } };
 }
 
 } // namespace mivo::qt

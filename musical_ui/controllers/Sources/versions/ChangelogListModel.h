@@ -3,30 +3,57 @@
 #include <QAbstractListModel>
 #include <QString>
 
-#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace mivo::qt {
 
-// Changelog versions as a list: the roles "version" ("major.minor") and
-// "modified" (local time, "MMM dd yyyy hh:mm AP"). GUI thread only.
+// One version of the list: what its changelog says of itself, or, for a local
+// file that cannot be read, why not.
+struct ChangelogListEntry {
+    cmn::MIVOVersion version;
+    // False when neither the file nor its name gives the version.
+    bool versionKnown = true;
+    // Seconds since 1970-01-01 UTC.
+    std::uint32_t modified = 0;
+    // The file in the show folder; empty for a version of the web service.
+    std::string fileName;
+    // Why the file cannot be read (names the file); empty when it can.
+    std::string problem;
+};
+
+// Changelog versions as a list: the roles "version" ("major.minor", or the file
+// name where the version is not known), "modified" (local time, "MMM dd yyyy
+// hh:mm AP"), "damaged" and "problem" (why a damaged file cannot be read).
+// GUI thread only.
 class ChangelogListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int VersionRole = Qt::UserRole + 1;
     static constexpr int ModifiedRole = Qt::UserRole + 2;
+    static constexpr int DamagedRole = Qt::UserRole + 3;
+    static constexpr int ProblemRole = Qt::UserRole + 4;
 
     ChangelogListModel();
 
     void Clear();
-    // Appends a copy unless an equal changelog is listed already.
-    void AddIfNew(const CL::ChangeLog& changelog);
+    // Appends the entry unless one of the same version and modification time is
+    // listed already. Damaged files are each listed.
+    void AddIfNew(ChangelogListEntry entry);
     // Ascending by version. Views see a reset, never a half-sorted list.
     void SortByVersion();
+    // The file of that name was found to be damaged.
+    void MarkDamaged(const std::string& fileName, const std::string& problem);
     QString GetVersionString(std::size_t row) const;
     QString GetModifiedString(std::size_t row) const;
+    // Null past the last row.
+    const ChangelogListEntry* GetEntry(std::size_t row) const;
     void NotifyAllChanged();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,7 +61,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    std::vector<CL::ChangeLog> rows;
+    std::vector<ChangelogListEntry> rows;
+    // Version and modification time of the readable rows.
+    std::set<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> listed;
 };
 
 } // namespace mivo::qt

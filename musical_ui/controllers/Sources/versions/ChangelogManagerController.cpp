@@ -8,9 +8,10 @@
 #include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <kit/Path.h>
-#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLogHeader.h>
 #include <mivo_networking_http/networking/MIVODownloader.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
@@ -48,7 +49,12 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
     , keyFilePath(this->package->keyFilePath)
     , api(std::make_unique<NetworkApiInterface>(this->package->webServiceBase))
     , shortName(shortName)
+    , damageCheck(std::make_unique<ChangelogDamageCheck>())
 {
+    connect(damageCheck.get(), &ChangelogDamageCheck::Damaged, this,
+        [this](const QString& fileName, const QString& problem) {
+            localModel->MarkDamaged(fileName.toStdString(), problem.toStdString());
+        });
     QObject* window = GetQmlObject();
     if (window == nullptr) {
         return;
@@ -62,6 +68,7 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
 
 ChangelogManagerController::~ChangelogManagerController()
 {
+    damageCheck->Stop();
     if (auto* window = qobject_cast<QQuickWindow*>(GetQmlObject())) {
         // The views must not read the models while they go.
         window->setProperty("localModel", QVariant::fromValue<QObject*>(nullptr));
@@ -104,30 +111,44 @@ void ChangelogManagerController::Show()
 
 void ChangelogManagerController::LoadLocalLogs()
 {
+    damageCheck->Stop();
     localModel->Clear();
+    std::vector<std::string> readable;
     for (const fs::directory_entry& entry : fs::directory_iterator(showFolder)) {
         if (!IsRegularChangelogEntry(entry)) {
             continue;
         }
-        // One unreadable file must not hide the others.
+        // Only what the list shows is read: a long list of large versions costs
+        // no more than its headers.
+        ChangelogListEntry row;
+        row.fileName = entry.path().filename().string();
         try {
-            localModel->AddIfNew(CL::ChangeLog(entry.path().string(), keyFilePath.string()));
+            const CL::ChangeLogHeader header = CL::ChangeLogHeaderReader::ReadFile(entry.path().string());
+            row.version = header.version;
+            row.modified = header.modificationTime;
+            readable.push_back(entry.path().string());
         } catch (const std::exception& e) {
-            std::cerr << "Skipping changelog " << entry.path().filename().string() << ": " << e.what()
-                      << '\n';
+            // Listed all the same, as damaged: a version must not vanish unseen.
+            row.problem = e.what();
+            const auto named = LocalChangelogFiles::VersionOf(row.fileName);
+            row.versionKnown = named.has_value();
+            row.version = named.value_or(cmn::MIVOVersion());
         }
+        localModel->AddIfNew(std::move(row));
     }
     localModel->SortByVersion();
+    // What lies after the headers is read on another thread.
+    damageCheck->Start(std::move(readable));
 }
 
 void ChangelogManagerController::LoadServerLogs()
 {
     serverModel->Clear();
     for (const ChangelogFullInfo& info : GetAvailableLogs_()) {
-        CL::ChangeLog changelog;
-        changelog.SetVersion(cmn::MIVOVersion(info.major, info.minor));
-        changelog.SetModificationTime(info.modified);
-        serverModel->AddIfNew(changelog);
+        ChangelogListEntry row;
+        row.version = cmn::MIVOVersion(info.major, info.minor);
+        row.modified = info.modified;
+        serverModel->AddIfNew(std::move(row));
     }
     serverModel->SortByVersion();
 }

@@ -11,6 +11,7 @@
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 
+#include "ChangelogDamageCheck.h"
 #include "ChangelogListModel.h"
 #include "QmlController.h"
 
@@ -31,6 +32,8 @@ public:
     ~ChangelogManagerController() override;
 
     void Show();
+    // Lists the local versions from their files' headers at once; the files are
+    // then read through on another thread, and those found damaged are marked.
     void LoadLocalLogs();
     void LoadServerLogs();
     void RefreshLocalLogs();
@@ -49,6 +52,7 @@ public:
 
     ChangelogListModel* GetLocalModel() const { return localModel.get(); }
     ChangelogListModel* GetServerModel() const { return serverModel.get(); }
+    ChangelogDamageCheck* GetDamageCheck() const { return damageCheck.get(); }
 
 signals:
     void ChangelogLocalSelected(int index);
@@ -72,6 +76,7 @@ private:
     QString shortName;
     std::string changelogInUse;
     std::chrono::milliseconds timeout = mivo::networking::NetworkApiInterface::kDefaultTimeout;
+    std::unique_ptr<ChangelogDamageCheck> damageCheck;
 };
 
 } // namespace mivo::qt

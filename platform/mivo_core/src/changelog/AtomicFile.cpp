@@ -16,14 +16,16 @@ namespace CL::detail {
 
 namespace {
 
-std::string FileName(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
-
+// Names the file and its folder: a save that fails because the folder has gone
+// must say which folder it was.
 std::string Failure(const std::string& what, const std::string& path, int error)
 {
-    return what + " \"" + FileName(path) + "\": " + std::strerror(error) + ".";
+    const std::filesystem::path target(path);
+    std::error_code noCurrentFolder;
+    const std::filesystem::path whole = std::filesystem::absolute(target, noCurrentFolder);
+    const std::filesystem::path folder = (noCurrentFolder ? target : whole).parent_path();
+    return what + " \"" + target.filename().string() + "\" in the folder \"" + folder.string()
+        + "\": " + std::strerror(error) + ".";
 }
 
 constexpr const char* kTempSuffix = ".tmp-";

@@ -53,15 +53,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& where, const std::string& why) const
     {
-        std::string text = "The changelog file \"" + fileName_ + "\" cannot be read: ";
-        if (!where.empty()) {
-            text += where + ": ";
-        }
-        text += why;
-        if (newer_) {
-            text += " (It was written by a newer version of the program; updating the program may help.)";
-        }
-        throw ChangeLogVersionError(text);
+        ChangeLogReader::ThrowUnreadable(fileName_, where, why, newer_);
     }
 
     bool IsNewerFormat() const { return newer_; }
@@ -925,6 +917,20 @@ private:
 };
 
 } // namespace
+
+void ChangeLogReader::ThrowUnreadable(
+    const std::string& fileName, const std::string& where, const std::string& why, bool newerFormat)
+{
+    std::string text = "The changelog file \"" + fileName + "\" cannot be read: ";
+    if (!where.empty()) {
+        text += where + ": ";
+    }
+    text += why;
+    if (newerFormat) {
+        text += " (It was written by a newer version of the program; updating the program may help.)";
+    }
+    throw ChangeLogVersionError(text);
+}
 
 ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 {

@@ -19,6 +19,11 @@ public:
 
     static ChangeLog ReadFile(const std::string& path);
     static ChangeLog ReadText(const std::string& text, const std::string& fileName);
+    // The failure every reading of a changelog file throws: "The changelog file
+    // "<fileName>" cannot be read: <where>: <why>", with a hint to update the
+    // program when the file's data format is newer than ours.
+    [[noreturn]] static void ThrowUnreadable(
+        const std::string& fileName, const std::string& where, const std::string& why, bool newerFormat);
 
     // For the reading code, which sets what the changelog keeps to itself.
     static void SetDataFormatVersion(ChangeLog& changelog, int version)

@@ -45,7 +45,7 @@ class CipherStream;
 }
 
 // The app's handle of one loaded show: its show data, its changelog (the newest
-// "*.logdata" file of the show folder, or a new empty one), the key of its score
+// "*.logdata" file of the show folder that reads, or a new empty one), the key of its score
 // package, and every transport, position, changelog, output-path, network, MIDI
 // remote, volume and device operation the app has. A product's player class
 // derives from it and supplies the player (GetPlayer and SetPlayerTransport).
@@ -63,10 +63,11 @@ class CipherStream;
 class Interface {
 public:
     // Reads the show folder: "show.json", the songs, the key file when the show has
-    // a score package, and the newest changelog. Throws kit::IoError for a show
-    // folder that is missing or cannot be read, CL::ChangeLogVersionError for a
-    // changelog that cannot be understood. Makes the show folder the process-wide
-    // `directories` and the changelog the active one (mivo_ext::SetActiveChangeLog).
+    // a score package, and the newest changelog that can be read (newer ones that
+    // cannot are left as they are and listed by GetUnreadChangeLogs). Throws
+    // kit::IoError for a show folder that is missing or cannot be read. Makes the
+    // show folder the process-wide `directories` and the changelog the active one
+    // (mivo_ext::SetActiveChangeLog).
     Interface(const std::string& showFolder, const std::string& dataFolder);
     virtual ~Interface();
     Interface(const Interface&) = delete;
@@ -199,6 +200,14 @@ public:
     std::string SaveChangelog(int major, int minor);
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
+    // A changelog file passed over at construction because it could not be read.
+    struct UnreadChangeLog {
+        std::string fileName;
+        // The reader's sentence: the file and what is wrong with it.
+        std::string reason;
+    };
+    // Those newer than the one in use, newest first; empty when the newest read.
+    const std::vector<UnreadChangeLog>& GetUnreadChangeLogs() const { return unreadChangeLogs_; }
     // Plays the changelog file of that name in the show folder. The name must be a
     // bare "*.logdata" file name (std::invalid_argument otherwise); the file's
     // errors are those of the constructor, and on any of them the changelog in use
@@ -293,6 +302,9 @@ private:
     void ReadShow_();
     // Reads a changelog file and repairs what will not play as written.
     void OpenChangeLog_(const std::string& fileName);
+    // Opens the newest changelog file that reads (an empty changelog when none
+    // does) and keeps the ones passed over in unreadChangeLogs_.
+    void OpenNewestReadableChangeLog_();
     // Makes `changelog` the one in use (an editor over it, the geometry handed
     // over, registered as the active changelog) and forgets the previous one.
     void UseChangeLog_(std::shared_ptr<CL::ChangeLog> changelog, std::string fileName,
@@ -320,6 +332,7 @@ private:
     std::shared_ptr<CL::ChangeLog> changelog_;
     std::unique_ptr<CL::Editor> editor_;
     std::string changelogFileName_;
+    std::vector<UnreadChangeLog> unreadChangeLogs_;
     mivo_ext::queries::LoadRepairs repairs_;
     CL::SongLog emptySongLog_;
     InterfacePlayerTransport* transport_ = nullptr;

@@ -11,11 +11,12 @@ namespace mivo {
 
 // The player of one loaded show, as the program creates it: the show folder
 // becomes the loaded show's folder (`directories`), the show and its newest
-// changelog are loaded, and the OSC cues that playback passes go to the callback
-// when one is given (while OSC processing is on, which it is from the start).
+// changelog that reads are loaded, and the OSC cues that playback passes go to
+// the callback when one is given (while OSC processing is on, which it is from
+// the start).
 //
-// A show folder that cannot be read throws kit::IoError with a sentence; a
-// changelog that cannot be understood throws CL::ChangeLogVersionError.
+// A show folder that cannot be read throws kit::IoError with a sentence; newer
+// changelogs that cannot be read are named by GetUnreadChangeLogs.
 class Bellwyn2Interface : public BellwynInterface {
 public:
     Bellwyn2Interface(const std::string& showFolder, const std::string& dataFolder,

@@ -1,0 +1,200 @@
+// The version window ("View Past Logs") over 40 large versions: the time from
+// opening it to its first frame with every version listed (goal: under 1 s),
+// the time its background check takes to read the files through, and the
+// resident memory before it opens, while it is open and once it has closed
+// (goal: given back, within 10 MB of before). The figures are printed beside
+// the goals; nothing fails on them.
+//
+//   bench_version_window [versions] [events per version]
+//
+// The files are written by a child process, so that building them costs this
+// process no memory.
+
+#include "ChangelogManagerController.h"
+#include "EventLoopWait.h"
+#include "HeapTrimmer.h"
+#include "ManyEdits.h"
+
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
+Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kGoalSeconds = 1.0;
+constexpr double kGoalGivenBackMb = 10.0;
+
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Writes versions 1.0 to 1.<count - 1>, one file each, in a child process.
+bool WriteVersions(const fs::path& folder, int count, int events)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const fs::path first = folder / "Bench-1.0.logdata";
+        mivo::bench::MakeManyEdits(events).WriteToFile(first.string());
+        std::ifstream in(first, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The same edits under another version number: only the header differs.
+        const std::string minor = "\"minor\": 0";
+        const std::size_t at = text.find(minor);
+        for (int i = 1; i < count && at != std::string::npos; ++i) {
+            std::string version = text;
+            version.replace(at, minor.size(), "\"minor\": " + std::to_string(i));
+            std::ofstream(folder / ("Bench-1." + std::to_string(i) + ".logdata"), std::ios::binary)
+                << version;
+        }
+        std::_Exit(at == std::string::npos ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::shared_ptr<mivo::networking::ShowPackageInfo> Package(const fs::path& folder)
+{
+    auto package = std::make_shared<mivo::networking::ShowPackageInfo>();
+    package->id = "bench";
+    package->showFolder = folder.string();
+    package->keyFilePath = (folder / "show.key").string();
+    return package;
+}
+
+// Closes the window as the program does: the controller goes, what it let go
+// of with deleteLater() goes, and the heap is trimmed.
+void Close(std::unique_ptr<mivo::qt::ChangelogManagerController>& manager)
+{
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mivo::bench::RunLoopUntil([] { return false; }, 200);
+    mivo::qt::HeapTrimmer::Trim();
+}
+
+struct Opened {
+    double filledSeconds = -1.0; // to the first frame with every version listed
+    int rows = 0;
+};
+
+Opened Open(QQmlEngine& engine, const fs::path& folder, int versions,
+    std::unique_ptr<mivo::qt::ChangelogManagerController>& manager)
+{
+    Opened opened;
+    QElapsedTimer timer;
+    timer.start();
+    manager = std::make_unique<mivo::qt::ChangelogManagerController>(
+        &engine, Package(folder), QStringLiteral("bellwyn"), nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
+    bool framed = false;
+    if (window != nullptr) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!framed && manager->GetLocalModel()->rowCount() >= versions) {
+                framed = true;
+                opened.filledSeconds = timer.nsecsElapsed() / 1e9;
+            }
+        });
+    }
+    manager->SetVisible(true);
+    manager->Show();
+    mivo::bench::RunLoopUntil([&] { return framed; }, 30000);
+    opened.rows = manager->GetLocalModel()->rowCount();
+    return opened;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int versions = argc > 1 ? std::atoi(argv[1]) : 40;
+    const int events = argc > 2 ? std::atoi(argv[2]) : 170000;
+    // Before any thread of Qt's exists: the child that writes is a fork.
+    QTemporaryDir dir;
+    const fs::path folder = fs::path(dir.path().toStdString()) / "show";
+    const fs::path warmFolder = fs::path(dir.path().toStdString()) / "warm";
+    fs::create_directories(folder);
+    fs::create_directories(warmFolder);
+    if (!WriteVersions(folder, versions, events) || !WriteVersions(warmFolder, 1, 10)) {
+        std::fprintf(stderr, "the versions could not be written\n");
+        return 1;
+    }
+    std::printf("%d versions of %.1f MB each (%d events)\n", versions,
+        static_cast<double>(fs::file_size(folder / "Bench-1.0.logdata")) / (1024.0 * 1024.0), events);
+
+    QGuiApplication app(argc, argv);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+
+    // Once over a small folder, so that what the QML engine keeps for any window
+    // of this kind is not counted as the window's own.
+    std::unique_ptr<mivo::qt::ChangelogManagerController> manager;
+    Open(engine, warmFolder, 1, manager);
+    Close(manager);
+
+    for (int run = 1; run <= 3; ++run) {
+        const double before = ResidentMb();
+        const Opened opened = Open(engine, folder, versions, manager);
+        const double filledMb = ResidentMb();
+        QElapsedTimer checking;
+        checking.start();
+        bool checked = false;
+        QObject::connect(manager->GetDamageCheck(), &mivo::qt::ChangelogDamageCheck::Finished,
+            [&checked] { checked = true; });
+        mivo::bench::RunLoopUntil([&checked] { return checked; }, 120000);
+        const double checkSeconds = checking.nsecsElapsed() / 1e9 + opened.filledSeconds;
+        const double openMb = ResidentMb();
+        Close(manager);
+        const double after = ResidentMb();
+        std::printf("run %d: %d versions shown after %.3f s (goal < %.1f s)%s; read through after %.2f s\n",
+            run, opened.rows, opened.filledSeconds, kGoalSeconds,
+            opened.filledSeconds >= 0 && opened.filledSeconds < kGoalSeconds && opened.rows == versions
+                ? ""
+                : "  MISSED",
+            checkSeconds);
+        std::printf("       resident before %.1f MB, shown %.1f MB, read through %.1f MB, closed %.1f MB: "
+                    "%+.1f MB kept (goal < %.0f MB)%s\n",
+            before, filledMb, openMb, after, after - before, kGoalGivenBackMb,
+            after - before < kGoalGivenBackMb ? "" : "  MISSED");
+        std::fflush(stdout);
+    }
+
+    // Closed while the check still reads: it stops at once.
+    Open(engine, folder, versions, manager);
+    QElapsedTimer closing;
+    closing.start();
+    manager.reset();
+    std::printf("closed while reading through: gone after %.3f s\n", closing.nsecsElapsed() / 1e9);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "UnsavedChangesPrompt.h"
+
+#include "DialogTypeText.h"
+#include "InputDialogController.h"
+
+namespace mivo::qt::UnsavedChangesPrompt {
+
+std::unique_ptr<InputDialogController> Show(const std::string& text, const QString& acceptText,
+    const QString& cancelText, QObject* parent, QQmlEngine* engine)
+{
+    auto prompt = std::make_unique<InputDialogController>(
+        text, "Unsaved Changes", kDialogWarning, parent, engine, nullptr);
+    prompt->SetProperty(QStringLiteral("acceptButtonText"), acceptText);
+    prompt->SetProperty(QStringLiteral("cancelButtonText"), cancelText);
+    prompt->SetProperty(QStringLiteral("negateButtonText"), QStringLiteral("Cancel"));
+    prompt->SetProperty(QStringLiteral("showNegateButton"), true);
+    prompt->SetProperty(QStringLiteral("showInputField"), false);
+    prompt->SetProperty(QStringLiteral("escToNegate"), true);
+    prompt->SetProperty(QStringLiteral("visible"), true);
+    return prompt;
+}
+
+} // namespace mivo::qt::UnsavedChangesPrompt

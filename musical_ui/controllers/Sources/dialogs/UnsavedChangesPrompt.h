@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QObject;
+class QQmlEngine;
+
+namespace mivo::qt {
+
+class InputDialogController;
+
+// The "Unsaved Changes" prompt, shown at once: the save first ("accepted"), go
+// on without saving ("cancelled"), or "Cancel" and Escape ("negated"). Closing
+// the program asks it, and so does loading another version of the edits.
+//
+// The window is not the controller's: its holder deletes it (GetQmlObject).
+namespace UnsavedChangesPrompt {
+
+// What closing the program says, and what loading another version says.
+inline const char* const kQuitText = "You have unsaved changes.  If you quit now, they will be lost forever.";
+inline const char* const kLoadText
+    = "You have unsaved changes.  If you load another version now, they will be lost forever.";
+
+std::unique_ptr<InputDialogController> Show(const std::string& text, const QString& acceptText,
+    const QString& cancelText, QObject* parent, QQmlEngine* engine);
+
+} // namespace UnsavedChangesPrompt
+
+} // namespace mivo::qt

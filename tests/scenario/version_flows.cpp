@@ -1,0 +1,406 @@
+// The show's saved versions as a rehearsal team meets them: switching to another
+// version with edits not yet saved, versions left damaged (cut short) by an
+// earlier run, and a save into a show folder that has gone.
+#include "ScenarioFlows.h"
+#include "ScenarioProgram.h"
+#include "ScenarioRig.h"
+
+#include "ChangelogFileNames.h"
+#include "ChangelogListModel.h"
+#include "ChangelogManagerController.h"
+#include "EditToolController.h"
+#include "InputDialogController.h"
+#include "MusicalMainController.h"
+
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Editor.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_core/mivo_midi/SongGeometryOf.h>
+#include <mivo_player_core/Interface.h>
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using scenario::Rig;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kBaseName = "Lantern Street";
+
+std::string FileOf(const char* version)
+{
+    return std::string(kBaseName) + "-" + version + ".logdata";
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The demo show with its edits saved as the versions given, each with one marker
+// of its own in the first song ("Marker 1.0", ...), in place of its own changelog.
+class VersionedShow {
+public:
+    explicit VersionedShow(const std::vector<cmn::MIVOVersion>& versions)
+    {
+        const fs::path demo = qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString();
+        folder = fs::path(dir.path().toStdString()) / "Lantern Street";
+        fs::copy(demo, folder, fs::copy_options::recursive);
+        std::string demoLog;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".logdata") {
+                demoLog = entry.path().string();
+            }
+        }
+        // The demo's own file may bear a name of the versions written here.
+        const CL::ChangeLog demoEdits(demoLog, {});
+        fs::remove(demoLog);
+        const mivo_midi::ShowData show = mivo_midi::ShowDataReader::Read(folder.string());
+        const std::string first = show.GetSongNumbers().front();
+        const CL::SongGeometry geometry = mivo_midi::SongGeometryOf(show.GetSong(first));
+        for (const cmn::MIVOVersion& version : versions) {
+            CL::Editor editor(std::make_shared<CL::ChangeLog>(demoEdits));
+            editor.SetSongGeometry(first, geometry);
+            editor.SelectSongLogForEditing(first);
+            editor.AddEvent(CL::Marker(geometry.barTicks.at(2), "VERSION" + version.GetAsString(),
+                "Marker " + version.GetAsString()));
+            editor.SaveAs(folder.string(), kBaseName, version);
+        }
+    }
+
+    // A rig's options that install this show.
+    scenario::RigOptions Options() const
+    {
+        scenario::RigOptions options;
+        options.show = folder;
+        return options;
+    }
+
+    // Cuts a version's file to half its length.
+    void CutShort(const char* version) const
+    {
+        const fs::path path = folder / FileOf(version);
+        const std::string bytes = ReadBytes(path);
+        WriteBytes(path, bytes.substr(0, bytes.size() / 2));
+    }
+
+    QTemporaryDir dir;
+    fs::path folder;
+};
+
+// The markers the versions and the user added (the demo's own left out).
+QStringList Markers(const Rig& rig)
+{
+    QStringList ours;
+    for (const QString& name : rig.ListColumn("markerListModel", "name")) {
+        if (name.startsWith(QLatin1String("Marker ")) || name == QLatin1String("Unsaved")
+            || name == QLatin1String("After")) {
+            ours << name;
+        }
+    }
+    return ours;
+}
+
+// Adds a marker at the playhead with the Marker window, as a user does.
+bool AddMarker(Rig& rig, const QString& name)
+{
+    if (!rig.Press(QStringLiteral("edit_marker"))) {
+        return false;
+    }
+    mivo::qt::EditToolController* tool = rig.Tool(QStringLiteral("MarkerTool"));
+    QObject* window = tool == nullptr ? nullptr : tool->GetQmlObject();
+    if (window == nullptr) {
+        return false;
+    }
+    window->setProperty("strValue", name); // typed in
+    const bool pressed = rig.Press(window, QStringLiteral("okButton"));
+    rig.Settle();
+    return pressed;
+}
+
+// ≡ > File > View Past Logs…: the window's controller, once it is shown.
+mivo::qt::ChangelogManagerController* OpenPastLogs(Rig& rig)
+{
+    if (!rig.Trigger("viewPastLogsAction")) {
+        return nullptr;
+    }
+    return qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"));
+}
+
+// The row of that version in the window's local list; -1 when it is not listed.
+int LocalRow(const mivo::qt::ChangelogManagerController& pastLogs, const QString& version)
+{
+    const mivo::qt::ChangelogListModel& list = *pastLogs.GetLocalModel();
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.GetVersionString(static_cast<std::size_t>(row)) == version) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// Picks the local list's row of that version, as a click on it does.
+bool ChooseLocalVersion(const mivo::qt::ChangelogManagerController& pastLogs, const QString& version)
+{
+    QObject* window = pastLogs.GetQmlObject();
+    QObject* list = window == nullptr ? nullptr : window->findChild<QObject*>(QStringLiteral("localList"));
+    const int row = LocalRow(pastLogs, version);
+    if (list == nullptr || row < 0) {
+        return false;
+    }
+    list->setProperty("index", row);
+    const bool sent = QMetaObject::invokeMethod(list, "listHasFocus", Q_ARG(bool, true));
+    QCoreApplication::processEvents();
+    return sent;
+}
+
+// The window the switch asks with; null when it asks nothing. The prompt goes
+// once answered: look only before.
+QObject* SwitchPrompt(Rig& rig)
+{
+    auto* prompt = qobject_cast<mivo::qt::InputDialogController*>(rig.Created("UnsavedChanges"));
+    QObject* window = prompt == nullptr ? nullptr : prompt->GetQmlObject();
+    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
+}
+
+bool SaveEnabled(Rig& rig)
+{
+    QQuickItem* save = rig.Find(QStringLiteral("edit_save"));
+    return save != nullptr && save->isEnabled();
+}
+
+} // namespace
+
+// Edits not yet saved and another version chosen in View Past Logs: the switch
+// asks as quitting does. Cancel keeps everything; Load Without Saving drops
+// the edits; Save and Load keeps them in a new version first. Either way the
+// version loaded has nothing unsaved.
+SCENARIO_FLOW(switchingVersionsWithUnsavedEditsAsksFirst)
+{
+    for (const QString& answer :
+        { QStringLiteral("negateButton"), QStringLiteral("cancelButton"), QStringLiteral("okayButton") }) {
+        VersionedShow show({ { 0, 1 }, { 0, 2 } });
+        Rig rig(show.Options());
+        QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 0.2") }));
+        QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
+        QVERIFY(SaveEnabled(rig));
+        const QPointer<mivo::qt::ChangelogManagerController> pastLogs = OpenPastLogs(rig);
+        QVERIFY(pastLogs != nullptr);
+        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("0.1")));
+        QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+        rig.Settle();
+
+        const QPointer<QObject> prompt = SwitchPrompt(rig);
+        QVERIFY2(prompt != nullptr, "the switch asked nothing");
+        QCOMPARE(prompt->property("title").toString(), QStringLiteral("Unsaved Changes"));
+        QCOMPARE(prompt->property("text").toString(),
+            QStringLiteral("You have unsaved changes.  If you load another version now, they will be lost "
+                           "forever."));
+        QCOMPARE(prompt->property("acceptButtonText").toString(), QStringLiteral("Save and Load"));
+        QCOMPARE(prompt->property("cancelButtonText").toString(), QStringLiteral("Load Without Saving"));
+        QCOMPARE(prompt->property("negateButtonText").toString(), QStringLiteral("Cancel"));
+        QVERIFY(rig.Press(prompt, answer));
+        rig.Settle();
+        QTRY_VERIFY(prompt.isNull() || !prompt->property("visible").toBool());
+
+        if (answer == QLatin1String("negateButton")) {
+            QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Unsaved"), QStringLiteral("Marker 0.2") }));
+            QVERIFY(SaveEnabled(rig));
+            QVERIFY(rig.Controller().HasUnsavedEdits());
+            QVERIFY(pastLogs != nullptr && pastLogs->GetQmlObject()->property("visible").toBool());
+            QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()),
+                std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
+            continue;
+        }
+        QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 0.1") }));
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("0.1"));
+        QVERIFY(!SaveEnabled(rig));
+        QVERIFY(!rig.Controller().HasUnsavedEdits());
+        if (answer == QLatin1String("cancelButton")) {
+            QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()),
+                std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
+            continue;
+        }
+        QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()),
+            std::vector<std::string>({ FileOf("0.1"), FileOf("0.2"), FileOf("0.3") }));
+        const CL::ChangeLog saved((rig.ShowFolder() / FileOf("0.3")).string(), {});
+        QStringList savedMarkers;
+        for (const auto& [number, song] : saved.GetSongLogs()) {
+            for (const cmn::MivoEvent* event : song.GetEvents()) {
+                if (event->code() == 'E') {
+                    savedMarkers << QString::fromStdString(event->value());
+                }
+            }
+        }
+        QVERIFY2(savedMarkers.contains(QStringLiteral("Marker 0.2")), qPrintable(savedMarkers.join(' ')));
+        QVERIFY2(savedMarkers.contains(QStringLiteral("Unsaved")), qPrintable(savedMarkers.join(' ')));
+    }
+}
+
+// Versions 1.0, 1.1 and 1.2, and 1.2 cut to half its length by an earlier run:
+// the show opens on 1.1 and says which file is damaged and how; the damaged file
+// stays as it is, also when the next save comes.
+SCENARIO_FLOW(aCutShortNewestVersionOpensTheVersionBefore)
+{
+    VersionedShow show({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
+    show.CutShort("1.2");
+    const std::string damaged = ReadBytes(show.folder / FileOf("1.2"));
+    Rig rig(show.Options());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 1.1") }));
+    QVERIFY(rig.Controller().HasEditPermission());
+    const QString text = rig.MessageText(QStringLiteral("Loading Edits Failed"));
+    QVERIFY2(
+        text.contains(QString::fromStdString("\"" + FileOf("1.2") + "\" cannot be read")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("cut short")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("version 1.1")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("latest version of the application")), qPrintable(text));
+
+    QVERIFY(AddMarker(rig, QStringLiteral("After")));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.3"));
+    QCOMPARE(ReadBytes(rig.ShowFolder() / FileOf("1.2")), damaged);
+}
+
+// With no version that reads, the show opens without edits and says so.
+SCENARIO_FLOW(noVersionThatReadsOpensWithoutEdits)
+{
+    VersionedShow show({ { 2, 0 } });
+    show.CutShort("2.0");
+    Rig rig(show.Options());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("0.0"));
+    QVERIFY(rig.ListColumn("markerListModel", "name").isEmpty());
+    const QString text = rig.MessageText(QStringLiteral("Loading Edits Failed"));
+    QVERIFY2(
+        text.contains(QString::fromStdString("\"" + FileOf("2.0") + "\" cannot be read")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("without edits")), qPrintable(text));
+}
+
+// A damaged older version is listed in View Past Logs, marked as damaged;
+// choosing it says why, and it cannot be loaded.
+SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
+{
+    VersionedShow show({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
+    show.CutShort("1.0"); // its header is whole: found once read through
+    WriteBytes(show.folder / FileOf("1.1"), "not a changelog"); // found at once
+    Rig rig(show.Options());
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+    QVERIFY(pastLogs != nullptr);
+    const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
+    const auto damaged = [&list](int row) {
+        // By the role's name, as the window's rows read it.
+        return list.index(row).data(list.roleNames().key("damaged", -1)).toBool();
+    };
+    QCOMPARE(list.rowCount(), 3);
+    const int cut = LocalRow(*pastLogs, QStringLiteral("1.0"));
+    const int garbage = LocalRow(*pastLogs, QStringLiteral("1.1"));
+    QVERIFY(cut >= 0 && garbage >= 0);
+    QVERIFY(damaged(garbage));
+    QTRY_VERIFY(damaged(cut));
+    QVERIFY(!damaged(LocalRow(*pastLogs, QStringLiteral("1.2"))));
+
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+    QObject* window = pastLogs->GetQmlObject();
+    QObject* problem = window->findChild<QObject*>(QStringLiteral("problemText"));
+    QVERIFY(problem != nullptr && problem->property("visible").toBool());
+    const QString why = problem->property("text").toString();
+    QVERIFY2(
+        why.contains(QString::fromStdString("\"" + FileOf("1.0") + "\" cannot be read")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("cut short")), qPrintable(why));
+    QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.2"));
+}
+
+// The show folder renamed away while the show is open: Save says which file it
+// was to write, in which folder.
+SCENARIO_FLOW(aSaveIntoAFolderThatHasGoneNamesTheFileAndFolder)
+{
+    VersionedShow show({ { 1, 0 } });
+    Rig rig(show.Options());
+    QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
+    const fs::path folder = rig.ShowFolder();
+    fs::rename(folder, folder.parent_path() / "Renamed");
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    fs::rename(folder.parent_path() / "Renamed", folder);
+    QVERIFY(rig.MessageTitles().contains(QStringLiteral("Save Failed")));
+    const QString text = rig.MessageText(QStringLiteral("Save Failed"));
+    QVERIFY2(text.contains(QString::fromStdString(
+                 "\"" + FileOf("1.1") + "\" in the folder \"" + folder.string() + "\"")),
+        qPrintable(text));
+    // In the system's words for a missing folder (whatever the language).
+    QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(text));
+    QVERIFY(rig.Controller().HasUnsavedEdits());
+    // The edits are still unsaved, so Save can be pressed again once the folder is back.
+    QVERIFY(SaveEnabled(rig));
+}
+
+// Started as a user starts it: an edit not saved, another version loaded
+// without saving it; closing the window then ends the program without asking,
+// as nothing is unsaved any more.
+SCENARIO_FLOW(afterASwitchWithoutSavingQuittingAsksNothing)
+{
+    VersionedShow show({ { 0, 1 }, { 0, 2 } });
+    QTemporaryDir home;
+    scenario::RigOptions options = show.Options();
+    options.home = home.path().toStdString();
+    const fs::path installed = scenario::InstallShow(options);
+    scenario::Program program(options.home);
+    mivo::qt::MusicalMainController* main = program.MainWindow();
+    QVERIFY(main != nullptr);
+    QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
+    const auto last = [&created](const char* name) -> QObject* {
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (it->at(0).toString() == QLatin1String(name)) {
+                return it->at(1).value<QObject*>();
+            }
+        }
+        return nullptr;
+    };
+    QObject* window = main->GetQmlObject();
+
+    QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
+    auto* tool = qobject_cast<mivo::qt::EditToolController*>(last("MarkerTool"));
+    QVERIFY(tool != nullptr);
+    tool->GetQmlObject()->setProperty("strValue", QStringLiteral("Unsaved")); // typed in
+    QVERIFY(scenario::PressIn(tool->GetQmlObject(), QStringLiteral("okButton")));
+    QTRY_VERIFY(main->HasUnsavedEdits());
+
+    QVERIFY(scenario::TriggerIn(window, "viewPastLogsAction"));
+    auto* pastLogs = qobject_cast<mivo::qt::ChangelogManagerController*>(last("ChangelogManager"));
+    QVERIFY(pastLogs != nullptr);
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("0.1")));
+    QVERIFY(scenario::PressIn(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+    auto* prompt = qobject_cast<mivo::qt::InputDialogController*>(last("UnsavedChanges"));
+    QVERIFY2(prompt != nullptr, "the switch asked nothing");
+    QVERIFY(scenario::PressIn(prompt->GetQmlObject(), QStringLiteral("cancelButton")));
+    QTRY_COMPARE(main->GetPlayer()->GetLogVersion(), std::string("0.1"));
+    QVERIFY(!main->HasUnsavedEdits());
+
+    auto* mainWindow = qobject_cast<QWindow*>(window);
+    QVERIFY(scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }));
+    QCOMPARE(
+        mivo_test::ChangelogFileNames(installed), std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
+}
