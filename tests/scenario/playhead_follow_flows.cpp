@@ -78,6 +78,15 @@ bool PlayheadShownAt(const Rig& rig, unsigned tick, const char* after)
     return true;
 }
 
+// A "Coda" marker at `late`, and the timeline zoomed all the way in on the
+// song's start, the marker off-screen.
+void ZoomedInAwayFromACoda(Rig& rig, unsigned late)
+{
+    AddMarker(rig, late, "Coda");
+    ZoomAllTheWayIn(rig);
+    QVERIFY2(!Shows(rig, late), qPrintable(ShownRange(rig)));
+}
+
 } // namespace
 
 // Zoomed in on the song's start, a late marker chosen in the marker list
@@ -86,17 +95,18 @@ SCENARIO_FLOW(aMarkerChosenOffScreenIsScrolledIntoView)
 {
     Rig rig;
     const unsigned late = rig.TickOf(QStringLiteral("8"), 1);
-    AddMarker(rig, late, "Coda");
-    ZoomAllTheWayIn(rig);
-    QVERIFY2(!Shows(rig, late), qPrintable(ShownRange(rig)));
+    ZoomedInAwayFromACoda(rig, late);
+    QVERIFY(!QTest::currentTestFailed());
 
-    const int row = static_cast<int>(rig.ListColumn("markerListModel", "name").indexOf(QStringLiteral("Coda")));
+    const int row
+        = static_cast<int>(rig.ListColumn("markerListModel", "name").indexOf(QStringLiteral("Coda")));
     QVERIFY(rig.ChooseMarker(row));
     QCOMPARE(rig.ShownBarBeat(), QStringLiteral("8|1"));
     QVERIFY(PlayheadShownAt(rig, late, "the marker list"));
 
     // And back: the song's first marker, now off-screen to the left.
-    const int verse = static_cast<int>(rig.ListColumn("markerListModel", "name").indexOf(QStringLiteral("Verse")));
+    const int verse
+        = static_cast<int>(rig.ListColumn("markerListModel", "name").indexOf(QStringLiteral("Verse")));
     QVERIFY(rig.ChooseMarker(verse));
     QVERIFY(PlayheadShownAt(rig, rig.TickOf(QStringLiteral("2"), 1), "the marker list, back"));
 }
@@ -107,9 +117,8 @@ SCENARIO_FLOW(menuStepsAndStopKeepThePlayheadInView)
 {
     Rig rig;
     const unsigned late = rig.TickOf(QStringLiteral("8"), 1);
-    AddMarker(rig, late, "Coda");
-    ZoomAllTheWayIn(rig);
-    QVERIFY2(!Shows(rig, late), qPrintable(ShownRange(rig)));
+    ZoomedInAwayFromACoda(rig, late);
+    QVERIFY(!QTest::currentTestFailed());
 
     QVERIFY(rig.Trigger("nextMarkerAction")); // Verse, in view
     QVERIFY(rig.Trigger("nextMarkerAction"));
