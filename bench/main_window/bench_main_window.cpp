@@ -21,6 +21,7 @@
 #include "InstalledShow.h"
 #include "LargeShowWriter.h"
 #include "MusicalMainController.h"
+#include "ProcessStatus.h"
 
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_player_core/Interface.h>
@@ -53,6 +54,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mivo::bench::ResidentMb;
+using mivo::bench::StatusMb;
+
 constexpr double kGoalSeconds = 1.5;
 constexpr double kGoalMb = 150.0;
 constexpr int kStarts = 3;
@@ -61,23 +65,6 @@ constexpr double kManyMarkersGoalSeconds = 2.0;
 constexpr double kManyMarkersGoalMbAboveDemo = 300.0;
 
 // A field of /proc/self/status in MB ("VmRSS", "RssAnon", "RssFile").
-double StatusMb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string key = field + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0) {
-            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-double ResidentMb()
-{
-    return StatusMb("VmRSS");
-}
-
 // What of the resident memory is anonymous and what file pages, and what of
 // the anonymous memory is the C++ heap: live blocks, and freed blocks malloc
 // still holds (the rest is the QML engine's own heap, stacks and drivers).

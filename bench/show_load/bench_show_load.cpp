@@ -11,6 +11,7 @@
 // (--keep writes the show into FOLDER and leaves it there).
 
 #include "LargeShowWriter.h"
+#include "ProcessStatus.h"
 
 #include <mivo_bellwyn2/Bellwyn2Interface.h>
 
@@ -34,6 +35,8 @@
 
 namespace {
 
+using mivo::bench::ResidentMb;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -49,17 +52,6 @@ double Ms(Clock::duration d)
 }
 
 // Resident memory of this process in MB (VmRSS of /proc/self/status).
-double ResidentMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    return -1.0;
-}
-
 struct Spread {
     double median = 0;
     double worst = 0;

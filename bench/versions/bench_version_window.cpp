@@ -14,6 +14,7 @@
 #include "EventLoopWait.h"
 #include "HeapTrimmer.h"
 #include "ManyEdits.h"
+#include "ProcessStatus.h"
 
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
@@ -46,19 +47,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mivo::bench::ResidentMb;
+
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalGivenBackMb = 10.0;
-
-double ResidentMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    return 0.0;
-}
 
 // Writes versions 1.0 to 1.<count - 1>, one file each, in a child process.
 bool WriteVersions(const fs::path& folder, int count, int events)

@@ -1,5 +1,7 @@
 #include "ScenarioProgram.h"
 
+#include "AppLoopExit.h"
+
 #include "DialogController.h"
 #include "Launcher.h"
 #include "RecordingProduct.h"
@@ -42,20 +44,8 @@ QObject* Program::Message() const
 
 bool Program::EndsAfter(const std::function<void()>& action, int waitMs)
 {
-    // The application's own loop: the program ends it with QCoreApplication::exit,
-    // which a nested loop would not survive.
     constexpr int kStillRunning = 99;
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
-    QTimer start;
-    start.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&action, &stop, waitMs] {
-        action();
-        stop.start(waitMs);
-    });
-    start.start(0);
-    return QCoreApplication::exec() == 0;
+    return test_support::AppLoopExitCodeAfter(action, waitMs, kStillRunning) == 0;
 }
 
 } // namespace scenario

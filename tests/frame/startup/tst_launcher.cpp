@@ -22,6 +22,7 @@
 #include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_player_core/Interface.h>
 
+#include "AppLoopExit.h"
 #include "BellwynPlayerFactory.h"
 #include "EditController.h"
 #include "EditModel.h"
@@ -100,23 +101,10 @@ constexpr int kStillRunning = 99;
 
 // Runs `action` inside the application's event loop and returns the code the
 // loop ended with: 0 when the action ended it, kStillRunning when nothing did
-// within `waitMs`. The application's own loop, because ending it leaves every
-// other event loop refusing to run until it is entered again.
+// within `waitMs`.
 int LoopExitCodeAfter(const std::function<void()>& action, int waitMs = 300)
 {
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
-    // The wait starts after the action, so a slow first pass of the loop cannot
-    // let it overtake what the action ended.
-    QTimer start;
-    start.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&action, &stop, waitMs] {
-        action();
-        stop.start(waitMs);
-    });
-    start.start(0);
-    return QCoreApplication::exec();
+    return test_support::AppLoopExitCodeAfter(action, waitMs, kStillRunning);
 }
 
 QObject* VisibleWindowWithTitle(const QString& title)
