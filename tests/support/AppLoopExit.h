@@ -20,7 +20,8 @@ inline int AppLoopExitCodeAfter(const std::function<void()>& action, int waitMs,
 {
     QTimer stop;
     stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [stillRunningCode] { QCoreApplication::exit(stillRunningCode); });
+    QObject::connect(
+        &stop, &QTimer::timeout, [stillRunningCode] { QCoreApplication::exit(stillRunningCode); });
     // The wait starts after the action, so a slow first pass of the loop cannot
     // let it overtake what the action ended.
     QTimer start;
