@@ -1,6 +1,6 @@
 // Two copies of the program on one show: the second says the show is open in
 // the other, opens no window on it and writes nothing into it; a copy that was
-// killed does not keep the show from opening.
+// killed (or left its lock file unreadable) does not keep the show from opening.
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
 #include "ScenarioProgram.h"
@@ -136,4 +136,25 @@ SCENARIO_FLOW(aShowLeftLockedByAKilledCopyOpens)
     scenario::Program again(options.home);
     QVERIFY(again.MainWindow() != nullptr);
     QVERIFY(again.Message() == nullptr);
+}
+
+// A crash while the lock file was being written leaves it empty or half
+// written, without the process that wrote it: a restart a few seconds later
+// opens the show, as after any other crash.
+SCENARIO_FLOW(aLockFileLeftUnreadableByACrashDoesNotKeepTheShowShut)
+{
+    for (const QByteArray& left : { QByteArray(), QByteArray("garbage\0\xff", 9) }) {
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+        QFile file(QString::fromStdString(lock.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        file.close();
+        fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::seconds(5));
+
+        scenario::Program again(show.options.home);
+        QVERIFY2(again.MainWindow() != nullptr, left.toHex().constData());
+        QVERIFY(again.Message() == nullptr);
+    }
 }

@@ -38,9 +38,13 @@ ShowFolderLock::ShowFolderLock(
     : showFolder(folder)
     , lockFile(std::make_unique<QLockFile>(QFile::decodeName(LockFileOf(folder).string().c_str())))
 {
-    // A copy that has run for hours still holds its system lock on the file, so
-    // the age at which Qt calls a lock stale only lets a dead copy's lock (or
-    // one left empty by a crash while it was written) be taken over.
+    // A running copy holds a system lock on its lock file, which Qt must win
+    // before it removes a stale one: however old, a live copy's lock stays. The
+    // age only matters for a lock file whose contents do not read (left empty
+    // by a crash while it was written): past a second it is no claim in the
+    // making, so a restart right after the crash takes it over rather than
+    // saying for half a minute that the show is open elsewhere.
+    lockFile->setStaleLockTime(kUnreadableLockAgeMs);
     if (lockFile->tryLock(0)) {
         return;
     }

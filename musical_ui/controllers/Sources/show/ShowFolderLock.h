@@ -35,6 +35,8 @@ public:
     static std::filesystem::path LockFileOf(const std::filesystem::path& showFolder);
 
 private:
+    static constexpr int kUnreadableLockAgeMs = 1000;
+
     std::filesystem::path showFolder;
     std::unique_ptr<QLockFile> lockFile;
 };
