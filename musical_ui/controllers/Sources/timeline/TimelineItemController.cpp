@@ -215,16 +215,6 @@ void TimelineItemController::KeepViewProperty(const char* name, const QVariant& 
     state.push_back({ name, value });
 }
 
-QVariant TimelineItemController::ViewProperty(const char* name) const
-{
-    for (const ViewValue& value : AllViewValues()) {
-        if (std::strcmp(value.name, name) == 0) {
-            return value.value;
-        }
-    }
-    return {};
-}
-
 double TimelineItemController::ViewScale() const
 {
     return keptScale > 0.0 ? keptScale : 1.0;

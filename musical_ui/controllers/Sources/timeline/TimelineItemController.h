@@ -137,7 +137,6 @@ protected:
     void SetViewProperty(const char* name, const QVariant& value);
     // Kept for the next view only: the present one changes it itself.
     void KeepViewProperty(const char* name, const QVariant& value);
-    QVariant ViewProperty(const char* name) const;
     // The kept "basePosition" (or a line's "basePos"): the timeline reads it of
     // every item at every scroll, so it is kept apart, as are the scale and the
     // visibility.
