@@ -36,8 +36,8 @@ int main(int argc, char** argv)
         { "bound_page_count", Gzip(Tar(ninePages)) },
         { "bound_page_total", Bzip2(Tar(fivePagesOf60KiB)) },
         { "bound_unpacked_filler", ZerosThenEntries(2 << 20, { File("1.png", Png(4, 4)) }) },
-        { "bound_unpacked_special_header",
-            // (libarchive itself refuses a special header over 1 MiB unread)
+        { "bound_unpacked_pax_header",
+            // (libarchive itself refuses a pax header over 1 MiB unread)
             Gzip(Tar({ PaxGlobal(std::string(1000000, '\0')), File("1.png", Png(4, 4)) })) },
         // Unpacked in pieces of 64 KiB: the ninth piece, past the bound, is
         // asked for within the page.

@@ -622,6 +622,13 @@ QStringList Rig::MessageTexts() const
     return texts;
 }
 
+QObject* Rig::ShownMessage() const
+{
+    mivo::qt::DialogController* dialog = controller->GetDialogController();
+    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
+}
+
 QString Rig::MessageText(const QString& title) const
 {
     // Those opened since the rig was made, then the one on screen (it may have

@@ -237,6 +237,8 @@ public:
     // load opened, before the rig listened), as plain text; empty when there
     // was none.
     QString MessageText(const QString& title) const;
+    // The message window on screen now; null when none is.
+    QObject* ShownMessage() const;
 
     // ---- the player's side
     unsigned PlayerTick() const;

@@ -5,7 +5,6 @@
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
-#include "DialogController.h"
 #include "MusicalMainController.h"
 #include "ScoreTarFixture.h"
 #include "ScoreViewController.h"
@@ -95,13 +94,6 @@ bool PressNext(Rig& rig)
     return true;
 }
 
-QObject* ShownMessage(Rig& rig)
-{
-    mivo::qt::DialogController* dialog = rig.Controller().GetDialogController();
-    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
-    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
-}
-
 } // namespace
 
 // The demo show's pages are read while the window goes on, and Next turns to
@@ -139,12 +131,12 @@ SCENARIO_FLOW(aRefusedScorePackageIsSaidInAWindowAndInTheTab)
     for (const Case& c : cases) {
         QTemporaryDir where;
         Rig rig(DemoShowWithPackage(where, &c.tar));
-        QTRY_VERIFY_WITH_TIMEOUT(ShownMessage(rig) != nullptr, 30000);
-        QCOMPARE(ShownMessage(rig)->property("title").toString(), kScoreTitle);
-        const QString text = ShownMessage(rig)->property("text").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ShownMessage() != nullptr, 30000);
+        QCOMPARE(rig.ShownMessage()->property("title").toString(), kScoreTitle);
+        const QString text = rig.ShownMessage()->property("text").toString();
         QVERIFY2(text.contains(QString::fromUtf8(c.reason)), qPrintable(text));
-        QVERIFY(rig.Press(ShownMessage(rig), QStringLiteral("okayButton")));
-        QTRY_VERIFY(ShownMessage(rig) == nullptr);
+        QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+        QTRY_VERIFY(rig.ShownMessage() == nullptr);
         QVERIFY2(OpenScoreTab(rig), c.what);
         QCOMPARE(
             ShownText(rig, QStringLiteral("scoreMessage")), QStringLiteral("The score could not be read."));

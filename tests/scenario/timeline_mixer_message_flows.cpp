@@ -6,7 +6,6 @@
 
 #include "BarController.h"
 #include "BarsBeatsViewController.h"
-#include "DialogController.h"
 #include "EditController.h"
 #include "MivoEventController.h"
 #include "MixerModel.h"
@@ -144,16 +143,9 @@ QString ShownBeatNumbers(Rig& rig, const std::string& bar)
     return shown;
 }
 
-QObject* ShownMessage(Rig& rig)
-{
-    mivo::qt::DialogController* dialog = rig.Controller().GetDialogController();
-    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
-    return window != nullptr && window->property("visible").toBool() ? window : nullptr;
-}
-
 QString ShownMessageTitle(Rig& rig)
 {
-    QObject* window = ShownMessage(rig);
+    QObject* window = rig.ShownMessage();
     return window == nullptr ? QString() : window->property("title").toString();
 }
 
@@ -228,7 +220,7 @@ SCENARIO_FLOW(tracksThatAllStartMutedAreNamedAtShowLoad)
     QTemporaryDir where;
     Rig rig(HandmadeShow(where.path().toStdString()));
     QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Tracks Start Muted"));
-    auto* message = qobject_cast<QWindow*>(ShownMessage(rig));
+    auto* message = qobject_cast<QWindow*>(rig.ShownMessage());
     QCOMPARE(message->title(), QStringLiteral("Tracks Start Muted"));
     QCOMPARE(message->modality(), Qt::NonModal);
     const QString text = message->property("text").toString();
@@ -262,7 +254,7 @@ SCENARIO_FLOW(playbackProblemLeavesTheWindowUsable)
                             "audio device)";
     notify::callbackDispatcher.Notify(notify::names::engineError, &complaint);
     QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Playback Problem"));
-    auto* message = qobject_cast<QWindow*>(ShownMessage(rig));
+    auto* message = qobject_cast<QWindow*>(rig.ShownMessage());
     QCOMPARE(message->modality(), Qt::NonModal);
     QVERIFY(message->property("text").toString().startsWith(QStringLiteral("The built-in synthesizer")));
 }
@@ -289,7 +281,7 @@ SCENARIO_FLOW(shareWithoutAWebServiceSaysSo)
     rig.Controller().GetEditController()->MarkChangeLogModified();
     QVERIFY(rig.Press("edit_share"));
     QTRY_COMPARE(ShownMessageTitle(rig), QStringLiteral("Save and Share Failed"));
-    const QString text = ShownMessage(rig)->property("text").toString();
+    const QString text = rig.ShownMessage()->property("text").toString();
     QVERIFY2(text.contains(QStringLiteral("no web-service address")), qPrintable(text));
     QVERIFY(rig.Controller().HasUnsavedEdits());
 }
