@@ -88,6 +88,9 @@ TEST(ChangeLogHeader, StopsAfterTheHeaderAndTheCheckReadsOn)
             R"({"dataVersion": 1, "version": {"major": 1, "minor": 2}, "modified": 7, "songs": )"
                 + std::string(3 << 20, '\x01') },
         { "trailing text", good + "}" },
+        { "a text longer than a load reads",
+            R"({"dataVersion": 1, "version": {"major": 1, "minor": 2}, "modified": 7, "later": ")"
+                + std::string(16 << 20, 't') + "\"}" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,13 +19,14 @@ void ChangelogListModel::Clear()
         rows.erase(rows.begin());
         endRemoveRows();
     }
-    listed.clear();
 }
 
 void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
 {
-    if (entry.problem.empty()
-        && !listed.emplace(entry.version.GetMajor(), entry.version.GetMinor(), entry.modified).second) {
+    const auto sameReadable = [&entry](const ChangelogListEntry& row) {
+        return row.problem.empty() && row.version == entry.version && row.modified == entry.modified;
+    };
+    if (entry.problem.empty() && std::any_of(rows.begin(), rows.end(), sameReadable)) {
         return;
     }
     const int row = static_cast<int>(rows.size());

@@ -7,9 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace mivo::qt {
@@ -62,8 +60,6 @@ public:
 
 private:
     std::vector<ChangelogListEntry> rows;
-    // Version and modification time of the readable rows.
-    std::set<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> listed;
 };
 
 } // namespace mivo::qt

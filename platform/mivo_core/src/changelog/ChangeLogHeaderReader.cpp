@@ -1,26 +1,18 @@
 #include "mivo_core/CL/ChangeLogHeader.h"
 
+#include "ChangeLogFileStream.h"
 #include "ChangeLogReader.h"
 
 #include <mivo_core/CL/ChangeLogVersionError.h>
 
 #include <kit/Exceptions.h>
 #include <kit/Json.h>
-#include <kit/Path.h>
 
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string_view>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace CL {
 
@@ -256,51 +248,29 @@ ChangeLogHeader Judge(const HeaderHandler& h, const Failure& failure)
 std::optional<ChangeLogHeader> Read(
     const std::string& path, bool stopAfterHeader, const std::function<bool()>* stopRequested)
 {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::uintmax_t size = kit::path::RegularFileSize(path, "The changelog file");
-    if (size > ChangeLogReader::kMaxFileBytes) {
-        throw kit::IoError("The changelog file \"" + name + "\" is larger than "
-            + std::to_string(ChangeLogReader::kMaxFileBytes / (1024 * 1024)) + " MiB and is not read.");
-    }
-    // Not blocking: a FIFO put in the file's place since the check above must
-    // not hold us.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw kit::IoError(
-            "Could not open the changelog file \"" + name + "\": " + std::strerror(error) + ".");
-    }
-    struct Closer {
-        std::FILE* file;
-        ~Closer() { std::fclose(file); }
-    } closer { file };
-
-    // A file written by this program has its header in the first piece.
-    std::vector<char> buffer(stopAfterHeader ? 4096 : 1 << 16);
-    rapidjson::FileReadStream in(file, buffer.data(), buffer.size());
+    // The stream the full read uses: its limits hold here too, and what a load
+    // refuses the check refuses with the same sentence.
+    auto in = std::make_unique<detail::ChangeLogFileStream>(path);
     HeaderHandler handler(stopAfterHeader, stopRequested);
     kit::json::ExactNumbers<HeaderHandler> numbers(handler);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
-        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, numbers);
-    if (std::ferror(file)) {
-        throw kit::IoError("The changelog file \"" + name + "\" could not be read.");
+        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(*in, numbers);
+    if (in->Failed()) {
+        throw kit::IoError("The changelog file \"" + in->Name() + "\" could not be read.");
     }
     if (handler.Cancelled()) {
         return std::nullopt;
     }
-    Failure failure(name);
+    Failure failure(in->Name());
     if (result.IsError() && !handler.StoppedByUs()) {
         failure.SetNewerFormat(
             handler.dataVersion.whole && handler.dataVersion.value > ChangeLog::kDataFormatVersion);
-        failure.Fail({},
-            "it is damaged or incomplete: "
-                + kit::json::DescribeError(result, static_cast<std::size_t>(size), numbers.NumberTooLarge())
-                + ".");
+        const std::string why = in->TooLong()
+            ? detail::JsonTokenLength::TooLongWhy(result.Offset())
+            : kit::json::DescribeError(
+                result, static_cast<std::size_t>(in->Size()), numbers.NumberTooLarge());
+        failure.Fail({}, "it is damaged or incomplete: " + why + ".");
     }
     return Judge(handler, failure);
 }

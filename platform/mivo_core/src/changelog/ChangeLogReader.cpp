@@ -1,6 +1,7 @@
 #include "ChangeLogReader.h"
 
 #include "AtomicFile.h"
+#include "ChangeLogFileStream.h"
 #include "EventKinds.h"
 #include "JsonTokenLength.h"
 #include "Utf8Text.h"
@@ -837,8 +838,7 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
             why = "its lists and objects are nested more than " + std::to_string(StreamingReader::kMaxDepth)
                 + " levels deep" + at;
         } else if (tooLong) {
-            why = "it holds a text or number longer than "
-                + std::to_string(detail::JsonTokenLength::kMaxBytes / (1024 * 1024)) + " MiB" + at;
+            why = detail::JsonTokenLength::TooLongWhy(result.Offset());
         } else {
             why = kit::json::DescribeError(result, size, handler.NumberTooLarge());
         }
@@ -848,73 +848,6 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
     r.SayClamped();
     return changelog;
 }
-
-// A read stream over a file, for RapidJSON: the file is read in pieces, never
-// whole. It ends where a token grows too long.
-class FileStream {
-public:
-    using Ch = char;
-
-    explicit FileStream(int fd)
-        : fd_(fd)
-    {
-        Fill();
-    }
-
-    Ch Peek() const { return pos_ < end_ ? buffer_[pos_] : '\0'; }
-    Ch Take()
-    {
-        const Ch c = Peek();
-        if (pos_ < end_ && ++pos_ == end_) {
-            Fill();
-        }
-        return c;
-    }
-    std::size_t Tell() const { return consumed_ + pos_; }
-    bool Failed() const { return failed_; }
-    const bool& TooLong() const { return tooLong_; }
-
-    // Not used by a reader.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) { }
-    void Flush() { }
-    std::size_t PutEnd(Ch*) { return 0; }
-
-private:
-    void Fill()
-    {
-        consumed_ += end_;
-        pos_ = 0;
-        end_ = 0;
-        if (tooLong_) {
-            return;
-        }
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                failed_ = true;
-            } else {
-                end_ = static_cast<std::size_t>(n);
-                const char* cut = tokens_.Scan(buffer_, buffer_ + end_);
-                tooLong_ = cut != buffer_ + end_;
-                end_ = static_cast<std::size_t>(cut - buffer_);
-            }
-            return;
-        }
-    }
-
-    int fd_;
-    char buffer_[1 << 16];
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    std::size_t consumed_ = 0;
-    bool failed_ = false;
-    detail::JsonTokenLength tokens_;
-    bool tooLong_ = false;
-};
 
 } // namespace
 
@@ -934,26 +867,12 @@ void ChangeLogReader::ThrowUnreadable(
 
 ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 {
-    const std::string name = std::filesystem::path(path).filename().string();
     detail::RemoveStaleTemporaryFiles(path);
-    const std::uintmax_t size = kit::path::RegularFileSize(path, "The changelog file");
-    if (size > kMaxFileBytes) {
-        throw kit::IoError("The changelog file \"" + name + "\" is larger than "
-            + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB and is not read.");
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        throw kit::IoError(
-            "Could not open the changelog file \"" + name + "\": " + std::strerror(errno) + ".");
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
-    auto stream = std::make_unique<FileStream>(fd);
-    ChangeLog changelog = Read(*stream, static_cast<std::size_t>(size), name, stream->TooLong());
+    auto stream = std::make_unique<detail::ChangeLogFileStream>(path);
+    ChangeLog changelog
+        = Read(*stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong());
     if (stream->Failed()) {
-        throw kit::IoError("The changelog file \"" + name + "\" could not be read.");
+        throw kit::IoError("The changelog file \"" + stream->Name() + "\" could not be read.");
     }
     return changelog;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // RapidJSON gathers a whole text or number in memory before it hands it on, even
 // one the reader then ignores: a single long one in a changelog would cost its
@@ -17,6 +18,14 @@ class JsonTokenLength {
 public:
     // Longest token a changelog file may hold, in bytes of the file.
     static constexpr std::size_t kMaxBytes = std::size_t { 16 } << 20;
+
+    // Why a parse of text cut by Scan ended, at `offset`, for the sentence of
+    // every reading of a changelog.
+    static std::string TooLongWhy(std::size_t offset)
+    {
+        return "it holds a text or number longer than " + std::to_string(kMaxBytes / (1024 * 1024))
+            + " MiB (at byte " + std::to_string(offset) + ")";
+    }
 
     // Takes the next piece of the text. Returns where in it a token grows longer
     // than kMaxBytes (the first byte too many), or `end` when none does.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "JsonTokenLength.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace CL::detail {
+
+// A changelog file opened for reading, as a read stream for RapidJSON: the file
+// is read in pieces, never whole, and the stream ends where a token grows too
+// long (JsonTokenLength), so that no reading of a changelog holds one in memory.
+class ChangeLogFileStream {
+public:
+    using Ch = char;
+
+    // Opens the file. Throws kit::IoError when it cannot be opened, is no
+    // regular file, or is larger than ChangeLogReader::kMaxFileBytes.
+    explicit ChangeLogFileStream(const std::string& path);
+    ~ChangeLogFileStream();
+    ChangeLogFileStream(const ChangeLogFileStream&) = delete;
+    ChangeLogFileStream& operator=(const ChangeLogFileStream&) = delete;
+
+    // The file's name (no folder), for messages, and its size when opened.
+    const std::string& Name() const { return name_; }
+    std::uintmax_t Size() const { return size_; }
+
+    Ch Peek() const { return pos_ < end_ ? buffer_[pos_] : '\0'; }
+    Ch Take()
+    {
+        const Ch c = Peek();
+        if (pos_ < end_ && ++pos_ == end_) {
+            Fill();
+        }
+        return c;
+    }
+    std::size_t Tell() const { return consumed_ + pos_; }
+    bool Failed() const { return failed_; }
+    const bool& TooLong() const { return tooLong_; }
+
+    // Not used by a reader.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) { }
+    void Flush() { }
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    void Fill();
+
+    std::string name_;
+    std::uintmax_t size_ = 0;
+    int fd_ = -1;
+    char buffer_[1 << 16];
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t consumed_ = 0;
+    bool failed_ = false;
+    JsonTokenLength tokens_;
+    bool tooLong_ = false;
+};
+
+} // namespace CL::detail
