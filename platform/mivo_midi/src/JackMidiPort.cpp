@@ -1,41 +1,12 @@
 #include "JackMidiPort.h"
 
-#ifdef MIVO_HAVE_JACK
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#endif
-
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
-#include <vector>
 
 namespace mivo_midi::detail {
 
-bool JackMidiPort::Available()
-{
-#ifdef MIVO_HAVE_JACK
-    return true;
-#else
-    return false;
-#endif
-}
-
-#ifdef MIVO_HAVE_JACK
-
 namespace {
-
-// The JACK MIDI inputs there are, in the server's order, as RtMidi lists them.
-std::vector<std::string> MidiInputs(jack_client_t* client)
-{
-    std::vector<std::string> names;
-    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-    for (std::size_t i = 0; ports && ports[i]; ++i) {
-        names.emplace_back(ports[i]);
-    }
-    jack_free(static_cast<void*>(ports));
-    return names;
-}
 
 // A busy server now and then turns a client away: it gives up waiting for the
 // client's answer while it opens or starts it, or a client of the same name
@@ -44,34 +15,36 @@ std::vector<std::string> MidiInputs(jack_client_t* client)
 constexpr int kTries = 5;
 constexpr auto kFirstPause = std::chrono::milliseconds(100);
 
+// How long a close waits beyond its cycles for a server that does not call the
+// port at all (stalled by load, or going away).
+constexpr auto kStalledServer = std::chrono::milliseconds(100);
+// The longest a close waits for a server that takes the ring a little at a time.
+constexpr auto kLongestDrain = std::chrono::milliseconds(500);
+
 void PauseBeforeTry(int attempt)
 {
     std::this_thread::sleep_for(kFirstPause * (1 << (attempt - 1)));
 }
 
-// A client of ours on the running server (never one started for us); null
-// with the reason when there is none, `noServer` when no server runs.
-jack_client_t* OpenClient(std::string& whyNot, bool& noServer)
-{
-    jack_status_t status {};
-    jack_client_t* client = jack_client_open("Bellwyn2", JackNoStartServer, &status);
-    if (!client) {
-        noServer = (status & JackServerFailed) != 0;
-        whyNot = noServer ? "the JACK server is not running"
-                          : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
-    }
-    return client;
-}
-
 } // namespace
+
+bool JackMidiPort::Available()
+{
+    return JackApi::System() != nullptr;
+}
 
 std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
 {
+    JackApi* jack = JackApi::System();
+    if (!jack) {
+        whyNot = "built without JACK";
+        return std::nullopt;
+    }
     for (int attempt = 1;; ++attempt) {
         bool noServer = false;
-        if (jack_client_t* client = OpenClient(whyNot, noServer)) {
-            std::vector<std::string> names = MidiInputs(client);
-            jack_client_close(client);
+        if (JackClient* client = jack->OpenClient("Bellwyn2", whyNot, noServer)) {
+            std::vector<std::string> names = jack->MidiInputs(client);
+            jack->CloseClient(client);
             return names;
         }
         if (noServer || attempt == kTries) {
@@ -81,12 +54,23 @@ std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& wh
     }
 }
 
-std::unique_ptr<JackMidiPort> JackMidiPort::Open(
-    const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot)
+std::unique_ptr<JackMidiPort> JackMidiPort::Open(const std::string& wanted, std::string& name,
+    bool& portMissing, std::string& whyNot, std::function<void()> serverGone)
+{
+    JackApi* jack = JackApi::System();
+    if (!jack) {
+        whyNot = "built without JACK";
+        return nullptr;
+    }
+    return Open(*jack, wanted, name, portMissing, whyNot, std::move(serverGone));
+}
+
+std::unique_ptr<JackMidiPort> JackMidiPort::Open(JackApi& jack, const std::string& wanted, std::string& name,
+    bool& portMissing, std::string& whyNot, std::function<void()> serverGone)
 {
     for (int attempt = 1;; ++attempt) {
         bool noServer = false;
-        auto port = OpenOnce(wanted, name, portMissing, whyNot, noServer);
+        auto port = OpenOnce(jack, wanted, name, portMissing, whyNot, noServer, serverGone);
         if (port || portMissing || noServer || attempt == kTries) {
             return port;
         }
@@ -94,16 +78,17 @@ std::unique_ptr<JackMidiPort> JackMidiPort::Open(
     }
 }
 
-std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(
-    const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot, bool& noServer)
+std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(JackApi& jack, const std::string& wanted,
+    std::string& name, bool& portMissing, std::string& whyNot, bool& noServer,
+    std::function<void()>& serverGone)
 {
-    std::unique_ptr<JackMidiPort> port(new JackMidiPort());
-    port->client_ = OpenClient(whyNot, noServer);
+    std::unique_ptr<JackMidiPort> port(new JackMidiPort(jack));
+    port->client_ = jack.OpenClient("Bellwyn2", whyNot, noServer);
     if (!port->client_) {
         return nullptr;
     }
     std::string target;
-    for (const std::string& input : MidiInputs(port->client_)) {
+    for (const std::string& input : jack.MidiInputs(port->client_)) {
         if (wanted.empty() || input.find(wanted) != std::string::npos) {
             target = input;
             break;
@@ -113,18 +98,20 @@ std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(
         portMissing = true;
         return nullptr;
     }
-    port->port_ = jack_port_register(port->client_, target.empty() ? "Bellwyn2" : "Bellwyn2 Output",
-        JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    port->port_ = jack.RegisterMidiOutput(port->client_, target.empty() ? "Bellwyn2" : "Bellwyn2 Output");
     if (!port->port_) {
         whyNot = "the JACK MIDI port cannot be made";
         return nullptr;
     }
-    if (jack_set_process_callback(port->client_, &JackMidiPort::Process, port.get()) != 0
-        || jack_activate(port->client_) != 0) {
+    // Before the callbacks: the server may go away as soon as they are set.
+    port->serverGoneHook_ = serverGone;
+    if (!jack.SetCallbacks(port->client_, &JackMidiPort::Process, &JackMidiPort::OnShutdown, port.get())
+        || !jack.Activate(port->client_)) {
         whyNot = "the JACK client cannot be started";
         return nullptr;
     }
-    if (!target.empty() && jack_connect(port->client_, jack_port_name(port->port_), target.c_str()) != 0) {
+    port->active_ = true;
+    if (!target.empty() && !jack.Connect(port->client_, jack.PortName(port->port_), target)) {
         whyNot = "the JACK MIDI port cannot be connected to \"" + target + "\"";
         return nullptr;
     }
@@ -134,59 +121,123 @@ std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(
 
 JackMidiPort::~JackMidiPort()
 {
+    Close();
+}
+
+JackMidiPort::Closing JackMidiPort::Close()
+{
+    if (closed_) {
+        return *closed_;
+    }
+    Closing closing;
     if (client_) {
-        // Returns once no process cycle of ours runs or will run: only then may
-        // the ring it reads go.
-        jack_deactivate(client_);
-        jack_client_close(client_);
+        if (active_ && !ServerGone()) {
+            Drain();
+            // Returns once no process cycle of ours runs or will run: only then
+            // may the ring it reads go.
+            jack_.Deactivate(client_);
+        }
+        jack_.CloseClient(client_);
+        client_ = nullptr;
+    }
+    // No cycle runs any more: what is left was never written.
+    ShortMessage rest;
+    while (messages_.Pop(rest)) {
+        ++closing.unsent;
+    }
+    if (holding_) {
+        ++closing.unsent;
+        holding_ = false;
+    }
+    closing.serverGone = ServerGone();
+    closed_ = closing;
+    return closing;
+}
+
+void JackMidiPort::Drain()
+{
+    const auto cycle = jack_.CycleLength(client_);
+    const auto pause = std::clamp<std::chrono::nanoseconds>(
+        cycle / 2, std::chrono::microseconds(50), std::chrono::milliseconds(2));
+    const auto deadline = std::chrono::steady_clock::now() + kLongestDrain;
+    // Cycle `first` and later ones begin after every Write: they see all of it.
+    const std::uint64_t first = cycles_.load(std::memory_order_acquire);
+    std::uint64_t lastWritten = written_.load(std::memory_order_relaxed);
+    std::uint64_t progressAt = first;
+    auto lastCycleAt = std::chrono::steady_clock::now();
+    std::uint64_t lastBegun = first;
+    while (!ServerGone()) {
+        const std::uint64_t settledAfter = settledAfter_.load(std::memory_order_acquire);
+        const std::uint64_t begun = cycles_.load(std::memory_order_acquire);
+        // Once the cycle after the one that wrote the last message has begun, the
+        // server has run that cycle's readers.
+        if (settledAfter > first && begun > settledAfter) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (begun != lastBegun) {
+            lastBegun = begun;
+            lastCycleAt = now;
+        }
+        const std::uint64_t written = written_.load(std::memory_order_relaxed);
+        if (written != lastWritten) {
+            lastWritten = written;
+            progressAt = begun;
+        }
+        // Cycles that write nothing more, a server that calls no more cycles,
+        // or a ring too long to wait for: the rest is left.
+        if (begun >= progressAt + kDrainCycles || now - lastCycleAt >= cycle * kDrainCycles + kStalledServer
+            || now >= deadline) {
+            return;
+        }
+        std::this_thread::sleep_for(pause);
     }
 }
 
-bool JackMidiPort::Write(const std::uint8_t* bytes, std::uint8_t size)
+JackMidiPort::WriteResult JackMidiPort::Write(const std::uint8_t* bytes, std::size_t size)
 {
-    Message message {};
-    std::memcpy(message.bytes, bytes, size < sizeof message.bytes ? size : sizeof message.bytes);
-    message.size = size;
-    return messages_.Push(message);
+    if (ServerGone()) {
+        return WriteResult::ServerGone;
+    }
+    ShortMessage message;
+    if (!ShortMessage::From(bytes, size, message)) {
+        return WriteResult::Refused;
+    }
+    return messages_.Push(message) ? WriteResult::Queued : WriteResult::RingFull;
 }
 
-int JackMidiPort::Process(jack_nframes_t frames, void* self)
+int JackMidiPort::Process(std::uint32_t frames, void* self)
 {
     auto& port = *static_cast<JackMidiPort*>(self);
-    void* buffer = jack_port_get_buffer(port.port_, frames);
-    jack_midi_clear_buffer(buffer);
+    const std::uint64_t cycle = port.cycles_.fetch_add(1, std::memory_order_acq_rel);
+    void* buffer = port.jack_.MidiBuffer(port.port_, frames);
+    if (!buffer) {
+        return 0;
+    }
+    port.jack_.ClearMidiBuffer(buffer);
     // At the cycle's first frame, in order; what does not fit waits for the next cycle.
+    std::uint64_t written = 0;
     while (port.holding_ || port.messages_.Pop(port.held_)) {
-        if (jack_midi_event_write(buffer, 0, port.held_.bytes, port.held_.size) != 0) {
+        if (!port.jack_.WriteMidi(buffer, 0, port.held_.bytes, port.held_.size)) {
             port.holding_ = true;
             break;
         }
         port.holding_ = false;
+        ++written;
+    }
+    port.written_.fetch_add(written, std::memory_order_relaxed);
+    if (!port.holding_) {
+        port.settledAfter_.store(cycle + 1, std::memory_order_release);
     }
     return 0;
 }
 
-#else
-
-std::unique_ptr<JackMidiPort> JackMidiPort::Open(const std::string&, std::string&, bool&, std::string& whyNot)
+void JackMidiPort::OnShutdown(void* self)
 {
-    whyNot = "built without JACK";
-    return nullptr;
+    auto& port = *static_cast<JackMidiPort*>(self);
+    if (!port.serverGone_.exchange(true, std::memory_order_acq_rel) && port.serverGoneHook_) {
+        port.serverGoneHook_();
+    }
 }
-
-std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
-{
-    whyNot = "built without JACK";
-    return std::nullopt;
-}
-
-JackMidiPort::~JackMidiPort() = default;
-
-bool JackMidiPort::Write(const std::uint8_t*, std::uint8_t)
-{
-    return false;
-}
-
-#endif
 
 } // namespace mivo_midi::detail

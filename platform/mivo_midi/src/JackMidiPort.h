@@ -1,18 +1,17 @@
 #pragma once
 
+#include "JackApi.h"
+#include "ShortMessage.h"
 #include "SpscRing.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifdef MIVO_HAVE_JACK
-#include <jack/types.h>
-#endif
 
 namespace mivo_midi::detail {
 
@@ -21,8 +20,8 @@ namespace mivo_midi::detail {
 // server now and then refuses one): RtMidi (5.0) frees the ring its process callback reads before it
 // closes its client, so a cycle still running when the port is closed reads
 // freed memory (a crash on the way out, most often at small JACK periods). Here
-// the client is closed first (which deactivates it and waits for a cycle that
-// runs), then the ring goes.
+// the ring is written out first, then the client is closed (which deactivates
+// it and waits for a cycle that runs), then the ring goes.
 //
 // Messages go out at the start of the next process cycle, as RtMidi's do.
 class JackMidiPort {
@@ -37,39 +36,81 @@ public:
     // none and nothing is wanted). `name` is the port played to. Null when the
     // JACK server is not running or the port cannot be had (`whyNot` says why),
     // or when no input is named `wanted` (`portMissing`, `whyNot` empty).
-    static std::unique_ptr<JackMidiPort> Open(
-        const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot);
+    // `serverGone` is called once, on a thread of JACK's, when the server goes
+    // away while the port is open; it must not block.
+    static std::unique_ptr<JackMidiPort> Open(const std::string& wanted, std::string& name, bool& portMissing,
+        std::string& whyNot, std::function<void()> serverGone = {});
+    // The same on the given JACK calls (a test's own).
+    static std::unique_ptr<JackMidiPort> Open(JackApi& jack, const std::string& wanted, std::string& name,
+        bool& portMissing, std::string& whyNot, std::function<void()> serverGone = {});
     // The names of the JACK MIDI inputs a port can play to, in the order Open
     // takes them; none when the JACK server is not running (`whyNot` says why).
     static std::optional<std::vector<std::string>> ListInputs(std::string& whyNot);
 
+    // Closes the port (see Close).
     ~JackMidiPort();
     JackMidiPort(const JackMidiPort&) = delete;
     JackMidiPort& operator=(const JackMidiPort&) = delete;
 
+    enum class WriteResult {
+        Queued,
+        RingFull, // the port fell behind: the message is dropped
+        Refused, // empty, or longer than a short message
+        ServerGone, // the JACK server went away: nothing goes out any more
+    };
     // One thread writes: hands a message to the next cycle. Never blocks or
-    // allocates; false (and the message dropped) when the ring is full.
-    bool Write(const std::uint8_t* bytes, std::uint8_t size);
+    // allocates.
+    WriteResult Write(const std::uint8_t* bytes, std::size_t size);
+
+    struct Closing {
+        // Messages written to the port that never reached the server.
+        std::size_t unsent = 0;
+        bool serverGone = false;
+    };
+    // After the last Write. Waits until the cycles have written everything
+    // handed over to the server and the cycle after has begun (its readers have
+    // read it): as a rule one cycle's buffer takes the whole ring, so that is
+    // two or three cycles. Gives up after kDrainCycles cycles that write
+    // nothing, when the server calls no cycle for as long, or after half a
+    // second; then closes the client. Once only; later calls return what the
+    // first found.
+    Closing Close();
+    static constexpr std::uint64_t kDrainCycles = 8;
+
+    // True once the server has gone away.
+    bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
+    // Messages written to the server's buffers so far.
+    std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
 
 private:
-    struct Message {
-        std::uint8_t bytes[3];
-        std::uint8_t size;
-    };
+    explicit JackMidiPort(JackApi& jack)
+        : jack_(jack)
+    {
+    }
+    static std::unique_ptr<JackMidiPort> OpenOnce(JackApi& jack, const std::string& wanted, std::string& name,
+        bool& portMissing, std::string& whyNot, bool& noServer, std::function<void()>& serverGone);
+    static int Process(std::uint32_t frames, void* self);
+    static void OnShutdown(void* self);
+    // Waits for the cycles to write the ring out (see Close).
+    void Drain();
 
-    JackMidiPort() = default;
-#ifdef MIVO_HAVE_JACK
-    static std::unique_ptr<JackMidiPort> OpenOnce(
-        const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot, bool& noServer);
-    static int Process(jack_nframes_t frames, void* self);
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
-    // Process thread only: the message the last cycle had no room for.
-    Message held_ {};
+    JackApi& jack_;
+    JackClient* client_ = nullptr;
+    JackPort* port_ = nullptr;
+    bool active_ = false;
+    std::function<void()> serverGoneHook_;
+    SpscRing<ShortMessage, 8192> messages_;
+    // Process thread only (until the client is closed): the message the last
+    // cycle had no room for.
+    ShortMessage held_ {};
     bool holding_ = false;
-#endif
-    SpscRing<Message, 8192> messages_;
+    // Cycles begun so far, and the last one that ended with nothing held or
+    // left in the ring (one more than its number; 0 for none).
+    std::atomic<std::uint64_t> cycles_ { 0 };
+    std::atomic<std::uint64_t> settledAfter_ { 0 };
+    std::atomic<std::uint64_t> written_ { 0 };
+    std::atomic<bool> serverGone_ { false };
+    std::optional<Closing> closed_;
 };
 
 } // namespace mivo_midi::detail

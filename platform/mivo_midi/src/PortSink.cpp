@@ -29,10 +29,7 @@ std::unique_ptr<PortSink> PortSink::Create(
     const auto api = TryEachCompiledMidiApi(
         [&](RtMidi::Api candidate, std::string& reason) {
             if (candidate == RtMidi::UNIX_JACK && JackMidiPort::Available()) {
-                std::string name;
-                sink->jack_ = JackMidiPort::Open(options.midiPort, name, portMissing, reason);
-                sink->portName_ = name;
-                return sink->jack_ != nullptr;
+                return sink->OpenJack(*JackApi::System(), options.midiPort, portMissing, reason);
             }
             auto out = std::make_unique<RtMidiOut>(candidate, "Bellwyn2");
             RtMidiReports reports;
@@ -88,6 +85,28 @@ std::unique_ptr<PortSink> PortSink::Create(
     return nullptr;
 }
 
+std::unique_ptr<PortSink> PortSink::CreateOnJack(
+    JackApi& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
+{
+    std::unique_ptr<PortSink> sink(new PortSink());
+    sink->SetErrorReport(std::move(report));
+    bool portMissing = false;
+    if (!sink->OpenJack(jack, options.midiPort, portMissing, whyNot)) {
+        return nullptr;
+    }
+    sink->StartWriter(options.realTimePriority);
+    return sink;
+}
+
+bool PortSink::OpenJack(JackApi& jack, const std::string& wanted, bool& portMissing, std::string& whyNot)
+{
+    std::string name;
+    // The server's loss wakes the writer, which says it.
+    jack_ = JackMidiPort::Open(jack, wanted, name, portMissing, whyNot, [this] { sem_post(&posted_); });
+    portName_ = name;
+    return jack_ != nullptr;
+}
+
 PortSink::PortSink()
 {
     sem_init(&posted_, 0, 0);
@@ -100,8 +119,22 @@ PortSink::~PortSink()
         sem_post(&posted_);
         writer_.join(); // it writes out what was handed over first
     }
+    CloseJackPort();
     sem_destroy(&posted_);
     ReportDrops();
+}
+
+void PortSink::CloseJackPort()
+{
+    if (!jack_) {
+        return;
+    }
+    const JackMidiPort::Closing closing = jack_->Close();
+    if (closing.unsent > 0 && !closing.serverGone) {
+        const std::string text = "the JACK server did not take the last " + std::to_string(closing.unsent)
+            + " MIDI messages before the port closed";
+        ReportError(text.c_str());
+    }
 }
 
 void PortSink::StartWriter(bool realTimePriority)
@@ -118,7 +151,12 @@ void PortSink::StartWriter(bool realTimePriority)
 
 void PortSink::Send(const SinkMessage& message)
 {
-    if (!messages_.Push(Message { { message.bytes[0], message.bytes[1], message.bytes[2] }, message.size })) {
+    ShortMessage m;
+    if (!ShortMessage::From(message.bytes, message.size, m)) {
+        refused_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (!messages_.Push(m)) {
         dropped_.fetch_add(1, std::memory_order_relaxed); // never a report from the sending thread
         return;
     }
@@ -127,14 +165,24 @@ void PortSink::Send(const SinkMessage& message)
 
 void PortSink::WriterMain()
 {
-    Message m {};
+    ShortMessage m {};
     while (true) {
         while (sem_wait(&posted_) != 0 && errno == EINTR) { }
         while (messages_.Pop(m)) {
             if (!jack_) {
                 out_->sendMessage(m.bytes, m.size);
-            } else if (!jack_->Write(m.bytes, m.size)) {
+                continue;
+            }
+            switch (jack_->Write(m.bytes, m.size)) {
+            case JackMidiPort::WriteResult::Queued:
+            case JackMidiPort::WriteResult::ServerGone: // said once below, not as the port's fault
+                break;
+            case JackMidiPort::WriteResult::RingFull:
                 dropped_.fetch_add(1, std::memory_order_relaxed);
+                break;
+            case JackMidiPort::WriteResult::Refused:
+                refused_.fetch_add(1, std::memory_order_relaxed);
+                break;
             }
         }
         ReportDrops();
@@ -146,14 +194,25 @@ void PortSink::WriterMain()
 
 void PortSink::ReportDrops()
 {
-    const std::size_t dropped = dropped_.load(std::memory_order_relaxed);
-    if (dropped == reportedDrops_) {
-        return;
+    if (jack_ && jack_->ServerGone() && !saidServerGone_) {
+        saidServerGone_ = true;
+        const std::string text = "the JACK server went away; nothing more is sent to \"" + portName_ + "\"";
+        ReportError(text.c_str());
     }
-    const std::string text = "the MIDI port fell behind; " + std::to_string(dropped - reportedDrops_)
-        + " MIDI messages were dropped";
-    reportedDrops_ = dropped;
-    ReportError(text.c_str());
+    const std::size_t dropped = dropped_.load(std::memory_order_relaxed);
+    if (dropped != reportedDrops_) {
+        const std::string text = "the MIDI port fell behind; " + std::to_string(dropped - reportedDrops_)
+            + " MIDI messages were dropped";
+        reportedDrops_ = dropped;
+        ReportError(text.c_str());
+    }
+    const std::size_t refused = refused_.load(std::memory_order_relaxed);
+    if (refused != reportedRefusals_) {
+        const std::string text = std::to_string(refused - reportedRefusals_)
+            + " MIDI messages were not sent: empty or longer than three bytes";
+        reportedRefusals_ = refused;
+        ReportError(text.c_str());
+    }
 }
 
 std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)

@@ -3,6 +3,7 @@
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/MidiSink.h>
 
+#include "ShortMessage.h"
 #include "SpscRing.h"
 
 #include <semaphore.h>
@@ -17,6 +18,7 @@ class RtMidiOut;
 
 namespace mivo_midi::detail {
 
+class JackApi;
 class JackMidiPort;
 
 // An external MIDI output port through RtMidi (ALSA), or a JACK client of our
@@ -32,10 +34,14 @@ public:
     // RtMidi's own errors on the open port (a failed send) go to `report`.
     static std::unique_ptr<PortSink> Create(
         const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
+    // The same on a JACK port alone, through the given JACK calls (a test's own).
+    static std::unique_ptr<PortSink> CreateOnJack(
+        JackApi& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
     ~PortSink() override;
 
     // Never blocks or allocates. A message the full ring cannot take is dropped
-    // and counted; the writer thread reports the drops to the error report.
+    // and counted, as is one longer than three bytes; the writer thread reports
+    // them to the error report.
     void Send(const SinkMessage& message) override;
     std::string GetManufacturer() const override { return "RtMidi"; }
     std::string GetSubType() const override { return portName_; }
@@ -45,27 +51,30 @@ public:
     static std::vector<std::string> ListPorts(const ErrorReport& report = {});
 
 private:
-    struct Message {
-        std::uint8_t bytes[3];
-        std::uint8_t size;
-    };
-
     PortSink();
     static void OnRtMidiError(int type, const std::string& text, void* sink);
+    bool OpenJack(JackApi& jack, const std::string& wanted, bool& portMissing, std::string& whyNot);
     void StartWriter(bool realTimePriority);
     void WriterMain();
-    // Writer thread (or after it): says how many messages were dropped since last said.
+    // Writer thread (or after it): says how many messages were dropped or
+    // refused since last said, and that the JACK server went away.
     void ReportDrops();
+    // After the writer: the JACK port writes out what it holds, or says what it could not.
+    void CloseJackPort();
 
     // One of them is the port.
     std::unique_ptr<RtMidiOut> out_;
     std::unique_ptr<JackMidiPort> jack_;
     std::string portName_;
-    SpscRing<Message, 8192> messages_;
+    SpscRing<ShortMessage, 8192> messages_;
     sem_t posted_ {};
     std::atomic<bool> quit_ { false };
     std::atomic<std::size_t> dropped_ { 0 };
     std::size_t reportedDrops_ = 0;
+    // Empty or longer than a short message: never sent.
+    std::atomic<std::size_t> refused_ { 0 };
+    std::size_t reportedRefusals_ = 0;
+    bool saidServerGone_ = false;
     std::thread writer_;
 };
 

@@ -189,11 +189,20 @@ SynthSink::~SynthSink()
             = "the synthesizer fell behind; " + std::to_string(dropped) + " MIDI messages were dropped";
         ReportError(text.c_str());
     }
+    if (const std::size_t refused = refused_.load(); refused > 0) {
+        const std::string text = "the synthesizer was not given " + std::to_string(refused)
+            + " MIDI messages: empty or longer than three bytes";
+        ReportError(text.c_str());
+    }
 }
 
 void SynthSink::Send(const SinkMessage& message)
 {
-    Message m { { message.bytes[0], message.bytes[1], message.bytes[2] }, message.size };
+    ShortMessage m;
+    if (!ShortMessage::From(message.bytes, message.size, m)) {
+        refused_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (!messages_.Push(m)) {
         dropped_.fetch_add(1, std::memory_order_relaxed); // never a report from the sending thread
     }
@@ -211,7 +220,7 @@ int SynthSink::AudioCallback(void* data, int len, int nfx, float* fx[], int nout
     if (reverb >= 0) {
         self->engine_->SetReverb(reverb == 1);
     }
-    Message m {};
+    ShortMessage m {};
     while (self->messages_.Pop(m)) {
         self->engine_->Apply(m.bytes, m.size);
     }

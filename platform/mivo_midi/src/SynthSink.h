@@ -4,6 +4,7 @@
 #include <mivo_midi/MidiSink.h>
 
 #include "FluidSynthEngine.h"
+#include "ShortMessage.h"
 #include "SpscRing.h"
 
 #include <atomic>
@@ -51,10 +52,6 @@ public:
     static std::vector<AudioTarget> Targets(const MidiOutputOptions& options);
 
 private:
-    struct Message {
-        std::uint8_t bytes[3];
-        std::uint8_t size;
-    };
     static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
     SynthSink() = default;
@@ -65,10 +62,12 @@ private:
     fluid_audio_driver_t* driver_ = nullptr;
     std::string driverName_;
     std::string device_;
-    SpscRing<Message, 8192> messages_;
+    SpscRing<ShortMessage, 8192> messages_;
     std::atomic<int> reverb_ { -1 };
     // Messages the full ring could not take; said when the sink goes.
     std::atomic<std::size_t> dropped_ { 0 };
+    // Empty or longer than a short message; said when the sink goes.
+    std::atomic<std::size_t> refused_ { 0 };
 };
 
 } // namespace mivo_midi::detail

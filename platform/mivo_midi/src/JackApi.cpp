@@ -1,0 +1,118 @@
+#include "JackApi.h"
+
+#ifdef MIVO_HAVE_JACK
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#endif
+
+namespace mivo_midi::detail {
+
+#ifdef MIVO_HAVE_JACK
+
+namespace {
+
+jack_client_t* Raw(JackClient* client)
+{
+    return reinterpret_cast<jack_client_t*>(client);
+}
+
+jack_port_t* Raw(JackPort* port)
+{
+    return reinterpret_cast<jack_port_t*>(port);
+}
+
+class LibJack final : public JackApi {
+public:
+    JackClient* OpenClient(const char* name, std::string& whyNot, bool& noServer) override
+    {
+        jack_status_t status {};
+        jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
+        if (!client) {
+            noServer = (status & JackServerFailed) != 0;
+            whyNot = noServer ? "the JACK server is not running"
+                              : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
+        }
+        return reinterpret_cast<JackClient*>(client);
+    }
+
+    void CloseClient(JackClient* client) override { jack_client_close(Raw(client)); }
+
+    std::vector<std::string> MidiInputs(JackClient* client) override
+    {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(Raw(client), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        for (std::size_t i = 0; ports && ports[i]; ++i) {
+            names.emplace_back(ports[i]);
+        }
+        jack_free(static_cast<void*>(ports));
+        return names;
+    }
+
+    JackPort* RegisterMidiOutput(JackClient* client, const char* name) override
+    {
+        return reinterpret_cast<JackPort*>(
+            jack_port_register(Raw(client), name, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+    }
+
+    std::string PortName(JackPort* port) override { return jack_port_name(Raw(port)); }
+
+    bool Connect(JackClient* client, const std::string& from, const std::string& to) override
+    {
+        return jack_connect(Raw(client), from.c_str(), to.c_str()) == 0;
+    }
+
+    bool SetCallbacks(
+        JackClient* client, ProcessCallback process, ShutdownCallback shutdown, void* arg) override
+    {
+        if (jack_set_process_callback(Raw(client), process, arg) != 0) {
+            return false;
+        }
+        jack_on_shutdown(Raw(client), shutdown, arg);
+        return true;
+    }
+
+    bool Activate(JackClient* client) override { return jack_activate(Raw(client)) == 0; }
+
+    void Deactivate(JackClient* client) override { jack_deactivate(Raw(client)); }
+
+    std::chrono::nanoseconds CycleLength(JackClient* client) override
+    {
+        const jack_nframes_t rate = jack_get_sample_rate(Raw(client));
+        const jack_nframes_t frames = jack_get_buffer_size(Raw(client));
+        if (rate == 0) {
+            return std::chrono::milliseconds(20);
+        }
+        return std::chrono::nanoseconds(std::int64_t { frames } * 1'000'000'000 / rate);
+    }
+
+    void* MidiBuffer(JackPort* port, std::uint32_t frames) override
+    {
+        return jack_port_get_buffer(Raw(port), frames);
+    }
+
+    void ClearMidiBuffer(void* buffer) override { jack_midi_clear_buffer(buffer); }
+
+    bool WriteMidi(void* buffer, std::uint32_t frame, const std::uint8_t* bytes, std::size_t size) override
+    {
+        return jack_midi_event_write(buffer, frame, bytes, size) == 0;
+    }
+};
+
+} // namespace
+
+JackApi* JackApi::System()
+{
+    static LibJack jack;
+    return &jack;
+}
+
+#else
+
+JackApi* JackApi::System()
+{
+    return nullptr;
+}
+
+#endif
+
+} // namespace mivo_midi::detail

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mivo_midi::detail {
+
+// Opaque stand-ins for libjack's client and port.
+struct JackClient;
+struct JackPort;
+
+// The JACK calls JackMidiPort makes, and no more, so that the port's cycle,
+// close and server-loss paths can be driven without a server. `System` is
+// libjack; tests put a fake in its place.
+class JackApi {
+public:
+    // As libjack calls them: the process callback on the server's real-time
+    // thread, the shutdown callback when the server goes away.
+    using ProcessCallback = int (*)(std::uint32_t frames, void* arg);
+    using ShutdownCallback = void (*)(void* arg);
+
+    // libjack, or null when the library was built without JACK.
+    static JackApi* System();
+
+    virtual ~JackApi() = default;
+
+    // A client on the running server (never one started for us); null with the
+    // reason when there is none, `noServer` when no server runs.
+    virtual JackClient* OpenClient(const char* name, std::string& whyNot, bool& noServer) = 0;
+    // Deactivates the client when it is active; no callback of it runs afterwards.
+    virtual void CloseClient(JackClient* client) = 0;
+    // The JACK MIDI inputs there are, in the server's order.
+    virtual std::vector<std::string> MidiInputs(JackClient* client) = 0;
+    virtual JackPort* RegisterMidiOutput(JackClient* client, const char* name) = 0;
+    virtual std::string PortName(JackPort* port) = 0;
+    virtual bool Connect(JackClient* client, const std::string& from, const std::string& to) = 0;
+    virtual bool SetCallbacks(
+        JackClient* client, ProcessCallback process, ShutdownCallback shutdown, void* arg)
+        = 0;
+    virtual bool Activate(JackClient* client) = 0;
+    virtual void Deactivate(JackClient* client) = 0;
+    // How long one cycle of the server is meant to take.
+    virtual std::chrono::nanoseconds CycleLength(JackClient* client) = 0;
+
+    // Process callback only: never block, lock or allocate.
+    virtual void* MidiBuffer(JackPort* port, std::uint32_t frames) = 0;
+    virtual void ClearMidiBuffer(void* buffer) = 0;
+    // False when the cycle's buffer has no room left for the message.
+    virtual bool WriteMidi(void* buffer, std::uint32_t frame, const std::uint8_t* bytes, std::size_t size)
+        = 0;
+};
+
+} // namespace mivo_midi::detail

@@ -1,0 +1,114 @@
+#include "FakeJack.h"
+
+namespace mivo_midi::test {
+
+detail::JackClient* FakeJack::OpenClient(const char*, std::string&, bool&)
+{
+    return reinterpret_cast<detail::JackClient*>(&clientTag_);
+}
+
+void FakeJack::CloseClient(detail::JackClient*)
+{
+    std::lock_guard lock(mutex_);
+    if (active_) {
+        stoppedAtCycle = cycles;
+    }
+    active_ = false;
+    closed = true;
+}
+
+detail::JackPort* FakeJack::RegisterMidiOutput(detail::JackClient*, const char*)
+{
+    return reinterpret_cast<detail::JackPort*>(&portTag_);
+}
+
+bool FakeJack::Connect(detail::JackClient*, const std::string&, const std::string& to)
+{
+    connectedTo = to;
+    return true;
+}
+
+bool FakeJack::SetCallbacks(
+    detail::JackClient*, ProcessCallback process, ShutdownCallback shutdown, void* arg)
+{
+    process_ = process;
+    shutdown_ = shutdown;
+    arg_ = arg;
+    return true;
+}
+
+bool FakeJack::Activate(detail::JackClient*)
+{
+    std::lock_guard lock(mutex_);
+    active_ = !gone_;
+    return active_;
+}
+
+void FakeJack::Deactivate(detail::JackClient*)
+{
+    std::lock_guard lock(mutex_);
+    if (active_) {
+        stoppedAtCycle = cycles;
+    }
+    active_ = false;
+    deactivated = true;
+}
+
+void FakeJack::ClearMidiBuffer(void* buffer)
+{
+    static_cast<std::vector<std::vector<std::uint8_t>>*>(buffer)->clear();
+}
+
+bool FakeJack::WriteMidi(void* buffer, std::uint32_t, const std::uint8_t* bytes, std::size_t size)
+{
+    auto& events = *static_cast<std::vector<std::vector<std::uint8_t>>*>(buffer);
+    if (events.size() >= room) {
+        return false;
+    }
+    events.emplace_back(bytes, bytes + size);
+    return true;
+}
+
+bool FakeJack::RunCycle()
+{
+    std::lock_guard lock(mutex_);
+    if (!active_ || gone_) {
+        return false;
+    }
+    process_(64, arg_);
+    for (auto& bytes : buffer_) {
+        delivered.push_back({ bytes, cycles });
+    }
+    ++cycles;
+    return true;
+}
+
+void FakeJack::StartServer(std::chrono::microseconds every)
+{
+    serving_ = true;
+    server_ = std::thread([this, every] {
+        while (serving_) {
+            RunCycle();
+            std::this_thread::sleep_for(every);
+        }
+    });
+}
+
+void FakeJack::StopServer()
+{
+    serving_ = false;
+    if (server_.joinable()) {
+        server_.join();
+    }
+}
+
+void FakeJack::GoAway()
+{
+    {
+        std::lock_guard lock(mutex_);
+        gone_ = true;
+    }
+    shutdown_(arg_);
+}
+
+} // namespace mivo_midi::test
