@@ -10,6 +10,13 @@
 // Goal: no loss of the port's while its ring has room (ring full 0, unsent 0),
 // and written minus received 0 in every play without a server xrun.
 //
+// What the losses were on a busy machine (load 27-29 from parallel builds): the
+// port wrote every message each time; at 16 frames the observer missed 23-32 of
+// 240 notes a play, at 64 frames 4-36 (a few received twice), at 1024 frames 0-9,
+// each play with xruns of a client late in its cycle, which JACK 2's default
+// (asynchronous) mode answers by losing that cycle's MIDI. A synchronous server
+// (-S) lost nothing at any period under the same load.
+//
 //   bench_jack_midi [plays [notes [gap-ms]]]   (default 5 plays of 240 notes, 10 ms apart)
 
 #include "JackMidiPort.h"
