@@ -1,12 +1,15 @@
 // A changelog of 1,000,000 events saved and loaded again, each in a process of
 // its own so that its peak memory is its own. Prints time and peak memory of
-// each against the goals (the load under 1 s, each under 300 MB).
+// each against the goals (under 1 s and under 300 MB each).
 //
 // Beside the load, in the same run: RapidJSON's own SAX pass over the same file
 // (read through RapidJSON's file stream, with the parse flags the load uses),
 // building nothing. A shared machine slows both alike, so the ratio of the load
 // to that pass says what the load adds to reading the bytes at all; goal: at
-// most 3 times. The load and the pass alternate, several rounds.
+// most 3 times. The load and the pass alternate, several rounds. A third
+// figure says what the machine takes to provide the memory the load keeps
+// (its peak, written once): on a machine where that is slow (a busy virtual
+// machine), it bounds the load from below whatever the reader does.
 //
 // Run by hand: build/bench/readers/bench_changelog_million [events [rounds [keep]]]
 
@@ -27,12 +30,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr double kLoadGoalSeconds = 1.0;
-constexpr double kSaveGoalSeconds = 2.0;
+constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalMegabytes = 300.0;
 constexpr double kGoalRatio = 3.0;
 
@@ -66,6 +69,25 @@ double RawPass(const std::string& path)
     std::fclose(file);
     const double seconds = mivo::bench::SecondsSince(start);
     return parsed ? seconds : -1;
+}
+
+// What the machine takes to hand a process `megabytes` of fresh memory: every
+// page written once, as the load's own allocations write theirs.
+double TouchFreshMemory(double megabytes)
+{
+    const auto bytes = static_cast<std::size_t>(megabytes * 1024 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return -1;
+    }
+    auto* pages = static_cast<volatile char*>(memory);
+    for (std::size_t at = 0; at < bytes; at += 4096) {
+        pages[at] = 1;
+    }
+    const double seconds = mivo::bench::SecondsSince(start);
+    ::munmap(memory, bytes);
+    return seconds;
 }
 
 double Load(const std::string& path)
@@ -104,7 +126,7 @@ int main(int argc, char** argv)
         changelog.WriteToFile(path);
         return mivo::bench::SecondsSince(start);
     }),
-        kSaveGoalSeconds);
+        kGoalSeconds);
     const auto bytes = static_cast<double>(std::filesystem::file_size(path));
     std::printf("file   %6.0f MB, %.0f bytes an event\n", bytes / (1024.0 * 1024.0), bytes / events);
 
@@ -115,10 +137,14 @@ int main(int argc, char** argv)
         const mivo::bench::ChildFigures raw = mivo::bench::MeasureInChild([&] { return RawPass(path); });
         const mivo::bench::ChildFigures load = mivo::bench::MeasureInChild([&] { return Load(path); });
         std::printf("round %d:\n", round);
-        Print("load", load, kLoadGoalSeconds);
+        Print("load", load, kGoalSeconds);
         std::printf("raw    %6.2f s  RapidJSON's SAX pass over the same file, building nothing  [process cpu "
                     "%.2f s]\n",
             raw.seconds, raw.cpuSeconds);
+        const mivo::bench::ChildFigures fresh
+            = mivo::bench::MeasureInChild([&] { return TouchFreshMemory(load.megabytes); });
+        std::printf("memory %6.2f s  %.0f MB of fresh memory (the load's peak) written once, nothing else\n",
+            fresh.seconds, load.megabytes);
         if (raw.seconds <= 0 || load.seconds < 0) {
             std::printf("ratio  - (a pass failed)\n");
             failed = true;
@@ -135,8 +161,8 @@ int main(int argc, char** argv)
         const double load = Median(loads);
         const double ratio = Median(ratios);
         std::printf("median of %zu rounds: load %.2f s (goal < %.0f s) %s, ratio %.2f (goal <= %.0f) %s\n",
-            loads.size(), load, kLoadGoalSeconds, load < kLoadGoalSeconds ? "ok" : "MISSED", ratio,
-            kGoalRatio, ratio <= kGoalRatio ? "ok" : "MISSED");
+            loads.size(), load, kGoalSeconds, load < kGoalSeconds ? "ok" : "MISSED", ratio, kGoalRatio,
+            ratio <= kGoalRatio ? "ok" : "MISSED");
     }
     if (argc > 3) {
         std::printf("file kept: %s\n", path.c_str());
