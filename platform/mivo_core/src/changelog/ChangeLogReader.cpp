@@ -298,8 +298,9 @@ struct ReadEventEntry {
 };
 
 // The place in the file's list of the first event that repeats an earlier
-// one's kind and id. Sought only once a song is known to hold a repeat: sorting
-// keys of every event costs more than the song's reading itself.
+// one's kind and id. Sought only once a song is known to hold a repeat: the
+// song's index finds that as the events go in, and sorting keys of every event
+// of every song took a large part of a load.
 std::size_t FirstRepeat(
     const std::vector<const cmn::MivoEvent*>& events, const std::vector<ReadEventEntry>& entries)
 {
