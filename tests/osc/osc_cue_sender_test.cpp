@@ -229,9 +229,33 @@ TEST_F(CueSender, ACueToThisProgramNeverLoadsASongOrGoesBack)
     EXPECT_NE(written.find("would load a song or move playback back"), std::string::npos) << written;
 }
 
-// As many threads as the cue pool has send cues at once to two destinations,
-// most at once and some after a delay: every cue arrives whole, once, and the
-// lamp lights for each.
+// Eight cues wait two seconds each (as many as there were threads to wait
+// on once); a ninth with 50 ms, executed after them, still arrives first.
+TEST_F(CueSender, ACueWithAShortDelayDoesNotWaitForLongerOnes)
+{
+    player->Play();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 8; ++i) {
+        sender->ExecuteEvent(Cue("/long/" + std::to_string(i)), 2000);
+    }
+    sender->ExecuteEvent(Cue("/short"), 50);
+    const std::vector<QByteArray> first = receiver.Take(1);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first.front(), Datagram("/short"));
+    EXPECT_GE(elapsed, 50);
+    EXPECT_LT(elapsed, 1500);
+    const std::vector<QByteArray> all = receiver.Take(9);
+    ASSERT_EQ(all.size(), 9U);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(all.at(static_cast<std::size_t>(i) + 1), Datagram("/long/" + std::to_string(i)));
+    }
+    EXPECT_GE(clock.elapsed(), 2000);
+}
+
+// Eight threads send cues at once to two destinations, most at once and some
+// after a delay: every cue arrives whole, once, and the lamp lights for each.
 TEST_F(CueSender, CuesOfEightThreadsAtOnceAllArriveWhole)
 {
     Receiver second;
@@ -239,7 +263,7 @@ TEST_F(CueSender, CuesOfEightThreadsAtOnceAllArriveWhole)
         { CL::NetworkPath("Lights", "NETWORK0", "127.0.0.1", receiver.Port(), false),
             CL::NetworkPath("Sound", "NETWORK1", "127.0.0.1", second.Port(), false) });
     player->Play();
-    constexpr int kThreads = MivoPlayerOscCallback::kMaxThreads;
+    constexpr int kThreads = 8;
     constexpr int kCues = 20;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {

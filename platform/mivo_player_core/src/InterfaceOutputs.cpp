@@ -1,6 +1,7 @@
 #include <mivo_player_core/Interface.h>
 
 #include <mivo_core/CL/Editor.h>
+#include <mivo_core/mivo_ext/ActiveChangeLog.h>
 
 #include <stdexcept>
 
@@ -26,7 +27,11 @@ CL::NetworkPathVectorT Interface::GetNetworks()
 
 CL::NetworkPath Interface::GetNetwork(const std::string& networkId)
 {
-    for (const CL::NetworkPath& network : editor_->GetNetworks()) {
+    // The cue thread asks while the editor on the GUI thread may replace the
+    // destinations, or the whole changelog: read them under the changelog's
+    // reader lock, from the changelog whose cues are playing.
+    mivo_ext::ActiveChangeLogShared active;
+    for (const CL::NetworkPath& network : active.Get().GetNetworks()) {
         if (network.NetworkId == networkId) {
             return network;
         }

@@ -2,6 +2,7 @@
 
 #include <OscAddress.h>
 #include <OscCueSockets.h>
+#include <OscCueTimer.h>
 #include <OscErrorLog.h>
 #include <OscUdpClient.h>
 
@@ -10,9 +11,8 @@
 
 #include <QNetworkInterface>
 #include <QString>
-#include <QThread>
-#include <QThreadPool>
 
+#include <chrono>
 #include <exception>
 #include <set>
 #include <string>
@@ -50,14 +50,12 @@ bool MovesPlaybackBack(const QString& message)
 } // namespace
 
 MivoPlayerOscCallback::MivoPlayerOscCallback(unsigned short defaultPort)
-    : pool_(std::make_shared<QThreadPool>())
-    , sockets_(std::make_shared<osc::OscCueSockets>())
+    : sockets_(std::make_shared<osc::OscCueSockets>())
     , gate_(std::make_shared<Gate>())
     , defaultPort_(defaultPort)
+    , timer_(std::make_unique<osc::OscCueTimer>())
 {
     qRegisterMetaType<CL::Osc>("CL::Osc");
-    pool_->setThreadPriority(QThread::TimeCriticalPriority);
-    pool_->setMaxThreadCount(kMaxThreads);
     gate_->sender = this;
 }
 
@@ -67,8 +65,8 @@ MivoPlayerOscCallback::~MivoPlayerOscCallback()
         std::lock_guard lock(gate_->mutex);
         gate_->sender = nullptr;
     }
-    // Tasks that wait their delay still send; the pool's end waits for them.
-    pool_.reset();
+    // Cues that wait their delay still leave; the timer's end waits for them.
+    timer_.reset();
 }
 
 std::shared_ptr<Interface> MivoPlayerOscCallback::Player() const
@@ -155,8 +153,7 @@ void MivoPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delayM
         return;
     }
     const std::weak_ptr<Gate> gate = gate_;
-    pool_->start([cue = std::move(cue), sockets = sockets_, delayMs, gate]() {
-        QThread::msleep(delayMs);
+    timer_->Schedule(std::chrono::milliseconds(delayMs), [cue = std::move(cue), sockets = sockets_, gate]() {
         if (!Send(*sockets, cue)) {
             return;
         }

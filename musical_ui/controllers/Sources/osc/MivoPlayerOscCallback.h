@@ -15,18 +15,19 @@
 #include <string>
 
 class Interface;
-class QThreadPool;
 
 namespace mivo::osc {
 class OscCueSockets;
-}
+class OscCueTimer;
+} // namespace mivo::osc
 
 namespace mivo {
 
 // Sends the changelog's OSC cues, each as one UDP datagram to its destination:
 // a cue without a delay at once, on the thread that executes it (the output's
-// cue thread when its tick sounds), a cue with a delay after waiting it on a
-// private pool of time-critical threads. Every destination keeps one socket,
+// cue thread when its tick sounds), a cue with a delay when it is due, from one
+// timer queue ordered by due time (osc::OscCueTimer), so any number of cues may
+// wait and none waits for another's delay. Every destination keeps one socket,
 // shared by all threads (osc::OscCueSockets). A cue whose message does not begin
 // with an OSC address is not sent, and the OSC error log says so.
 // Cues the player wants queued are handed to the main window controller through
@@ -37,16 +38,14 @@ namespace mivo {
 //
 // ExecuteEvent and EnqueueEvent may be called from any thread (the player's
 // threads and the GUI thread); the player is swapped under a lock, so a cue may
-// arrive while SetInterface or ResetInterface runs. A task that has started
-// keeps copies of what it sends and finishes even when the sender is being
+// arrive while SetInterface or ResetInterface runs. A waiting cue keeps copies
+// of what it sends and still leaves at its due time when the sender is being
 // destroyed; it then sends without a notification. The destructor waits for the
-// running tasks, so it must not run on a pool thread (tasks never own the
+// waiting cues, so it must not run on the timer's thread (cues never own the
 // sender).
 class MivoPlayerOscCallback : public QObject, public PlayerOscCallback {
     Q_OBJECT
 public:
-    static constexpr int kMaxThreads = 8;
-
     explicit MivoPlayerOscCallback(unsigned short defaultPort);
     ~MivoPlayerOscCallback() override;
 
@@ -62,7 +61,7 @@ public:
 signals:
     void enqueueOscCommand(CL::Osc osc, uint32_t delay);
     // Once for every datagram handed to the socket, on the thread that sent it
-    // (the caller of ExecuteEvent, or a pool thread after a delay).
+    // (the caller of ExecuteEvent, or the timer's thread after a delay).
     void OutgoingNotification();
 
 private:
@@ -87,12 +86,12 @@ private:
 
     mutable std::mutex playerMutex_;
     std::shared_ptr<Interface> player_;
-    std::shared_ptr<QThreadPool> pool_;
-    // Shared with the tasks that wait a delay.
+    // Shared with the cues that wait a delay.
     std::shared_ptr<osc::OscCueSockets> sockets_;
     std::shared_ptr<Gate> gate_;
     const QHostAddress defaultHost_ { QHostAddress::LocalHost };
     std::atomic<unsigned short> defaultPort_;
+    std::unique_ptr<osc::OscCueTimer> timer_;
 };
 
 } // namespace mivo

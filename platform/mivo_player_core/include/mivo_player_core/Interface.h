@@ -250,8 +250,12 @@ public:
     std::map<std::string, CL::OutputPath> GetOutputPathMap();
     void onAddOutputhPath(const CL::OutputPath& path);
     void onRemoveOutputhPath(const CL::OutputPath& path);
+    // GUI thread (the editor's).
     CL::NetworkPathVectorT GetNetworks();
-    // std::out_of_range when the changelog has no destination with that id.
+    // Any thread (the cue thread): the destination of the changelog that plays,
+    // read under its reader lock, so never hold a reader while calling it.
+    // std::out_of_range when the changelog has no destination with that id,
+    // kit::RuntimeError when no changelog is loaded.
     CL::NetworkPath GetNetwork(const std::string& networkId);
 
     // --- MIDI remote commands ---
