@@ -17,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 using scenario::Rig;
@@ -93,6 +95,61 @@ bool PressNext(Rig& rig)
     rig.Settle();
     return true;
 }
+
+// The log lines written while an object of this class lives (they still go
+// on to the log as ever).
+class LogLines {
+public:
+    LogLines()
+    {
+        lines().clear();
+        previous() = qInstallMessageHandler(&Keep);
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    ~LogLines() { qInstallMessageHandler(previous()); }
+
+    // The lines holding `text`.
+    QStringList Holding(const QString& text) const
+    {
+        std::lock_guard lock(mutex());
+        return lines().filter(text);
+    }
+    qsizetype LongestLine() const
+    {
+        std::lock_guard lock(mutex());
+        qsizetype longest = 0;
+        for (const QString& line : lines()) {
+            longest = std::max(longest, line.size());
+        }
+        return longest;
+    }
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            std::lock_guard lock(mutex());
+            lines().append(message);
+        }
+        previous()(type, context, message);
+    }
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
 
 } // namespace
 
@@ -174,9 +231,11 @@ SCENARIO_FLOW(linksNamedLikePagesAreNoBlankPages)
 }
 
 // A page whose picture is too large to show (100000 x 100000) says so on the
-// page, where it is turned to as well as where it is the first.
+// page, where it is turned to as well as where it is the first, and in one
+// short line of the log each time, never with the page's bytes.
 SCENARIO_FLOW(aPageThatCannotBeShownSaysSoOnThePage)
 {
+    LogLines log;
     QTemporaryDir where;
     const std::string tar = Tar({ File("1.png", Png(100000, 100000)), File("2.png", Png(60, 80)),
         File("3.png", Png(100000, 100000)) });
@@ -185,6 +244,8 @@ SCENARIO_FLOW(aPageThatCannotBeShownSaysSoOnThePage)
     QTRY_VERIFY(ScoreRead(rig));
     const QString notShown = QStringLiteral("This page cannot be shown.");
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageNotShown")), notShown);
+    const QString lineOfPage = QStringLiteral("cannot be shown: at 100000 x 100000 pixels");
+    QTRY_COMPARE(log.Holding(lineOfPage).size(), 1);
 
     QVERIFY(PressNext(rig));
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of 3"));
@@ -193,4 +254,10 @@ SCENARIO_FLOW(aPageThatCannotBeShownSaysSoOnThePage)
     QVERIFY(PressNext(rig));
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 3 of 3"));
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageNotShown")), notShown);
+    QTRY_COMPARE(log.Holding(lineOfPage).size(), 2);
+    rig.Settle();
+    QCOMPARE(log.Holding(lineOfPage).size(), 2);
+    QCOMPARE(log.Holding(QStringLiteral("The score page 3 cannot be shown")).size(), 1);
+    QVERIFY(log.Holding(QStringLiteral("base64")).isEmpty());
+    QVERIFY2(log.LongestLine() < 1000, qPrintable(QString::number(log.LongestLine())));
 }

@@ -167,6 +167,7 @@ Item {
                         id: rightHolder
                         objectName: "rightPage"
                         visible: root.twoUpMode
+                        active: root.twoUpMode
                         width: root.baseWidth * root.zoom
                         height: root.baseHeight * root.zoom
                         horizontalAlignment: Image.AlignLeft

@@ -1,5 +1,6 @@
 #include "FileAccess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,8 +60,9 @@ std::string Quoted(const std::string& path)
 }
 
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what,
-    std::size_t headBytes, const HeadCheck& checkHead)
+    std::size_t headBytes, const HeadCheck& checkHead, const std::atomic<bool>* stop)
 {
+    ThrowIfStopped(stop);
     // O_NONBLOCK keeps a FIFO in place of the file from stalling the open; it is
     // refused just below as not being a plain file.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -84,32 +86,44 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const c
             + " bytes accepted.");
     }
     const auto fileSize = static_cast<std::size_t>(st.st_size);
-    std::string content(checkHead ? std::min(headBytes, fileSize) : fileSize, '\0');
-    std::size_t done = 0;
-    while (done < fileSize) {
-        if (done == content.size()) {
+    const std::size_t headSize = checkHead ? std::min(headBytes, fileSize) : 0;
+    bool headChecked = !checkHead;
+    // Grown a piece at a time rather than filled whole first: each step, the
+    // stop request included, stays a few milliseconds long.
+    std::string content;
+    content.reserve(checkHead ? headSize : fileSize);
+    while (content.size() < fileSize) {
+        if (!headChecked && content.size() == headSize) {
             // The head is in: it decides whether the rest is read at all.
             checkHead(content, fileSize);
-            content.resize(fileSize);
+            headChecked = true;
+            content.reserve(fileSize);
         }
-        ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
+        ThrowIfStopped(stop);
+        const std::size_t done = content.size();
+        const std::size_t piece = std::min((headChecked ? fileSize : headSize) - done, kStopCheckBytes);
+        content.resize(done + piece);
+        const ssize_t n = ::read(fd.get(), content.data() + done, piece);
+        const int err = errno;
+        content.resize(done + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0) {
-            if (errno == EINTR) {
+            if (err == EINTR) {
                 continue;
             }
-            int err = errno;
             throw kit::IoError(
                 std::string("Cannot read the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
         }
         if (n == 0) {
             break;
         }
-        done += static_cast<std::size_t>(n);
+    }
+    if (!headChecked && content.size() == fileSize) {
+        checkHead(content, fileSize);
     }
     // A file that shrinks or grows while it is read is being rewritten by
     // someone; what we hold would be neither the old nor the new content.
     char extra = 0;
-    if (done != content.size() || ::read(fd.get(), &extra, 1) != 0) {
+    if (content.size() != fileSize || ::read(fd.get(), &extra, 1) != 0) {
         throw kit::IoError(std::string("The ") + what + " " + Quoted(path) + " changed while it was read.");
     }
     return content;

@@ -1,5 +1,6 @@
 #include "PackageFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "FileAccess.h"
@@ -87,24 +88,39 @@ void DeriveKeys(const std::vector<unsigned char>& key, DerivedKeys& keys)
     tag.Read(keys.tag, sizeof keys.tag);
 }
 
-// CTR mode is its own inverse: the same call enciphers and deciphers.
-void ApplyKeystream(
-    const DerivedKeys& keys, const unsigned char* nonce, unsigned char* data, std::size_t size)
-{
-    gcry_cipher_hd_t handle = nullptr;
-    ThrowIfFailed(OpenCipher(&handle, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CTR), "preparing Twofish");
-    struct Closer {
-        gcry_cipher_hd_t h;
-        ~Closer() { gcry_cipher_close(h); }
-    } closer { handle };
-    ThrowIfFailed(gcry_cipher_setkey(handle, keys.cipher, sizeof keys.cipher), "setting the Twofish key");
-    unsigned char counter[16] = {};
-    std::memcpy(counter, nonce, kNonceBytes);
-    ThrowIfFailed(gcry_cipher_setctr(handle, counter, sizeof counter), "setting the Twofish counter");
-    if (size > 0) {
-        ThrowIfFailed(gcry_cipher_encrypt(handle, data, size, nullptr, 0), "running Twofish");
+// CTR mode is its own inverse: the same calls encipher and decipher. Calls one
+// after another go on where the keystream left off.
+class Keystream {
+public:
+    Keystream(const DerivedKeys& keys, const unsigned char* nonce)
+    {
+        ThrowIfFailed(OpenCipher(&handle_, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CTR), "preparing Twofish");
+        try {
+            ThrowIfFailed(
+                gcry_cipher_setkey(handle_, keys.cipher, sizeof keys.cipher), "setting the Twofish key");
+            unsigned char counter[16] = {};
+            std::memcpy(counter, nonce, kNonceBytes);
+            ThrowIfFailed(
+                gcry_cipher_setctr(handle_, counter, sizeof counter), "setting the Twofish counter");
+        } catch (...) {
+            gcry_cipher_close(handle_);
+            throw;
+        }
     }
-}
+    Keystream(const Keystream&) = delete;
+    Keystream& operator=(const Keystream&) = delete;
+    ~Keystream() { gcry_cipher_close(handle_); }
+
+    void Apply(unsigned char* data, std::size_t size)
+    {
+        if (size > 0) {
+            ThrowIfFailed(gcry_cipher_encrypt(handle_, data, size, nullptr, 0), "running Twofish");
+        }
+    }
+
+private:
+    gcry_cipher_hd_t handle_ = nullptr;
+};
 
 } // namespace
 
@@ -132,7 +148,7 @@ std::string SealPackage(
 
         DerivedKeys keys;
         DeriveKeys(key, keys);
-        ApplyKeystream(keys, bytes + kNonceOffset, bytes + kHeaderBytes, plain.size());
+        Keystream(keys, bytes + kNonceOffset).Apply(bytes + kHeaderBytes, plain.size());
         Mac mac(keys.tag, sizeof keys.tag);
         mac.Write(bytes, kHeaderBytes + plain.size());
         mac.Read(bytes + kHeaderBytes + plain.size(), kTagBytes);
@@ -160,11 +176,12 @@ void CheckPackageHeader(std::string_view head, std::size_t fileSize, const std::
     }
 }
 
-std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path)
+std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path,
+    const std::atomic<bool>* stop)
 {
     const std::string name = "The score package " + Quoted(path);
     CheckPackageHeader(file, file.size(), path);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    auto* bytes = reinterpret_cast<unsigned char*>(file.data());
 
     const std::size_t bodySize = file.size() - kHeaderBytes - kTagBytes;
     bool tagMatches = false;
@@ -174,15 +191,26 @@ std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& ke
         DerivedKeys keys;
         DeriveKeys(key, keys);
         Mac mac(keys.tag, sizeof keys.tag);
-        mac.Write(bytes, kHeaderBytes + bodySize);
+        for (std::size_t done = 0; done < kHeaderBytes + bodySize; done += kStopCheckBytes) {
+            ThrowIfStopped(stop);
+            mac.Write(bytes + done, std::min(kStopCheckBytes, kHeaderBytes + bodySize - done));
+        }
         // A wrong key and a damaged file look the same from here; nothing is
         // deciphered unless the tag matches.
         tagMatches = mac.Verify(bytes + kHeaderBytes + bodySize, kTagBytes);
         if (tagMatches) {
             unsigned char nonce[kNonceBytes];
             std::memcpy(nonce, bytes + kNonceOffset, kNonceBytes);
-            ApplyKeystream(
-                keys, nonce, reinterpret_cast<unsigned char*>(file.data()) + kHeaderBytes, bodySize);
+            Keystream keystream(keys, nonce);
+            // Each piece is deciphered where it lies and moved down over the
+            // header while it is still in the cache: the plain content starts
+            // the string, with no pass over the whole of it afterwards.
+            for (std::size_t done = 0; done < bodySize; done += kStopCheckBytes) {
+                ThrowIfStopped(stop);
+                const std::size_t piece = std::min(kStopCheckBytes, bodySize - done);
+                keystream.Apply(bytes + kHeaderBytes + done, piece);
+                std::memmove(bytes + done, bytes + kHeaderBytes + done, piece);
+            }
         }
     } catch (const CryptoFailure& e) {
         throw kit::IoError("Cannot open the score package " + Quoted(path) + ": " + e.what() + ".");
@@ -190,8 +218,7 @@ std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& ke
     if (!tagMatches) {
         throw kit::IoError(name + " is damaged, or the show's key is not the one it was written with.");
     }
-    file.resize(kHeaderBytes + bodySize);
-    file.erase(0, kHeaderBytes);
+    file.resize(bodySize);
     return std::move(file);
 }
 

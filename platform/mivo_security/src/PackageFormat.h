@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ void CheckPackageHeader(std::string_view head, std::size_t fileSize, const std::
 // names it in messages). `file` is deciphered in place and moved into the result.
 // Throws kit::IoError with a sentence naming the file when it is not a package
 // of a known version, is damaged, `key` is not its key, or libgcrypt fails.
-std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path);
+// The tag check and the deciphering look at `stop` every kStopCheckBytes and
+// throw ReadingStopped when it is true.
+std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& key, const std::string& path,
+    const std::atomic<bool>* stop = nullptr);
 
 } // namespace mivo_sec::detail

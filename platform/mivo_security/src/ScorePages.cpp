@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string_view>
 
 namespace mivo_sec {
 
@@ -36,6 +37,93 @@ bool IsRegularFile(archive_entry* entry)
     return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
 }
 
+// The compressions a package may use, unpacked inside this process. The rest of
+// what libarchive knows either runs another program (lrzip, lzop, grzip) or is
+// nothing a score is sent in; a filter this libarchive could only run as a
+// program (it says so with ARCHIVE_WARN) is not registered either.
+using SupportFilter = int (*)(archive*);
+constexpr SupportFilter kInProcessFilters[] = {
+    &archive_read_support_filter_bzip2,
+    &archive_read_support_filter_gzip,
+    &archive_read_support_filter_xz,
+    &archive_read_support_filter_zstd,
+    &archive_read_support_filter_lz4,
+};
+
+struct ArchiveFree {
+    void operator()(archive* reader) const { archive_read_free(reader); }
+};
+
+bool SupportInProcessFilters(archive* unpacker)
+{
+    if (archive_read_support_filter_none(unpacker) != ARCHIVE_OK) {
+        return false;
+    }
+    for (const SupportFilter support : kInProcessFilters) {
+        // Tried on a reader of its own first: a filter registered with a
+        // warning would be registered all the same, program and all.
+        std::unique_ptr<archive, ArchiveFree> probe(archive_read_new());
+        if (probe && support(probe.get()) == ARCHIVE_OK && support(unpacker) != ARCHIVE_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Enough leading bytes for the longest signature below.
+constexpr std::size_t kHeadBytes = 12;
+
+// The compression whose signature `head` starts with, when it is still there
+// after the registered filters: one this program does not read (or, for the
+// known ones, one this libarchive cannot unpack in-process). Null otherwise.
+const char* ForeignCompression(const std::string& head)
+{
+    struct Signature {
+        std::string_view bytes;
+        const char* name;
+    };
+    using namespace std::string_view_literals;
+    static constexpr Signature kSignatures[] = {
+        // After the magic comes a version byte (lrzip's major version is 0,
+        // lzip's 1): a tar's first name could not hold it.
+        { "LRZI\0"sv, "lrzip" },
+        { "\x89LZO\0\r\n\x1a\n"sv, "lzop" },
+        { "GRZipII\0\x02\x04:)"sv, "grzip" },
+        { "LZIP\x01"sv, "lzip" },
+        { "\x1f\x9d"sv, "compress (.Z)" },
+        { "\x1f\x8b"sv, "gzip" },
+        { "\xfd"
+          "7zXZ\0"sv,
+            "xz" },
+        { "\x28\xb5\x2f\xfd"sv, "zstd" },
+        { "\x04\x22\x4d\x18"sv, "lz4" },
+        { "\x02\x21\x4c\x18"sv, "lz4" },
+    };
+    for (const Signature& signature : kSignatures) {
+        if (std::string_view(head).substr(0, signature.bytes.size()) == signature.bytes) {
+            return signature.name;
+        }
+    }
+    // bzip2: "BZh", the block size digit, then the first block's magic.
+    if (head.size() >= 10 && head.compare(0, 3, "BZh") == 0 && head[3] >= '1' && head[3] <= '9'
+        && head.compare(4, 6, "1AY&SY") == 0) {
+        return "bzip2";
+    }
+    // lzma (alone) has no magic: a properties byte of 0x5d and a dictionary
+    // size of a power of two, as its writers leave them. A tar's first name
+    // cannot give that (its bytes after the first are a name's, then zeros).
+    if (head.size() >= 5 && static_cast<unsigned char>(head[0]) == 0x5d) {
+        std::uint32_t dictionary = 0;
+        for (int i = 4; i >= 1; --i) {
+            dictionary = (dictionary << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+        }
+        if (dictionary >= 4096 && (dictionary & (dictionary - 1)) == 0) {
+            return "lzma";
+        }
+    }
+    return nullptr;
+}
+
 // Hands libarchive the plain content a piece at a time.
 struct Source {
     std::istream& in;
@@ -49,10 +137,6 @@ la_ssize_t ReadPiece(archive* /*reader*/, void* data, const void** buffer)
     *buffer = source->piece;
     return static_cast<la_ssize_t>(source->in.gcount());
 }
-
-struct ArchiveFree {
-    void operator()(archive* reader) const { archive_read_free(reader); }
-};
 
 std::string Reason(archive* reader)
 {
@@ -94,7 +178,7 @@ public:
             return Failed("There is not enough memory to read the score package.");
         }
         if (archive_read_support_format_raw(unpacker_.get()) != ARCHIVE_OK
-            || archive_read_support_filter_all(unpacker_.get()) != ARCHIVE_OK
+            || !SupportInProcessFilters(unpacker_.get())
             || archive_read_support_format_tar(reader_.get()) != ARCHIVE_OK) {
             return Failed("The score package cannot be read on this system.");
         }
@@ -172,6 +256,9 @@ private:
         la_int64_t offset = 0;
         const int result = archive_read_data_block(self->unpacker_.get(), buffer, &size, &offset);
         if (result == ARCHIVE_EOF) {
+            if (!self->CheckHead(nullptr, 0)) {
+                return self->Refuse(tar, self->refusal_);
+            }
             return 0;
         }
         if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
@@ -179,12 +266,36 @@ private:
                 tar, archive_errno(self->unpacker_.get()), "%s", Reason(self->unpacker_.get()).c_str());
             return ARCHIVE_FATAL;
         }
+        if (!self->CheckHead(static_cast<const char*>(*buffer), size)) {
+            return self->Refuse(tar, self->refusal_);
+        }
         self->unpackedBytes_ += size;
         if (self->unpackedBytes_ > self->limits_.maxUnpackedBytes) {
             return self->Refuse(
                 tar, "The score package unpacks to more than " + MiB(self->limits_.maxUnpackedBytes) + ".");
         }
         return static_cast<la_ssize_t>(size);
+    }
+
+    // The first bytes the unpacker gives, gathered until they are enough to
+    // tell a compression no registered filter took off. With `size` 0 (the end)
+    // what there is decides. False, with `refusal_` set, for a foreign one.
+    bool CheckHead(const char* bytes, std::size_t size)
+    {
+        if (headChecked_) {
+            return true;
+        }
+        head_.append(bytes != nullptr ? bytes : "", std::min(size, kHeadBytes - head_.size()));
+        if (head_.size() < kHeadBytes && size != 0) {
+            return true;
+        }
+        headChecked_ = true;
+        if (const char* name = ForeignCompression(head_)) {
+            refusal_ = std::string("The score package is compressed with ") + name
+                + ", which this program does not read.";
+            return false;
+        }
+        return true;
     }
 
     la_ssize_t Refuse(archive* tar, const std::string& why)
@@ -269,6 +380,8 @@ private:
     std::size_t total_ = 0;
     std::size_t unpackedBytes_ = 0;
     std::string refusal_;
+    std::string head_;
+    bool headChecked_ = false;
     bool fatal_ = false;
 };
 

@@ -16,6 +16,11 @@ TwoFishCipherStream::TwoFishCipherStream(const std::string& path)
     Open(path, nullptr);
 }
 
+TwoFishCipherStream::TwoFishCipherStream(const std::string& path, const std::atomic<bool>& stop)
+{
+    Open(path, nullptr, &stop);
+}
+
 TwoFishCipherStream::TwoFishCipherStream(
     const std::string& path, std::vector<unsigned char> key, std::vector<unsigned char> /*second*/)
 {
@@ -40,14 +45,17 @@ const std::string& TwoFishCipherStream::ErrorMessage() const
     return error;
 }
 
-void TwoFishCipherStream::Open(const std::string& path, const std::vector<unsigned char>* givenKey)
+void TwoFishCipherStream::Open(
+    const std::string& path, const std::vector<unsigned char>* givenKey, const std::atomic<bool>* stop)
 {
     // Whatever goes wrong, the caller gets an object: a show without a readable
     // score still plays.
     try {
-        std::string file = detail::ReadWholeFile(path,
-            detail::kHeaderBytes + kMaxPlainBytes + detail::kTagBytes, "score package", detail::kHeaderBytes,
-            [&](std::string_view head, std::size_t size) { detail::CheckPackageHeader(head, size, path); });
+        std::string file = detail::ReadWholeFile(
+            path, detail::kHeaderBytes + kMaxPlainBytes + detail::kTagBytes, "score package",
+            detail::kHeaderBytes,
+            [&](std::string_view head, std::size_t size) { detail::CheckPackageHeader(head, size, path); },
+            stop);
         std::optional<detail::SecretBytes> fileKey;
         if (givenKey == nullptr) {
             std::filesystem::path keyPath(path);
@@ -55,9 +63,20 @@ void TwoFishCipherStream::Open(const std::string& path, const std::vector<unsign
             fileKey.emplace(ReadKeyFile(keyPath.string()));
         }
         const std::vector<unsigned char>& key = givenKey != nullptr ? *givenKey : fileKey->get();
-        stream.str(detail::OpenPackage(std::move(file), key, path));
+        stream.str(detail::OpenPackage(std::move(file), key, path, stop));
         stream.clear();
         valid = true;
+    } catch (const detail::ReadingStopped& e) {
+        // Nothing is wrong with the file: the caller no longer wants it.
+        valid = false;
+        stream.str(std::string());
+        stream.clear();
+        try {
+            error = e.what();
+        } catch (...) {
+            // Out of memory: the object stays invalid, which is all a caller
+            // needs to know.
+        }
     } catch (const std::exception& e) {
         Fail(e.what());
     } catch (...) {

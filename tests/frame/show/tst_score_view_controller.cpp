@@ -22,6 +22,7 @@
 
 #include "FrameTestShow.h"
 #include "InterfaceTestShow.h"
+#include "ScorePageProvider.h"
 #include "ScoreTarFixture.h"
 #include "ScoreViewController.h"
 
@@ -35,10 +36,27 @@ namespace {
 
 const QUrl kScoreView(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/ScoreView.qml"));
 
-QString PageUrl(int page)
+// The bytes of the test page numbered `page`.
+QByteArray PageBytes(int page)
 {
-    return QStringLiteral("data:image/png;base64,")
-        + QString::fromLatin1(frame_test::PagePng(page).toBase64());
+    return frame_test::PagePng(page);
+}
+
+// The bytes the engine's page provider holds behind each of the URLs.
+QList<QByteArray> PagesBehind(QQmlEngine& engine, const QStringList& urls)
+{
+    auto* provider
+        = dynamic_cast<mivo::qt::ScorePageProvider*>(engine.imageProvider(mivo::qt::ScorePageProvider::kId));
+    QList<QByteArray> pages;
+    for (const QString& url : urls) {
+        const QStringList parts = QUrl(url).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (provider == nullptr || QUrl(url).scheme() != QStringLiteral("image") || parts.size() != 2) {
+            pages.append(QByteArray("not a page URL: ") + url.toUtf8());
+            continue;
+        }
+        pages.append(provider->Store()->Page(parts[0].toUInt(), parts[1].toLongLong()));
+    }
+    return pages;
 }
 
 // The package of the tests: three pages stored out of order, entries that are no
@@ -121,12 +139,12 @@ private slots:
         QSignalSpy errors(&controller, &ScoreViewController::error);
         QVERIFY(Load(controller));
 
-        const QStringList expected { PageUrl(1), PageUrl(2), PageUrl(3), PageUrl(10) };
-        QCOMPARE(controller.GetImageUrls(), expected);
-        QCOMPARE(view->property("imageListModel").toStringList(), expected);
+        const QList<QByteArray> expected { PageBytes(1), PageBytes(2), PageBytes(3), PageBytes(10) };
+        QCOMPARE(Pages(controller), expected);
+        QCOMPARE(view->property("imageListModel").toStringList(), controller.GetImageUrls());
         QCOMPARE(errors.count(), 0);
         QCOMPARE(Label(), QStringLiteral("Page 1 of 4"));
-        QTRY_COMPARE(view->property("currentImage1").toString(), PageUrl(1));
+        QTRY_COMPARE(view->property("currentImage1").toString(), controller.GetImageUrls().at(0));
         player->Shutdown();
     }
 
@@ -138,7 +156,7 @@ private slots:
         auto player = MakePlayer(show);
         ScoreViewController controller(view.get(), player, engine.get());
         QVERIFY(Load(controller));
-        QCOMPARE(controller.GetImageUrls(), (QStringList { PageUrl(0), PageUrl(22), PageUrl(21) }));
+        QCOMPARE(Pages(controller), (QList<QByteArray> { PageBytes(0), PageBytes(22), PageBytes(21) }));
         player->Shutdown();
     }
 
@@ -195,7 +213,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Some pages of the score package cannot be read.");
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QVERIFY(Load(controller));
-        QCOMPARE(controller.GetImageUrls(), QStringList { PageUrl(1) });
+        QCOMPARE(Pages(controller), QList<QByteArray> { PageBytes(1) });
         QCOMPARE(errors.count(), 1);
         player->Shutdown();
     }
@@ -300,6 +318,33 @@ private slots:
         player->Shutdown();
     }
 
+    // A page too large to show (100000 x 100000) says so on the page and writes
+    // one short line to the log where it is shown; the page's bytes never go
+    // to the log.
+    void aPageThatCannotBeDecodedWritesOneLine()
+    {
+        const QByteArray huge = QByteArray::fromStdString(score_fixture::Png(100000, 100000));
+        frame_test::WriteScorePackage(show, "book.score", { { "1.png", huge }, { "2.png", PageBytes(2) } });
+        auto player = MakePlayer(show);
+        ScoreViewController controller(view.get(), player, engine.get());
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("^[^\\n]{0,300}The score page 1 cannot be shown: at 100000 x "
+                                              "100000 pixels it is too large to show\\.$")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(Load(controller));
+        auto* page = view->findChild<QObject*>(QStringLiteral("leftPage"));
+        QVERIFY(page != nullptr);
+        QTRY_VERIFY(page->property("failed").toBool());
+        auto* notShown = page->findChild<QObject*>(QStringLiteral("pageNotShown"));
+        QVERIFY(notShown != nullptr && notShown->property("visible").toBool());
+        QCOMPARE(Label(), QStringLiteral("Page 1 of 2"));
+        // The page after it is shown as ever.
+        controller.SetCurrentPage(2);
+        QTRY_COMPARE(view->property("currentImage1").toString(), controller.GetImageUrls().at(1));
+        QTRY_VERIFY(!page->property("failed").toBool());
+        player->Shutdown();
+    }
+
     void ofTwoPackagesTheFirstByNameIsRead()
     {
         frame_test::WriteScorePackage(show, "b.score", { { "1.png", frame_test::PagePng(1) } });
@@ -311,7 +356,7 @@ private slots:
         ScoreViewController controller(view.get(), player, engine.get());
         QSignalSpy errors(&controller, &ScoreViewController::error);
         QVERIFY(Load(controller));
-        QCOMPARE(controller.GetImageUrls(), QStringList { PageUrl(1) });
+        QCOMPARE(Pages(controller), QList<QByteArray> { PageBytes(1) });
         QCOMPARE(errors.count(), 0);
         player->Shutdown();
     }
@@ -324,7 +369,7 @@ private slots:
         QVERIFY(Load(controller));
         controller.SetCurrentPage(3);
         QCOMPARE(view->property("currentIndex").toInt(), 2);
-        QTRY_COMPARE(view->property("currentImage1").toString(), PageUrl(3));
+        QTRY_COMPARE(view->property("currentImage1").toString(), controller.GetImageUrls().at(2));
         QCOMPARE(Label(), QStringLiteral("Page 3 of 4"));
         player->Shutdown();
     }
@@ -445,6 +490,11 @@ private:
         QSignalSpy loaded(&controller, &ScoreViewController::imagesLoaded);
         controller.LoadImages();
         return loaded.wait(30000) && loaded.count() == 1;
+    }
+
+    QList<QByteArray> Pages(const ScoreViewController& controller) const
+    {
+        return PagesBehind(*engine, controller.GetImageUrls());
     }
 
     QString Message() const

@@ -46,8 +46,9 @@ protected:
 
 TEST_F(CipherStreamTest, PlainContentComesBackUnchangedForEverySize)
 {
-    // Sizes around the 16-byte cipher block and one larger than a typical read buffer.
-    for (std::size_t size : { 0u, 1u, 15u, 16u, 17u, 1000u, 65536u + 7u }) {
+    // Sizes around the 16-byte cipher block, one larger than a typical read
+    // buffer, and one across the pieces the file is read and deciphered in.
+    for (std::size_t size : { 0u, 1u, 15u, 16u, 17u, 1000u, 65536u + 7u, (9u << 20) + 3u }) {
         auto plain = SomeBytes(size, static_cast<unsigned>(size));
         mivo_sec::WriteScorePackage(path, plain, key);
 

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -84,7 +87,9 @@ long PeakKilobytes()
 
 TEST(ScorePages, PagesComeInArchiveOrderWithoutOtherEntries)
 {
-    for (auto filter : { &archive_write_add_filter_none, &archive_write_add_filter_gzip }) {
+    for (auto filter :
+        { &archive_write_add_filter_none, &archive_write_add_filter_gzip, &archive_write_add_filter_bzip2,
+            &archive_write_add_filter_xz, &archive_write_add_filter_zstd, &archive_write_add_filter_lz4 }) {
         const auto read = Read(Content(
             { { "2.png", 10, 'b' }, { "._2.png", 3, 'x' }, { "notes.txt", 4, 'x' }, { "1.png", 20, 'a' } },
             filter));
@@ -165,6 +170,88 @@ TEST(ScorePages, LinksAndFoldersAreNoPages)
     EXPECT_EQ(read.pages[1].name, "5.png");
     ASSERT_EQ(read.skipped.size(), 3u);
     EXPECT_EQ(read.skipped[0], "The entry \"2.png\" of the score package is no file and is left out.");
+}
+
+// Programs named like the decompressors libarchive would run for lrzip, lzop
+// and grzip, first on PATH while the object lives: each leaves a file when run.
+class DecompressorTraps {
+public:
+    DecompressorTraps()
+    {
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        for (const char* program : { "lrzip", "lzop", "grzip" }) {
+            const std::string file = folder_.File(program);
+            std::ofstream(file) << "#!/bin/sh\ntouch '" << folder_.File(std::string("ran-") + program)
+                                << "'\ncat >/dev/null\n";
+            std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        }
+        ::setenv("PATH", (folder_.Path().string() + ":" + oldPath_).c_str(), 1);
+    }
+    DecompressorTraps(const DecompressorTraps&) = delete;
+    DecompressorTraps& operator=(const DecompressorTraps&) = delete;
+    ~DecompressorTraps() { ::setenv("PATH", oldPath_.c_str(), 1); }
+
+    // The programs that were run.
+    std::vector<std::string> Ran() const
+    {
+        std::vector<std::string> ran;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ran-", 0) == 0) {
+                ran.push_back(name.substr(4));
+            }
+        }
+        return ran;
+    }
+
+private:
+    mivo_sec_test::TempFolder folder_;
+    std::string oldPath_;
+};
+
+// Content compressed with what libarchive unpacks only by running another
+// program, or with a compression scores are not sent in, is refused with a
+// sentence naming it; no program is run. The signatures are those libarchive's
+// own detection takes, and a gzip layer around one changes nothing.
+TEST(ScorePages, ForeignCompressionIsRefusedWithoutRunningAProgram)
+{
+    struct Case {
+        std::string signature;
+        const char* name;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        { "LRZI\0\x06"s, "lrzip" },
+        { "\x89LZO\0\r\n\x1a\n\x10\x30\x20\xa0\x09\x40"s, "lzop" },
+        { "GRZipII\0\x02\x04:)"s, "grzip" },
+        { "LZIP\x01\x0c"s, "lzip" },
+        { "\x1f\x9d\x90"s, "compress (.Z)" },
+        { "\x5d\0\0\x80\0\xff\xff\xff\xff\xff\xff\xff\xff"s, "lzma" },
+    };
+    DecompressorTraps traps;
+    for (const Case& c : cases) {
+        const std::string body = c.signature + std::string(4096, '\0');
+        for (const std::string& content :
+            { score_fixture::PlainContent(body), score_fixture::PlainContent(score_fixture::Gzip(body)) }) {
+            const auto read = Read(content);
+            EXPECT_TRUE(read.pages.empty()) << c.name;
+            EXPECT_EQ(read.error,
+                std::string("The score package is compressed with ") + c.name
+                    + ", which this program does not read.");
+        }
+    }
+    EXPECT_EQ(traps.Ran(), std::vector<std::string> {});
+}
+
+// A tar whose first entry is named like a signature is still a tar.
+TEST(ScorePages, ATarNamedLikeASignatureIsRead)
+{
+    for (const char* name : { "LRZI.png", "LZIP.png", "BZh91AY.png", "]page1.png" }) {
+        const auto read = Read(Content({ { name, 10, 'a' } }));
+        EXPECT_EQ(read.error, "") << name;
+        EXPECT_EQ(read.pages.size(), 1u) << name;
+    }
 }
 
 // A reader told to stop ends with no pages, whatever it had read.

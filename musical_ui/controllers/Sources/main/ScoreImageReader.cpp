@@ -1,7 +1,6 @@
 #include "ScoreImageReader.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <mivo_security/TwoFishCipherStream.h>
@@ -61,15 +60,15 @@ ScoreImages ScoreImageReader::Read()
             return std::move(images);
         }
         GenerateArchive();
-        // The deciphered package goes before the pages are made into text.
+        // The deciphered package goes before the pages are handed on.
         scoreStream.reset();
         ReadPages();
     } catch (const std::bad_alloc&) {
         // A show still loads and plays without its score.
-        images.urls.clear();
+        images.pages.clear();
         images.error = "There is not enough memory to show the score.";
     } catch (const std::exception& e) {
-        images.urls.clear();
+        images.pages.clear();
         images.error = std::string("The score cannot be read: ") + e.what();
     }
     return std::move(images);
@@ -82,7 +81,7 @@ bool ScoreImageReader::DecryptScoreFile()
         return false;
     }
     // The key comes from the show's key file beside the package.
-    scoreStream = std::make_unique<mivo_sec::TwoFishCipherStream>(package.string());
+    scoreStream = std::make_unique<mivo_sec::TwoFishCipherStream>(package.string(), stop);
     return true;
 }
 
@@ -93,25 +92,27 @@ void ScoreImageReader::GenerateArchive()
 
 void ScoreImageReader::ReadPages()
 {
-    QList<std::pair<int, QString>> pages;
+    std::vector<std::pair<int, QByteArray>> pages;
+    pages.reserve(archivePages.pages.size());
     for (mivo_sec::ScorePage& page : archivePages.pages) {
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
-        const QByteArray image
-            = QByteArray::fromRawData(page.png.data(), static_cast<qsizetype>(page.png.size()));
-        pages.append({ ScoreViewController::GetPageNumber(QString::fromUtf8(page.name.c_str())),
-            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(image.toBase64()) });
-        // Each page's bytes go as soon as its text is made, so the two are
-        // never held whole at once.
+        pages.emplace_back(ScoreViewController::GetPageNumber(QString::fromUtf8(page.name.c_str())),
+            QByteArray(page.png.data(), static_cast<qsizetype>(page.png.size())));
+        // Each page's bytes go as soon as they are copied, so a page is never
+        // held twice but for a moment.
         page.png = std::string();
     }
     // Equal numbers keep their archive order, so the same package always gives
     // the same pages.
     std::stable_sort(pages.begin(), pages.end(),
-        [](const std::pair<int, QString>& a, const std::pair<int, QString>& b) { return a.first < b.first; });
+        [](const std::pair<int, QByteArray>& a, const std::pair<int, QByteArray>& b) {
+            return a.first < b.first;
+        });
+    images.pages.reserve(pages.size());
     for (auto& page : pages) {
-        images.urls.append(std::move(page.second));
+        images.pages.push_back(std::move(page.second));
     }
     images.skipped = std::move(archivePages.skipped);
     images.error = std::move(archivePages.error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
 
 #include <atomic>
 #include <filesystem>
@@ -19,16 +19,16 @@ namespace mivo::qt {
 // What reading a show's score package gives the score view.
 struct ScoreImages {
     bool hasPackage = false;
-    QStringList urls; // the page image URLs, in page order
+    std::vector<QByteArray> pages; // the page images' bytes, in page order
     std::vector<std::string> skipped; // one line for each entry left out
     std::string error; // why the package, or some of it, cannot be shown
 };
 
 // One reading of the score package of a show folder: finds the package,
-// deciphers it, reads its pages within the bounds on their number and size and
-// makes their image URLs, sorted by page number. It holds everything it reads
-// itself, so it runs on any thread, and it ends early (with no pages) when
-// `stop` becomes true.
+// deciphers it and reads its pages within the bounds on their number and size,
+// sorted by page number. It holds everything it reads itself, so it runs on
+// any thread, and every stage (reading the file, checking and deciphering it,
+// unpacking the pages) ends early, with no pages, when `stop` becomes true.
 class ScoreImageReader {
 public:
     ScoreImageReader(std::filesystem::path showFolder, const std::atomic<bool>& stop);

@@ -1,6 +1,7 @@
 #include "ScoreViewController.h"
 
 #include <QMetaObject>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QVariant>
 #include <QtDebug>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "ScoreImageReader.h"
+#include "ScorePageProvider.h"
 
 namespace mivo::qt {
 
@@ -29,6 +31,19 @@ ScoreViewController::ScoreViewController(
     : QmlController(scoreView, engine)
     , player(std::move(player))
 {
+    // One provider per engine: a controller made later for the same engine (the
+    // next show) shares it.
+    if (engine != nullptr) {
+        if (auto* provider
+            = dynamic_cast<ScorePageProvider*>(engine->imageProvider(ScorePageProvider::kId))) {
+            pageStore = provider->Store();
+        } else {
+            pageStore = std::make_shared<ScorePageStore>();
+            engine->addImageProvider(ScorePageProvider::kId, new ScorePageProvider(pageStore));
+        }
+    } else {
+        pageStore = std::make_shared<ScorePageStore>();
+    }
     if (scoreView != nullptr) {
         connect(scoreView, SIGNAL(pageChanged(int)), this, SLOT(currentPageChanged_(int)));
     }
@@ -37,6 +52,8 @@ ScoreViewController::ScoreViewController(
 ScoreViewController::~ScoreViewController()
 {
     StopReading();
+    // A page being decoded for the view stops too.
+    pageStore->Clear(pageSet);
 }
 
 void ScoreViewController::StopReading()
@@ -52,6 +69,7 @@ void ScoreViewController::LoadImages()
 {
     StopReading();
     imageUrls.clear();
+    pageStore->Clear(pageSet);
     const unsigned thisReading = ++readings;
     std::filesystem::path showFolder;
     if (player) {
@@ -92,7 +110,11 @@ void ScoreViewController::TakeImages(unsigned thisReading, ScoreImages& images)
         emit imagesLoaded();
         return;
     }
-    imageUrls = std::move(images.urls);
+    pageSet = ScorePageStore::NewSet();
+    for (qsizetype index = 0; index < static_cast<qsizetype>(images.pages.size()); ++index) {
+        imageUrls.append(ScorePageProvider::PageUrl(pageSet, index));
+    }
+    pageStore->Set(pageSet, std::move(images.pages));
     if (view != nullptr) {
         view->setProperty("imageListModel", QVariant::fromValue(imageUrls));
         QMetaObject::invokeMethod(view, "updateImages");

@@ -14,12 +14,14 @@ class Interface;
 namespace mivo::qt {
 
 struct ScoreImages;
+class ScorePageStore;
 
 // The score pages of the loaded show, in the main window's score view. The pages
 // come from the show's enciphered score package ("*.score" in the show folder):
 // 16 header bytes, then a tar of PNG images whose names end in their page number.
 // The package is read from memory in pieces, off the GUI thread; nothing is
-// unpacked to disk.
+// unpacked to disk. The pages are held once, as the package's PNG bytes, and
+// decoded as the view shows them (ScorePageProvider, registered on the engine).
 //
 // Where there are no pages to show, the view says why (its `message`): they are
 // still loading, the show has none, or the package could not be read.
@@ -50,7 +52,7 @@ public:
     // The player reached page `page` (counted from 1).
     void SetCurrentPage(int page);
 
-    // The page images handed to the view, in page order.
+    // The page image URLs handed to the view, in page order.
     const QStringList& GetImageUrls() const { return imageUrls; }
 
 signals:
@@ -68,6 +70,9 @@ private:
     void ReportUnreadable(const std::string& reason);
 
     std::shared_ptr<Interface> player;
+    // Shared with the engine's page provider, which may outlive this controller.
+    std::shared_ptr<ScorePageStore> pageStore;
+    unsigned pageSet = 0;
     QStringList imageUrls;
     std::thread reading;
     std::atomic<bool> stopReading { false };

@@ -37,11 +37,14 @@ struct ScorePages {
 };
 
 // Reads the pages out of a score package's plain content: 16 header bytes, then
-// a tar (compressed by any filter libarchive knows) whose pages are the regular
-// files named "*.png" that are not hidden (a name starting with '.'); links and
-// folders of such names are left out with one line each. The content is read
-// from `plain` in pieces, never whole. When `stop` becomes true, reading ends
-// soon after with no pages. Never throws.
+// a tar, plain or compressed with bzip2, gzip, xz, zstd or lz4, whose pages are
+// the regular files named "*.png" that are not hidden (a name starting with
+// '.'); links and folders of such names are left out with one line each. Only
+// decompressors inside this process are used: any other compression (lrzip,
+// lzop, grzip, lzip, ...) is refused with a sentence naming it, and reading
+// never starts a program. The content is read from `plain` in pieces, never
+// whole. When `stop` becomes true, reading ends soon after with no pages.
+// Never throws.
 ScorePages ReadScorePages(
     std::istream& plain, const ScorePageLimits& limits = {}, const std::atomic<bool>* stop = nullptr);
 

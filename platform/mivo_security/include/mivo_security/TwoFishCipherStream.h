@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ class TwoFishCipherStream : public CipherStream {
 public:
     // Reads the key from the key file "show.key" in the folder of `path`.
     explicit TwoFishCipherStream(const std::string& path);
+    // The same, for a reading that may be called off: reading the file,
+    // checking its tag and deciphering it look at `stop` every few MiB, and
+    // when it is true the object ends up invalid at once, with no line written.
+    TwoFishCipherStream(const std::string& path, const std::atomic<bool>& stop);
     // `key` must be the 32 bytes the package was written with. `second` is
     // accepted for callers that hold a second byte vector; it is not used.
     TwoFishCipherStream(
@@ -31,7 +36,8 @@ public:
     const std::string& ErrorMessage() const override;
 
 private:
-    void Open(const std::string& path, const std::vector<unsigned char>* givenKey);
+    void Open(const std::string& path, const std::vector<unsigned char>* givenKey,
+        const std::atomic<bool>* stop = nullptr);
     void Fail(const char* message) noexcept;
 
     std::istringstream stream;
