@@ -5,7 +5,7 @@
 // and Play where a song ends, as a stage manager running the show would. Over
 // 30 s it prints the process's CPU time as a share of one core (all its threads:
 // GUI, render, the OpenGL driver's, the player's) and the frames the window drew.
-// Goal: under 30 % of a core. Run by hand under a display, without
+// Goal: under 3 % of a core. Run by hand under a display, without
 // QT_QUICK_BACKEND (QSG_RHI_BACKEND=opengl keeps OpenGL even where it is drawn
 // in software, for a comparison):
 //   Xvfb :99 -screen 0 1920x1080x24 &  DISPLAY=:99 build/bench/playing/bench_playing_cpu [seconds]
@@ -38,7 +38,7 @@ Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
 
 namespace {
 
-constexpr double kGoalPercent = 30.0;
+constexpr double kGoalPercent = 3.0;
 constexpr int kSettleMs = 3000;
 constexpr int kCheckMs = 250;
 

@@ -34,16 +34,22 @@ Item {
         }
     }
 
-    DropShadow {
+    // Qt's software renderer draws no shader effect: there the shadow would
+    // only add items that every frame walks past.
+    Loader {
         z: -5
         anchors.fill: frame
-        source: frame
-        transparentBorder: true
-        horizontalOffset: control.shadowOffsetSize
-        verticalOffset: control.shadowOffsetSize
-        radius: 8.0
-        spread: 0.0
-        samples: 32
-        color: "#44000000"
+        active: control.GraphicsInfo.api !== GraphicsInfo.Software
+                && control.GraphicsInfo.api !== GraphicsInfo.Unknown
+        sourceComponent: DropShadow {
+            source: frame
+            transparentBorder: true
+            horizontalOffset: control.shadowOffsetSize
+            verticalOffset: control.shadowOffsetSize
+            radius: 8.0
+            spread: 0.0
+            samples: 32
+            color: "#44000000"
+        }
     }
 }

@@ -87,16 +87,22 @@ Item {
         }
     }
 
-    DropShadow {
+    // Qt's software renderer draws no shader effect: there the shadow would
+    // only add items that every frame walks past.
+    Loader {
         z: -1
         anchors.fill: control
-        source: control
-        transparentBorder: true
-        horizontalOffset: control.pressed ? 0 : baseControl.offsetSize
-        verticalOffset: control.pressed ? 0 : baseControl.offsetSize
-        radius: 8.0
-        spread: 0.0
-        samples: 16
-        color: "#66000000"
+        active: baseControl.GraphicsInfo.api !== GraphicsInfo.Software
+                && baseControl.GraphicsInfo.api !== GraphicsInfo.Unknown
+        sourceComponent: DropShadow {
+            source: control
+            transparentBorder: true
+            horizontalOffset: control.pressed ? 0 : baseControl.offsetSize
+            verticalOffset: control.pressed ? 0 : baseControl.offsetSize
+            radius: 8.0
+            spread: 0.0
+            samples: 16
+            color: "#66000000"
+        }
     }
 }

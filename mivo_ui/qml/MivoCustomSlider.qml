@@ -96,20 +96,26 @@ Slider {
         }
     }
 
-    // The handle's soft dark halo; the effect draws the handle over it.
-    DropShadow {
+    // The handle's soft dark halo; the effect draws the handle over it. Qt's
+    // software renderer draws no shader effect: there the halo would only add
+    // items that every frame walks past (a mixer has a slider per track).
+    Loader {
         x: control.handle.x
         y: control.handle.y
         width: control.handle.width
         height: control.handle.height
-        source: control.handle
-        transparentBorder: true
-        horizontalOffset: 0
-        verticalOffset: 0
-        radius: 8.0
-        spread: 0.0
-        samples: 20
-        color: "#aa000000"
+        active: control.GraphicsInfo.api !== GraphicsInfo.Software
+                && control.GraphicsInfo.api !== GraphicsInfo.Unknown
+        sourceComponent: DropShadow {
+            source: control.handle
+            transparentBorder: true
+            horizontalOffset: 0
+            verticalOffset: 0
+            radius: 8.0
+            spread: 0.0
+            samples: 20
+            color: "#aa000000"
+        }
     }
 
     MouseArea {

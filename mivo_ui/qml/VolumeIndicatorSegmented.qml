@@ -95,9 +95,11 @@ Item {
                         // once that picture is up, whose start its four off-screen blur
                         // passes per lit segment would otherwise hold back. Not cached:
                         // a cache would be one more pass per segment and level change.
+                        // Qt's software renderer draws no shader effect: there the
+                        // glow is not made, its items would only slow every frame.
                         Loader {
                             anchors.fill: colorPart
-                            active: firstFrame.shown
+                            active: firstFrame.shown && control.GraphicsInfo.api !== GraphicsInfo.Software
                             sourceComponent: InnerShadow {
                                 objectName: "glow"
                                 horizontalOffset: 0

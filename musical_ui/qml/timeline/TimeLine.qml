@@ -124,15 +124,23 @@ Rectangle {
         }
     }
 
-    DropShadow {
+    // Qt's software renderer draws no shader effect: there the two shadows
+    // would only add items that every frame walks past.
+    readonly property bool drawsShadows: GraphicsInfo.api !== GraphicsInfo.Software
+                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
+
+    Loader {
         anchors.fill: labelColumn
-        source: labelColumn
         z: 1
-        horizontalOffset: 4
-        verticalOffset: 0
-        radius: 18
-        samples: 34
-        color: "#A0000000"
+        active: control.drawsShadows
+        sourceComponent: DropShadow {
+            source: labelColumn
+            horizontalOffset: 4
+            verticalOffset: 0
+            radius: 18
+            samples: 34
+            color: "#A0000000"
+        }
     }
 
     Rectangle {
@@ -365,7 +373,7 @@ Rectangle {
     Loader {
         anchors.fill: rightShadowStrip
         z: 1
-        active: firstFrame.shown
+        active: firstFrame.shown && control.drawsShadows
         sourceComponent: DropShadow {
             source: rightShadowSource
             horizontalOffset: -4

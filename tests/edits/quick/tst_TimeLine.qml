@@ -46,6 +46,28 @@ Item {
             return 90 + view.paddingBeforeTimelineStart + unit * view.viewScale - view.viewStart * view.viewScale
         }
 
+        // The shader effect items (the effects' own and their sources) under an item.
+        function shaderEffectItems(item) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (String(child).startsWith("QQuickShaderEffect"))
+                    found.push(child)
+                found = found.concat(shaderEffectItems(child))
+            }
+            return found
+        }
+
+        // Qt's software renderer draws no shader effect, and it walks every item of
+        // the window at each frame, the playhead's too: the label column's and the
+        // right edge's shadows are not made there.
+        function test_noShadowsWhereEffectsAreUnavailable() {
+            const view = makeTimeline()
+            compare(view.GraphicsInfo.api, GraphicsInfo.Software)
+            waitForRendering(view)
+            compare(shaderEffectItems(view).length, 0)
+        }
+
         function test_zoom_limits_data() {
             return [
                 { tag: "in below the limit", start: 1.0, zoomIn: true, expected: 1.6 },

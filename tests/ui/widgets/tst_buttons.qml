@@ -217,6 +217,33 @@ Item {
             verify(!wash.visible)
         }
 
+        // The shader effect items (the effects' own and their sources) under an item.
+        function shaderEffectItems(item) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (String(child).startsWith("QQuickShaderEffect"))
+                    found.push(child)
+                found = found.concat(shaderEffectItems(child))
+            }
+            return found
+        }
+
+        // Qt's software renderer draws no shader effect, and it walks every item of
+        // the window at each frame: the shadows are not made there.
+        function test_noShadowsWhereEffectsAreUnavailable_data() {
+            return [
+                { tag: "graphic button", item: graphic },
+                { tag: "bubble button bar", item: bar },
+            ]
+        }
+
+        function test_noShadowsWhereEffectsAreUnavailable(data) {
+            compare(data.item.GraphicsInfo.api, GraphicsInfo.Software)
+            waitForRendering(data.item)
+            compare(shaderEffectItems(data.item).length, 0)
+        }
+
         function test_bubbleButtonBarWrapsItsButtons() {
             const frame = findChild(bar, "frame")
             compare([bar.width, bar.height], [barButton.width + 4, barButton.height + 4])

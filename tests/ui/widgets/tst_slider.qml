@@ -115,6 +115,28 @@ Item {
             tryCompare(popup, "visible", false)
         }
 
+        // The shader effect items (the effects' own and their sources) under an item.
+        function shaderEffectItems(item) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (String(child).startsWith("QQuickShaderEffect"))
+                    found.push(child)
+                found = found.concat(shaderEffectItems(child))
+            }
+            return found
+        }
+
+        // Qt's software renderer draws no shader effect, and it walks every item of
+        // the window at each frame: the handle's halo is not made there (a mixer
+        // has a slider per track).
+        function test_noHaloWhereEffectsAreUnavailable() {
+            compare(slider.GraphicsInfo.api, GraphicsInfo.Software)
+            waitForRendering(slider)
+            compare(shaderEffectItems(slider).length, 0)
+            compare(shaderEffectItems(volume).length, 0)
+        }
+
         function test_dragNearTheZeroMarkSnaps() {
             dragTo(slider, 0.52)
             compare(slider.value, 0.5)

@@ -71,11 +71,18 @@ Item {
         }
 
         // The inner glow is not made with the meter but after the window's next
-        // frame; it then shows on lit segments while enabled.
+        // frame; it then shows on lit segments while enabled. Qt's software
+        // renderer draws no shader effect: there it is never made.
         function test_glowIsMadeAfterAFrame() {
             const fresh = createTemporaryObject(freshMeter, root, { y: 50 })
             const first = findChild(fresh, "segment0")
             compare(findChild(first, "glow"), null)
+            if (fresh.GraphicsInfo.api === GraphicsInfo.Software) {
+                // A frame is drawn; the glow is still not made.
+                waitForRendering(fresh)
+                compare(findChild(first, "glow"), null)
+                return
+            }
             tryVerify(() => findChild(first, "glow") !== null)
             const glow = findChild(first, "glow")
             verify(glow.visible)
