@@ -1,8 +1,11 @@
 #include "OscMessage.h"
 
 #include "OscFloat32.h"
+#include "OscFloat64.h"
 #include "OscInt32.h"
+#include "OscInt64.h"
 #include "OscString.h"
+#include "OscTagOnly.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,6 +23,15 @@ std::unique_ptr<OscParam> ReadParam(OscParamType type, const char* data, std::si
         return std::make_unique<OscFloat32>(data, remaining);
     case OscParamType::String:
         return std::make_unique<OscString>(data, remaining);
+    case OscParamType::Int64:
+        return std::make_unique<OscInt64>(data, remaining);
+    case OscParamType::Float64:
+        return std::make_unique<OscFloat64>(data, remaining);
+    case OscParamType::True:
+    case OscParamType::False:
+    case OscParamType::Nil:
+    case OscParamType::Impulse:
+        return std::make_unique<OscTagOnly>(type);
     case OscParamType::Blob:
     case OscParamType::Unknown:
         break;
@@ -44,7 +56,8 @@ OscMessage::OscMessage(const char* data, std::size_t size)
     const std::vector<OscParamType> types
         = ParseOscTypeTags(OscString::Read(data + offset, size - offset, tagsSize));
     offset += tagsSize;
-    // Every argument takes at least 4 bytes, so no more can be reserved than the datagram holds.
+    // Most arguments take at least 4 bytes; those that take none are bounded by
+    // the tags the datagram holds.
     params_.reserve(std::min(types.size(), (size - offset) / 4));
     for (OscParamType type : types) {
         auto param = ReadParam(type, data + offset, size - offset);

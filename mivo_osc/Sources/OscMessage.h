@@ -9,8 +9,9 @@
 
 namespace mivo::osc {
 
-// One OSC message parsed from a datagram: the address and its int32, float32 and
-// string arguments. Bundles, blobs and other type tags are refused. Messages are
+// One OSC message parsed from a datagram: the address and its arguments (int32,
+// float32, string, int64, float64, and true, false, nil and impulse, which carry
+// no data). Bundles, blobs and unknown type tags are refused. Messages are
 // handed on by const reference and never copied.
 class OscMessage {
 public:

@@ -15,6 +15,18 @@ OscParamType OscParamTypeFromTag(char tag)
         return OscParamType::String;
     case 'b':
         return OscParamType::Blob;
+    case 'h':
+        return OscParamType::Int64;
+    case 'd':
+        return OscParamType::Float64;
+    case 'T':
+        return OscParamType::True;
+    case 'F':
+        return OscParamType::False;
+    case 'N':
+        return OscParamType::Nil;
+    case 'I':
+        return OscParamType::Impulse;
     default:
         return OscParamType::Unknown;
     }
@@ -31,6 +43,18 @@ char OscParamTagFromType(OscParamType type)
         return 's';
     case OscParamType::Blob:
         return 'b';
+    case OscParamType::Int64:
+        return 'h';
+    case OscParamType::Float64:
+        return 'd';
+    case OscParamType::True:
+        return 'T';
+    case OscParamType::False:
+        return 'F';
+    case OscParamType::Nil:
+        return 'N';
+    case OscParamType::Impulse:
+        return 'I';
     case OscParamType::Unknown:
         break;
     }

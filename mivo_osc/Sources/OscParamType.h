@@ -6,17 +6,26 @@
 
 namespace mivo::osc {
 
-// Type of one OSC argument. Only int32, float32 and string are read and written;
-// a blob tag is recognised so that it can be refused by name.
+// Type of one OSC argument. int32, float32 and string are read and written;
+// int64, float64 and the tags that carry no data (true, false, nil, impulse),
+// which peers send as well, are read; a blob tag is recognised so that it can
+// be refused by name.
 enum class OscParamType : std::uint8_t {
     Unknown = 0,
     Int32 = 1,
     Float32 = 2,
     String = 3,
     Blob = 4,
+    Int64 = 5,
+    Float64 = 6,
+    True = 7,
+    False = 8,
+    Nil = 9,
+    Impulse = 10,
 };
 
-// 'i', 'f', 's', 'b' give their type; any other character gives Unknown.
+// 'i', 'f', 's', 'b', 'h', 'd', 'T', 'F', 'N', 'I' give their type; any other
+// character gives Unknown.
 OscParamType OscParamTypeFromTag(char tag);
 
 // The tag character of a type; throws std::runtime_error for Unknown or a value

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 namespace mivo::osc {
@@ -18,7 +19,26 @@ constexpr float kDefaultVolumeStep = 1.0F;
 
 bool IsNumeric(const OscParam& param)
 {
-    return param.GetType() == OscParamType::Int32 || param.GetType() == OscParamType::Float32;
+    switch (param.GetType()) {
+    case OscParamType::Int32:
+    case OscParamType::Float32:
+    case OscParamType::Int64:
+    case OscParamType::Float64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsInteger(const OscParam& param)
+{
+    return param.GetType() == OscParamType::Int32 || param.GetType() == OscParamType::Int64;
+}
+
+// Every address of ours that names no command we know is reported the same way.
+[[noreturn]] void ThrowUnknownCommand(const std::string& command)
+{
+    throw std::runtime_error("Unknown OSC command part: " + command);
 }
 
 // A level argument in decibels, clamped and truncated toward zero, as a gain.
@@ -93,12 +113,20 @@ void OscProcessor::ProcessSfx(const OscAddress& address)
         } else {
             handler_->OnSfxStop(address.show, address.id);
         }
+    } else if (address.command != "fadeto") { // fadeto needs its arguments
+        ThrowUnknownCommand(address.command);
     }
 }
 
 void OscProcessor::ProcessSfxWithParams(const OscAddress& address, const OscMessage::Params& params)
 {
-    if (address.command != "fadeto" || params.empty()) {
+    if (address.command == "play" || address.command == "stop") {
+        return; // these take no arguments
+    }
+    if (address.command != "fadeto") {
+        ThrowUnknownCommand(address.command);
+    }
+    if (params.empty()) {
         return;
     }
     double gain = kDefaultFadeGain;
@@ -152,9 +180,8 @@ void OscProcessor::ProcessCommand(const OscAddress& address, const OscMessage::P
     } else if (command == "nextbar") {
         handler_->OnNextBar(show, song);
     } else if (command == "playheadfwd" || command == "playheadback") {
-        const std::int32_t ticks = first != nullptr && first->GetType() == OscParamType::Int32
-            ? ClampOscJumpTicks(first->ToInt32())
-            : kDefaultJumpTicks;
+        const std::int32_t ticks
+            = first != nullptr && IsInteger(*first) ? ClampOscJumpTicks(first->ToInt32()) : kDefaultJumpTicks;
         if (command == "playheadfwd") {
             handler_->OnPlayheadForward(show, song, ticks);
         } else {
@@ -166,6 +193,11 @@ void OscProcessor::ProcessCommand(const OscAddress& address, const OscMessage::P
             gain = static_cast<float>(std::pow(10.0, ClampOscDecibels(first->ToFloat32()) / 20.0));
         }
         if (handler_->Addresses(show, song)) {
+            if (first != nullptr && first->GetType() == OscParamType::String) {
+                // Set as without an argument, as it always was; but a peer that
+                // meant a level ("-6") should learn that it was not taken.
+                handler_->OnError(kVolumeStringMessage, kVolumeContext);
+            }
             handler_->OnSetVolume(gain);
         }
     } else if (command == "volumeup" || command == "volumedown") {
@@ -174,6 +206,8 @@ void OscProcessor::ProcessCommand(const OscAddress& address, const OscMessage::P
             step = ClampOscDecibelStep(first->ToFloat32());
         }
         handler_->OnAdjustVolume(show, song, command == "volumeup" ? step : -step);
+    } else {
+        ThrowUnknownCommand(command);
     }
 }
 

@@ -25,8 +25,9 @@ public:
 
     OscProcInterface* GetHandler() const { return handler_.get(); }
 
-    // Handles one message. Never throws: a bad address, a bad argument and an
-    // exception of the handler all go to the handler's OnError.
+    // Handles one message. Never throws: a bad address (also one that names no
+    // command we know), a bad argument and an exception of the handler all go
+    // to the handler's OnError.
     void Process(const OscMessage& message) noexcept;
 
     // The branches of Process for event and sound-effect addresses.
@@ -35,6 +36,11 @@ public:
     void ProcessSfxWithParams(const OscAddress& address, const OscMessage::Params& params);
 
     static constexpr const char* kErrorContext = "Unable to process OSC command";
+    // Said through OnError when /mivo/volume comes with a string: the volume is
+    // still set, to full.
+    static constexpr const char* kVolumeContext = "OSC volume";
+    static constexpr const char* kVolumeStringMessage
+        = "a string argument is not a level; the volume is set to full, as without an argument.";
 
 private:
     void ProcessCommand(const OscAddress& address, const OscMessage::Params& params);

@@ -11,7 +11,12 @@
 
 namespace osc_test {
 
-using Arg = std::variant<std::int32_t, float, std::string>;
+// An argument that is its type tag alone: 'T', 'F', 'N' or 'I'.
+struct Tag {
+    char tag;
+};
+
+using Arg = std::variant<std::int32_t, float, std::string, std::int64_t, double, Tag>;
 
 inline void AppendString(std::string& out, const std::string& text)
 {
@@ -33,7 +38,8 @@ inline std::string Datagram(const std::string& address, const std::vector<Arg>& 
     // The type-tag string is always there, "," alone without arguments.
     std::string tags = ",";
     for (const Arg& arg : args) {
-        tags += arg.index() == 0 ? 'i' : arg.index() == 1 ? 'f' : 's';
+        static constexpr char kTags[] = "ifshd";
+        tags += arg.index() < 5 ? kTags[arg.index()] : std::get<Tag>(arg).tag;
     }
     AppendString(out, tags);
     for (const Arg& arg : args) {
@@ -41,8 +47,15 @@ inline std::string Datagram(const std::string& address, const std::vector<Arg>& 
             AppendWord(out, static_cast<std::uint32_t>(*i));
         } else if (const auto* f = std::get_if<float>(&arg)) {
             AppendWord(out, std::bit_cast<std::uint32_t>(*f));
-        } else {
-            AppendString(out, std::get<std::string>(arg));
+        } else if (const auto* s = std::get_if<std::string>(&arg)) {
+            AppendString(out, *s);
+        } else if (const auto* h = std::get_if<std::int64_t>(&arg)) {
+            AppendWord(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(*h) >> 32));
+            AppendWord(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(*h)));
+        } else if (const auto* d = std::get_if<double>(&arg)) {
+            const auto bits = std::bit_cast<std::uint64_t>(*d);
+            AppendWord(out, static_cast<std::uint32_t>(bits >> 32));
+            AppendWord(out, static_cast<std::uint32_t>(bits));
         }
     }
     return out;

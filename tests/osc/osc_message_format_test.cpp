@@ -1,7 +1,9 @@
 #include "OscTestDatagram.h"
 
 #include "OscFloat32.h"
+#include "OscFloat64.h"
 #include "OscInt32.h"
+#include "OscInt64.h"
 #include "OscMessage.h"
 #include "OscParamType.h"
 #include "OscString.h"
@@ -12,8 +14,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <locale>
 #include <stdexcept>
+#include <vector>
 
 using mivo::osc::OscMessage;
 using mivo::osc::OscParamType;
@@ -191,7 +197,11 @@ const std::vector<ParseErrorCase> kParseErrors = {
         "OSC Bundle detected. OSC Bundles unsupported at this time." },
     { "blob after int", std::string("/a\0\0,ib\0\0\0\0\x01\0\0\0\x01", 16),
         "Unsupported or unknown OSC Type." },
-    { "unknown tag", std::string("/a\0\0,T\0\0", 8), "Unsupported or unknown OSC Type." },
+    { "unknown tag", std::string("/a\0\0,x\0\0", 8), "Unsupported or unknown OSC Type." },
+    { "short int64", std::string("/a\0\0,h\0\0\0\0\0\0", 12),
+        "Cannot read OSC Param of type int64 in less than eight bytes." },
+    { "short float64", std::string("/a\0\0,d\0\0\0\0\0\0\0\0\0", 15),
+        "Cannot read OSC Param of type float64 in less than eight bytes." },
 };
 
 class OscParseErrors : public ::testing::TestWithParam<ParseErrorCase> { };
@@ -233,7 +243,14 @@ TEST(OscTypeTags, Mapping)
     EXPECT_EQ(mivo::osc::OscParamTypeFromTag('f'), OscParamType::Float32);
     EXPECT_EQ(mivo::osc::OscParamTypeFromTag('s'), OscParamType::String);
     EXPECT_EQ(mivo::osc::OscParamTypeFromTag('b'), OscParamType::Blob);
-    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('T'), OscParamType::Unknown);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('h'), OscParamType::Int64);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('d'), OscParamType::Float64);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('T'), OscParamType::True);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('F'), OscParamType::False);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('N'), OscParamType::Nil);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('I'), OscParamType::Impulse);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('x'), OscParamType::Unknown);
+    EXPECT_EQ(mivo::osc::OscParamTypeFromTag('t'), OscParamType::Unknown);
     EXPECT_EQ(static_cast<int>(OscParamType::Blob), 4);
 
     EXPECT_EQ(mivo::osc::BuildOscTypeTags({ OscParamType::Int32, OscParamType::String, OscParamType::Blob }),
@@ -268,6 +285,52 @@ TEST(OscParams, Conversions)
         ::testing::ThrowsMessage<std::runtime_error>(
             ::testing::StrEq("Parameter does not convert to float32.")));
     EXPECT_THAT([&] { text.ToInt32(); },
+        ::testing::ThrowsMessage<std::runtime_error>(
+            ::testing::StrEq("Parameter does not convert to int32.")));
+}
+
+// Peers (liblo's oscsend among them) send int64, float64 and the tags that
+// carry no data: the message is read whole, whatever its other arguments.
+TEST(OscParse, TheTypeTagsPeersSend)
+{
+    const std::string bytes = osc_test::Datagram("/mivo/volume",
+        { osc_test::Tag { 'T' }, -6.5, osc_test::Tag { 'F' }, std::int64_t { -5000000000 },
+            osc_test::Tag { 'N' }, 7, osc_test::Tag { 'I' }, std::string("x") });
+    const OscMessage message(bytes.data(), bytes.size());
+    EXPECT_EQ(message.GetConsumed(), bytes.size());
+    ASSERT_EQ(message.GetParamCount(), 8U);
+    const std::vector<OscParamType> types { OscParamType::True, OscParamType::Float64, OscParamType::False,
+        OscParamType::Int64, OscParamType::Nil, OscParamType::Int32, OscParamType::Impulse,
+        OscParamType::String };
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(message.GetParam(i).GetType(), types[i]) << i;
+    }
+    EXPECT_EQ(message.GetParam(0).GetConsumed(), 0U);
+    EXPECT_EQ(message.GetParam(1).GetConsumed(), 8U);
+    EXPECT_EQ(message.GetParam(1).ToString(), "-6.500000");
+    EXPECT_FLOAT_EQ(message.GetParam(1).ToFloat32(), -6.5F);
+    EXPECT_EQ(message.GetParam(3).ToString(), "-5000000000");
+    EXPECT_EQ(message.GetParam(5).ToInt32(), 7);
+    EXPECT_EQ(message.GetParam(7).ToString(), "x");
+    EXPECT_THAT([&] { message.GetParam(0).ToFloat32(); },
+        ::testing::ThrowsMessage<std::runtime_error>(
+            ::testing::StrEq("Parameter does not convert to float32.")));
+}
+
+TEST(OscParams, WideNumbersConvertToTheNearestNarrowValue)
+{
+    EXPECT_EQ(
+        mivo::osc::OscInt64(std::int64_t { 1 } << 40).ToInt32(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(
+        mivo::osc::OscInt64(-(std::int64_t { 1 } << 40)).ToInt32(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(mivo::osc::OscInt64(-12).ToInt32(), -12);
+    EXPECT_FLOAT_EQ(mivo::osc::OscInt64(-12).ToFloat32(), -12.0F);
+    EXPECT_EQ(mivo::osc::OscFloat64(1e300).ToFloat32(), std::numeric_limits<float>::max());
+    EXPECT_EQ(mivo::osc::OscFloat64(-1e300).ToFloat32(), -std::numeric_limits<float>::max());
+    EXPECT_TRUE(std::isinf(mivo::osc::OscFloat64(std::numeric_limits<double>::infinity()).ToFloat32()));
+    EXPECT_TRUE(std::isnan(mivo::osc::OscFloat64(std::numeric_limits<double>::quiet_NaN()).ToFloat32()));
+    EXPECT_EQ(mivo::osc::OscFloat64(0.25).ToString(), "0.250000");
+    EXPECT_THAT([] { mivo::osc::OscFloat64(1.0).ToInt32(); },
         ::testing::ThrowsMessage<std::runtime_error>(
             ::testing::StrEq("Parameter does not convert to int32.")));
 }
