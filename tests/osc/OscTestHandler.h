@@ -35,7 +35,10 @@ public:
         std::string values;
         for (const auto& param : message.GetParams()) {
             tags += mivo::osc::OscParamTagFromType(param->GetType());
-            values += " " + param->ToString();
+            // True, false, nil and impulse are their tag alone.
+            if (!IsTagOnly(param->GetType())) {
+                values += " " + param->ToString();
+            }
         }
         lines_.append(
             QString::fromStdString(message.GetAddress() + (tags.empty() ? "" : " ," + tags) + values));
@@ -46,6 +49,13 @@ public:
     }
 
 private:
+    static bool IsTagOnly(mivo::osc::OscParamType type)
+    {
+        using mivo::osc::OscParamType;
+        return type == OscParamType::True || type == OscParamType::False || type == OscParamType::Nil
+            || type == OscParamType::Impulse;
+    }
+
     QStringList& lines_;
     bool* destroyed_;
 };

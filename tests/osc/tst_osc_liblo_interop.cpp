@@ -53,24 +53,41 @@ private slots:
     void oscsendToOurServer_data()
     {
         QTest::addColumn<QStringList>("arguments"); // address, types, values
-        QTest::addColumn<QString>("received");
+        QTest::addColumn<QStringList>("received"); // the message, then what was said of it
         QTest::newRow("no arguments")
-            << QStringList({ QStringLiteral("/mivo/go") }) << QStringLiteral("/mivo/go");
-        QTest::newRow("int float string") << QStringList({ QStringLiteral("/mivo/song/3/fadeto"),
-            QStringLiteral("ifs"), QStringLiteral("-6"), QStringLiteral("2.5"), QStringLiteral("two words") })
-                                          << QStringLiteral("/mivo/song/3/fadeto ,ifs -6 2.500000 two words");
-        QTest::newRow("extremes") << QStringList({ QStringLiteral("/mivo/x"), QStringLiteral("iifs"),
-            QStringLiteral("-2147483648"), QStringLiteral("2147483647"), QStringLiteral("-0.125"),
-            QString() }) << QStringLiteral("/mivo/x ,iifs -2147483648 2147483647 -0.125000 ");
-        QTest::newRow("four character strings") << QStringList({ QStringLiteral("/mivo/abc"),
-            QStringLiteral("ss"), QStringLiteral("abcd"), QStringLiteral("efg") })
-                                                << QStringLiteral("/mivo/abc ,ss abcd efg");
+            << QStringList({ QStringLiteral("/mivo/go") }) << QStringList({ QStringLiteral("/mivo/go") });
+        QTest::newRow("int float string")
+            << QStringList({ QStringLiteral("/mivo/song/3/fadeto"), QStringLiteral("ifs"),
+                   QStringLiteral("-6"), QStringLiteral("2.5"), QStringLiteral("two words") })
+            << QStringList({ QStringLiteral("/mivo/song/3/fadeto ,ifs -6 2.500000 two words") });
+        // An address that names no command of ours is read whole, then said to be unknown.
+        QTest::newRow("extremes") << QStringList(
+            { QStringLiteral("/mivo/x"), QStringLiteral("iifs"), QStringLiteral("-2147483648"),
+                QStringLiteral("2147483647"), QStringLiteral("-0.125"), QString() })
+                                  << QStringList(
+                                         { QStringLiteral("/mivo/x ,iifs -2147483648 2147483647 -0.125000 "),
+                                             QStringLiteral("error: Unknown OSC command part: x") });
+        QTest::newRow("four character strings")
+            << QStringList({ QStringLiteral("/mivo/abc"), QStringLiteral("ss"), QStringLiteral("abcd"),
+                   QStringLiteral("efg") })
+            << QStringList({ QStringLiteral("/mivo/abc ,ss abcd efg"),
+                   QStringLiteral("error: Unknown OSC command part: abc") });
+        // The tags liblo writes besides i, f and s.
+        QTest::newRow("true") << QStringList({ QStringLiteral("/mivo/play"), QStringLiteral("T") })
+                              << QStringList({ QStringLiteral("/mivo/play ,T") });
+        QTest::newRow("tags without data")
+            << QStringList({ QStringLiteral("/mivo/go"), QStringLiteral("TFNI") })
+            << QStringList({ QStringLiteral("/mivo/go ,TFNI") });
+        QTest::newRow("double and int64")
+            << QStringList({ QStringLiteral("/mivo/volumeup"), QStringLiteral("dh"), QStringLiteral("-6.5"),
+                   QStringLiteral("-5000000000") })
+            << QStringList({ QStringLiteral("/mivo/volumeup ,dh -6.500000 -5000000000") });
     }
 
     void oscsendToOurServer()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, received);
+        QFETCH(QStringList, received);
         QStringList lines;
         std::unique_ptr<OscServer> server;
         for (int attempt = 0; !server && attempt < 5; ++attempt) {
@@ -87,7 +104,7 @@ private slots:
             QStringList({ QStringLiteral("127.0.0.1"), QString::number(server->GetPort()) }) + arguments);
         QVERIFY(oscsend.waitForFinished(kWaitMs));
         QCOMPARE(oscsend.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(lines, QStringList({ received }), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lines, received, kWaitMs);
     }
 
     void ourClientToOscdump()

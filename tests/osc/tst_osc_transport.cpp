@@ -80,8 +80,8 @@ private slots:
         const auto server = StartServer(lines);
         const QString big = QStringLiteral("/mivo/big ") + QString(9000, u'x');
         SendRaw(OscUdpClient::BuildDatagram(big), server->GetPort());
-        SendRaw(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/small 1")), server->GetPort());
-        QTRY_COMPARE_WITH_TIMEOUT(lines, QStringList({ QStringLiteral("/mivo/small ,i 1") }), kWaitMs);
+        SendRaw(OscUdpClient::BuildDatagram(QStringLiteral("/mivo/nextbar 1")), server->GetPort());
+        QTRY_COMPARE_WITH_TIMEOUT(lines, QStringList({ QStringLiteral("/mivo/nextbar ,i 1") }), kWaitMs);
     }
 
     // A flood of song loads must not hold the GUI thread for as long as it lasts:

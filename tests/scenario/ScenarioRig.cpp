@@ -363,16 +363,25 @@ bool Rig::PressOnMixerTrack(const QString& trackName, const QString& buttonName)
 
 bool Rig::SendOsc(const QString& line)
 {
+    if (!mivo::osc::OscUdpClient::HasAddress(line)) {
+        return false;
+    }
+    return SendOscDatagram(mivo::osc::OscUdpClient::BuildDatagram(line));
+}
+
+bool Rig::SendOscDatagram(const QByteArray& datagram)
+{
     const mivo::osc::OscServer* server = controller->GetOscServer();
     auto* listener
         = server == nullptr ? nullptr : dynamic_cast<mivo::MivoOscCallbacks*>(server->GetHandler());
-    if (listener == nullptr) {
+    if (listener == nullptr || datagram.isEmpty()) {
         return false;
     }
     // Every command it takes lights the window's OSC lamp first, then is handled at once.
     QSignalSpy taken(listener, &mivo::MivoOscCallbacks::Notification);
-    mivo::osc::OscUdpClient desk;
-    if (!desk.Send(line, QHostAddress(QHostAddress::LocalHost), server->GetPort())) {
+    QUdpSocket desk;
+    if (desk.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), server->GetPort())
+        != datagram.size()) {
         return false;
     }
     QDeadlineTimer limit(5000);

@@ -181,6 +181,9 @@ public:
     // machine does, and returns once the window has handled it. False without a
     // listener (RigOptions::osc) or when the command did not arrive.
     bool SendOsc(const QString& line);
+    // The same with the datagram's bytes as a peer wrote them (type tags the
+    // command line cannot give).
+    bool SendOscDatagram(const QByteArray& datagram);
     // Clicks row `row` of the event list.
     bool ChooseEvent(int row);
     // Opens the "Marker List" tab and clicks its row `row`.

@@ -100,7 +100,7 @@ SCENARIO_FLOW(theDeskIsStillHeardAfterAFlood)
     const mivo::osc::OscServer* server = rig.Controller().GetOscServer();
     QVERIFY(server != nullptr);
     const quint16 port = server->GetPort();
-    // "/mivo/rewind": a command the window takes and does nothing with.
+    // "/mivo/rewind": a command the window does not know; it only says so.
     osc_test::FloodWhileServing(port, QStringLiteral("/mivo/rewind"), 20000);
     // What the flood left waiting is heard out first.
     QSignalSpy heard(
@@ -199,4 +199,22 @@ SCENARIO_FLOW(aDeskSetsTheVolumeOfItsOwnShowAndSongOnly)
     QVERIFY(rig.SendOsc(QStringLiteral("/mivo/volume")));
     QVERIFY(rig.AdvanceSeconds(0.5));
     QTRY_COMPARE(rig.Shown("volumeLevelPercent").toDouble(), 1.0);
+}
+
+// Peers send type tags besides int32, float32 and string: "/mivo/play" with a
+// true (as a desk's button does) plays, and a level sent as a float64 is taken.
+SCENARIO_FLOW(aPeersPlayWithATrueAndAFloat64LevelAreTaken)
+{
+    Rig rig(WithOsc());
+    QCOMPARE(rig.ShownBarBeat(), QStringLiteral("1|1"));
+    QVERIFY(rig.SendOscDatagram(
+        QByteArray::fromStdString(osc_test::Datagram("/mivo/play", { osc_test::Tag { 'T' } }))));
+    QVERIFY(rig.AdvanceSeconds(2.5));
+    QVERIFY(rig.Player().GetIsPlaying());
+    QVERIFY2(rig.ShownBarBeat() != QStringLiteral("1|1"), qPrintable(rig.ShownBarBeat()));
+
+    QVERIFY(rig.SendOscDatagram(QByteArray::fromStdString(osc_test::Datagram("/mivo/volume", { -20.0 }))));
+    QVERIFY(rig.AdvanceSeconds(0.5));
+    QTRY_VERIFY2(std::abs(rig.Shown("volumeLevelPercent").toDouble() - 0.1) < 0.001,
+        qPrintable(rig.Shown("volumeLevelPercent").toString()));
 }
