@@ -131,10 +131,10 @@ int main(int argc, char** argv)
         reading.join();
         const auto ended = Clock::now();
         const double took = Seconds(ended - asked);
-        // What is left after the reading returned: giving its memory back.
+        // What is left after Read returned: the reader itself going.
         const double freeing = Seconds(ended - returned);
         worst = std::max(worst, took);
-        std::printf("stop after %5d ms: ended in %.3f s, %.3f s of it freeing what was read (%s)\n", delayMs,
+        std::printf("stop after %5d ms: ended in %.3f s, %.3f s of it after Read returned (%s)\n", delayMs,
             took, freeing, error.c_str());
     }
     std::printf("worst stop: %.3f s, goal %.1f s: %s\n", worst, kGoalSeconds,
