@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BackgroundRelease.h"
 #include "kit/Exceptions.h"
 
 namespace mivo_sec::detail {
@@ -99,7 +100,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const c
             headChecked = true;
             content.reserve(fileSize);
         }
-        ThrowIfStopped(stop);
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            ReleaseInBackground(std::move(content));
+            throw ReadingStopped();
+        }
         const std::size_t done = content.size();
         const std::size_t piece = std::min((headChecked ? fileSize : headSize) - done, kStopCheckBytes);
         content.resize(done + piece);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BackgroundRelease.h"
 #include "FileAccess.h"
 #include "Gcrypt.h"
 #include "kit/Exceptions.h"
@@ -191,8 +192,14 @@ std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& ke
         DerivedKeys keys;
         DeriveKeys(key, keys);
         Mac mac(keys.tag, sizeof keys.tag);
+        const auto stopped = [&] {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                ReleaseInBackground(std::move(file));
+                throw ReadingStopped();
+            }
+        };
         for (std::size_t done = 0; done < kHeaderBytes + bodySize; done += kStopCheckBytes) {
-            ThrowIfStopped(stop);
+            stopped();
             mac.Write(bytes + done, std::min(kStopCheckBytes, kHeaderBytes + bodySize - done));
         }
         // A wrong key and a damaged file look the same from here; nothing is
@@ -206,7 +213,7 @@ std::string OpenPackage(std::string&& file, const std::vector<unsigned char>& ke
             // header while it is still in the cache: the plain content starts
             // the string, with no pass over the whole of it afterwards.
             for (std::size_t done = 0; done < bodySize; done += kStopCheckBytes) {
-                ThrowIfStopped(stop);
+                stopped();
                 const std::size_t piece = std::min(kStopCheckBytes, bodySize - done);
                 keystream.Apply(bytes + kHeaderBytes + done, piece);
                 std::memmove(bytes + done, bytes + kHeaderBytes + done, piece);

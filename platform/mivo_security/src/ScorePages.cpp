@@ -1,5 +1,7 @@
 #include "mivo_security/ScorePages.h"
 
+#include "BackgroundRelease.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -352,6 +354,9 @@ private:
 
     void Fail(const std::string& error)
     {
+        for (ScorePage& page : pages_.pages) {
+            detail::ReleaseInBackground(std::move(page.png));
+        }
         pages_.pages.clear();
         pages_.error = error;
     }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "BackgroundRelease.h"
 #include "FileAccess.h"
 #include "Gcrypt.h"
 #include "PackageFormat.h"
@@ -28,7 +29,10 @@ TwoFishCipherStream::TwoFishCipherStream(
     detail::Wipe(key.data(), key.size());
 }
 
-TwoFishCipherStream::~TwoFishCipherStream() = default;
+TwoFishCipherStream::~TwoFishCipherStream()
+{
+    detail::ReleaseInBackground(std::move(stream).str());
+}
 
 std::istream& TwoFishCipherStream::GetStream()
 {
