@@ -13,6 +13,7 @@
 #include "MixerSectionItem.h"
 #include "MixerTracksModel.h"
 #include "MusicalMainController.h"
+#include "TimeLineMarkerController.h"
 #include "TimelineController.h"
 
 #include <mivo_core/mivo_midi/MidiEvent.h>
@@ -375,13 +376,20 @@ SCENARIO_FLOW(aLongSongTitleShowsWholeAsPlainTextWhenPointedAt)
 }
 
 // On a German desktop the mixer writes its levels as the number fields read
-// them, "-12,5 dB", and so does the banner's tempo scale ("1,00").
+// them, "-12,5 dB", and so do the banner's tempo scale ("1,00") and the
+// timeline's tempos.
 SCENARIO_FLOW(levelsAndScalesShowInTheDesktopsLanguage)
 {
     scenario::DesktopLocale desktop("de_DE");
     Rig rig;
     rig.Settle();
     QCOMPARE(rig.Shown("tempoScale").toString(), QStringLiteral("1,00"));
+    // The timeline's tempo lane too.
+    const auto& tempos = rig.Timeline()->GetTempos();
+    QVERIFY(!tempos.empty());
+    tempos.front()->ShowView();
+    QVERIFY(tempos.front()->GetQmlObject() != nullptr);
+    QCOMPARE(tempos.front()->GetQmlObject()->property("labelText").toString(), QStringLiteral(" 120,00"));
     QObject* slider = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeSlider"));
     QObject* level = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeLevel"));
     QVERIFY(slider != nullptr && level != nullptr);
