@@ -35,6 +35,9 @@ Item {
     property alias outMicroshiftValue: outSlider.value
     property alias inShiftEnabled: inSlider.enabled
     property alias inBarModel: inBarInput.model
+    // Why the region chosen was refused (it ends before it starts); empty while
+    // it is taken. Shown by the Out bar until the choice changes.
+    property string rangeMessage: ""
 
     signal inBeatInputUpdateRequest(var index)
     signal outBeatInputUpdateRequest(var index)
@@ -111,7 +114,10 @@ Item {
                     textRole: "bar"
                     Layout.fillWidth: true
                     onActivated: (index) => panel.inBeatInputUpdateRequest(index)
-                    onCurrentIndexChanged: panel.inBarInputChanged()
+                    onCurrentIndexChanged: {
+                        panel.rangeMessage = ""
+                        panel.inBarInputChanged()
+                    }
                     onEnterPressed: panel.pressEnter()
                 }
                 Label {
@@ -129,7 +135,15 @@ Item {
                     visible: panel.hasDuration
                     Layout.fillWidth: true
                     onActivated: (index) => panel.outBeatInputUpdateRequest(index)
-                    onCurrentIndexChanged: panel.outBarInputChanged()
+
+                    InputMessage {
+                        objectName: "rangeMessage"
+                        text: panel.rangeMessage
+                    }
+                    onCurrentIndexChanged: {
+                        panel.rangeMessage = ""
+                        panel.outBarInputChanged()
+                    }
                     onEnterPressed: panel.pressEnter()
                 }
             }
@@ -150,7 +164,10 @@ Item {
                     id: inBeatInput
                     objectName: "inBeatInput"
                     Layout.fillWidth: true
-                    onCurrentIndexChanged: panel.inBeatInputChanged()
+                    onCurrentIndexChanged: {
+                        panel.rangeMessage = ""
+                        panel.inBeatInputChanged()
+                    }
                     onEnterPressed: panel.pressEnter()
                 }
                 Label {
@@ -167,7 +184,10 @@ Item {
                     valueRole: "beats"
                     visible: panel.hasDuration
                     Layout.fillWidth: true
-                    onCurrentIndexChanged: panel.outBeatInputChanged()
+                    onCurrentIndexChanged: {
+                        panel.rangeMessage = ""
+                        panel.outBeatInputChanged()
+                    }
                     onEnterPressed: panel.pressEnter()
                 }
             }

@@ -38,7 +38,7 @@ Item {
         }
         minusButton.enabled = !((intValue === from && !underflowWithInfinite) || isInfinite(intValue))
         plusButton.enabled = intValue !== to
-        value = isInfinite(intValue) ? "Infinite" : String(intValue)
+        value = isInfinite(intValue) ? "Infinite" : NumberText.write(intValue, Qt.locale(), 0)
     }
 
     height: 25
@@ -52,20 +52,24 @@ Item {
         // Only a text that is wholly a whole number is taken; other text gives
         // the number back, and the box says why.
         const number = NumberText.readWhole(value, Qt.locale())
-        if (isNaN(number)) {
+        // A number too long to hold (a run of 400 nines) is refused as well:
+        // held to the limit, it would be one the user never typed.
+        if (!isFinite(number)) {
             const typed = value
             if (underflowWithInfinite && typed.trim() === "Infinite") {
                 intValue = from - 1
                 return
             }
-            value = isInfinite(intValue) ? "Infinite" : String(intValue)
-            message.text = NumberText.refusal(typed, "a whole number", "Enter a number from " + from + " to " + to
-                                              + (underflowWithInfinite ? ", or Infinite." : "."))
+            value = isInfinite(intValue) ? "Infinite" : NumberText.write(intValue, Qt.locale(), 0)
+            const advice = "Enter a number from " + NumberText.write(from, Qt.locale(), 0) + " to "
+                    + NumberText.write(to, Qt.locale(), 0) + (underflowWithInfinite ? ", or Infinite." : ".")
+            message.text = isNaN(number) ? NumberText.refusal(typed, "a whole number", advice)
+                                         : NumberText.quoted(typed) + " is too long a number. " + advice
             return
         }
         message.text = ""
         const clamped = Math.min(Math.max(number, from), to)
-        value = String(clamped)
+        value = NumberText.write(clamped, Qt.locale(), 0)
         intValue = clamped
     }
 

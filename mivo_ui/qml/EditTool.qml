@@ -14,6 +14,8 @@ Window {
     property alias theme: toolTheme
     property alias topSpacer: topSpacer
     property alias windowHeight: window.height
+    // The language numbers are read and written in: the desktop's.
+    property var numberLocale: Qt.locale()
 
     signal inBarChanged()
     signal inBeatChanged()

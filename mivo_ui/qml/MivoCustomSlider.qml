@@ -159,9 +159,13 @@ Slider {
         function accept() {
             const text = popupContent.item.field.text
             const number = NumberText.read(text, Qt.locale())
+            const advice = "Enter a number such as " + NumberText.write(12.5, Qt.locale(), 1) + "."
             if (isNaN(number)) {
-                message = NumberText.refusal(text, "a number",
-                                             "Enter a number such as " + NumberText.write(12.5, Qt.locale(), 1) + ".")
+                message = NumberText.refusal(text, "a number", advice)
+                return
+            }
+            if (!isFinite(number)) {
+                message = NumberText.quoted(text) + " is too long a number. " + advice
                 return
             }
             const entered = control.customInvertFunction(String(number))

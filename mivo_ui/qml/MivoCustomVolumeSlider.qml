@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "NumberText.js" as NumberText
 
 // The slider on a decibel scale: decibels = 25 × ln(value), from -80 dB to 0 dB,
 // with its zero mark at -6 dB.
@@ -42,7 +43,7 @@ MivoCustomSlider {
             delay: 500
             visible: volumeInput.hovered || volumeInput.pressed
                      || (volumeInput.activeFocus && !volumeInput.focusFromPointer)
-            text: "Value: " + (25 * Math.log(volumeInput.value)).toFixed(1) + " dB"
+            text: "Value: " + NumberText.fixed(25 * Math.log(volumeInput.value), Qt.locale(), 1) + " dB"
         }
     }
 }

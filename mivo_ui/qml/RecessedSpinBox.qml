@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "NumberText.js" as NumberText
 
 // The themed integer box of the tool windows. It only reports: "-" and "+"
 // emit decrementValue() / incrementValue() (twice for a double click), and the
@@ -38,7 +39,8 @@ Item {
 
     Component.onCompleted: {
         intValue = defaultValue === "∞" ? from : parseInt(defaultValue, 10)
-        value = String(defaultValue)
+        // The start number as the desktop's language writes it.
+        value = NumberText.localized(String(defaultValue), Qt.locale())
         // Also when the start number equals the old intValue (no change signal).
         _enableButtons()
     }

@@ -141,7 +141,7 @@ EditTool {
                     objectName: "volumeToolTip"
                     delay: 500
                     visible: volumeSlider.hovered || volumeSlider.activeFocus
-                    text: "Value: " + Levels.levelDb(volumeSlider.value).toFixed(1) + " dB"
+                    text: "Value: " + NumberText.fixed(Levels.levelDb(volumeSlider.value), Qt.locale(), 1) + " dB"
                 }
             }
 
@@ -160,7 +160,7 @@ EditTool {
                     objectName: "panToolTip"
                     delay: 500
                     visible: panSlider.hovered || panSlider.activeFocus
-                    text: "Value: " + panSlider.value.toFixed(2)
+                    text: "Value: " + NumberText.fixed(panSlider.value, Qt.locale(), 2)
                 }
             }
 

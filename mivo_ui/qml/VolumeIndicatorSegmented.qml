@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "NumberText.js" as NumberText
 
 // A horizontal level meter: lit and unlit segments and a decibel read-out.
 // The fill follows e^(dB / 25), which leaves the quiet range little room.
@@ -123,7 +124,8 @@ Item {
             horizontalAlignment: Text.AlignRight
             font.pixelSize: 10
             color: "silver"
-            text: control.silent ? "-∞ dB" : Math.round(control.decibels) + " dB"
+            text: control.silent ? Qt.locale().negativeSign + "∞ dB"
+                                  : NumberText.fixed(Math.round(control.decibels), Qt.locale(), 0) + " dB"
         }
     }
 }

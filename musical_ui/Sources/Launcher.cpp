@@ -253,6 +253,9 @@ void Launcher::SaveAndClose()
         // No SaveCompleted: the program stays open with the edits in memory.
         ReportFailure(e);
     }
+    // The save has run: it closed the program, or it failed and the user is back
+    // at work. A later ordinary Save must not close the program.
+    closeAfterSave = false;
 }
 
 void Launcher::OpenMainWindow()

@@ -50,6 +50,7 @@
 // and end) is scenario::Program (ScenarioProgram.h).
 
 #include <QByteArray>
+#include <QLocale>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -115,6 +116,19 @@ std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
 // a rig does before its first start, opening no window, and returns the show
 // folder: a flow damages files there before the program starts on them.
 std::filesystem::path InstallShow(const RigOptions& options);
+
+// The desktop's language as the program takes it from the environment (LANG)
+// for the length of a flow.
+class DesktopLocale {
+public:
+    explicit DesktopLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~DesktopLocale() { QLocale::setDefault(previous); }
+    DesktopLocale(const DesktopLocale&) = delete;
+    DesktopLocale& operator=(const DesktopLocale&) = delete;
+
+private:
+    QLocale previous;
+};
 
 // One region, caesura or marker item of the timeline, as the timeline holds it.
 struct TimelineItem {

@@ -150,18 +150,7 @@ SCENARIO_FLOW(aDraggedRegionKeepsItsLengthAndLandsOnBeats)
 
 namespace {
 
-// The desktop's language as the program takes it from the environment (LANG)
-// for the length of a flow.
-class DesktopLocale {
-public:
-    explicit DesktopLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~DesktopLocale() { QLocale::setDefault(previous); }
-    DesktopLocale(const DesktopLocale&) = delete;
-    DesktopLocale& operator=(const DesktopLocale&) = delete;
-
-private:
-    QLocale previous;
-};
+using scenario::DesktopLocale;
 
 // Types `text` over the number in a tool window's field.
 void TypeNumber(QObject* window, const QString& text)

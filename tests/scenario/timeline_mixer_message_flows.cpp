@@ -1,6 +1,7 @@
 // What the window shows around rehearsal: the timeline following the event
 // list, its bar and beat numbers, the mixer's track names, and the
-// messages a show of ordinary MIDI files and a machine without devices bring.
+// messages a show of ordinary MIDI files and a machine without devices bring,
+// and the mixer's levels in the desktop's language.
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
@@ -12,6 +13,7 @@
 #include "MixerSectionItem.h"
 #include "MixerTracksModel.h"
 #include "MusicalMainController.h"
+#include "TimeLineMarkerController.h"
 #include "TimelineController.h"
 
 #include <mivo_core/mivo_midi/MidiEvent.h>
@@ -29,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -370,4 +373,32 @@ SCENARIO_FLOW(aLongSongTitleShowsWholeAsPlainTextWhenPointedAt)
     };
     QTRY_VERIFY(shownTip() != nullptr);
     QCOMPARE(shownTip()->property("textFormat").toInt(), 0); // Text.PlainText
+}
+
+// On a German desktop the mixer writes its levels as the number fields read
+// them, "-12,5 dB", and so do the banner's tempo scale ("1,00") and the
+// timeline's tempos.
+SCENARIO_FLOW(levelsAndScalesShowInTheDesktopsLanguage)
+{
+    scenario::DesktopLocale desktop("de_DE");
+    Rig rig;
+    rig.Settle();
+    QCOMPARE(rig.Shown("tempoScale").toString(), QStringLiteral("1,00"));
+    // The timeline's tempo lane too.
+    const auto& tempos = rig.Timeline()->GetTempos();
+    QVERIFY(!tempos.empty());
+    tempos.front()->ShowView();
+    QVERIFY(tempos.front()->GetQmlObject() != nullptr);
+    QCOMPARE(tempos.front()->GetQmlObject()->property("labelText").toString(), QStringLiteral(" 120,00"));
+    QObject* slider = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeSlider"));
+    QObject* level = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeLevel"));
+    QVERIFY(slider != nullptr && level != nullptr);
+    QCOMPARE(level->property("text").toString(), QStringLiteral("0,0 dB"));
+    // Dragged to -12.5 dB.
+    slider->setProperty("value", std::exp(-12.5 / 25));
+    QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+    QCOMPARE(level->property("text").toString(), QStringLiteral("-12,5 dB"));
+    QObject* tip = slider->findChild<QObject*>(QStringLiteral("volumeToolTip"));
+    QVERIFY(tip != nullptr);
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("Value: -12,5 dB"));
 }

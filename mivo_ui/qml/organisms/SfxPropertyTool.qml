@@ -161,7 +161,7 @@ EditTool {
                     objectName: "volumeToolTip"
                     delay: 500
                     visible: volumeSlider.hovered
-                    text: "Value: " + Levels.levelDb(volumeSlider.value).toFixed(1) + " dB"
+                    text: "Value: " + NumberText.fixed(Levels.levelDb(volumeSlider.value), Qt.locale(), 1) + " dB"
                 }
             }
 

@@ -339,6 +339,9 @@ Item {
         acceptLabel: "Save"
         nameFilters: ["PDF files (*.pdf)", "All files (*)"]
         defaultSuffix: "pdf"
+        // The main window asks before it replaces a file, also one whose name
+        // only matches once ".pdf" is added: the dialog asks nothing itself.
+        options: FileDialog.DontConfirmOverwrite
         onAccepted: root.exportChangelogClicked(root.exportTarget(selectedFile))
     }
 

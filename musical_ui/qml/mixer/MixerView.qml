@@ -101,7 +101,7 @@ Item {
                             objectName: "clickVolumeLevel"
                             visible: mixer.showClickVolume
                             Layout.preferredWidth: 48
-                            text: (25 * Math.log(clickVolumeSlider.value)).toFixed(1) + " dB"
+                            text: NumberText.fixed(25 * Math.log(clickVolumeSlider.value), Qt.locale(), 1) + " dB"
                             color: theme.default_text_color
                             font: theme.default_font
                         }
@@ -146,7 +146,8 @@ Item {
 
                     Text {
                         visible: mixer.showTempoScale
-                        text: (tempoScaleSlider.value >= 0 ? "+" : "") + tempoScaleSlider.value + "%"
+                        text: (tempoScaleSlider.value >= 0 ? Qt.locale().positiveSign : "")
+                              + NumberText.write(tempoScaleSlider.value, Qt.locale(), 0) + "%"
                         color: theme.default_text_color
                         font: theme.default_font
                     }

@@ -100,7 +100,7 @@ Window {
                     customInvertFunction: function (text) { return Math.exp(parseFloat(text) / 25) }
 
                     MivoToolTip {
-                        text: "Value: " + (25 * Math.log(volumeSlider.value)).toFixed(1) + " dB"
+                        text: "Value: " + NumberText.fixed(25 * Math.log(volumeSlider.value), Qt.locale(), 1) + " dB"
                         visible: volumeSlider.hovered || volumeSlider.isFocused
                         delay: 500
                     }

@@ -61,13 +61,11 @@ EditTool {
     }
 
     function confirm() {
-        if (isEdit)
-            changeClickRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                               tool.intValue)
-        else
-            createClickRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                               tool.intValue)
-        close()
+        const request = isEdit ? changeClickRequest : createClickRequest
+        request(panel.inBar, NumberText.beat(panel.inBeat, numberLocale), panel.outBar,
+                NumberText.beat(panel.outBeat, numberLocale), tool.intValue)
+        if (panel.rangeMessage === "")
+            close()
     }
 
     title: isEdit ? "Edit Click Resolution" : "Change Click Resolution"

@@ -22,7 +22,10 @@ EditTool {
             changeRequested(panel.inBar, panel.inBeat, panel.outBar, panel.outBeat)
         else
             createRequested(panel.inBar, panel.inBeat, panel.outBar, panel.outBeat)
-        close()
+        // A region that ends before it starts is refused: the window stays with
+        // what was chosen, and says why.
+        if (panel.rangeMessage === "")
+            close()
     }
 
     title: (isEdit ? "Edit " : "Create ") + kindName

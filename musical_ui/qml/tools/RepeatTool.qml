@@ -22,21 +22,24 @@ EditTool {
 
     function setCount(number) {
         countInput.intValue = number
-        countInput.value = String(number)
+        countInput.value = NumberText.write(number, numberLocale, 0)
     }
 
     // A whole number is held to 1 ... 500 (a count read from a changelog as a
     // typed one); other text stays in the field and is refused with a message.
     // True when the count is taken.
     function checkInput() {
-        const number = NumberText.readWhole(countInput.value, Qt.locale())
-        if (isNaN(number)) {
-            inputMessage = NumberText.refusal(countInput.value, "a whole number", "Enter a count from "
-                    + countInput.from + " to " + countInput.to + ".")
+        const taken = NumberText.take(countInput.value, numberLocale, {
+            whole: true,
+            from: countInput.from,
+            to: countInput.to,
+            advice: "Enter a count from " + NumberText.write(countInput.from, numberLocale, 0) + " to "
+                    + NumberText.write(countInput.to, numberLocale, 0) + "."
+        })
+        inputMessage = taken.message || ""
+        if (taken.message)
             return false
-        }
-        inputMessage = ""
-        setCount(Math.min(Math.max(number, countInput.from), countInput.to))
+        setCount(taken.number)
         return true
     }
 
@@ -59,13 +62,11 @@ EditTool {
     function confirm() {
         if (!checkInput())
             return
-        if (isEdit)
-            changeRepeatRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                                countInput.intValue)
-        else
-            createRepeatRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                                countInput.intValue)
-        close()
+        const request = isEdit ? changeRepeatRequest : createRepeatRequest
+        request(panel.inBar, NumberText.beat(panel.inBeat, numberLocale), panel.outBar,
+                NumberText.beat(panel.outBeat, numberLocale), countInput.intValue)
+        if (panel.rangeMessage === "")
+            close()
     }
 
     title: isEdit ? "Edit Repeat" : "Create Repeat"
@@ -119,6 +120,7 @@ EditTool {
             onIncrementValue: tool.increment()
             onDecrementValue: tool.decrement()
             onTextEdited: tool.inputMessage = ""
+            onEditingFinished: tool.checkInput()
 
             InputMessage {
                 objectName: "inputMessage"

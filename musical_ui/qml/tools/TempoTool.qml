@@ -24,7 +24,7 @@ EditTool {
     signal tempoToolClosing()
 
     function display() {
-        countInput.value = NumberText.write(percent, Qt.locale(), 2)
+        countInput.value = NumberText.write(percent, numberLocale, 2)
         countInput.intValue = Math.round(percent)
         // The buttons follow the percentage, which may lie between whole numbers.
         countInput.decrementButton.enabled = percent > countInput.from
@@ -39,29 +39,29 @@ EditTool {
     // A number is taken, held inside the limits; other text stays in the field
     // and is refused with a message. True when the field's number is taken.
     function checkInput() {
-        const number = NumberText.read(countInput.value, Qt.locale())
-        if (isNaN(number)) {
-            inputMessage = NumberText.refusal(countInput.value, "a number", "Enter a percentage from "
-                    + countInput.from + " to " + countInput.to + ", such as " + NumberText.write(87.5, Qt.locale(), 1)
-                    + ".")
+        const taken = NumberText.take(countInput.value, numberLocale, {
+            whole: false,
+            from: countInput.from,
+            to: countInput.to,
+            advice: "Enter a percentage from " + NumberText.write(countInput.from, numberLocale, 0) + " to "
+                    + NumberText.write(countInput.to, numberLocale, 0) + ", such as "
+                    + NumberText.write(87.5, numberLocale, 1) + "."
+        })
+        inputMessage = taken.message || ""
+        if (taken.message)
             return false
-        }
-        inputMessage = ""
-        showPercent(number)
+        showPercent(taken.number)
         return true
-    }
-
-    function beatNumber(text) {
-        const beat = parseInt(text, 10)
-        return isNaN(beat) ? 0 : beat
     }
 
     function confirm() {
         if (!checkInput())
             return
         const request = isEdit ? changeTempoRequest : createTempoRequest
-        request(panel.inBar, beatNumber(panel.inBeat), panel.outBar, beatNumber(panel.outBeat), percent)
-        close()
+        request(panel.inBar, NumberText.beat(panel.inBeat, numberLocale), panel.outBar,
+                NumberText.beat(panel.outBeat, numberLocale), percent)
+        if (panel.rangeMessage === "")
+            close()
     }
 
     onPercentChanged: display()

@@ -24,30 +24,33 @@ EditTool {
     // changelog); other text stays in the field and is refused with a message.
     // True when the number is taken.
     function checkInput() {
-        const number = NumberText.readWhole(countInput.value, Qt.locale())
-        if (isNaN(number)) {
-            inputMessage = NumberText.refusal(countInput.value, "a whole number", "Enter half steps from "
-                    + countInput.from + " to " + countInput.to + ".")
+        const taken = NumberText.take(countInput.value, numberLocale, {
+            whole: true,
+            from: countInput.from,
+            to: countInput.to,
+            advice: "Enter half steps from " + NumberText.write(countInput.from, numberLocale, 0) + " to "
+                    + NumberText.write(countInput.to, numberLocale, 0) + "."
+        })
+        inputMessage = taken.message || ""
+        if (taken.message)
             return false
-        }
-        inputMessage = ""
-        countInput.intValue = Math.min(Math.max(number, countInput.from), countInput.to)
-        countInput.value = String(countInput.intValue)
+        setHalfSteps(taken.number)
         return true
     }
 
-    function beatNumber(text) {
-        const beat = parseInt(text, 10)
-        return isNaN(beat) ? 0 : beat
+    function setHalfSteps(number) {
+        countInput.intValue = number
+        countInput.value = NumberText.write(number, numberLocale, 0)
     }
 
     function confirm() {
         if (!checkInput())
             return
         const request = isEdit ? changeTransposeRequest : createTransposeRequest
-        request(panel.inBar, beatNumber(panel.inBeat), panel.outBar, beatNumber(panel.outBeat),
-                countInput.intValue)
-        close()
+        request(panel.inBar, NumberText.beat(panel.inBeat, numberLocale), panel.outBar,
+                NumberText.beat(panel.outBeat, numberLocale), countInput.intValue)
+        if (panel.rangeMessage === "")
+            close()
     }
 
     title: isEdit ? "Edit Transposition" : "Transpose Key"
@@ -102,13 +105,11 @@ EditTool {
             inputFocus: true
             onIncrementValue: {
                 tool.inputMessage = ""
-                intValue = Math.min(intValue + 1, to)
-                value = String(intValue)
+                tool.setHalfSteps(Math.min(intValue + 1, to))
             }
             onDecrementValue: {
                 tool.inputMessage = ""
-                intValue = Math.max(intValue - 1, from)
-                value = String(intValue)
+                tool.setHalfSteps(Math.max(intValue - 1, from))
             }
             onTextEdited: tool.inputMessage = ""
             onEditingFinished: tool.checkInput()

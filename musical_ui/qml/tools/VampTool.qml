@@ -28,69 +28,58 @@ EditTool {
         countInput.incrementButton.enabled = true
     }
 
+    function showCount(number) {
+        countInput.intValue = number
+        countInput.value = NumberText.write(number, numberLocale, 0)
+        countInput.decrementButton.enabled = true
+        countInput.incrementButton.enabled = number < maximumCount
+    }
+
     // A whole number is taken, held to 1 ... 500, with 0 and below for "∞"
     // (a count read from a changelog as a typed one); other text stays in the
     // field and is refused with a message. True when the count is taken.
     function checkInput() {
-        const text = countInput.value.trim()
-        const number = text === "∞" ? 0 : NumberText.readWhole(text, Qt.locale())
-        if (isNaN(number)) {
-            inputMessage = NumberText.refusal(text, "a whole number", "Enter a count from 1 to " + maximumCount
-                    + ", or 0 for ∞.")
+        const taken = NumberText.take(countInput.value, numberLocale, {
+            whole: true,
+            from: 0,
+            to: maximumCount,
+            words: { "∞": 0 },
+            advice: "Enter a count from " + NumberText.write(1, numberLocale, 0) + " to "
+                    + NumberText.write(maximumCount, numberLocale, 0) + ", or "
+                    + NumberText.write(0, numberLocale, 0) + " for ∞."
+        })
+        inputMessage = taken.message || ""
+        if (taken.message)
             return false
-        }
-        inputMessage = ""
-        if (number <= 0) {
+        if (taken.number === 0)
             showInfinite()
-        } else if (number >= maximumCount) {
-            countInput.intValue = maximumCount
-            countInput.value = String(maximumCount)
-            countInput.decrementButton.enabled = true
-            countInput.incrementButton.enabled = false
-        } else {
-            countInput.intValue = number
-            countInput.value = String(number)
-            countInput.decrementButton.enabled = true
-            countInput.incrementButton.enabled = true
-        }
+        else
+            showCount(taken.number)
         return true
     }
 
     function increment() {
         inputMessage = ""
-        if (countInput.value === "∞") {
-            countInput.intValue = 1
-            countInput.value = "1"
-        } else {
-            countInput.intValue = countInput.intValue + 1
-            countInput.value = String(countInput.intValue)
-            if (countInput.intValue >= maximumCount)
-                countInput.incrementButton.enabled = false
-        }
-        countInput.decrementButton.enabled = true
+        showCount(countInput.value === "∞" ? 1 : countInput.intValue + 1)
     }
 
     function decrement() {
         inputMessage = ""
-        if (countInput.value === "1") {
+        if (countInput.intValue <= 1) {
             showInfinite()
             return
         }
-        countInput.intValue = countInput.intValue - 1
-        countInput.value = String(countInput.intValue)
-        countInput.incrementButton.enabled = true
+        showCount(countInput.intValue - 1)
     }
 
     function confirm() {
         if (!checkInput())
             return
-        if (isEdit)
-            changeVampRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                              countInput.intValue)
-        else
-            createVampRequest(panel.inBar, parseInt(panel.inBeat, 10), panel.outBar, parseInt(panel.outBeat, 10),
-                              countInput.intValue)
-        close()
+        const request = isEdit ? changeVampRequest : createVampRequest
+        request(panel.inBar, NumberText.beat(panel.inBeat, numberLocale), panel.outBar,
+                NumberText.beat(panel.outBeat, numberLocale), countInput.intValue)
+        if (panel.rangeMessage === "")
+            close()
     }
 
     title: isEdit ? "Edit Vamp" : "Create Vamp"

@@ -8,6 +8,7 @@
 #include <mivo_midi/SteadyTimeSource.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -251,8 +252,12 @@ void GuiUpdate::SendPosition(unsigned int tick, bool force, std::uint64_t placed
             scale *= region.value;
         }
     }
-    char scaleText[16];
-    std::snprintf(scaleText, sizeof scaleText, "%.2f", scale);
+    // Written the C way whatever the process's locale: the window shows it in
+    // the user's language, as it shows every number.
+    char scaleBuffer[32];
+    const auto written
+        = std::to_chars(scaleBuffer, scaleBuffer + sizeof scaleBuffer, scale, std::chars_format::fixed, 2);
+    const std::string scaleText(scaleBuffer, written.ec == std::errc() ? written.ptr : scaleBuffer);
     if (all || scaleText != sentTempoScale_) {
         sentTempoScale_ = scaleText;
         notify::guiDispatcher.SendTempoScale(sentTempoScale_);

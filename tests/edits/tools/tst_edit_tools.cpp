@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BarListModel.h"
@@ -643,14 +644,45 @@ private slots:
         QVERIFY(errors->count() >= 1);
         QCOMPARE(errors->last().at(1).value<std::string>(), std::string("Edit Failed"));
         QCOMPARE(road->Stored('A')->int_value(), 2);
+    }
 
-        // An Out before the In: refused by the editor as well.
-        const qsizetype before = errors->count();
+    // An Out before the In (or on it), new or changed: the window stays open
+    // with what was chosen and says why; nothing reaches the changelog, and no
+    // "Edit Failed" comes on top. Put right, OK makes the edit.
+    void anOutBeforeTheInKeepsTheWindowWithAMessage()
+    {
         auto cut = road->MakeTool<mivo::qt::CutToolController>();
-        cut->onCreationRequest(QStringLiteral("4"), 1, QStringLiteral("2"), 1);
-        QCOMPARE(errors->count(), before + 1);
-        QCOMPARE(errors->last().at(1).value<std::string>(), std::string("Edit Failed"));
-        QVERIFY(road->Stored('B') == nullptr);
+        cut->ConnectSignals();
+        cut->OpenForNewEvent(
+            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(3, 1)), 0);
+        QObject* panel = Named(*cut, "barAndBeatPanel");
+        QVERIFY(panel != nullptr);
+        for (const auto& [outBar, outBeat] : { std::pair { 2, 1 }, std::pair { 3, 2 } }) {
+            QVERIFY(ChooseRegion(*cut, 3, 2, outBar, outBeat));
+            QVERIFY(!ClickOk(*cut));
+            QVERIFY(cut->GetQmlObject()->property("visible").toBool());
+            QVERIFY2(panel->property("rangeMessage")
+                         .toString()
+                         .startsWith(QStringLiteral("The Out position must come after the In position")),
+                qPrintable(panel->property("rangeMessage").toString()));
+            QCOMPARE(errors->count(), 0);
+            QVERIFY(road->Stored('B') == nullptr);
+        }
+        QVERIFY(ChooseRegion(*cut, 3, 2, 4, 1));
+        QVERIFY(panel->property("rangeMessage").toString().isEmpty());
+        QVERIFY(ClickOk(*cut));
+        QVERIFY(road->Stored('B') != nullptr);
+
+        // A change turned back to front leaves the event as it was.
+        auto editor = road->MakeTool<mivo::qt::CutToolController>();
+        editor->ConnectSignals();
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(road->Stored('B')), 0);
+        QVERIFY(ChooseRegion(*editor, 4, 1, 2, 1));
+        QVERIFY(!ClickOk(*editor));
+        QVERIFY(!Named(*editor, "barAndBeatPanel")->property("rangeMessage").toString().isEmpty());
+        QCOMPARE(errors->count(), 0);
+        QCOMPARE(road->Stored('B')->start(), Tick(3, 2));
+        QCOMPARE(road->Stored('B')->end(), Tick(4, 1));
     }
 
     // Without the edit permission neither a new event nor a change gets through

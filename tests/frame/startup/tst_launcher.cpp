@@ -243,8 +243,9 @@ private slots:
         QTest::addColumn<bool>("closeAfterSave");
         QTest::newRow("Cancel stays open") << QStringLiteral("negated()") << kStillRunning << false;
         QTest::newRow("Close Without Saving quits") << QStringLiteral("cancelled()") << 0 << true;
-        // Quits once the main window's save completes (-1: decided by whether it did).
-        QTest::newRow("Save and Close") << QStringLiteral("accepted()") << -1 << true;
+        // Quits once the main window's save completes (-1: decided by whether it did);
+        // the save over, a later one closes nothing.
+        QTest::newRow("Save and Close") << QStringLiteral("accepted()") << -1 << false;
     }
 
     void closingWithUnsavedEditsAsks()

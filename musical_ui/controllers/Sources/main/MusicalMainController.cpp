@@ -125,8 +125,10 @@ MusicalMainController::~MusicalMainController()
     for (auto& tool : editTools) {
         tool.reset();
     }
-    if (switchPrompt && switchPrompt->GetQmlObject() != nullptr) {
-        delete switchPrompt->GetQmlObject();
+    for (const auto* prompt : { switchPrompt.get(), replacePrompt.get() }) {
+        if (prompt != nullptr && prompt->GetQmlObject() != nullptr) {
+            delete prompt->GetQmlObject();
+        }
     }
     // The rest goes in reverse order of declaration; the window object with the base.
 }

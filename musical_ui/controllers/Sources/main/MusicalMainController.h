@@ -319,6 +319,8 @@ private slots:
     void SwitchAfterSave_();
     void SwitchWithoutSaving_();
     void SwitchCalledOff_();
+    // The export's question whether to replace a file is answered, or gone.
+    void DropReplacePrompt_();
 
 private:
     // Reads the installed show (installing the demo show when none is) into
@@ -343,6 +345,9 @@ private:
     void ShowNextNotice_();
     // An engine's sentence as the user reads it: capital first, full stop last.
     static QString SentenceCase_(const QString& text);
+    // A number the player wrote the C way ("0.77") as the user's language writes
+    // it ("0,77"); other text as it is.
+    static QString LocaleNumber_(const QString& text);
     // At show load: names the songs that play silent because every track starts muted.
     void TellSongsThatStartMuted_();
     // At show load: names the changelog files passed over because they do not
@@ -397,6 +402,8 @@ private:
     void SwitchChangelog_(std::function<void()> load);
     std::function<void()> TakePendingSwitch_();
     void DropSwitchPrompt_();
+    // Writes the report of the edits to `path`, replacing what is there.
+    void ExportChangelog_(const QUrl& path);
     // Fetches the web service's newest version and plays it.
     void DownloadAndUseLatestLog_();
 
@@ -414,6 +421,9 @@ private:
     // delete), and the switch that waits for the answer.
     std::unique_ptr<InputDialogController> switchPrompt;
     std::function<void()> pendingSwitch;
+    // The question whether an export replaces a file of its name (its window is
+    // ours to delete).
+    std::unique_ptr<InputDialogController> replacePrompt;
     std::shared_ptr<const mivo::networking::ShowPackageInfo> showPackageInfo;
     std::shared_ptr<OutputPathsManagerController> outputPathsManagerController;
     std::unique_ptr<AboutWindowController> aboutWindowController;

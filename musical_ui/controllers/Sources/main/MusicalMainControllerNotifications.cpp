@@ -11,6 +11,8 @@
 #include <kit/NumericStringCompare.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMetaObject>
 #include <QVariant>
 #include <QWindow>
@@ -79,7 +81,7 @@ void MusicalMainController::HandlePlayerEvent(int id, int value, QString text)
         const QString label = text == QLatin1String("ClearPickupBeat") ? QString() : text;
         SetWindowProperty_("flowControlLabel", label);
         SetWindowProperty_(
-            "flowControlValue", !label.isEmpty() && value != 0 ? QString::number(value) : QString());
+            "flowControlValue", !label.isEmpty() && value != 0 ? QLocale().toString(value) : QString());
         SetWindowProperty_("flowControlBackgroundColor", FlowControlColor(label));
         break;
     }
@@ -93,10 +95,10 @@ void MusicalMainController::HandlePlayerEvent(int id, int value, QString text)
         SetWindowProperty_("meter", text);
         break;
     case Transposition:
-        SetWindowProperty_("transpose", QString::number(value, 10));
+        SetWindowProperty_("transpose", QLocale().toString(value));
         break;
     case TempoScale:
-        SetWindowProperty_("tempoScale", text);
+        SetWindowProperty_("tempoScale", LocaleNumber_(text));
         break;
     case BarBeat:
         SetWindowProperty_("beat", text.right(2));
@@ -205,10 +207,35 @@ void MusicalMainController::ShowNextNotice_()
     // hold back the menu or Quit. The short dialog shows the text literally: it
     // may name devices, files and songs.
     dialogController.reset();
+    // A window that blocks the others (the MIDI Manager, a tool) would keep the
+    // notice behind it, out of reach: the notice stands in front of that one. It
+    // stays the main window's to own, so that it outlives the window it covers.
+    QObject* front = QGuiApplication::modalWindow();
+    if (front == nullptr || !qobject_cast<QWindow*>(front)->isVisible()) {
+        front = GetQmlObject();
+    }
     dialogController = std::make_unique<DialogController>(
-        notice.text.toStdString(), notice.title, notice.type, GetQmlObject(), GetEngine(), false);
+        notice.text.toStdString(), notice.title, notice.type, front, GetEngine(), false);
+    if (QObject* shownNotice = dialogController->GetQmlObject();
+        shownNotice != nullptr && front != GetQmlObject()) {
+        shownNotice->QObject::setParent(GetQmlObject());
+    }
     emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
     ShowNextNotice_();
+}
+
+QString MusicalMainController::LocaleNumber_(const QString& text)
+{
+    bool number = false;
+    const double value = QLocale::c().toDouble(text, &number);
+    if (!number) {
+        return text;
+    }
+    // As many places as the player wrote, in the user's language ("0,77").
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', point < 0 ? 0 : static_cast<int>(text.size() - point - 1));
 }
 
 QString MusicalMainController::SentenceCase_(const QString& text)

@@ -24,7 +24,9 @@
 #include <mivo_player_core/Interface.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -225,6 +227,14 @@ void MusicalMainController::GetLatestLogClicked_()
         return;
     }
     if (!showPackageInfo || !showManager) {
+        return;
+    }
+    // Said before the unsaved edits are asked about: without an address there is
+    // nothing to switch to.
+    if (showPackageInfo->webServiceBase.empty()) {
+        onError("This show has no web-service address, so there is no latest log to download. Its edits "
+                "are the ones on this computer.",
+            "Download Error");
         return;
     }
     SwitchChangelog_([this] { DownloadAndUseLatestLog_(); });
@@ -477,6 +487,50 @@ void MusicalMainController::TellUnreadChangelogs_()
 }
 
 void MusicalMainController::ExportChangelogRequested_(QUrl path)
+{
+    // A file of that name is replaced only once the user has said so: the name
+    // may be one they did not type (".pdf" is added to it).
+    const QFileInfo existing(path.toLocalFile());
+    if (!path.isLocalFile() || !existing.exists()) {
+        ExportChangelog_(path);
+        return;
+    }
+    DropReplacePrompt_();
+    const std::string text = "A file named \"" + existing.fileName().toStdString() + "\" already exists in \""
+        + QDir::toNativeSeparators(existing.absolutePath()).toStdString()
+        + "\". Do you want to replace it? The report takes the place of what it holds.";
+    replacePrompt = std::make_unique<InputDialogController>(
+        text, "Replace File?", kDialogWarning, nullptr, GetEngine(), [this, path](const std::string&) {
+            DropReplacePrompt_();
+            ExportChangelog_(path);
+        });
+    QObject* window = replacePrompt->GetQmlObject();
+    if (window == nullptr) {
+        // No way to ask: nothing is replaced.
+        replacePrompt.reset();
+        return;
+    }
+    replacePrompt->SetProperty(QStringLiteral("acceptButtonText"), QStringLiteral("Replace"));
+    replacePrompt->SetProperty(QStringLiteral("cancelButtonText"), QStringLiteral("Cancel"));
+    replacePrompt->SetProperty(QStringLiteral("showInputField"), false);
+    emit controllerCreated(QStringLiteral("ReplaceFile"), replacePrompt.get());
+    connect(window, SIGNAL(cancelled()), this, SLOT(DropReplacePrompt_()));
+    connect(window, SIGNAL(negated()), this, SLOT(DropReplacePrompt_()));
+}
+
+void MusicalMainController::DropReplacePrompt_()
+{
+    if (!replacePrompt) {
+        return;
+    }
+    // Its window and the prompt itself may still be delivering the answer.
+    if (QObject* window = replacePrompt->GetQmlObject()) {
+        window->deleteLater();
+    }
+    replacePrompt.release()->deleteLater();
+}
+
+void MusicalMainController::ExportChangelog_(const QUrl& path)
 {
     try {
         exportManager.reset();

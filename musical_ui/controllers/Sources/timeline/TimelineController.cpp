@@ -15,6 +15,7 @@
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QLocale>
 #include <QMetaObject>
 #include <QString>
 #include <QTimer>
@@ -260,9 +261,12 @@ void TimelineController::BuildTimeline(bool initializing)
             keyMarkersBar, &viewPool, true));
     }
     addRegions(player->GetSongLog().GetTranspositions(), keyMarkersBar, kindTranspose);
+    // Tempos as the user's language writes numbers ("120,00" in German).
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     for (const TL::Tempo& tempo : timeline.GetTempos()) {
         tempos.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
-            " " + QString::number(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
+            " " + locale.toString(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
             tempoMarkersBar, &viewPool, true));
     }
     for (const TL::Meter& meter : timeline.GetMeters()) {

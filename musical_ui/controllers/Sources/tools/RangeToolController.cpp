@@ -157,6 +157,9 @@ void RangeToolController::Create(const QVariant& startBar, const QVariant& start
             return;
         }
         const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
+        if (!TakeRegion(start, end)) {
+            return;
+        }
         AddEvent(*kind.makeEvent(start, end, WindowEventId(), value));
     } catch (const std::exception& e) {
         qDebug() << "Error adding event:" << e.what();
@@ -167,6 +170,15 @@ void RangeToolController::Change(const QVariant& startBar, const QVariant& start
     const QVariant& endBeat, double value)
 {
     try {
+        if (!MayEdit(true)) {
+            return;
+        }
+        {
+            const auto [start, end] = RegionTicks(startBar, startBeat, endBar, endBeat);
+            if (!TakeRegion(start, end)) {
+                return;
+            }
+        }
         switch (kind.value) {
         case RangeToolValue::None:
             ChangeStartEnd(startBar, startBeat, endBar, endBeat);
@@ -196,6 +208,19 @@ void RangeToolController::Change(const QVariant& startBar, const QVariant& start
     } catch (const std::exception& e) {
         qDebug() << "Error editing event:" << e.what();
     }
+}
+
+bool RangeToolController::TakeRegion(std::uint32_t start, std::uint32_t end)
+{
+    QObject* panel = FindWindowChild("barAndBeatPanel");
+    const bool taken = end > start;
+    if (panel != nullptr) {
+        panel->setProperty("rangeMessage",
+            taken ? QString()
+                  : QStringLiteral("The Out position must come after the In position: choose an Out bar or "
+                                   "beat after the In."));
+    }
+    return taken || panel == nullptr;
 }
 
 } // namespace mivo::qt

@@ -65,6 +65,10 @@ protected:
     const RangeToolKind& kind;
 
 private:
+    // True when a region from `start` to `end` can be made. One that does not end
+    // after it starts is said in the window, which then stays open with what was
+    // chosen (without a window the edit controller says it, as before).
+    bool TakeRegion(std::uint32_t start, std::uint32_t end);
     void Create(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,
         const QVariant& endBeat, double value);
     void Change(const QVariant& startBar, const QVariant& startBeat, const QVariant& endBar,

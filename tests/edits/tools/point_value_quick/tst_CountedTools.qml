@@ -1,0 +1,169 @@
+import QtQuick
+import QtTest
+import com.quillmere.mivo_ui
+import com.quillmere.musical_ui
+
+// Numbers as the desktop's language writes them, in the number reader and
+// writer every field uses and in the four counted tools (repeat, vamp,
+// transpose, tempo scale), which share one check: read, refuse, hold to the
+// limits. Each case runs in a table of locales against Qt's own numbers.
+Item {
+    id: top
+    width: 400
+    height: 300
+
+    ListModel {
+        id: bars
+        ListElement { bar: "1" }
+        ListElement { bar: "2" }
+        ListElement { bar: "3" }
+    }
+
+    Component { id: repeatComponent; RepeatTool {} }
+    Component { id: vampComponent; VampTool {} }
+    Component { id: transposeComponent; TransposeTool {} }
+    Component { id: tempoComponent; TempoTool {} }
+
+    SignalSpy {
+        id: spy
+    }
+
+    TestCase {
+        name: "CountedTools"
+        when: windowShown
+
+        readonly property var localeNames: ["C", "de_DE", "fr_FR", "ar_EG", "fa_IR"]
+        readonly property string nines: "9".repeat(400)
+
+        function localeTable() {
+            return localeNames.map((name) => ({ tag: name, locale: name }))
+        }
+
+        // ---- the reader and writer
+
+        function test_writesAsQtWrites_data() { return localeTable() }
+
+        function test_writesAsQtWrites(data) {
+            const locale = Qt.locale(data.locale)
+            // Trailing zeros are left off: each number with the places it needs.
+            for (const [number, places] of [[87.5, 1], [-6.5, 1], [0.77, 2], [200, 0], [0, 0], [-3, 0]])
+                compare(NumberText.write(number, locale, 2), Number(number).toLocaleString(locale, "f", places),
+                        String(number))
+            compare(NumberText.fixed(-12.5, locale, 1), Number(-12.5).toLocaleString(locale, "f", 1))
+            // A level just below zero shows as zero, without a sign.
+            compare(NumberText.fixed(-0.04, locale, 1), Number(0).toLocaleString(locale, "f", 1))
+            compare(NumberText.localized("-12.500", locale), Number(-12.5).toLocaleString(locale, "f", 3))
+            compare(NumberText.localized("∞", locale), "∞")
+        }
+
+        function test_readsWhatQtWrites_data() { return localeTable() }
+
+        function test_readsWhatQtWrites(data) {
+            const locale = Qt.locale(data.locale)
+            for (const number of [87.5, -6.25, 2, 0]) {
+                const text = Number(number).toLocaleString(locale, "f", 2)
+                compare(NumberText.read(text, locale), number, text)
+                // Qt 6.4's own reader refuses the negative numbers Qt writes in
+                // Arabic and Persian (the sign carries a direction mark).
+                if (number >= 0)
+                    compare(NumberText.read(text, locale), Number.fromLocaleString(locale, text), text)
+                compare(NumberText.read(NumberText.write(number, locale, 2), locale), number)
+            }
+            // Latin digits with the locale's decimal point: what a keyboard without
+            // the locale's own digits types.
+            compare(NumberText.read("87" + locale.decimalPoint + "5", locale), 87.5)
+            compare(NumberText.readWhole(Number(3).toLocaleString(locale, "f", 0), locale), 3)
+            verify(isNaN(NumberText.readWhole(Number(2.5).toLocaleString(locale, "f", 1), locale)))
+            // Group separators are never taken: "1.500" is ambiguous.
+            const grouped = Number(1500).toLocaleString(locale, "f", 0)
+            if (grouped.length > 4)
+                verify(isNaN(NumberText.read(grouped, locale)), grouped)
+            verify(isNaN(NumberText.read("fast", locale)))
+            compare(NumberText.read(nines, locale), Infinity)
+        }
+
+        // ---- the counted tools
+
+        function makeTool(component, requestName, locale) {
+            const tool = createTemporaryObject(component, top, { numberLocale: Qt.locale(locale) })
+            verify(tool !== null)
+            findChild(tool, "inBarInput").model = bars
+            findChild(tool, "outBarInput").model = bars
+            findChild(tool, "inBeatInput").model = [1, 2, 3, 4]
+            findChild(tool, "outBeatInput").model = [1, 2, 3, 4]
+            findChild(tool, "outBarInput").currentIndex = 2
+            spy.target = null
+            spy.signalName = requestName
+            spy.target = tool
+            spy.clear()
+            return tool
+        }
+
+        function type(tool, text) {
+            const input = findChild(tool, "countInput")
+            input.value = text
+            input.editingFinished()
+        }
+
+        function tools() {
+            return [
+                { name: "repeat", component: repeatComponent, request: "createRepeatRequest", typed: 3, held: 500 },
+                { name: "vamp", component: vampComponent, request: "createVampRequest", typed: 3, held: 500 },
+                { name: "transpose", component: transposeComponent, request: "createTransposeRequest", typed: -3,
+                  held: 6 },
+                { name: "tempo", component: tempoComponent, request: "createTempoRequest", typed: 87.5, held: 200 },
+            ]
+        }
+
+        function toolTable() {
+            const rows = []
+            for (const name of localeNames) {
+                for (const tool of tools())
+                    rows.push({ tag: tool.name + " " + name, locale: name, tool: tool })
+            }
+            return rows
+        }
+
+        // A number typed as the locale writes it is taken and shown so; one
+        // above the limits is held to them; OK sends it with the beat numbers.
+        function test_aNumberInTheLocalesDigitsIsTaken_data() { return toolTable() }
+
+        function test_aNumberInTheLocalesDigitsIsTaken(data) {
+            const locale = Qt.locale(data.locale)
+            const decimals = data.tool.typed % 1 === 0 ? 0 : 1
+            const tool = makeTool(data.tool.component, data.tool.request, data.locale)
+            const typed = Number(data.tool.typed).toLocaleString(locale, "f", decimals)
+            type(tool, typed)
+            compare(tool.inputMessage, "")
+            compare(tool.value, typed)
+            type(tool, Number(1000).toLocaleString(locale, "f", 0).replace(locale.groupSeparator, ""))
+            compare(tool.inputMessage, "")
+            compare(tool.value, Number(data.tool.held).toLocaleString(locale, "f", 0))
+            type(tool, typed)
+            findChild(tool, "okButton").clicked()
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][1], 1) // in beat
+            compare(spy.signalArguments[0][3], 1) // out beat
+            compare(spy.signalArguments[0][4], data.tool.typed)
+        }
+
+        // A run of 400 nines is too long for any number: refused with a message,
+        // the window stays and nothing is sent (held to the limit, it would send a
+        // number nobody typed).
+        function test_aNumberTooLongIsRefused_data() { return toolTable() }
+
+        function test_aNumberTooLongIsRefused(data) {
+            const tool = makeTool(data.tool.component, data.tool.request, data.locale)
+            for (const text of [nines, "-" + nines]) {
+                type(tool, text)
+                compare(tool.value, text)
+                verify(tool.inputMessage.startsWith("\"99999999999999999999…\" is too long a number. ")
+                       || tool.inputMessage.startsWith("\"-9999999999999999999…\" is too long a number. "),
+                       tool.inputMessage)
+                findChild(tool, "okButton").clicked()
+                compare(spy.count, 0)
+                compare(findChild(tool, "inputMessage").text, tool.inputMessage)
+            }
+        }
+    }
+}
