@@ -5,12 +5,14 @@
 // (goal: given back, within 10 MB of before). The figures are printed beside
 // the goals; nothing fails on them.
 //
-// Then a crafted version beside a sound one: 200 MiB of `[` after its version,
-// once without "modified" (the header read meets it) and once with (the
-// background check does). The window must answer input within 100 ms
-// throughout (the longest the event loop goes without turning is printed) and
-// the peak resident memory stay within 100 MB of the window over the show's own
-// version; the file must be marked damaged.
+// Then a crafted version comes into a folder beside a sound one while the
+// window is open, and the list is read again: 200 MiB of `[` after its
+// version, once without "modified" (the header read meets it) and once with
+// (the background check does). The window must answer input within 100 ms
+// throughout (the longest the event loop goes without turning is printed, and
+// the same with no crafted version) and the peak resident memory stay within
+// 100 MB of the window over the show's own version; the file must be marked
+// damaged.
 //
 //   bench_version_window [versions] [events per version]
 //
@@ -223,18 +225,22 @@ int main(int argc, char** argv)
     Close(manager);
 
     // The crafted version beside the show's own (one small version).
-    for (const bool withModified : { false, true }) {
+    // The window open over the show's own version; the crafted version comes
+    // into the folder and the list is read again (as after a download). First
+    // with no crafted version, for comparison.
+    for (const int variant : { 0, 1, 2 }) {
+        const bool withModified = variant == 2;
         const fs::path crafted = warmFolder / "Crafted-9.9.logdata";
-        if (!WriteCrafted(crafted, withModified)) {
+        Open(engine, warmFolder, 1, manager);
+        if (variant > 0 && !WriteCrafted(crafted, withModified)) {
             std::fprintf(stderr, "the crafted version could not be written\n");
             return 1;
         }
-        Open(engine, warmFolder, 1, manager);
-        Close(manager);
+        mivo::bench::RunLoopUntil([] { return false; }, 200);
         const double before = ResidentMb();
         ResetPeak();
         // The longest the GUI thread goes without turning its event loop, from
-        // before the window opens until every file has been read.
+        // the list's new reading until every file has been read and shown.
         QElapsedTimer sinceTick;
         double longestMs = 0.0;
         QTimer tick;
@@ -242,19 +248,18 @@ int main(int argc, char** argv)
             longestMs = std::max(longestMs, sinceTick.nsecsElapsed() / 1e6);
             sinceTick.restart();
         });
+        bool checked = false;
+        QObject::connect(
+            manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&checked] { checked = true; });
         tick.start(5);
         sinceTick.start();
         QElapsedTimer all;
         all.start();
-        bool checked = false;
-        manager = std::make_unique<mivo::qt::ChangelogManagerController>(
-            &engine, Package(warmFolder), QStringLiteral("bellwyn"), nullptr);
-        QObject::connect(
-            manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&checked] { checked = true; });
-        manager->SetVisible(true);
-        manager->Show();
+        manager->RefreshLocalLogs();
         mivo::bench::RunLoopUntil([&checked] { return checked; }, 120000);
         const double seconds = all.nsecsElapsed() / 1e9;
+        // The window draws the marked list.
+        mivo::bench::RunLoopUntil([] { return false; }, 300);
         longestMs = std::max(longestMs, sinceTick.nsecsElapsed() / 1e6);
         tick.stop();
         const double peakAbove = mivo::bench::StatusMb("VmHWM") - before;
@@ -268,12 +273,18 @@ int main(int argc, char** argv)
         }
         Close(manager);
         fs::remove(crafted);
-        std::printf("200 MiB of '[' after the version, %s \"modified\": %s after %.3f s; window answered "
-                    "within %.1f ms (goal < %.0f ms)%s; peak %+.1f MB above the show's window (goal < %.0f "
-                    "MB)%s\n",
-            withModified ? "with" : "without", damaged ? "marked damaged" : "NOT MARKED", seconds, longestMs,
-            kGoalAnswerMs, longestMs < kGoalAnswerMs ? "" : "  MISSED", peakAbove, kGoalPeakAboveMb,
-            peakAbove < kGoalPeakAboveMb ? "" : "  MISSED");
+        if (variant == 0) {
+            std::printf("the show's own version alone: read after %.3f s; window answered within %.1f ms; "
+                        "peak %+.1f MB\n",
+                seconds, longestMs, peakAbove);
+        } else {
+            std::printf("200 MiB of '[' after the version, %s \"modified\": %s after %.3f s; window answered "
+                        "within %.1f ms (goal < %.0f ms)%s; peak %+.1f MB above the window over the show's "
+                        "own version (goal < %.0f MB)%s\n",
+                withModified ? "with" : "without", damaged ? "marked damaged" : "NOT MARKED", seconds,
+                longestMs, kGoalAnswerMs, longestMs < kGoalAnswerMs ? "" : "  MISSED", peakAbove,
+                kGoalPeakAboveMb, peakAbove < kGoalPeakAboveMb ? "" : "  MISSED");
+        }
         std::fflush(stdout);
     }
     return 0;
