@@ -18,6 +18,7 @@
 
 #include "BellwynPlayerFactory.h"
 #include "EventLoopWait.h"
+#include "GuiStart.h"
 #include "InstalledShow.h"
 #include "LargeShowWriter.h"
 #include "MusicalMainController.h"
@@ -132,7 +133,7 @@ void Install(const std::string& which, const fs::path& dataFolder)
 double StartOnce(mivo::PlayerFactory& product, double& residentMb, double& visitedMb)
 {
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    mivo::qt::GuiStart::PrepareEngine(engine);
     bool framed = false;
     QElapsedTimer timer;
     double seconds = 0.0;
@@ -276,7 +277,11 @@ double RunChild(const char* which, double& lastSeconds)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--show") {
+        // The program's own start: its style, and the renderer it picks for this
+        // machine (the software one where OpenGL is drawn by the processor).
+        mivo::qt::GuiStart::BeforeApplication();
         QGuiApplication app(argc, argv);
+        mivo::qt::GuiStart::AfterApplication();
         return RunShow(argv[2]);
     }
     QCoreApplication app(argc, argv);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "ExportManager.h"
+#include "GuiStart.h"
 #include "ShowManager.h"
 
 namespace {
@@ -96,7 +97,10 @@ void AddEdits(Interface& player)
 
 int main(int argc, char** argv)
 {
+    // The program's own start, as far as it reaches a report.
+    mivo::qt::GuiStart::BeforeApplication();
     QGuiApplication app(argc, argv);
+    mivo::qt::GuiStart::AfterApplication();
     const fs::path folder = fs::temp_directory_path() / ("mivo_bench_report_" + std::to_string(getpid()));
     const fs::path show = folder / "show";
 
@@ -136,6 +140,11 @@ int main(int argc, char** argv)
         times.back(), kExports, kGoalMs, times.back() < kGoalMs ? "met" : "MISSED");
 
     player->Shutdown();
+    // The player saves the show's mixer settings as it goes: the show folder is
+    // removed once nothing holds the player any more.
+    info.reset();
+    showManager.reset();
+    player.reset();
     fs::remove_all(folder);
     return 0;
 }

@@ -40,6 +40,7 @@
 #include "BarsBeatsEventSequence.h"
 #include "BarsBeatsViewController.h"
 #include "EditModel.h"
+#include "GuiStart.h"
 #include "Permissions.h"
 #include "ShowManager.h"
 #include "TimelineController.h"
@@ -114,7 +115,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The program's own start: its style, and the renderer it picks for this
+    // machine.
+    mivo::qt::GuiStart::BeforeApplication();
     QGuiApplication app(argc, argv);
+    mivo::qt::GuiStart::AfterApplication();
     // Other sizes, by hand: bench_timeline [edits [bars [builds]]].
     const int kEdits = argc > 1 ? std::atoi(argv[1]) : kDefaultEdits;
     const int kBars = argc > 2 ? std::atoi(argv[2]) : kDefaultBars;
@@ -143,7 +148,7 @@ int main(int argc, char** argv)
     auto editModel = std::make_shared<mivo::qt::EditModel>(showManager, false);
 
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    mivo::qt::GuiStart::PrepareEngine(engine);
     QQuickWindow window;
     window.resize(1280, 240);
     QQmlComponent component(
@@ -259,6 +264,11 @@ int main(int argc, char** argv)
     }
     view.reset();
     player->Shutdown();
+    // The player saves the show's mixer settings as it goes: the show folder is
+    // removed once nothing holds the player any more.
+    editModel.reset();
+    showManager.reset();
+    player.reset();
     fs::remove_all(folder);
     return 0;
 }

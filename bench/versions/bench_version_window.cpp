@@ -21,6 +21,7 @@
 
 #include "ChangelogManagerController.h"
 #include "EventLoopWait.h"
+#include "GuiStart.h"
 #include "HeapTrimmer.h"
 #include "ManyEdits.h"
 #include "ProcessStatus.h"
@@ -131,25 +132,37 @@ void Close(std::unique_ptr<mivo::qt::ChangelogManagerController>& manager)
 }
 
 struct Opened {
+    QElapsedTimer timer; // from the controller's construction
     double filledSeconds = -1.0; // to the first frame with every version listed
     int rows = 0;
+    bool checked = false; // the background check has read every file through
+    double checkedSeconds = -1.0;
 };
 
-Opened Open(QQmlEngine& engine, const fs::path& folder, int versions,
-    std::unique_ptr<mivo::qt::ChangelogManagerController>& manager)
+// Opens the window as the program does. The check may end before the window
+// has drawn (small versions): it is watched from the controller's construction
+// on, so its end is never missed.
+void Open(QQmlEngine& engine, const fs::path& folder, int versions,
+    std::unique_ptr<mivo::qt::ChangelogManagerController>& manager, Opened& opened)
 {
-    Opened opened;
-    QElapsedTimer timer;
-    timer.start();
+    opened.filledSeconds = -1.0;
+    opened.rows = 0;
+    opened.checked = false;
+    opened.checkedSeconds = -1.0;
+    opened.timer.start();
     manager = std::make_unique<mivo::qt::ChangelogManagerController>(
         &engine, Package(folder), QStringLiteral("bellwyn"), nullptr);
+    QObject::connect(manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&opened] {
+        opened.checked = true;
+        opened.checkedSeconds = opened.timer.nsecsElapsed() / 1e9;
+    });
     auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());
     bool framed = false;
     if (window != nullptr) {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
             if (!framed && manager->GetLocalModel()->rowCount() >= versions) {
                 framed = true;
-                opened.filledSeconds = timer.nsecsElapsed() / 1e9;
+                opened.filledSeconds = opened.timer.nsecsElapsed() / 1e9;
             }
         });
     }
@@ -157,7 +170,6 @@ Opened Open(QQmlEngine& engine, const fs::path& folder, int versions,
     manager->Show();
     mivo::bench::RunLoopUntil([&] { return framed; }, 30000);
     opened.rows = manager->GetLocalModel()->rowCount();
-    return opened;
 }
 
 } // namespace
@@ -179,36 +191,39 @@ int main(int argc, char** argv)
     std::printf("%d versions of %.1f MB each (%d events)\n", versions,
         static_cast<double>(fs::file_size(folder / "Bench-1.0.logdata")) / (1024.0 * 1024.0), events);
 
+    // The program's own start: its style, and the renderer it picks for this
+    // machine (the software one where OpenGL is drawn by the processor).
+    mivo::qt::GuiStart::BeforeApplication();
     QGuiApplication app(argc, argv);
+    mivo::qt::GuiStart::AfterApplication();
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    mivo::qt::GuiStart::PrepareEngine(engine);
 
     // Once over a small folder, so that what the QML engine keeps for any window
     // of this kind is not counted as the window's own.
     std::unique_ptr<mivo::qt::ChangelogManagerController> manager;
-    Open(engine, warmFolder, 1, manager);
+    Opened opened;
+    Open(engine, warmFolder, 1, manager, opened);
     Close(manager);
 
     for (int run = 1; run <= 3; ++run) {
         const double before = ResidentMb();
-        const Opened opened = Open(engine, folder, versions, manager);
+        Open(engine, folder, versions, manager, opened);
         const double filledMb = ResidentMb();
-        QElapsedTimer checking;
-        checking.start();
-        bool checked = false;
-        QObject::connect(
-            manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&checked] { checked = true; });
-        mivo::bench::RunLoopUntil([&checked] { return checked; }, 120000);
-        const double checkSeconds = checking.nsecsElapsed() / 1e9 + opened.filledSeconds;
+        mivo::bench::RunLoopUntil([&opened] { return opened.checked; }, 120000);
         const double openMb = ResidentMb();
         Close(manager);
         const double after = ResidentMb();
-        std::printf("run %d: %d versions shown after %.3f s (goal < %.1f s)%s; read through after %.2f s\n",
-            run, opened.rows, opened.filledSeconds, kGoalSeconds,
+        std::printf("run %d: %d versions shown after %.3f s (goal < %.1f s)%s; ", run, opened.rows,
+            opened.filledSeconds, kGoalSeconds,
             opened.filledSeconds >= 0 && opened.filledSeconds < kGoalSeconds && opened.rows == versions
                 ? ""
-                : "  MISSED",
-            checkSeconds);
+                : "  MISSED");
+        if (opened.checked) {
+            std::printf("read through after %.2f s\n", opened.checkedSeconds);
+        } else {
+            std::printf("NOT read through after %.0f s\n", opened.timer.nsecsElapsed() / 1e9);
+        }
         std::printf("       resident before %.1f MB, shown %.1f MB, read through %.1f MB, closed %.1f MB: "
                     "%+.1f MB kept (goal < %.0f MB)%s\n",
             before, filledMb, openMb, after, after - before, kGoalGivenBackMb,
@@ -217,11 +232,12 @@ int main(int argc, char** argv)
     }
 
     // Closed while the check still reads: it stops at once.
-    Open(engine, folder, versions, manager);
+    Open(engine, folder, versions, manager, opened);
     QElapsedTimer closing;
     closing.start();
     manager.reset();
-    std::printf("closed while reading through: gone after %.3f s\n", closing.nsecsElapsed() / 1e9);
+    std::printf("closed while reading through: gone after %.3f s%s\n", closing.nsecsElapsed() / 1e9,
+        opened.checked ? " (the check had ended already)" : "");
     Close(manager);
 
     // The crafted version beside the show's own (one small version).
@@ -231,7 +247,7 @@ int main(int argc, char** argv)
     for (const int variant : { 0, 1, 2 }) {
         const bool withModified = variant == 2;
         const fs::path crafted = warmFolder / "Crafted-9.9.logdata";
-        Open(engine, warmFolder, 1, manager);
+        Open(engine, warmFolder, 1, manager, opened);
         if (variant > 0 && !WriteCrafted(crafted, withModified)) {
             std::fprintf(stderr, "the crafted version could not be written\n");
             return 1;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QWindow>
 #include <QtGlobal>
 
@@ -13,9 +12,9 @@
 #include "DialogController.h"
 #include "ErrorLog.h"
 #include "GuardedApplication.h"
+#include "GuiStart.h"
 #include "Launcher.h"
 #include "PlayerFactory.h"
-#include "SceneGraphBackend.h"
 
 // The frame's images ("qrc:/images/..."), an object library of its own.
 static void InitFrameImages()
@@ -44,16 +43,13 @@ MusicalApp::MusicalApp(int argc, char** argv, std::unique_ptr<mivo::PlayerFactor
         dataFolderPath = factory->GetDataDirectoryPath();
         applicationName = factory->displayName.toStdString();
 
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-
+        GuiStart::BeforeApplication();
         app = std::make_unique<GuardedApplication>(argCount, argv);
         app->SetFailureHandler([this](const std::exception& e) { ReportFailure(e); });
-        SceneGraphBackend::ChooseForThisMachine();
+        GuiStart::AfterApplication();
 
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        GuiStart::PrepareEngine(*engine);
         connect(engine.get(), &QQmlApplicationEngine::quit, engine.get(), &QCoreApplication::quit,
             Qt::DirectConnection);
 

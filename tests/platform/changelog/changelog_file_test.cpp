@@ -398,6 +398,20 @@ TEST(ChangeLogFile, EventsInAnyOrderAreKeptInTickOrder)
             std::string::npos)
             << e.what();
     }
+
+    // Two kinds and ids repeated: the message names the first repeat in file
+    // order (event 3), though the other one comes first in tick order.
+    WriteText(folder.File("Dup-1.1.logdata"), kHeader + R"("songs": [{"number": "1", "events": [
+        {"code": "B", "id": "C", "start": 5, "end": 6}, {"code": "E", "id": "A", "start": 50},
+        {"code": "E", "id": "A", "start": 10}, {"code": "B", "id": "C", "start": 0, "end": 6}]}]})");
+    try {
+        CL::ChangeLog changelog(folder.File("Dup-1.1.logdata"), {});
+        ADD_FAILURE() << "the file was accepted";
+    } catch (const CL::ChangeLogVersionError& e) {
+        EXPECT_NE(std::string(e.what()).find("song \"1\", event 3: the song already holds a Marker \"A\""),
+            std::string::npos)
+            << e.what();
+    }
 }
 
 // A save that fails half way (the file system refuses more bytes) must leave the

@@ -218,6 +218,22 @@ TEST(SongLog, FindsEventsByKindAndIdInCopiesAndAfterRemoval)
     copy.Remove(CL::Cut::kCode, "Z");
     EXPECT_TRUE(copy == log);
 
+    // TryAdd leaves an event whose kind and id are there with the caller, the
+    // log unchanged; a reserved entry stays reserved.
+    copy.Reserve(1);
+    std::unique_ptr<cmn::MivoEvent> again = std::make_unique<CL::Marker>(7, "X", "again");
+    EXPECT_EQ(copy.TryAdd(again), nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetStoredText(), "again");
+    EXPECT_TRUE(copy == log);
+    std::unique_ptr<cmn::MivoEvent> other = std::make_unique<CL::Cut>(7, 8, "W", 0);
+    const cmn::MivoEvent* added = copy.TryAdd(other);
+    EXPECT_EQ(added, copy.FindEvent(CL::Cut::kCode, "W"));
+    EXPECT_NE(added, nullptr);
+    EXPECT_EQ(other, nullptr);
+    copy.Remove(CL::Cut::kCode, "W");
+    EXPECT_TRUE(copy == log);
+
     CL::SongLog moved(std::move(copy));
     EXPECT_EQ(moved.FindEvent(CL::Marker::kCode, "Y")->GetStoredText(), "earlier");
     copy = log;

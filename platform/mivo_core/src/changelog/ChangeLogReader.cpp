@@ -297,8 +297,34 @@ struct ReadEventEntry {
     std::unique_ptr<cmn::MivoEvent> event;
 };
 
+// The place in the file's list of the first event that repeats an earlier
+// one's kind and id. Sought only once a song is known to hold a repeat: the
+// song's index finds that as the events go in, and sorting keys of every event
+// of every song took a large part of a load.
+std::size_t FirstRepeat(
+    const std::vector<const cmn::MivoEvent*>& events, const std::vector<ReadEventEntry>& entries)
+{
+    std::vector<std::tuple<unsigned char, std::string_view, std::size_t>> keys;
+    keys.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        keys.emplace_back(events[i]->code(), events[i]->EventId(), entries[i].index);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::size_t first = std::numeric_limits<std::size_t>::max();
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (std::get<0>(keys[i - 1]) == std::get<0>(keys[i])
+            && std::get<1>(keys[i - 1]) == std::get<1>(keys[i])) {
+            // The later of two in file order repeats the earlier one.
+            first = std::min(first, std::get<2>(keys[i]));
+        }
+    }
+    return first;
+}
+
+// Takes the song's events, read in file order, and leaves `events` empty with
+// its room kept for the next song.
 void ReadSong(const Reading& r, const Value& item, const std::string& where,
-    std::vector<ReadEventEntry> events, ChangeLog& changelog)
+    std::vector<ReadEventEntry>& events, ChangeLog& changelog)
 {
     r.RequireObject(item, where);
     std::string number = r.String(item, "number", where, true);
@@ -311,38 +337,31 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
         songLog.SetAttaccaState(static_cast<UInt8>(r.Integer(item, "attacca", songWhere, false, 0, 255)));
     }
     r.Array(item, "events", songWhere);
-    {
-        // The first event, in file order, that repeats an earlier one's kind and
-        // id: by sorting, which costs no allocation per event.
-        std::vector<std::tuple<unsigned char, std::string_view, std::size_t, const cmn::MivoEvent*>> keys;
-        keys.reserve(events.size());
-        for (const auto& entry : events) {
-            keys.emplace_back(entry.event->code(), entry.event->EventId(), entry.index, entry.event.get());
-        }
-        std::sort(keys.begin(), keys.end());
-        const cmn::MivoEvent* repeated = nullptr;
-        std::size_t repeatedIndex = 0;
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            const auto& [code, id, index, event] = keys[i];
-            const bool sameAsBefore = std::get<0>(keys[i - 1]) == code && std::get<1>(keys[i - 1]) == id;
-            const bool firstRepeat
-                = i < 2 || std::get<0>(keys[i - 2]) != code || std::get<1>(keys[i - 2]) != id;
-            if (sameAsBefore && firstRepeat && (!repeated || index < repeatedIndex)) {
-                repeated = event;
-                repeatedIndex = index;
-            }
-        }
-        if (repeated) {
-            r.Fail(songWhere + ", event " + std::to_string(repeatedIndex),
-                "the song already holds a " + detail::DescribeEvent(*repeated) + ".");
-        }
-    }
     // In tick order every Add appends, whatever order the file lists them in.
-    std::stable_sort(events.begin(), events.end(),
-        [](const auto& a, const auto& b) { return SongLog::InTickOrder(*a.event, *b.event); });
-    for (auto& entry : events) {
-        songLog.Add(std::move(entry.event));
+    // Files are written in tick order, and then there is nothing to sort.
+    const auto inTickOrder = [](const ReadEventEntry& a, const ReadEventEntry& b) {
+        return SongLog::InTickOrder(*a.event, *b.event);
+    };
+    if (!std::is_sorted(events.begin(), events.end(), inTickOrder)) {
+        std::stable_sort(events.begin(), events.end(), inTickOrder);
     }
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (songLog.TryAdd(events[i].event)) {
+            continue;
+        }
+        // The events added so far are the song's, in the order of `events`.
+        std::vector<const cmn::MivoEvent*> all = songLog.GetEvents();
+        for (std::size_t j = i; j < events.size(); ++j) {
+            all.push_back(events[j].event.get());
+        }
+        const std::size_t index = FirstRepeat(all, events);
+        const auto repeat = std::find_if(events.begin(), events.end(),
+            [index](const ReadEventEntry& entry) { return entry.index == index; });
+        r.Fail(songWhere + ", event " + std::to_string(index),
+            "the song already holds a "
+                + detail::DescribeEvent(*all[static_cast<std::size_t>(repeat - events.begin())]) + ".");
+    }
+    events.clear();
 }
 
 NetworkPath ReadNetwork(const Reading& r, const Value& item, const std::string& where)
@@ -805,8 +824,7 @@ bool StreamingReader::Close()
         itemAllocator_.Clear();
         return true;
     case Role::Song:
-        ReadSong(r_, value, "song " + std::to_string(songIndex_), std::move(events_), changelog_);
-        events_.clear();
+        ReadSong(r_, value, "song " + std::to_string(songIndex_), events_, changelog_);
         if (purpose_ != ChangeLogReader::Purpose::Load) {
             LetSongEventsGo();
         }

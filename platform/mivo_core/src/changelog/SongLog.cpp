@@ -172,25 +172,42 @@ const std::vector<const Caesura*>& SongLog::GetDisplayCaesurasRef() const
 
 cmn::MivoEvent& SongLog::Add(std::unique_ptr<cmn::MivoEvent> event)
 {
-    if (!event) {
-        throw std::invalid_argument("No event was given to add.");
-    }
-    if (FindEvent(event->code(), event->EventId())) {
+    cmn::MivoEvent* added = TryAdd(event);
+    if (!added) {
         throw std::invalid_argument(
             "Song " + songNumber_ + " already holds a " + detail::DescribeEvent(*event) + ".");
+    }
+    return *added;
+}
+
+cmn::MivoEvent* SongLog::TryAdd(std::unique_ptr<cmn::MivoEvent>& event)
+{
+    if (!event) {
+        throw std::invalid_argument("No event was given to add.");
     }
     if (events_.size() == events_.capacity()) {
         // Room grows by doubling, as push_back would: growing it by one event
         // each time would move every event on every Add.
         events_.reserve(std::max<std::size_t>(8, 2 * events_.capacity()));
     }
+    // One look into the index both refuses a repeated kind and id and enters
+    // the event.
+    bool entered = false;
     if (spareEntries_.empty()) {
-        byKey_.insert(event.get());
+        entered = byKey_.insert(event.get()).second;
     } else {
         Index::node_type entry = std::move(spareEntries_.back());
         spareEntries_.pop_back();
         entry.value() = event.get();
-        byKey_.insert(std::move(entry));
+        auto result = byKey_.insert(std::move(entry));
+        entered = result.inserted;
+        if (!entered) {
+            // Into the place it was taken from: no allocation.
+            spareEntries_.push_back(std::move(result.node));
+        }
+    }
+    if (!entered) {
+        return nullptr;
     }
     // After the reserve and the index nothing below throws: the log is either
     // unchanged or done. Events mostly come in tick order (files are written so),
@@ -199,7 +216,7 @@ cmn::MivoEvent& SongLog::Add(std::unique_ptr<cmn::MivoEvent> event)
     if (!events_.empty() && TickOrder(event, events_.back())) {
         where = std::upper_bound(events_.begin(), events_.end(), event, TickOrder);
     }
-    return **events_.insert(where, std::move(event));
+    return events_.insert(where, std::move(event))->get();
 }
 
 std::unique_ptr<cmn::MivoEvent> SongLog::Remove(unsigned char code, const std::string& eventId)

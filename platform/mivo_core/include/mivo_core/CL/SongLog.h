@@ -83,6 +83,9 @@ public:
     // CopyMivoEvent make it). Throws std::invalid_argument when an event of the
     // same kind has the same id; nothing changes then.
     cmn::MivoEvent& Add(std::unique_ptr<cmn::MivoEvent> event);
+    // As Add, but an event whose kind and id the song holds already stays with
+    // the caller, and null is returned.
+    cmn::MivoEvent* TryAdd(std::unique_ptr<cmn::MivoEvent>& event);
     // Takes the event out; empty when there is none.
     std::unique_ptr<cmn::MivoEvent> Remove(unsigned char code, const std::string& eventId);
     // The order the events are kept in: start, then end, code and id.
