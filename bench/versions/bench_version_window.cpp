@@ -5,6 +5,15 @@
 // (goal: given back, within 10 MB of before). The figures are printed beside
 // the goals; nothing fails on them.
 //
+// Then a crafted version comes into a folder beside a sound one while the
+// window is open, and the list is read again: 200 MiB of `[` after its
+// version, once without "modified" (the header read meets it) and once with
+// (the background check does). The window must answer input within 100 ms
+// throughout (the longest the event loop goes without turning is printed, and
+// the same with no crafted version) and the peak resident memory stay within
+// 100 MB of the window over the show's own version; the file must be marked
+// damaged.
+//
 //   bench_version_window [versions] [events per version]
 //
 // The files are written by a child process, so that building them costs this
@@ -27,8 +36,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +63,29 @@ using mivo::bench::ResidentMb;
 
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalGivenBackMb = 10.0;
+constexpr double kGoalAnswerMs = 100.0;
+constexpr double kGoalPeakAboveMb = 100.0;
+constexpr std::size_t kCraftedBytes = std::size_t { 200 } << 20;
+
+// A version whose header is followed by 200 MiB of opening brackets, written a
+// piece at a time.
+bool WriteCrafted(const fs::path& path, bool withModified)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << R"({"dataVersion": 1, "version": {"major": 9, "minor": 9}, )"
+        << (withModified ? R"("modified": 5, )" : "") << R"("later": )";
+    const std::string piece(1 << 20, '[');
+    for (std::size_t written = 0; written < kCraftedBytes; written += piece.size()) {
+        out << piece;
+    }
+    return static_cast<bool>(out);
+}
+
+// Resets the peak resident memory the kernel keeps for this process (VmHWM).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Writes versions 1.0 to 1.<count - 1>, one file each, in a child process.
 bool WriteVersions(const fs::path& folder, int count, int events)
@@ -118,7 +152,7 @@ void Open(QQmlEngine& engine, const fs::path& folder, int versions,
     opened.timer.start();
     manager = std::make_unique<mivo::qt::ChangelogManagerController>(
         &engine, Package(folder), QStringLiteral("bellwyn"), nullptr);
-    QObject::connect(manager->GetDamageCheck(), &mivo::qt::ChangelogDamageCheck::Finished, [&opened] {
+    QObject::connect(manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&opened] {
         opened.checked = true;
         opened.checkedSeconds = opened.timer.nsecsElapsed() / 1e9;
     });
@@ -204,5 +238,70 @@ int main(int argc, char** argv)
     manager.reset();
     std::printf("closed while reading through: gone after %.3f s%s\n", closing.nsecsElapsed() / 1e9,
         opened.checked ? " (the check had ended already)" : "");
+    Close(manager);
+
+    // The crafted version beside the show's own (one small version).
+    // The window open over the show's own version; the crafted version comes
+    // into the folder and the list is read again (as after a download). First
+    // with no crafted version, for comparison.
+    for (const int variant : { 0, 1, 2 }) {
+        const bool withModified = variant == 2;
+        const fs::path crafted = warmFolder / "Crafted-9.9.logdata";
+        Open(engine, warmFolder, 1, manager, opened);
+        if (variant > 0 && !WriteCrafted(crafted, withModified)) {
+            std::fprintf(stderr, "the crafted version could not be written\n");
+            return 1;
+        }
+        mivo::bench::RunLoopUntil([] { return false; }, 200);
+        const double before = ResidentMb();
+        ResetPeak();
+        // The longest the GUI thread goes without turning its event loop, from
+        // the list's new reading until every file has been read and shown.
+        QElapsedTimer sinceTick;
+        double longestMs = 0.0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestMs = std::max(longestMs, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        bool checked = false;
+        QObject::connect(
+            manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished, [&checked] { checked = true; });
+        tick.start(5);
+        sinceTick.start();
+        QElapsedTimer all;
+        all.start();
+        manager->RefreshLocalLogs();
+        mivo::bench::RunLoopUntil([&checked] { return checked; }, 120000);
+        const double seconds = all.nsecsElapsed() / 1e9;
+        // The window draws the marked list.
+        mivo::bench::RunLoopUntil([] { return false; }, 300);
+        longestMs = std::max(longestMs, sinceTick.nsecsElapsed() / 1e6);
+        tick.stop();
+        const double peakAbove = mivo::bench::StatusMb("VmHWM") - before;
+        bool damaged = false;
+        const mivo::qt::ChangelogListModel& list = *manager->GetLocalModel();
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QModelIndex at = list.index(row);
+            if (at.data(mivo::qt::ChangelogListModel::VersionRole).toString() == QLatin1String("9.9")) {
+                damaged = at.data(mivo::qt::ChangelogListModel::DamagedRole).toBool();
+            }
+        }
+        Close(manager);
+        fs::remove(crafted);
+        if (variant == 0) {
+            std::printf("the show's own version alone: read after %.3f s; window answered within %.1f ms; "
+                        "peak %+.1f MB\n",
+                seconds, longestMs, peakAbove);
+        } else {
+            std::printf("200 MiB of '[' after the version, %s \"modified\": %s after %.3f s; window answered "
+                        "within %.1f ms (goal < %.0f ms)%s; peak %+.1f MB above the window over the show's "
+                        "own version (goal < %.0f MB)%s\n",
+                withModified ? "with" : "without", damaged ? "marked damaged" : "NOT MARKED", seconds,
+                longestMs, kGoalAnswerMs, longestMs < kGoalAnswerMs ? "" : "  MISSED", peakAbove,
+                kGoalPeakAboveMb, peakAbove < kGoalPeakAboveMb ? "" : "  MISSED");
+        }
+        std::fflush(stdout);
+    }
     return 0;
 }

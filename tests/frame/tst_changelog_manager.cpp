@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -19,6 +20,7 @@
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include "ChangelogManagerController.h"
+#include "ChangelogRefusals.h"
 #include "LocalChangelogFiles.h"
 #include "NetworkingTestShow.h"
 #include "WebServiceProcess.h"
@@ -171,7 +173,8 @@ private slots:
 
         auto manager = Make();
         manager->Show();
-        QCOMPARE(Versions(*manager->GetLocalModel()),
+        // Listed once the headers are read, off the GUI thread.
+        QTRY_COMPARE(Versions(*manager->GetLocalModel()),
             QStringList({ QStringLiteral("0.5"), QStringLiteral("2.3"), QStringLiteral("2.10"),
                 QStringLiteral("9.9"), QStringLiteral("12.3") }));
         const QModelIndex broken = manager->GetLocalModel()->index(3);
@@ -228,7 +231,7 @@ private slots:
         // Past 255 the version does not wrap onto another.
         QCOMPARE(manager->DownloadServerLog("256.1"), std::string("Spring Show-256.1.logdata"));
         manager->RefreshLocalLogs();
-        QCOMPARE(Versions(*manager->GetLocalModel()),
+        QTRY_COMPARE(Versions(*manager->GetLocalModel()),
             QStringList({ QStringLiteral("1.2"), QStringLiteral("256.1") }));
 
         CapturedCout out;
@@ -248,7 +251,7 @@ private slots:
         manager->Show();
         QCOMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
-        QCOMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
+        QTRY_COMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
     }
 
     void pruneKeepsTheNewestFileOfEachVersion()
@@ -294,6 +297,7 @@ private slots:
         QCOMPARE(localList->property("index").toInt(), -1);
         QVERIFY(!button->isEnabled());
 
+        QTRY_COMPARE(manager->GetLocalModel()->rowCount(), 2);
         ClickRow(window, localList, 1);
         QTRY_COMPARE(localList->property("index").toInt(), 1);
         QVERIFY(button->isEnabled());
@@ -327,10 +331,10 @@ private slots:
         cut.close();
 
         auto manager = Make();
-        QSignalSpy finished(manager->GetDamageCheck(), &mivo::qt::ChangelogDamageCheck::Finished);
+        QSignalSpy finished(manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished);
         manager->Show();
         const ChangelogListModel& list = *manager->GetLocalModel();
-        QCOMPARE(Versions(list), QStringList({ QStringLiteral("2.3"), QStringLiteral("2.4") }));
+        QTRY_COMPARE(Versions(list), QStringList({ QStringLiteral("2.3"), QStringLiteral("2.4") }));
         QTRY_VERIFY(list.index(1).data(ChangelogListModel::DamagedRole).toBool());
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!list.index(0).data(ChangelogListModel::DamagedRole).toBool());
@@ -354,6 +358,49 @@ private slots:
         ClickRow(window, localList, 0);
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!problem->property("visible").toBool());
+    }
+
+    // Every kind of file a load refuses is marked damaged in the list, with the
+    // load's own sentence; a version that reads beside them is not.
+    void everyFileALoadRefusesIsMarkedDamaged()
+    {
+        const std::vector<mivo_test::ChangelogRefusal> refusals = mivo_test::ChangelogRefusals();
+        std::map<QString, std::string> expected; // version shown: the load's sentence
+        for (std::size_t i = 0; i < refusals.size(); ++i) {
+            const int minor = static_cast<int>(i) + 1;
+            const fs::path path = showFolder / ("Refused-1." + std::to_string(minor) + ".logdata");
+            QFile file(QString::fromStdString(path.string()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const std::string content = refusals[i].content(mivo_test::RefusalHeader(minor));
+            file.write(content.data(), static_cast<qint64>(content.size()));
+            file.close();
+            try {
+                CL::ChangeLog loaded(path.string(), {});
+                QFAIL(refusals[i].name);
+            } catch (const std::exception& e) {
+                expected[QStringLiteral("1.%1").arg(minor)] = e.what();
+            }
+        }
+        Write(showFolder / "Sound-1.0.logdata", ChangelogBytes(1, 0));
+
+        auto manager = Make();
+        QSignalSpy finished(manager->GetLocalScan(), &mivo::qt::LocalChangelogScan::Finished);
+        manager->Show();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        const ChangelogListModel& list = *manager->GetLocalModel();
+        QCOMPARE(list.rowCount(), static_cast<int>(refusals.size()) + 1);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QModelIndex at = list.index(row);
+            const QString version = at.data(ChangelogListModel::VersionRole).toString();
+            if (version == QLatin1String("1.0")) {
+                QVERIFY(!at.data(ChangelogListModel::DamagedRole).toBool());
+                continue;
+            }
+            const auto sentence = expected.find(version);
+            QVERIFY2(sentence != expected.end(), qPrintable(version));
+            QVERIFY2(at.data(ChangelogListModel::DamagedRole).toBool(), qPrintable(version));
+            QCOMPARE(at.data(ChangelogListModel::ProblemRole).toString().toStdString(), sentence->second);
+        }
     }
 
     void localFilesAreFoundByNameWithNumericVersions()

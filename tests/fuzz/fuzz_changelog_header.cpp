@@ -1,8 +1,9 @@
-// A changelog file's header read alone: it never says other than a full read
-// says of the same file. What a full read takes, the header read and the
-// whole-file check take too, with the same version and time; what the
-// whole-file check refuses, a full read refuses too; what the header read
-// refuses, the whole-file check refuses.
+// The version list against a load, for any file: the list's verdict (the
+// header read's refusal, else the whole-file check's) is the load's, word for
+// word. What a load takes, the header read and the check take too, with the
+// same data format, version and time; what a load refuses, the check refuses
+// with the same sentence, and the header read either takes (the fault lies
+// after a sound header) or refuses with that sentence too.
 
 #include "FuzzSupport.h"
 
@@ -56,11 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             mivo_fuzz::Broken("a changelog that reads passes the whole-file check the same");
         }
     }
-    if (checkRefusal && !fullRefusal) {
-        mivo_fuzz::Broken("the whole-file check refuses only what a full read refuses");
+    if (checkRefusal != fullRefusal) {
+        mivo_fuzz::Broken("the whole-file check refuses what a load refuses, with its sentence");
     }
-    if (headerRefusal && !checkRefusal) {
-        mivo_fuzz::Broken("a header that is refused is refused by the whole-file check too");
+    if (headerRefusal && headerRefusal != fullRefusal) {
+        mivo_fuzz::Broken("a header read refuses only what a load refuses, with its sentence");
+    }
+    const std::optional<std::string> listed = headerRefusal ? headerRefusal : checkRefusal;
+    if (listed != fullRefusal) {
+        mivo_fuzz::Broken("the version list calls a file damaged exactly when a load refuses it");
     }
     return 0;
 }

@@ -1,13 +1,16 @@
 // A MIDI file as a song's file: read, put in play order, divided into bars and
 // beats. Anything but a readable file must be refused with kit::IoError (or, for
 // a meter map that cannot be divided, std::invalid_argument); a file that reads
-// must write and read back the same.
+// must write and read back the same. A song the program refuses as too long
+// (ShowDataReader's own check) is not divided into beats, as the program does
+// not: a few bytes can make a song of days, and the time goes to new inputs.
 
 #include "FuzzSupport.h"
 
 #include <kit/Exceptions.h>
 #include <mivo_core/mivo_midi/MidiFileReader.h>
 #include <mivo_core/mivo_midi/MidiFileWriter.h>
+#include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_core/mivo_midi/SongData.h>
 
 #include <stdexcept>
@@ -40,11 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tracks.emplace_back(static_cast<unsigned short>(i), midi.tracks[i].name, midi.tracks[i].events);
     }
     const std::uint32_t endTick = midi.EndTick();
+    TL::Timeline timeline(midi.keys, midi.tempos, midi.meters);
+    try {
+        mivo_midi::ShowDataReader::CheckSongLength(timeline, endTick, midi.ticksPerQuarter, "Song \"1\"");
+    } catch (const kit::IoError&) {
+        return 0;
+    }
     try {
         mivo_midi::SongInfo info;
         info.number = "1";
-        mivo_midi::SongData song(std::move(info), midi.ticksPerQuarter, std::move(tracks),
-            TL::Timeline(midi.keys, midi.tempos, midi.meters), endTick);
+        mivo_midi::SongData song(
+            std::move(info), midi.ticksPerQuarter, std::move(tracks), std::move(timeline), endTick);
         if (!song.GetBarsBeats().empty() && song.GetBarsBeats().back().tick >= endTick) {
             mivo_fuzz::Broken("every beat lies before the song's end");
         }

@@ -160,13 +160,15 @@ int LocalRow(const mivo::qt::ChangelogManagerController& pastLogs, const QString
     return -1;
 }
 
-// Picks the local list's row of that version, as a click on it does.
+// Picks the local list's row of that version, as a click on it does, once the
+// list shows it (the files are read off the GUI thread).
 bool ChooseLocalVersion(const mivo::qt::ChangelogManagerController& pastLogs, const QString& version)
 {
     QObject* window = pastLogs.GetQmlObject();
     QObject* list = window == nullptr ? nullptr : window->findChild<QObject*>(QStringLiteral("localList"));
+    const bool listed = QTest::qWaitFor([&] { return LocalRow(pastLogs, version) >= 0; }, 10000);
     const int row = LocalRow(pastLogs, version);
-    if (list == nullptr || row < 0) {
+    if (list == nullptr || !listed) {
         return false;
     }
     list->setProperty("index", row);
@@ -313,7 +315,7 @@ SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
         // By the role's name, as the window's rows read it.
         return list.index(row).data(list.roleNames().key("damaged", -1)).toBool();
     };
-    QCOMPARE(list.rowCount(), 3);
+    QTRY_COMPARE(list.rowCount(), 3);
     const int cut = LocalRow(*pastLogs, QStringLiteral("1.0"));
     const int garbage = LocalRow(*pastLogs, QStringLiteral("1.1"));
     QVERIFY(cut >= 0 && garbage >= 0);
@@ -331,6 +333,48 @@ SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
     QVERIFY2(why.contains(QStringLiteral("cut short")), qPrintable(why));
     QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.2"));
+}
+
+// An older version nested past the reader's bound (1001 levels), and a large
+// file of nothing but opening brackets after its version: both are listed in
+// View Past Logs marked as damaged, with the load's reason, while the main
+// window goes on taking edits; neither can be loaded.
+SCENARIO_FLOW(aDeeplyNestedVersionIsMarkedDamagedAndTheWindowKeepsAnswering)
+{
+    VersionedShow show({ { 1, 0 }, { 1, 1 } });
+    WriteBytes(show.folder / FileOf("1.0"),
+        R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, "modified": 5, "later": )"
+            + std::string(1000, '[') + std::string(1000, ']') + "}");
+    // No "modified": the header is complete only at the file's end.
+    WriteBytes(show.folder / FileOf("0.9"),
+        R"({"dataVersion": 1, "version": {"major": 0, "minor": 9}, "later": )" + std::string(32 << 20, '['));
+    Rig rig(show.Options());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+    QVERIFY(pastLogs != nullptr);
+    // The main window takes an edit while the list is read.
+    QVERIFY(AddMarker(rig, QStringLiteral("After")));
+    QTRY_COMPARE(Markers(rig), QStringList({ QStringLiteral("After"), QStringLiteral("Marker 1.1") }));
+
+    const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
+    const int damagedRole = list.roleNames().key("damaged", -1);
+    const int problemRole = list.roleNames().key("problem", -1);
+    QTRY_COMPARE(list.rowCount(), 3);
+    for (const char* version : { "0.9", "1.0" }) {
+        const int row = LocalRow(*pastLogs, QString::fromLatin1(version));
+        QVERIFY2(row >= 0, version);
+        QTRY_VERIFY2(list.index(row).data(damagedRole).toBool(), version);
+        const QString why = list.index(row).data(problemRole).toString();
+        QVERIFY2(why.contains(QString::fromStdString("\"" + FileOf(version) + "\" cannot be read")),
+            qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("nested more than 1000 levels deep")), qPrintable(why));
+    }
+    QVERIFY(!list.index(LocalRow(*pastLogs, QStringLiteral("1.1"))).data(damagedRole).toBool());
+
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+    QVERIFY(
+        !pastLogs->GetQmlObject()->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
 }
 
 // The show folder renamed away while the show is open: Save says which file it

@@ -619,6 +619,8 @@ private slots:
         QPointer<mivo::qt::ChangelogManagerController> versions = open();
         QVERIFY(versions != nullptr);
         QSignalSpy attacca(controller.get(), &MusicalMainController::SignalAttaccaUpdate);
+        // The list fills once the files' headers are read, off the GUI thread.
+        QTRY_VERIFY(rowOf(versions, QStringLiteral("2.3")) >= 0);
         controller->ChangelogLocalSelected_(rowOf(versions, QStringLiteral("2.3")));
         QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), std::string("Lantern-2.3.logdata"));
         QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("2.3"));
@@ -627,8 +629,8 @@ private slots:
 
         // A version whose file went meanwhile changes nothing; the window stays.
         versions = open();
+        QTRY_VERIFY(rowOf(versions, QStringLiteral("12.3")) >= 0);
         fs::remove(folder / "Lantern-12.3.logdata");
-        QVERIFY(rowOf(versions, QStringLiteral("12.3")) >= 0);
         controller->ChangelogLocalSelected_(rowOf(versions, QStringLiteral("12.3")));
         QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), std::string("Lantern-2.3.logdata"));
         QCoreApplication::processEvents();

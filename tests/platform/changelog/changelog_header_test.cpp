@@ -1,6 +1,7 @@
 // A changelog file's header read on its own: what a list of versions shows
 // without loading the versions.
 #include "ChangeLogTestSupport.h"
+#include "ChangelogRefusals.h"
 
 #include <kit/Exceptions.h>
 #include <mivo_core/CL/ChangeLogHeader.h>
@@ -53,6 +54,16 @@ std::optional<std::string> HeaderReadFailure(const std::string& path)
 }
 
 const std::function<bool()> kNeverStop = [] { return false; };
+
+std::optional<std::string> CheckFailure(const std::string& path)
+{
+    try {
+        CL::ChangeLogHeaderReader::CheckFile(path, kNeverStop);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
 
 } // namespace
 
@@ -232,4 +243,68 @@ TEST(ChangeLogHeader, TheCheckStopsWhenAsked)
     EXPECT_FALSE(CL::ChangeLogHeaderReader::CheckFile(path, stopAtOnce).has_value());
     EXPECT_EQ(asked.load(), 1);
     EXPECT_TRUE(CL::ChangeLogHeaderReader::CheckFile(path, kNeverStop).has_value());
+}
+
+// Every kind of file a load refuses, the version list refuses too, with the
+// load's sentence: at once where the header read meets the fault, else once the
+// file is read through.
+TEST(ChangeLogHeader, TheListRefusesWhatALoadRefusesWithItsSentence)
+{
+    TempFolder folder;
+    for (const mivo_test::ChangelogRefusal& c : mivo_test::ChangelogRefusals()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("Bad-1.0.logdata");
+        WriteText(path, c.content(mivo_test::RefusalHeader(0)));
+        const std::optional<std::string> full = FullReadFailure(path);
+        ASSERT_TRUE(full.has_value());
+        EXPECT_NE(full->find("The changelog file \"Bad-1.0.logdata\" cannot be read: "), std::string::npos)
+            << *full;
+        EXPECT_NE(full->find(c.phrase), std::string::npos) << *full;
+        const std::optional<std::string> header = HeaderReadFailure(path);
+        const std::optional<std::string> checked = CheckFailure(path);
+        EXPECT_EQ(checked, full);
+        if (header) {
+            EXPECT_EQ(*header, *full);
+        }
+    }
+}
+
+// A header read ends where the nesting passes its bound, whether or not the
+// header is complete: a file of nothing but opening brackets after its version
+// costs no more than its first piece.
+TEST(ChangeLogHeader, DeepNestingEndsTheHeaderReadAtItsBound)
+{
+    TempFolder folder;
+    const std::string path = folder.File("Deep-1.0.logdata");
+    WriteText(path,
+        R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, "later": )" + std::string(8 << 20, '['));
+    const std::optional<std::string> header = HeaderReadFailure(path);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_NE(header->find("nested more than 1000 levels deep (at byte "), std::string::npos) << *header;
+    EXPECT_EQ(header, FullReadFailure(path));
+    int asked = 0;
+    const std::function<bool()> counting = [&asked] {
+        ++asked;
+        return false;
+    };
+    EXPECT_THROW(CL::ChangeLogHeaderReader::ReadFile(path, counting), CL::ChangeLogVersionError);
+    EXPECT_LE(asked, 1) << "the header read went on past the bound";
+}
+
+// The header read stops when asked, as the check does.
+TEST(ChangeLogHeader, TheHeaderReadStopsWhenAsked)
+{
+    TempFolder folder;
+    // No modification time: the header is complete only at the end.
+    std::string content = R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, "x": [)";
+    for (int i = 0; i < 100000; ++i) {
+        content += "1,";
+    }
+    content += "1]}";
+    const std::string path = folder.File("Long-1.0.logdata");
+    WriteText(path, content);
+    EXPECT_FALSE(CL::ChangeLogHeaderReader::ReadFile(path, [] { return true; }).has_value());
+    const auto header = CL::ChangeLogHeaderReader::ReadFile(path, kNeverStop);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, cmn::MIVOVersion(1, 0));
 }

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include <kit/Path.h>
-#include <mivo_core/CL/ChangeLogHeader.h>
 #include <mivo_networking_http/networking/MIVODownloader.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
-
-#include "LocalChangelogFiles.h"
 
 namespace mivo::qt {
 
@@ -49,9 +46,16 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
     , keyFilePath(this->package->keyFilePath)
     , api(std::make_unique<NetworkApiInterface>(this->package->webServiceBase))
     , shortName(shortName)
-    , damageCheck(std::make_unique<ChangelogDamageCheck>())
+    , localScan(std::make_unique<LocalChangelogScan>())
 {
-    connect(damageCheck.get(), &ChangelogDamageCheck::Damaged, this,
+    connect(
+        localScan.get(), &LocalChangelogScan::Listed, this, [this](std::vector<ChangelogListEntry> entries) {
+            for (ChangelogListEntry& entry : entries) {
+                localModel->AddIfNew(std::move(entry));
+            }
+            localModel->SortByVersion();
+        });
+    connect(localScan.get(), &LocalChangelogScan::Damaged, this,
         [this](const QString& fileName, const QString& problem) {
             localModel->MarkDamaged(fileName.toStdString(), problem.toStdString());
         });
@@ -68,7 +72,7 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
 
 ChangelogManagerController::~ChangelogManagerController()
 {
-    damageCheck->Stop();
+    localScan->Stop();
     if (auto* window = qobject_cast<QQuickWindow*>(GetQmlObject())) {
         // The views must not read the models while they go.
         window->setProperty("localModel", QVariant::fromValue<QObject*>(nullptr));
@@ -111,34 +115,9 @@ void ChangelogManagerController::Show()
 
 void ChangelogManagerController::LoadLocalLogs()
 {
-    damageCheck->Stop();
+    localScan->Stop();
     localModel->Clear();
-    std::vector<std::string> readable;
-    for (const fs::directory_entry& entry : fs::directory_iterator(showFolder)) {
-        if (!IsRegularChangelogEntry(entry)) {
-            continue;
-        }
-        // Only what the list shows is read: a long list of large versions costs
-        // no more than its headers.
-        ChangelogListEntry row;
-        row.fileName = entry.path().filename().string();
-        try {
-            const CL::ChangeLogHeader header = CL::ChangeLogHeaderReader::ReadFile(entry.path().string());
-            row.version = header.version;
-            row.modified = header.modificationTime;
-            readable.push_back(entry.path().string());
-        } catch (const std::exception& e) {
-            // Listed all the same, as damaged: a version must not vanish unseen.
-            row.problem = e.what();
-            const auto named = LocalChangelogFiles::VersionOf(row.fileName);
-            row.versionKnown = named.has_value();
-            row.version = named.value_or(cmn::MIVOVersion());
-        }
-        localModel->AddIfNew(std::move(row));
-    }
-    localModel->SortByVersion();
-    // What lies after the headers is read on another thread.
-    damageCheck->Start(std::move(readable));
+    localScan->Start(showFolder.string());
 }
 
 void ChangelogManagerController::LoadServerLogs()

@@ -11,8 +11,8 @@
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 
-#include "ChangelogDamageCheck.h"
 #include "ChangelogListModel.h"
+#include "LocalChangelogScan.h"
 #include "QmlController.h"
 
 namespace mivo::qt {
@@ -22,7 +22,8 @@ namespace mivo::qt {
 // controller loads the choice; this controller lists, prunes duplicate local
 // versions and downloads a server version into the show folder.
 //
-// GUI thread only; the web requests block it until they return.
+// GUI thread only; the web requests block it until they return. The show
+// folder's files are read on a thread of the LocalChangelogScan.
 class ChangelogManagerController : public QmlController {
     Q_OBJECT
 public:
@@ -32,8 +33,10 @@ public:
     ~ChangelogManagerController() override;
 
     void Show();
-    // Lists the local versions from their files' headers at once; the files are
-    // then read through on another thread, and those found damaged are marked.
+    // Lists the local versions from their files' headers, read on another
+    // thread (the list fills when they are read; the window answers meanwhile);
+    // the files are then read through there, and those a load would refuse are
+    // marked damaged.
     void LoadLocalLogs();
     void LoadServerLogs();
     void RefreshLocalLogs();
@@ -52,7 +55,7 @@ public:
 
     ChangelogListModel* GetLocalModel() const { return localModel.get(); }
     ChangelogListModel* GetServerModel() const { return serverModel.get(); }
-    ChangelogDamageCheck* GetDamageCheck() const { return damageCheck.get(); }
+    LocalChangelogScan* GetLocalScan() const { return localScan.get(); }
 
 signals:
     void ChangelogLocalSelected(int index);
@@ -76,7 +79,7 @@ private:
     QString shortName;
     std::string changelogInUse;
     std::chrono::milliseconds timeout = mivo::networking::NetworkApiInterface::kDefaultTimeout;
-    std::unique_ptr<ChangelogDamageCheck> damageCheck;
+    std::unique_ptr<LocalChangelogScan> localScan;
 };
 
 } // namespace mivo::qt

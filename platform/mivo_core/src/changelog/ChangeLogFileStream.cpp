@@ -42,7 +42,11 @@ void ChangeLogFileStream::Fill()
     consumed_ += end_;
     pos_ = 0;
     end_ = 0;
-    if (tooLong_) {
+    if (tooLong_ || stopped_) {
+        return;
+    }
+    if (stopRequested_ != nullptr && (*stopRequested_)()) {
+        stopped_ = true;
         return;
     }
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace CL::detail {
@@ -39,6 +40,11 @@ public:
     bool Failed() const { return failed_; }
     const bool& TooLong() const { return tooLong_; }
 
+    // Asked before each further piece of the file is read (every 64 KiB); once
+    // it answers true the stream ends there, and Stopped says so. May be null.
+    void StopWhen(const std::function<bool()>* stopRequested) { stopRequested_ = stopRequested; }
+    bool Stopped() const { return stopped_; }
+
     // Not used by a reader.
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) { }
@@ -58,6 +64,8 @@ private:
     bool failed_ = false;
     JsonTokenLength tokens_;
     bool tooLong_ = false;
+    const std::function<bool()>* stopRequested_ = nullptr;
+    bool stopped_ = false;
 };
 
 } // namespace CL::detail

@@ -382,6 +382,33 @@ void ReadOutputPath(const Reading& r, const Value& item, const std::string& wher
     changelog.SetOutputPath(OutputPath(id, r.String(item, "name", where, false), {}));
 }
 
+// The file's data format, version and modification time, from its top object
+// (or the members of it read so far).
+void ReadHeader(Reading& r, const Value& document, ChangeLog& changelog)
+{
+    if (!document.IsObject()) {
+        r.Fail({}, "it does not hold a changelog.");
+    }
+    const Value* dataVersion = r.Member(document, "dataVersion", {}, false);
+    if (!dataVersion || !dataVersion->IsInt64() || dataVersion->GetInt64() < 1) {
+        r.Fail({}, "it does not say which data format it uses, so it is no changelog this program knows.");
+    }
+    ChangeLogReader::SetDataFormatVersion(
+        changelog, static_cast<int>(std::min<std::int64_t>(dataVersion->GetInt64(), kIntMax)));
+    r.SetNewerFormat(changelog.IsReadOnly());
+    r.FailIfDeferred();
+
+    const Value* version = r.Object(document, "version", {});
+    if (!version) {
+        r.Fail({}, "\"version\" is missing.");
+    }
+    changelog.SetVersion(
+        cmn::MIVOVersion(static_cast<std::uint16_t>(r.Integer(*version, "major", "version", true, 0, 0xffff)),
+            static_cast<std::uint16_t>(r.Integer(*version, "minor", "version", true, 0, 0xffff))));
+    changelog.SetModificationTime(
+        static_cast<std::uint32_t>(r.Integer(document, "modified", {}, false, 0, kUint32Max)));
+}
+
 // What the reader makes of an object or a list, by where it stands in the file.
 enum class Role {
     Root,
@@ -483,9 +510,10 @@ public:
     // format needs six levels; the rest is room for later versions.
     static constexpr std::size_t kMaxDepth = 1000;
 
-    StreamingReader(Reading& r, ChangeLog& changelog)
+    StreamingReader(Reading& r, ChangeLog& changelog, ChangeLogReader::Purpose purpose)
         : r_(r)
         , changelog_(changelog)
+        , purpose_(purpose)
     {
     }
 
@@ -521,6 +549,9 @@ public:
     NetworkPathVectorT TakeNetworks() { return std::move(networks_); }
     // The parse stopped at a list or object nested deeper than kMaxDepth.
     bool TooDeep() const { return tooDeep_; }
+    // A header read stopped the parse once the header was read and sound; the
+    // changelog holds it.
+    bool HeaderRead() const { return headerRead_; }
 
 private:
     // What becomes of the value arriving after a key.
@@ -633,9 +664,15 @@ private:
     }
 
     void ItemRead(const Level& level, Value& value);
+    bool HeaderSound();
+    void LetSongEventsGo();
 
     Reading& r_;
     ChangeLog& changelog_;
+    const ChangeLogReader::Purpose purpose_;
+    // A header read has judged the header (once all of it had been met).
+    bool headerJudged_ = false;
+    bool headerRead_ = false;
     rapidjson::MemoryPoolAllocator<> allocator_;
     // One list element's JSON at a time (an event, an OSC destination, an output
     // path), in a buffer of its own that clearing keeps: no allocation for an
@@ -671,6 +708,18 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
         return true;
     }
     Level& level = levels_.back();
+    // The top object's data format, version and modification time (the first
+    // three of its members) are all complete once another of its keys comes.
+    constexpr std::uint32_t kHeaderMembers = 0b111;
+    if (purpose_ == ChangeLogReader::Purpose::Header && !headerJudged_ && levels_.size() == 1
+        && (level.seen & kHeaderMembers) == kHeaderMembers) {
+        headerJudged_ = true;
+        if (HeaderSound()) {
+            headerRead_ = true;
+            return false;
+        }
+        // Read on as a check: what is wrong is said as a load says it.
+    }
     const std::string_view key(text, length);
     const auto members = KnownMembers(level.role);
     const auto known = std::find_if(
@@ -776,6 +825,9 @@ bool StreamingReader::Close()
         return true;
     case Role::Song:
         ReadSong(r_, value, "song " + std::to_string(songIndex_), events_, changelog_);
+        if (purpose_ != ChangeLogReader::Purpose::Load) {
+            LetSongEventsGo();
+        }
         value = Value();
         --songDepth_;
         songAllocator_.Clear();
@@ -800,31 +852,42 @@ void StreamingReader::ItemRead(const Level& level, Value& value)
     }
 }
 
+// The header as the members of the top object met so far say it, judged as the
+// whole file's would be (on a copy of what the reading knows, so that a header
+// found unsound leaves the reading as it was).
+bool StreamingReader::HeaderSound()
+{
+    rapidjson::MemoryPoolAllocator<> allocator;
+    Value top(rapidjson::kObjectType);
+    for (std::size_t i = levels_.front().start; i + 1 < stack_.size(); i += 2) {
+        top.AddMember(Value(stack_[i], allocator), Value(stack_[i + 1], allocator), allocator);
+    }
+    Reading judged = r_;
+    try {
+        ReadHeader(judged, top, changelog_);
+    } catch (const ChangeLogVersionError&) {
+        return false;
+    }
+    return true;
+}
+
+// A check keeps the song, so that one listed twice is still found, but not its
+// events: they are judged already.
+void StreamingReader::LetSongEventsGo()
+{
+    if (!songNumber_) {
+        return;
+    }
+    if (SongLog* song = changelog_.FindSongLog(detail::ValidUtf8(*songNumber_))) {
+        *song = SongLog(song->GetSongNumber());
+    }
+}
+
 // Reads the parts of the file other than its lists' elements, which are read
 // already.
 void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, ChangeLog& changelog)
 {
-    if (!document.IsObject()) {
-        r.Fail({}, "it does not hold a changelog.");
-    }
-    const Value* dataVersion = r.Member(document, "dataVersion", {}, false);
-    if (!dataVersion || !dataVersion->IsInt64() || dataVersion->GetInt64() < 1) {
-        r.Fail({}, "it does not say which data format it uses, so it is no changelog this program knows.");
-    }
-    ChangeLogReader::SetDataFormatVersion(
-        changelog, static_cast<int>(std::min<std::int64_t>(dataVersion->GetInt64(), kIntMax)));
-    r.SetNewerFormat(changelog.IsReadOnly());
-    r.FailIfDeferred();
-
-    const Value* version = r.Object(document, "version", {});
-    if (!version) {
-        r.Fail({}, "\"version\" is missing.");
-    }
-    changelog.SetVersion(
-        cmn::MIVOVersion(static_cast<std::uint16_t>(r.Integer(*version, "major", "version", true, 0, 0xffff)),
-            static_cast<std::uint16_t>(r.Integer(*version, "minor", "version", true, 0, 0xffff))));
-    changelog.SetModificationTime(
-        static_cast<std::uint32_t>(r.Integer(document, "modified", {}, false, 0, kUint32Max)));
+    ReadHeader(r, document, changelog);
 
     if (r.Array(document, "networks", {})) {
         changelog.SetNetworks(std::move(networks));
@@ -838,17 +901,21 @@ void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, Cha
 // `in` ends where a token grew too long (detail::JsonTokenLength), and says so
 // by `tooLong` once it has.
 template <typename InputStream>
-ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, const bool& tooLong)
+ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, const bool& tooLong,
+    ChangeLogReader::Purpose purpose)
 {
     Reading r(fileName, false);
     ChangeLog changelog;
-    StreamingReader builder(r, changelog);
+    StreamingReader builder(r, changelog, purpose);
     kit::json::ExactNumbers<StreamingReader> handler(builder);
     rapidjson::Reader reader;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
     // UTF-8 is refused. Numbers are read from their text, exactly.
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
         | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler);
+    if (builder.HeaderRead()) {
+        return changelog;
+    }
     if (result.IsError()) {
         const std::string at = " (at byte " + std::to_string(result.Offset()) + ")";
         std::string why;
@@ -863,7 +930,9 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
         r.Fail({}, "it is damaged or incomplete: " + why + ".");
     }
     ReadTop(r, builder.Root(), builder.TakeNetworks(), changelog);
-    r.SayClamped();
+    if (purpose == ChangeLogReader::Purpose::Load) {
+        r.SayClamped();
+    }
     return changelog;
 }
 
@@ -886,16 +955,39 @@ void ChangeLogReader::ThrowUnreadable(
 ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 {
     detail::RemoveStaleTemporaryFiles(path);
+    return *ReadFile(path, Purpose::Load, nullptr);
+}
+
+std::optional<ChangeLog> ChangeLogReader::ReadFile(
+    const std::string& path, Purpose purpose, const std::function<bool()>* stopRequested)
+{
     auto stream = std::make_unique<detail::ChangeLogFileStream>(path);
-    ChangeLog changelog
-        = Read(*stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong());
+    stream->StopWhen(stopRequested);
+    std::optional<ChangeLog> changelog;
+    try {
+        changelog = Read(
+            *stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong(), purpose);
+    } catch (const ChangeLogVersionError&) {
+        // The text ended where the reading was stopped, not where the file does.
+        if (!stream->Stopped()) {
+            throw;
+        }
+    }
     if (stream->Failed()) {
         throw kit::IoError("The changelog file \"" + stream->Name() + "\" could not be read.");
+    }
+    if (stream->Stopped()) {
+        return std::nullopt;
     }
     return changelog;
 }
 
 ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName)
+{
+    return ReadText(text, fileName, Purpose::Load);
+}
+
+ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& fileName, Purpose purpose)
 {
     // Read up to where a token grows too long.
     detail::JsonTokenLength tokens;
@@ -903,7 +995,7 @@ ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& 
     const bool tooLong = cut != text.data() + text.size();
     rapidjson::MemoryStream bytes(text.data(), static_cast<std::size_t>(cut - text.data()));
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    return Read(in, text.size(), fileName, tooLong);
+    return Read(in, text.size(), fileName, tooLong, purpose);
 }
 
 } // namespace CL

@@ -32,8 +32,7 @@ constexpr std::size_t kMaxNumberBytes = 32;
 // A real show stays far below either.
 constexpr std::uintmax_t kMaxShowMidiBytes = 128u * 1024u * 1024u;
 constexpr std::size_t kMaxShowEntries = std::size_t { 1 } << 23;
-// Longer than any musical plays: a few bytes of MIDI can hold a delta time or a
-// tempo that makes a song of days, which the player would play and render.
+// Longer than any musical plays.
 constexpr double kMaxSongSeconds = 12 * 3600;
 
 // Reads the fields of one JSON object, naming the file and the object in every
@@ -284,11 +283,7 @@ SongData ReadSong(const MidiFileData& midi, const ShowInfo& show, SongInfo info)
     }
     const std::uint32_t endTick = midi.endTick;
     const std::string song = "Song \"" + info.number + "\" (\"" + path + "\")";
-    if (const double seconds = midi.timeline.SecondsAt(endTick, midi.ticksPerQuarter);
-        seconds > kMaxSongSeconds) {
-        throw kit::IoError(song + " lasts " + Duration(seconds) + " at its own tempo, longer than the "
-            + Duration(kMaxSongSeconds) + " a song may last.");
-    }
+    ShowDataReader::CheckSongLength(midi.timeline, endTick, midi.ticksPerQuarter, song);
     if (info.startTick > endTick) {
         throw kit::IoError(song + " starts at tick " + std::to_string(info.startTick)
             + ", after its end at tick " + std::to_string(endTick) + ".");
@@ -366,6 +361,15 @@ std::pair<ShowInfo, std::vector<SongInfo>> ShowDataReader::ParseShowJson(
         songs.push_back(std::move(song));
     }
     return { std::move(show), std::move(songs) };
+}
+
+void ShowDataReader::CheckSongLength(const TL::Timeline& timeline, std::uint32_t endTick,
+    std::uint16_t ticksPerQuarter, const std::string& song)
+{
+    if (const double seconds = timeline.SecondsAt(endTick, ticksPerQuarter); seconds > kMaxSongSeconds) {
+        throw kit::IoError(song + " lasts " + Duration(seconds) + " at its own tempo, longer than the "
+            + Duration(kMaxSongSeconds) + " a song may last.");
+    }
 }
 
 ShowData ShowDataReader::Read(const std::string& showFolder)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <mivo_core/TL/Timeline.h>
 #include <mivo_core/mivo_midi/ShowData.h>
+
+#include <cstdint>
 
 #include <string>
 #include <utility>
@@ -21,6 +24,12 @@ public:
     // show.json's text alone (no MIDI file is opened); `name` is used in messages.
     static std::pair<ShowInfo, std::vector<SongInfo>> ParseShowJson(
         const std::string& json, const std::string& name);
+    // Refuses a song that lasts longer than any musical plays at its own tempo:
+    // a few bytes of MIDI can hold a delta time or a tempo that makes a song of
+    // days, which the player would play and divide into beats. Throws
+    // kit::IoError naming `song` (as "Song "1" ("<file>")") when it does.
+    static void CheckSongLength(const TL::Timeline& timeline, std::uint32_t endTick,
+        std::uint16_t ticksPerQuarter, const std::string& song);
 };
 
 } // namespace mivo_midi
