@@ -1,6 +1,5 @@
 #include "ChangeLogReader.h"
 
-#include "AtomicFile.h"
 #include "ChangeLogFileStream.h"
 #include "EventKinds.h"
 #include "JsonTokenLength.h"
@@ -9,6 +8,7 @@
 #include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/CL/CopyMivoEvent.h>
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/Json.h>
 #include <kit/Path.h>
@@ -867,7 +867,7 @@ void ChangeLogReader::ThrowUnreadable(
 
 ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 {
-    detail::RemoveStaleTemporaryFiles(path);
+    kit::RemoveStaleTemporaryFiles(path);
     auto stream = std::make_unique<detail::ChangeLogFileStream>(path);
     ChangeLog changelog
         = Read(*stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong());
