@@ -1,20 +1,25 @@
 #include "mivo_midi_app_core/Mixer.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include <fcntl.h>
-#include <unistd.h>
 
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
 #include <kit/Path.h>
 #include <mivo_core/Directories.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_core/notify/Names.h>
 #include <mivo_player_core/EngineError.h>
 
+#include "mivo_midi_app_core/MixerInvalidFileError.h"
 #include "mivo_midi_app_core/MixerIoError.h"
 
 namespace {
@@ -24,44 +29,39 @@ constexpr const char* kReadFailed = "Error occurred while reading mixer settings
 constexpr const char* kUnableToWrite = "Unable to write to mixer settings file.";
 constexpr const char* kWriteFailed = "Error occurred while writing mixer settings to file.";
 
-bool WriteAll(int fd, const std::string& bytes)
+// "<file>.<date>_<time>.bad" (local time), with "-2", "-3", ... where a file
+// of that name is there already: every damaged file keeps a name of its own.
+std::string SetAsideName(const std::string& path, int attempt)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
+    std::string name = path + "." + stamp;
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
     }
-    return true;
+    return name + Mixer::kSetAsideSuffix;
 }
 
-// Temporary file in the same folder, flushed to disk, then renamed over the
-// target: readers see either the old file or the whole new one.
-void ReplaceFile(const std::string& path, const std::string& bytes)
+// Renames without ever replacing a file that is there; false with errno set.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 {
-    const std::string temporary = path + Mixer::kTemporarySuffix;
-    // A leftover of an interrupted save is replaced; a fresh file is never
-    // written through a link someone left in its place.
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw MixerIoError(kUnableToWrite);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
     }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        throw MixerIoError(kWriteFailed);
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw MixerIoError(kUnableToWrite);
+    // A file system without the flag: a check first, which only another process
+    // setting a file aside in the very same second could outrun.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
+        errno = EEXIST;
+        return false;
     }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace
@@ -120,7 +120,11 @@ void Mixer::SaveToFile()
             throw MixerIoError(kWriteFailed);
         }
     }
-    ReplaceFile(GetMixerFileName(), buffer.str());
+    try {
+        kit::WriteFileAtomically(GetMixerFileName(), buffer.view());
+    } catch (const kit::IoError& error) {
+        throw MixerIoError(std::string(kUnableToWrite) + " " + error.what());
+    }
     std::lock_guard lock(mutex_);
     changesInFile_ = written;
 }
@@ -141,10 +145,32 @@ bool Mixer::LoadFromFileOrSetAside_()
     try {
         LoadFromFile();
         return true;
+    } catch (const MixerInvalidFileError& error) {
+        SetAside_(std::string("The mixer settings file holds what this program cannot use: ") + error.what());
     } catch (const MixerIoError& error) {
-        SetAside_(error.what());
-        return false;
+        SetAside_(WhyUnreadable_(error));
     }
+    return false;
+}
+
+std::string Mixer::WhyUnreadable_(const MixerIoError& error) const
+{
+    const std::string path = GetMixerFileName();
+    std::error_code ec;
+    if (error.what() == std::string_view(kReadFailed)) {
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size == 0) {
+            return "The mixer settings file is empty.";
+        }
+        if (!ec) {
+            return "The mixer settings file ends after " + std::to_string(size)
+                + " bytes, before the settings it announces.";
+        }
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        return "The mixer settings file is a folder.";
+    }
+    return std::string("The mixer settings file cannot be read: ") + error.what();
 }
 
 void Mixer::SetAside_(const std::string& why)
@@ -157,12 +183,21 @@ void Mixer::SetAside_(const std::string& why)
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         return;
     }
-    const std::string aside = path + kSetAsideSuffix;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        ReportTrouble_(why + " Could not keep it as " + aside + ": " + ec.message());
+    // Kept under a name of its own: an earlier damaged file kept aside may be
+    // the one the team still wants back.
+    std::string aside;
+    int error = EEXIST;
+    for (int attempt = 1; attempt <= 100 && error == EEXIST; ++attempt) {
+        aside = SetAsideName(path, attempt);
+        error = RenameWithoutReplacing(path, aside) ? 0 : errno;
+    }
+    const std::string asideName = std::filesystem::path(aside).filename().string();
+    if (error != 0) {
+        ReportTrouble_(why + " It could not be kept aside as \"" + asideName + "\": " + std::strerror(error)
+            + "; the next save replaces it.");
     } else {
-        ReportTrouble_(why + " Kept it as " + aside + "; the mixer starts with default settings.");
+        ReportTrouble_(why + " Kept it as \"" + asideName
+            + "\" in the show folder; the mixer starts with default settings.");
     }
 }
 

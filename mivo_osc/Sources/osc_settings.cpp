@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
 
 #include <iostream>
 
@@ -55,14 +56,12 @@ void OscSettings::Write(const std::string& path) const
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         std::cerr << "Failed to create path for saving osc settings." << std::endl;
     }
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::cerr << "Failed to open osc settings file for writing." << std::endl;
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        std::cerr << "Failed to write osc settings file." << std::endl;
+    const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    try {
+        kit::WriteFileAtomically(
+            path, std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    } catch (const kit::IoError& error) {
+        std::cerr << "Failed to write osc settings file: " << error.what() << std::endl;
     }
 }
 

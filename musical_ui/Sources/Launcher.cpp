@@ -48,8 +48,9 @@ Launcher::Launcher(
     ShowPackageInfo package;
     try {
         package = mivo::InstalledShow::Locate(dataFolder);
-        // Claimed before anything of the show is touched; released for the main
-        // window, which claims it itself.
+        // Claimed before anything of the show is touched, and handed to the main
+        // window: a second copy started at any moment in between is refused
+        // before it checks or downloads anything.
         showLock = std::make_unique<mivo::ShowFolderLock>(
             package.showFolder, QString::fromStdString(package.showName), this->factory->displayName);
         if (package.webServiceBase.empty()) {
@@ -270,8 +271,7 @@ void Launcher::OpenMainWindow()
         showDownloader.release()->deleteLater();
     }
     mainController.reset();
-    showLock.reset();
-    mainController = std::make_unique<MusicalMainController>(engine, factory.get());
+    mainController = std::make_unique<MusicalMainController>(engine, factory.get(), std::move(showLock));
     connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
     connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
     if (!updateSummary.isEmpty()) {

@@ -100,8 +100,8 @@ private:
     std::unique_ptr<DialogController> messageDialog;
     QString updateSummary;
     std::unique_ptr<MusicalMainController> mainController;
-    // The show's claim while the launcher works on it alone (the download); the
-    // main window makes its own.
+    // The show's claim from the launcher's first look at the show (the file
+    // check, the download) until the main window takes it over.
     std::unique_ptr<mivo::ShowFolderLock> showLock;
     std::unique_ptr<ShowDownloaderController> showDownloader;
     FailureHandler failureHandler;

@@ -10,14 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -25,8 +32,61 @@ using namespace mixer_test;
 
 namespace {
 
+// Writes past `bytes` fail (EFBIG), as on a full disk; also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before {};
+    void (*previousHandler)(int) = nullptr;
+};
+
 class MixerFileTest : public ShowFolderTest {
 protected:
+    // The damaged files kept aside so far ("mixersettings.<date>_<time>.bad",
+    // "-2" and on within one second), by name.
+    std::vector<std::string> SetAside() const
+    {
+        static const std::regex name(R"(mixersettings\.\d{4}-\d\d-\d\d_\d{6}(-\d+)?\.bad)");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string found = entry.path().filename().string();
+            if (found.find(".bad") != std::string::npos) {
+                EXPECT_TRUE(std::regex_match(found, name)) << found;
+                names.push_back(found);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Files in the show folder other than the settings (temporary files left).
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string found = entry.path().filename().string();
+            if (found != "mixersettings" && found.find(".bad") == std::string::npos) {
+                names.push_back(found);
+            }
+        }
+        return names;
+    }
+
     // Builds a mixer for the show with song "1" as the active song, and
     // destroys it, which writes the file.
     void CreateAndDestroy(const mivo_midi::ShowData& show)
@@ -167,6 +227,7 @@ struct DamagedFile {
     std::optional<std::string> bytes; // none: no file at all
     bool invalidContent; // MixerInvalidFileError rather than MixerIoError
     const char* message;
+    const char* told; // what the user hears was wrong with it
 };
 
 std::vector<DamagedFile> DamagedFiles()
@@ -174,20 +235,25 @@ std::vector<DamagedFile> DamagedFiles()
     const std::string valid = Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false);
     const char* readFailed = "Error occurred while reading mixer settings from file.";
     return {
-        { "missing", std::nullopt, false, "Unable to read from mixer settings file." },
-        { "empty", std::string(), false, readFailed },
-        { "ends inside magic", valid.substr(0, 10), false, readFailed },
-        { "ends inside song count", valid.substr(0, 22), false, readFailed },
-        { "ends inside section", valid.substr(0, 30), false, readFailed },
-        { "ends inside track record", valid.substr(0, valid.size() - 1), false, readFailed },
-        { "more songs declared than present", Bytes().FileHeader(2).Raw(valid.substr(23)), false,
-            readFailed },
+        { "missing", std::nullopt, false, "Unable to read from mixer settings file.", "" },
+        { "empty", std::string(), false, readFailed, "The mixer settings file is empty." },
+        { "ends inside magic", valid.substr(0, 10), false, readFailed,
+            "The mixer settings file ends after 10 bytes, before the settings it announces." },
+        { "ends inside song count", valid.substr(0, 22), false, readFailed, "ends after 22 bytes" },
+        { "ends inside section", valid.substr(0, 30), false, readFailed, "ends after 30 bytes" },
+        { "ends inside track record", valid.substr(0, valid.size() - 1), false, readFailed,
+            "ends after 60 bytes" },
+        { "more songs declared than present", Bytes().FileHeader(2).Raw(valid.substr(23)), false, readFailed,
+            "ends after 61 bytes" },
         { "magic with another length", Bytes().Str("BellwynMixerSettingsX").U16(0), true,
-            "Not a valid mixer settings file." },
-        { "other file", std::string(300, 'A'), true, "Not a valid mixer settings file." },
+            "Not a valid mixer settings file.",
+            "The mixer settings file holds what this program cannot use: Not a valid mixer settings file." },
+        { "other file", std::string(300, 'A'), true, "Not a valid mixer settings file.",
+            "cannot use: Not a valid mixer settings file." },
         { "bad section magic", Bytes().FileHeader(1).Str("BellwynSongMixeR").Str("1").U8(1).U16(0), true,
-            "Found invalid SongMixer section." },
+            "Found invalid SongMixer section.", "cannot use: Found invalid SongMixer section." },
         { "two sections for one song", Bytes().FileHeader(2).Section("1", 1, 0).Section("1", 1, 0), true,
+            "Found two SongMixers with the same songNumber",
             "Found two SongMixers with the same songNumber" },
         { "two tracks with one id",
             Bytes()
@@ -195,7 +261,7 @@ std::vector<DamagedFile> DamagedFiles()
                 .Section("1", 1, 2)
                 .DefaultTrack(3, "Piano", 0, false)
                 .DefaultTrack(3, "Bass", 0, false),
-            true, "Found two tracks with the same trackId" },
+            true, "Found two tracks with the same trackId", "Found two tracks with the same trackId" },
     };
 }
 
@@ -226,23 +292,48 @@ TEST_F(MixerFileTest, MixerErrorsAreCaughtAsTheKitIoError)
     EXPECT_THROW(throw MixerIoError("x"), std::runtime_error);
 }
 
-TEST_F(MixerFileTest, DamagedFileIsKeptAsideAndReplacedByDefaults)
+// One damaged file after another (all within a second or two): each is kept
+// under a name of its own, none replaces one kept before, and the user hears
+// what was wrong with it and where it went.
+TEST_F(MixerFileTest, EachDamagedFileIsKeptAsideUnderANameOfItsOwnAndSaysWhatWasWrong)
 {
+    std::vector<std::string> keptBefore;
+    std::vector<std::string> contents;
     for (const DamagedFile& damaged : DamagedFiles()) {
         if (!damaged.bytes) {
             continue;
         }
         SCOPED_TRACE(damaged.name);
-        std::filesystem::remove(FilePath("mixersettings.bad"));
         WriteFile(*damaged.bytes);
         testing::internal::CaptureStderr();
         CreateAndDestroy(PianoShow());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(ReadFile("mixersettings.bad"), *damaged.bytes);
+        EXPECT_NE(err.find(damaged.told), std::string::npos) << err;
+
+        const std::vector<std::string> kept = SetAside();
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1);
+        std::string added;
+        for (const std::string& name : kept) {
+            if (std::find(keptBefore.begin(), keptBefore.end(), name) == keptBefore.end()) {
+                added = name;
+            }
+        }
+        EXPECT_EQ(ReadFile(added), *damaged.bytes);
+        EXPECT_NE(err.find("Kept it as \"" + added + "\""), std::string::npos) << err;
+        contents.push_back(*damaged.bytes);
+        keptBefore = kept;
         EXPECT_EQ(
             ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
     }
+    // Every earlier one is still there, as it was.
+    std::vector<std::string> stillThere;
+    for (const std::string& name : SetAside()) {
+        stillThere.push_back(ReadFile(name));
+    }
+    std::sort(stillThere.begin(), stillThere.end());
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(stillThere, contents);
 }
 
 TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
@@ -258,15 +349,17 @@ TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
     {
         ActiveSongNumber active("1");
         BellwynMixer mixer(active, PianoShow(), Player());
-        std::filesystem::create_directory(FilePath("mixersettings.tmp")); // the save at the end fails
+        // A folder in the file's place: the save at the end fails.
+        std::filesystem::create_directories(FilePath() / "in the way");
     }
     const std::string err = testing::internal::GetCapturedStderr();
     notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
-    std::filesystem::remove(FilePath("mixersettings.tmp"));
+    std::filesystem::remove_all(FilePath());
     EXPECT_EQ(err, "");
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find("Kept it as "), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("mixersettings.bad"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("The mixer settings file is empty."), std::string::npos) << told[0];
+    ASSERT_EQ(SetAside().size(), 1u);
+    EXPECT_NE(told[0].find("Kept it as \"" + SetAside()[0] + "\""), std::string::npos) << told[0];
     EXPECT_NE(told[1].find("The mixer settings were not saved"), std::string::npos) << told[1];
 }
 
@@ -282,7 +375,8 @@ TEST_F(MixerFileTest, SettingsOfAnotherShowAreKeptAside)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("belongs to another show"), std::string::npos) << err;
-    EXPECT_EQ(ReadFile("mixersettings.bad"), theirs);
+    ASSERT_EQ(SetAside().size(), 1u);
+    EXPECT_EQ(ReadFile(SetAside()[0]), theirs);
     EXPECT_EQ(ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
 }
 
@@ -291,7 +385,7 @@ TEST_F(MixerFileTest, MissingFileStartsWithDefaultsAndNothingIsSetAside)
     testing::internal::CaptureStderr();
     CreateAndDestroy(PianoShow());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(Exists("mixersettings.bad"));
+    EXPECT_TRUE(SetAside().empty());
     EXPECT_TRUE(Exists("mixersettings"));
 }
 
@@ -314,32 +408,35 @@ TEST_F(MixerFileTest, NamesUpTo255BytesRoundTripLongerOnesFailBeforeTouchingTheF
     } catch (const std::length_error& error) {
         EXPECT_STREQ(error.what(), "String length is limited to 256 characters");
     }
-    EXPECT_FALSE(Exists("mixersettings.bad")); // the old file was valid
+    EXPECT_TRUE(SetAside().empty()); // the old file was valid
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(mixer.reset());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("String length"), std::string::npos);
     EXPECT_EQ(ReadFile(), saved);
-    EXPECT_FALSE(Exists("mixersettings.tmp"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
 }
 
+// The disk fills up half-way through a save (a file size limit stands for it).
 TEST_F(MixerFileTest, SaveThatCannotCompleteLeavesTheOldFileReadable)
 {
     CreateAndDestroy(PianoShow());
     const std::string saved = ReadFile();
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(FilePath("mixersettings.tmp"));
     ActiveSongNumber active("1");
     BellwynMixer mixer(active, PianoShow(), Player());
     mixer.SetTrackVolume(3, 1);
-    try {
-        mixer.SaveToFile();
-        ADD_FAILURE() << "no exception";
-    } catch (const MixerIoError& error) {
-        EXPECT_STREQ(error.what(), "Unable to write to mixer settings file.");
+    {
+        FileSizeLimit full(10);
+        try {
+            mixer.SaveToFile();
+            ADD_FAILURE() << "no exception";
+        } catch (const MixerIoError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Unable to write to mixer settings file. ", 0), 0u)
+                << error.what();
+        }
     }
     EXPECT_EQ(ReadFile(), saved);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
     EXPECT_NO_THROW(mixer.LoadFromFile());
-    std::filesystem::remove(FilePath("mixersettings.tmp"));
 }
 
 // Whether a save is due: after a change, and until a save of it succeeds.
@@ -374,10 +471,11 @@ TEST_F(MixerFileTest, ChangesAreDueUntilASaveOfThemSucceeds)
 
     // A save that fails leaves the change due.
     mixer.SetTrackVolume(3, 7);
-    std::filesystem::create_directory(FilePath("mixersettings.tmp"));
-    EXPECT_THROW(mixer.SaveToFile(), MixerIoError);
+    {
+        FileSizeLimit full(10);
+        EXPECT_THROW(mixer.SaveToFile(), MixerIoError);
+    }
     EXPECT_TRUE(mixer.HasUnsavedChanges());
-    std::filesystem::remove(FilePath("mixersettings.tmp"));
     mixer.SaveToFile();
     EXPECT_FALSE(mixer.HasUnsavedChanges());
     ActiveSongNumber again("1");
@@ -412,18 +510,51 @@ TEST_F(MixerFileTest, WriteFailingHalfWayLeavesTheOldFileAndNoTemporary)
         EXPECT_STREQ(error.what(), "Error occurred while writing mixer settings to file.");
     }
     EXPECT_EQ(ReadFile(), saved);
-    EXPECT_FALSE(Exists("mixersettings.tmp"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
 }
 
-TEST_F(MixerFileTest, LeftoverTemporaryOrLinkInItsPlaceIsReplacedNotFollowed)
+// What a save killed midway left goes with the next save; a link of such a
+// name is not followed.
+TEST_F(MixerFileTest, LeftoverTemporaryGoesALinkOfItsNameIsNotFollowed)
 {
     const auto target = folder_ / "elsewhere";
     WriteFile("keep me", "elsewhere");
-    std::filesystem::create_symlink(target, FilePath("mixersettings.tmp"));
+    WriteFile("half", ".mixersettings.tmp-Ab3dE9");
+    std::filesystem::create_symlink(target, FilePath(".mixersettings.tmp-Link01"));
     CreateAndDestroy(PianoShow());
     EXPECT_EQ(ReadFile("elsewhere"), "keep me");
     EXPECT_EQ(ReadFile(), Bytes().FileHeader(1).Section("1", 1, 1).DefaultTrack(3, "Piano", 0, false).str());
-    EXPECT_FALSE(Exists("mixersettings.tmp"));
+    EXPECT_FALSE(Exists(".mixersettings.tmp-Ab3dE9"));
+}
+
+// Two mixers of one show folder (the window's and a command-line player's, or
+// two players) saving at the same time never fail each other's save.
+TEST_F(MixerFileTest, TwoMixersSavingOneShowFolderNeverFailEachOther)
+{
+    ActiveSongNumber first("1");
+    ActiveSongNumber second("1");
+    BellwynMixer one(first, PianoShow(), Player());
+    BellwynMixer other(second, PianoShow(), Player());
+    std::atomic<int> failures { 0 };
+    auto saveOften = [&failures](BellwynMixer& mixer, int volume) {
+        for (int i = 0; i < 200; ++i) {
+            mixer.SetTrackVolume(3, volume);
+            try {
+                mixer.SaveToFile();
+            } catch (const MixerIoError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(saveOften, std::ref(one), 11);
+    std::thread b(saveOften, std::ref(other), 22);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
+    ActiveSongNumber again("1");
+    BellwynMixer reread(again, PianoShow(), Player());
+    EXPECT_TRUE(reread.GetTrackVolume(3) == 11 || reread.GetTrackVolume(3) == 22);
 }
 
 TEST_F(MixerFileTest, FileGoesToTheShowFolderOfCreation)

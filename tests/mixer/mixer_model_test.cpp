@@ -251,7 +251,10 @@ TEST_F(MixerModelTest, StoredSettingsAreKeptOnlyWhileSongsAndTracksMatchTheShow)
         } else {
             EXPECT_NE(ReadFile(), stored);
         }
-        EXPECT_FALSE(Exists("mixersettings.bad"));
+        // Settings of this show before it changed are rebuilt, not kept aside.
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            EXPECT_EQ(entry.path().extension(), "") << entry.path();
+        }
     }
 }
 

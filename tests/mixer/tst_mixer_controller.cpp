@@ -547,7 +547,9 @@ private slots:
     {
         Start(mixer_page_test::WriteShow(*folder, "blocked", { { 1, "Piano" } }));
         const std::string file = bellwyn().GetMixerSettingsFile();
-        QVERIFY(std::filesystem::create_directory(file + ".tmp"));
+        // A folder in the file's place.
+        std::filesystem::remove(file);
+        QVERIFY(std::filesystem::create_directories(std::filesystem::path(file) / "in the way"));
         QSignalSpy errors(controller.get(), &MixerControllerBW::error);
         controller->muteTrackRequested(1, true);
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
@@ -562,7 +564,7 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QVERIFY(bellwyn().GetMixerHasUnsavedChanges());
 
-        std::filesystem::remove(file + ".tmp");
+        std::filesystem::remove_all(file);
         controller->muteTrackRequested(1, true);
         QTRY_VERIFY_WITH_TIMEOUT(!bellwyn().GetMixerHasUnsavedChanges(), 5000);
         QCOMPARE(errors.count(), 1);

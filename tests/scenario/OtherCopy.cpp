@@ -57,6 +57,19 @@ void StageReady()
     loop.exec();
 }
 
+void StageHeld()
+{
+    std::printf("%s\n", kReadyLine);
+    std::fflush(stdout);
+    char buffer[256];
+    for (;;) {
+        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (read == 0 || (read < 0 && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
 void StageFailed(const char* check, const char* file, int line)
 {
     std::fprintf(stderr, "scenario stage: check failed: %s (%s:%d)\n", check, file, line);

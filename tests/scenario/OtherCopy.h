@@ -40,6 +40,10 @@ RigOptions StageRigOptions();
 // running until the flow ends the copy (Quit returns here; Kill ends the
 // process where it stands).
 void StageReady();
+// Tells the flow that the stage has got where it is to stay, then stops the
+// copy right there, event loop and all (as a start busy loading would), until
+// the flow ends it (Quit returns here and the copy goes on from where it stood).
+void StageHeld();
 // Ends the child at once with a line naming the check (the flow's WaitReady
 // then fails and shows it).
 [[noreturn]] void StageFailed(const char* check, const char* file, int line);

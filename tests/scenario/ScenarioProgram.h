@@ -27,6 +27,10 @@ namespace scenario {
 class Program {
 public:
     explicit Program(const std::filesystem::path& home);
+    // The same, with `beforeStart` run on the program's engine before its
+    // launcher starts (a flow's hook into the start).
+    Program(
+        const std::filesystem::path& home, const std::function<void(QQmlApplicationEngine&)>& beforeStart);
     // The program's end: the launcher goes with everything it opened.
     ~Program();
     Program(const Program&) = delete;
@@ -40,6 +44,11 @@ public:
     // Runs `action` inside the application's event loop: true when the program
     // then ended the loop (as its quit does) within `waitMs`.
     static bool EndsAfter(const std::function<void()>& action, int waitMs = 2000);
+
+    // A hook for `beforeStart`: the start stops where the main window's QML is
+    // about to load, after the launcher has looked at the show's files, and
+    // runs `held` there (which returns when the start is to go on).
+    static void HoldWhereTheMainWindowLoads(QQmlApplicationEngine& engine, std::function<void()> held);
 
 private:
     std::unique_ptr<QQmlApplicationEngine> engine;

@@ -71,22 +71,21 @@ SCENARIO_FLOW(mixerSettingsThatCannotBeSavedAreSaidInTheWindow)
 {
     Rig rig;
     const fs::path settings = rig.ShowFolder() / "mixersettings";
-    // Where the new file is written first, a folder stands.
-    const fs::path blocker = rig.ShowFolder() / "mixersettings.tmp";
+    // In the file's place, a folder stands.
     fs::remove(settings);
-    QVERIFY(fs::create_directory(blocker));
+    QVERIFY(fs::create_directories(settings / "in the way"));
 
     QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
     QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Mixer Settings Not Saved")), 5000);
     const QString text = rig.MessageTexts().last();
     QVERIFY2(text.contains(QString::fromStdString(settings.string())), qPrintable(text));
-    QVERIFY(!fs::exists(settings));
+    QVERIFY(fs::is_directory(settings));
     // Said once, not at every change while it lasts.
     QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
     QTest::qWait(1500);
     QCOMPARE(rig.MessageTitles().count(QStringLiteral("Mixer Settings Not Saved")), 1);
 
-    fs::remove(blocker);
+    fs::remove_all(settings);
     QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(settings), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fs::is_regular_file(settings), 5000);
 }

@@ -1,14 +1,22 @@
 // Two copies of the program on one show: the second says the show is open in
-// the other, opens no window on it and writes nothing into it; a copy that was
-// killed (or left its lock file unreadable) does not keep the show from opening.
+// the other, opens no window on it and writes nothing into it, whenever it
+// starts (also while the first is still starting); a copy that was killed (or
+// left its lock file unreadable) does not keep the show from opening.
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
 #include "ScenarioProgram.h"
 #include "ScenarioRig.h"
 
+#include "Launcher.h"
+#include "NetworkingTestShow.h"
 #include "ShowFolderLock.h"
+#include "WebServiceProcess.h"
+
+#include <mivo_core/mivo_midi/ShowData.h>
+#include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include <QFile>
+#include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +72,61 @@ SCENARIO_STAGE(keepTheShowOpen)
 {
     Rig rig(scenario::StageRigOptions());
     scenario::StageReady();
+}
+
+// A copy started as a user starts it, stopped where its main window's QML is
+// about to load: the launcher has checked the show's files with the web
+// service and the main window has not yet been made. Once the flow lets it go
+// on it must open its main window on the show.
+SCENARIO_STAGE(startAndStopWhereTheMainWindowLoads)
+{
+    scenario::Program first(scenario::StageRigOptions().home, [](QQmlApplicationEngine& engine) {
+        scenario::Program::HoldWhereTheMainWindowLoads(engine, [] { scenario::StageHeld(); });
+    });
+    STAGE_CHECK(first.MainWindow() != nullptr);
+    STAGE_CHECK(first.Message() == nullptr);
+}
+
+// A second copy started while the first is still starting (its window's QML
+// loading, seconds on a slow machine) is refused as one started later is: it
+// asks the web service nothing and downloads nothing, so it never replaces a
+// show file the first is reading; the first then opens its window.
+SCENARIO_FLOW(aSecondCopyStartedWhileTheFirstStartsIsRefusedBeforeItChecksTheShowFiles)
+{
+    WebServiceProcess service;
+    QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
+    QTemporaryDir home;
+    QTemporaryDir source;
+    RigOptions options;
+    options.home = home.path().toStdString();
+    const std::string base = service.BaseAddress();
+    options.show = scenario::DemoShowWith(source.path().toStdString(),
+        [&base](mivo_midi::ShowInfo& info, auto&) { info.webServiceBase = base; });
+    const fs::path showFolder = scenario::InstallShow(options);
+    mivo::networking::ShowCredentials::WriteToken(showFolder.string(), networking_test::kToken);
+    auto requests = [&service] { return service.Output().count("GET "); };
+
+    scenario::OtherCopy first("startAndStopWhereTheMainWindowLoads", options.home);
+    QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+    // The first copy has asked the web service for the show's file list.
+    QTRY_VERIFY2(requests() > 0, qPrintable(first.Output()));
+    const int checkedByTheFirst = requests();
+    const auto before = Files(DataFolder(options));
+
+    {
+        scenario::Program second(options.home);
+        QVERIFY(second.MainWindow() == nullptr);
+        QVERIFY(second.Launcher().GetShowDownloader() == nullptr);
+        QObject* message = second.Message();
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->property("title").toString(), QStringLiteral("Show Already Open"));
+        QTest::qWait(500); // what the service printed has arrived
+        QCOMPARE(requests(), checkedByTheFirst);
+        QVERIFY(scenario::Program::EndsAfter(
+            [message] { scenario::PressIn(message, QStringLiteral("okayButton")); }));
+    }
+    QVERIFY(Files(DataFolder(options)) == before);
+    QVERIFY2(first.Quit(), qPrintable(first.Output()));
 }
 
 // The show is open in one copy (for longer than a lock file counts as fresh);

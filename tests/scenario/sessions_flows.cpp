@@ -12,8 +12,12 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 using scenario::Rig;
 using scenario::RigOptions;
@@ -92,7 +96,9 @@ SCENARIO_FLOW(aMutedTrackStaysMutedAfterAQuit)
 }
 
 // Mixer settings an earlier run left cut short: the mixer starts from the
-// show's own settings, the window says so, and the damaged file is kept aside.
+// show's own settings, the window says what was wrong with the file, and the
+// damaged file is kept aside. Damaged again before the next start, the second
+// one is kept too, beside the first.
 SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
 {
     QTemporaryDir home;
@@ -107,14 +113,48 @@ SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
     QVERIFY(fs::file_size(settings) > 40);
     fs::resize_file(settings, 40);
 
+    auto keptAside = [&show] {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const fs::directory_entry& entry : fs::directory_iterator(show)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("mixersettings.", 0) == 0 && entry.path().extension() == ".bad") {
+                sizes[name] = entry.file_size();
+            }
+        }
+        return sizes;
+    };
+    auto toldOf = [](const Rig& rig, const QString& what) {
+        for (const QString& text : rig.MessageTexts()) {
+            if (text.contains(what)) {
+                return text;
+            }
+        }
+        return QString();
+    };
+    {
+        Rig rig(options);
+        QTRY_VERIFY(rig.MessageTitles().contains(QStringLiteral("Playback Problem")));
+        const QString text = toldOf(rig, QStringLiteral("ends after 40 bytes"));
+        QVERIFY2(!text.isEmpty(), qPrintable(rig.MessageTexts().join(QLatin1Char('\n'))));
+        const auto kept = keptAside();
+        QCOMPARE(kept.size(), std::size_t { 1 });
+        QCOMPARE(kept.begin()->second, std::uintmax_t { 40 });
+        QVERIFY2(text.contains(QString::fromStdString(kept.begin()->first)), qPrintable(text));
+        QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+        QVERIFY(!rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
+        QVERIFY(rig.MixerTrack(QStringLiteral("Soprano")) != nullptr);
+        QVERIFY(rig.MixerTrack(QStringLiteral("Soprano"))->property("isMuted").toBool());
+    }
+
+    fs::resize_file(settings, 0);
     Rig rig(options);
-    QTRY_VERIFY(rig.MessageTitles().contains(QStringLiteral("Playback Problem")));
-    QVERIFY(fs::exists(show / "mixersettings.bad"));
-    QCOMPARE(fs::file_size(show / "mixersettings.bad"), std::uintmax_t { 40 });
-    QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
-    QVERIFY(!rig.MixerTrack(QStringLiteral("Bass"))->property("isMuted").toBool());
-    QVERIFY(rig.MixerTrack(QStringLiteral("Soprano")) != nullptr);
-    QVERIFY(rig.MixerTrack(QStringLiteral("Soprano"))->property("isMuted").toBool());
+    QTRY_VERIFY(!toldOf(rig, QStringLiteral("The mixer settings file is empty.")).isEmpty());
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& [name, size] : keptAside()) {
+        sizes.push_back(size);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, (std::vector<std::uintmax_t> { 0, 40 }));
 }
 
 // Started as a user starts it, the program opens the show; closing its window

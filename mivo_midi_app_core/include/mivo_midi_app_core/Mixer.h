@@ -11,6 +11,8 @@
 
 #include "mivo_midi_app_core/mivo_midi_app_core_export.h"
 
+class MixerIoError;
+
 // Base of the per-show track mixer: the lock, the settings file of the show
 // folder and the song-loaded hook.
 //
@@ -24,7 +26,6 @@ class MIVO_MIDI_APP_CORE_EXPORT Mixer {
 public:
     static constexpr const char* kFileName = "mixersettings";
     static constexpr const char* kSetAsideSuffix = ".bad";
-    static constexpr const char* kTemporarySuffix = ".tmp";
 
     Mixer();
     virtual ~Mixer();
@@ -35,8 +36,9 @@ public:
 
     // Throws MixerIoError (MixerInvalidFileError for content that is not ours).
     void LoadFromFile();
-    // Writes the whole file to a temporary file beside it and renames it into
-    // place, so a failed save leaves the previous file as it was. Throws
+    // Replaces the whole file atomically (kit::WriteFileAtomically), so a failed
+    // save leaves the previous file as it was, and a save of another process on
+    // the same show folder never fails this one. Throws
     // MixerIoError, or std::length_error (before anything is written) for a
     // text too long for the file.
     void SaveToFile();
@@ -54,16 +56,19 @@ protected:
     std::string GetMixerFileName() const;
 
     // LoadFromFile; on failure a file that is there (and so unreadable or not
-    // ours) is moved aside with the suffix ".bad" and the user is told (see
-    // ReportTrouble_). Returns whether the file was loaded.
+    // ours) is moved aside (see SetAside_) and the user is told what was wrong
+    // with it. Returns whether the file was loaded.
     bool LoadFromFileOrSetAside_();
-    // Moves the settings file, where there is one, aside with the suffix ".bad"
-    // (the next save would overwrite it) and tells the user why.
+    // Moves the settings file, where there is one, aside (the next save would
+    // overwrite it) as "mixersettings.<date>_<time>.bad", a name of its own that
+    // no earlier damaged file has, and tells the user `why` and where it went.
     void SetAside_(const std::string& why);
     // Trouble with the settings file the user should hear of: the player's error
     // notification where anyone listens (the main window shows it), else one
     // line "mixersettings: <text>" on standard error.
     static void ReportTrouble_(const std::string& text);
+    // What was wrong with a settings file that could not be read, in a sentence.
+    std::string WhyUnreadable_(const MixerIoError& error) const;
 
     // A setting was stored (the caller holds the lock): see HasUnsavedChanges.
     void MarkChanged_();
@@ -77,9 +82,9 @@ protected:
 
 private:
     const std::string showFolder_;
-    // Saves come from the GUI thread and from bus callbacks on player threads;
-    // they share one temporary file name, so two at once must not interleave.
-    // Taken before the mixer's lock, so the later save writes the later state.
+    // Saves come from the GUI thread and from bus callbacks on player threads:
+    // one at a time, taken before the mixer's lock, so the later save writes the
+    // later state.
     std::mutex saveMutex_;
     // Settings stored so far, and how many of them the file holds (under the
     // mixer's lock).

@@ -3,8 +3,10 @@
 
 #include "HttpClient.h"
 
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
+
 #include <QCryptographicHash>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -45,65 +47,72 @@ void MIVODownloader::Download(const std::string& link, const std::string& destin
 
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);
-    // Written under a temporary name beside the destination; dropped unless
-    // committed, so nothing partial is ever left behind.
-    QSaveFile file(QString::fromStdString(destinationPath));
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw DownloadException("The file " + name + " could not be written to the show folder.");
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::uint64_t received = 0;
-    bool tooLong = false;
+    // Written under a temporary name beside the destination and put in place
+    // only once checked: nothing partial is ever left behind.
+    const std::string notWritten = "The file " + name + " could not be written to the show folder.";
+    auto produce = [&](const kit::ContentSink& write) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        std::uint64_t received = 0;
+        bool tooLong = false;
+        bool writeFailed = false;
 
-    const HttpClient::Sink sink = [&](const QByteArray& chunk) {
-        received += static_cast<std::uint64_t>(chunk.size());
-        if (expectedSize && received > *expectedSize) {
-            tooLong = true;
-            return false;
-        }
-        hash.addData(chunk);
-        return file.write(chunk) == chunk.size();
-    };
-    const HttpClient::Reply reply = http_->Fetch(QString::fromStdString(link), sink, progress_);
+        const HttpClient::Sink sink = [&](const QByteArray& chunk) {
+            received += static_cast<std::uint64_t>(chunk.size());
+            if (expectedSize && received > *expectedSize) {
+                tooLong = true;
+                return false;
+            }
+            hash.addData(chunk);
+            try {
+                write(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
+            } catch (const kit::IoError&) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        };
+        const HttpClient::Reply reply = http_->Fetch(QString::fromStdString(link), sink, progress_);
 
-    auto fail = [&](const std::string& message) {
-        file.cancelWriting();
-        throw DownloadException(message);
+        auto fail = [](const std::string& message) { throw DownloadException(message); };
+        if (writeFailed) {
+            fail(notWritten);
+        }
+        switch (reply.outcome) {
+        case HttpClient::Outcome::Cancelled:
+            throw mivo_download::DownloadCancelled();
+        case HttpClient::Outcome::NoService:
+            fail(reply.error.toStdString());
+            break;
+        case HttpClient::Outcome::TimedOut:
+            fail("The download of " + name + " stopped: the web service did not answer in time.");
+            break;
+        case HttpClient::Outcome::NetworkError:
+            fail("The download of " + name + " failed: the web service could not be reached.");
+            break;
+        case HttpClient::Outcome::Refused:
+            if (tooLong) {
+                fail("The file " + name + " is larger than the web service said; it was not installed.");
+            }
+            fail("The download of " + name + " failed: " + reply.error.toStdString());
+            break;
+        case HttpClient::Outcome::Answered:
+            if (reply.status < 200 || reply.status >= 300) {
+                fail("The web service refused the download of " + name + " (HTTP "
+                    + std::to_string(reply.status) + ").");
+            }
+            break;
+        }
+        if (expectedSize && received != *expectedSize) {
+            fail("The file " + name + " is not of the size the web service gave; it was not installed.");
+        }
+        if (!expectedSha256.empty() && hash.result().toHex().toStdString() != expectedSha256) {
+            fail("The file " + name + " does not match its checksum; it was not installed.");
+        }
     };
-    switch (reply.outcome) {
-    case HttpClient::Outcome::Cancelled:
-        file.cancelWriting();
-        throw mivo_download::DownloadCancelled();
-    case HttpClient::Outcome::NoService:
-        fail(reply.error.toStdString());
-        break;
-    case HttpClient::Outcome::TimedOut:
-        fail("The download of " + name + " stopped: the web service did not answer in time.");
-        break;
-    case HttpClient::Outcome::NetworkError:
-        fail("The download of " + name + " failed: the web service could not be reached.");
-        break;
-    case HttpClient::Outcome::Refused:
-        if (tooLong) {
-            fail("The file " + name + " is larger than the web service said; it was not installed.");
-        }
-        fail("The download of " + name + " failed: " + reply.error.toStdString());
-        break;
-    case HttpClient::Outcome::Answered:
-        if (reply.status < 200 || reply.status >= 300) {
-            fail("The web service refused the download of " + name + " (HTTP " + std::to_string(reply.status)
-                + ").");
-        }
-        break;
-    }
-    if (expectedSize && received != *expectedSize) {
-        fail("The file " + name + " is not of the size the web service gave; it was not installed.");
-    }
-    if (!expectedSha256.empty() && hash.result().toHex().toStdString() != expectedSha256) {
-        fail("The file " + name + " does not match its checksum; it was not installed.");
-    }
-    if (!file.commit()) {
-        throw DownloadException("The file " + name + " could not be written to the show folder.");
+    try {
+        kit::WriteFileAtomically(destinationPath, produce);
+    } catch (const kit::IoError&) {
+        throw DownloadException(notWritten);
     }
 }
 

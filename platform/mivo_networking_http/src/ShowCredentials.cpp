@@ -1,9 +1,11 @@
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <stdexcept>
@@ -47,16 +49,14 @@ std::string ShowCredentials::ReadToken(const std::string& showFolder)
 void ShowCredentials::WriteToken(const std::string& showFolder, const std::string& token)
 {
     const fs::path path = fs::path(showFolder) / kFileName;
-    QSaveFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error("The show's credentials file could not be written.");
-    }
-    // Owner only before any secret is in the file.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QJsonObject object;
     object.insert(QStringLiteral("token"), QString::fromStdString(token));
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    try {
+        // Owner only, from the temporary file's creation on.
+        kit::WriteFileAtomically(
+            path.string(), std::string_view(json.constData(), static_cast<std::size_t>(json.size())), 0600);
+    } catch (const kit::IoError&) {
         throw std::runtime_error("The show's credentials file could not be written.");
     }
 }

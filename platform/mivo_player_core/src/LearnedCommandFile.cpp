@@ -1,5 +1,6 @@
 #include <mivo_player_core/LearnedCommandFile.h>
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <mivo_midi/midi_commands/CommandProcessor.h>
 
@@ -9,7 +10,6 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +18,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,44 +41,6 @@ int IntMember(const rapidjson::Value& object, const char* key, int low, int high
             + std::to_string(low) + " and " + std::to_string(high) + ".");
     }
     return value;
-}
-
-void WriteAtomically(const std::string& path, const std::string& content)
-{
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
-        throw kit::IoError(
-            "Could not save the learned MIDI commands: " + std::string(std::strerror(errno)) + ".");
-    }
-    const char* data = content.data();
-    std::size_t left = content.size();
-    int error = 0;
-    while (left > 0 && error == 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            error = errno == EINTR ? 0 : errno;
-            continue;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && std::rename(tempName.data(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(tempName.data());
-        throw kit::IoError(
-            "Could not save the learned MIDI commands: " + std::string(std::strerror(error)) + ".");
-    }
 }
 
 } // namespace
@@ -190,5 +149,9 @@ void LearnedCommandFile::Write(const std::string& path, const CommandsBySource& 
     }
     writer.EndArray();
     writer.EndObject();
-    WriteAtomically(path, std::string(buffer.GetString(), buffer.GetSize()));
+    try {
+        kit::WriteFileAtomically(path, std::string_view(buffer.GetString(), buffer.GetSize()));
+    } catch (const kit::IoError& error) {
+        throw kit::IoError(std::string("Could not save the learned MIDI commands: ") + error.what());
+    }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "BackgroundRelease.h"
+#include "kit/AtomicFile.h"
 #include "kit/Exceptions.h"
 
 namespace mivo_sec::detail {
@@ -136,48 +137,11 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const c
 void WriteFileAtomically(
     const std::string& path, const void* data, std::size_t size, mode_t mode, const char* what)
 {
-    std::string tempName = path + ".tmp-XXXXXX";
-    Fd fd(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        int err = errno;
+    try {
+        kit::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size), mode);
+    } catch (const kit::IoError& error) {
         throw kit::IoError(
-            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
-    }
-    auto fail = [&](int err) {
-        ::close(fd.release());
-        ::unlink(tempName.c_str());
-        throw kit::IoError(
-            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
-    };
-    if (::fchmod(fd.get(), mode) != 0) {
-        fail(errno);
-    }
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd.get(), bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) {
-        fail(errno);
-    }
-    if (::close(fd.release()) != 0) {
-        int err = errno;
-        ::unlink(tempName.c_str());
-        throw kit::IoError(
-            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
-    }
-    if (::rename(tempName.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tempName.c_str());
-        throw kit::IoError(
-            std::string("Cannot write the ") + what + " " + Quoted(path) + ": " + Reason(err) + ".");
+            std::string("Cannot write the ") + what + " " + Quoted(path) + ". " + error.what());
     }
 }
 

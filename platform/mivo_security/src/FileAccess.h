@@ -52,9 +52,8 @@ using HeadCheck = std::function<void(std::string_view head, std::size_t fileSize
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what,
     std::size_t headBytes = 0, const HeadCheck& checkHead = {}, const std::atomic<bool>* stop = nullptr);
 
-// Writes `size` bytes to a temporary file beside `path`, flushes it to disk with
-// mode `mode`, and renames it to `path`. On failure the temporary file is
-// removed and kit::IoError is thrown.
+// Replaces `path` by `size` bytes with mode `mode` (kit::WriteFileAtomically).
+// Throws kit::IoError naming the file's role.
 void WriteFileAtomically(
     const std::string& path, const void* data, std::size_t size, mode_t mode, const char* what);
 

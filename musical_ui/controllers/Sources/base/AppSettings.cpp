@@ -1,10 +1,13 @@
 #include "AppSettings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
 
 #include <cmath>
+
+#include <kit/AtomicFile.h>
 
 namespace mivo {
 
@@ -55,8 +58,7 @@ bool AppSettings::Save()
     settings->setValue(kMidiSourceKey, currentMidiSourceName);
     // Written now rather than at some later idle moment, so a crash or a kill
     // right after a change does not lose it.
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return Sync_();
 }
 
 QString AppSettings::GetFileName() const
@@ -119,7 +121,22 @@ void AppSettings::SetShowDialog(const QString& dialogName, bool show)
     settings->setValue(dialogName, QStringList { show ? QStringLiteral("true") : QStringLiteral("false") });
     settings->endGroup();
     // The user just asked not to be bothered again; keep that even if the run ends badly.
+    Sync_();
+}
+
+bool AppSettings::Sync_()
+{
+    // QSettings replaces the file as our own writer does (a temporary file of a
+    // name of its own, flushed, renamed), and under its lock file it first
+    // takes in what another copy of the program (on another show) stored
+    // meanwhile, which a whole-file write of ours would lose. It leaves the
+    // folder unflushed: that is done here.
     settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        return false;
+    }
+    kit::SyncFolderOf(QFile::encodeName(settings->fileName()).toStdString());
+    return true;
 }
 
 } // namespace mivo

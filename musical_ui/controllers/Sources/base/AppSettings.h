@@ -44,6 +44,8 @@ public:
 
 private:
     double ReadVolume(const QString& key, double fallback) const;
+    // Writes what changed to the file now; false when it could not be written.
+    bool Sync_();
 
     const double defaultMasterVolume = 1.0;
     const double defaultClickVolume = 1.0;

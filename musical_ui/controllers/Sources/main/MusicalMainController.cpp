@@ -92,10 +92,12 @@ QVariantMap MainWindowInitialProperties(const mivo::PlayerFactory& factory)
 
 } // namespace
 
-MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory)
+MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory,
+    std::unique_ptr<mivo::ShowFolderLock> showLock)
     : QmlController(engine, QUrl(QString::fromLatin1(kMainWindowUrl)), nullptr, true,
         MainWindowInitialProperties(*factory))
     , factory(factory)
+    , showFolderLock(std::move(showLock))
 {
     try {
         Init();
@@ -104,6 +106,11 @@ MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo
         StopReports_();
         throw;
     }
+}
+
+MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory)
+    : MusicalMainController(engine, factory, nullptr)
+{
 }
 
 MusicalMainController::~MusicalMainController()
@@ -270,7 +277,7 @@ void MusicalMainController::ReloadShow_()
     showFolder = (std::filesystem::path(dataFolder) / folderName).string();
     showName = QString::fromStdString(showPackageInfo->showName);
     // One copy of the program at a time works on a show.
-    if (!showFolderLock || showFolderLock->GetShowFolder() != showFolder) {
+    if (!showFolderLock || !showFolderLock->Claims(showFolder)) {
         showFolderLock.reset();
         showFolderLock = std::make_unique<mivo::ShowFolderLock>(showFolder, showName, factory->displayName);
     }

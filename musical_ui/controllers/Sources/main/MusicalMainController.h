@@ -124,6 +124,10 @@ public:
     // Shows the main window and loads the installed show. Failures of the show's
     // player propagate, and mivo::ShowOpenElsewhereError when another copy of the
     // program has the show open (nothing of the show is then opened or written).
+    // `showLock`, the claim the caller made on the installed show before it
+    // looked at its files, is kept: the show is never unclaimed between the two.
+    MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory,
+        std::unique_ptr<mivo::ShowFolderLock> showLock);
     MusicalMainController(QQmlApplicationEngine* engine, mivo::PlayerFactory* factory);
     ~MusicalMainController() override;
 

@@ -4,12 +4,12 @@
 #include "NetworkListModel.h"
 #include "QLabNetworkFileWriter.h"
 
+#include <kit/AtomicFile.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QVariant>
 
@@ -121,15 +121,7 @@ void OscManagerController::exportQLab_(QString folder)
 
         // Written aside and renamed into place: an existing file stays whole
         // until the new one is complete.
-        QSaveFile file(path);
-        const std::string bytes = text.str();
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(bytes.data(), static_cast<qint64>(bytes.size()))
-                != static_cast<qint64>(bytes.size())
-            || !file.commit()) {
-            throw std::runtime_error(
-                "Unable to write " + path.toStdString() + ": " + file.errorString().toStdString());
-        }
+        kit::WriteFileAtomically(path.toStdString(), text.view());
     } catch (const std::exception& e) {
         std::cerr << "Error exporting qlab: " << e.what() << std::endl;
     }

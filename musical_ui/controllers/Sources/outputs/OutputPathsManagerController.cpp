@@ -4,11 +4,12 @@
 #include <sfx/DeviceControlWin32.h>
 
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUuid>
 #include <QVariant>
 
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
 #include <kit/Json.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -211,13 +212,11 @@ void OutputPathsManagerController::WriteOutputPathConfig(
     writer.EndObject();
 
     // A crash or a full disk half-way leaves the old file as it was.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(buffer.GetString(), static_cast<qint64>(buffer.GetSize()))
-            != static_cast<qint64>(buffer.GetSize())
-        || !file.commit()) {
+    try {
+        kit::WriteFileAtomically(path, std::string_view(buffer.GetString(), buffer.GetSize()));
+    } catch (const kit::IoError& error) {
         throw std::runtime_error(
-            "The output path config file " + path + " cannot be written: " + Utf8(file.errorString()) + ".");
+            "The output path config file " + path + " cannot be written: " + error.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ExportManager.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +18,7 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/CL/NetworkPath.h>
@@ -295,14 +296,11 @@ void ExportManager::WritePdf(const QString& html, const QString& outputPath)
     document.documentLayout()->registerHandler(SvgInlineObject::kObjectType, svgObject);
     ReplaceImagesWithSvgObjects(document, iconMap);
 
-    // Written beside the target and renamed into place once complete, so a failed
-    // export leaves no broken report behind.
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw kit::IoError(QStringLiteral("The report could not be written to %1: %2")
-                               .arg(outputPath, file.errorString())
-                               .toStdString());
-    }
+    // Made whole in memory, then written beside the target and renamed into
+    // place, so a failed export leaves no broken report behind.
+    QByteArray pdf;
+    QBuffer file(&pdf);
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setTitle(ReportTitle());
@@ -313,9 +311,12 @@ void ExportManager::WritePdf(const QString& html, const QString& outputPath)
         KeepSongHeadingsWithTheirEdits(document);
         document.print(&writer);
     }
-    if (!file.commit()) {
+    try {
+        kit::WriteFileAtomically(outputPath.toStdString(),
+            std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    } catch (const kit::IoError& error) {
         throw kit::IoError(QStringLiteral("The report could not be written to %1: %2")
-                               .arg(outputPath, file.errorString())
+                               .arg(outputPath, error.what())
                                .toStdString());
     }
 }

@@ -1,12 +1,12 @@
 #include "InstalledShow.h"
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <system_error>
@@ -77,10 +77,13 @@ void InstalledShow::WriteCurrentShow(const fs::path& dataFolder, const std::stri
     const fs::path path = dataFolder / kCurrentShowFileName;
     QJsonObject object;
     object.insert(QStringLiteral("folder"), QString::fromStdString(folderName));
-    QSaveFile file(ToQString(path));
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        throw kit::IoError("The installed show's file " + path.string() + " could not be written.");
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    try {
+        kit::WriteFileAtomically(
+            path.string(), std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    } catch (const kit::IoError& error) {
+        throw kit::IoError(
+            "The installed show's file " + path.string() + " could not be written. " + error.what());
     }
 }
 

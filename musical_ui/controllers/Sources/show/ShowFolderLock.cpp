@@ -58,4 +58,9 @@ ShowFolderLock::ShowFolderLock(
 
 ShowFolderLock::~ShowFolderLock() = default;
 
+bool ShowFolderLock::Claims(const std::filesystem::path& folder) const
+{
+    return LockFileOf(showFolder.lexically_normal()) == LockFileOf(folder.lexically_normal());
+}
+
 } // namespace mivo

@@ -31,6 +31,8 @@ public:
     ShowFolderLock& operator=(const ShowFolderLock&) = delete;
 
     const std::filesystem::path& GetShowFolder() const { return showFolder; }
+    // Whether this is the claim on `folder`, however its path is spelled.
+    bool Claims(const std::filesystem::path& folder) const;
     // The lock file of a show folder.
     static std::filesystem::path LockFileOf(const std::filesystem::path& showFolder);
 

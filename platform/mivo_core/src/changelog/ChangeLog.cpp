@@ -1,8 +1,9 @@
 #include "mivo_core/CL/ChangeLog.h"
 
-#include "AtomicFile.h"
 #include "ChangeLogReader.h"
 #include "ChangeLogWriter.h"
+
+#include <kit/AtomicFile.h>
 
 #include <algorithm>
 
@@ -88,8 +89,8 @@ bool ChangeLog::RemoveOutputPath(const std::string& id)
 
 void ChangeLog::WriteToFile(const std::string& path) const
 {
-    detail::WriteFileAtomically(
-        path, [this](const detail::ContentSink& sink) { ChangeLogWriter::Write(*this, sink); });
+    kit::WriteFileAtomically(
+        path, [this](const kit::ContentSink& sink) { ChangeLogWriter::Write(*this, sink); });
 }
 
 bool operator==(const ChangeLog& a, const ChangeLog& b)

@@ -1,6 +1,5 @@
 #include "ChangeLogReader.h"
 
-#include "AtomicFile.h"
 #include "ChangeLogFileStream.h"
 #include "EventKinds.h"
 #include "JsonTokenLength.h"
@@ -9,6 +8,7 @@
 #include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/CL/CopyMivoEvent.h>
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/Json.h>
 #include <kit/Path.h>
@@ -954,7 +954,7 @@ void ChangeLogReader::ThrowUnreadable(
 
 ChangeLog ChangeLogReader::ReadFile(const std::string& path)
 {
-    detail::RemoveStaleTemporaryFiles(path);
+    kit::RemoveStaleTemporaryFiles(path);
     return *ReadFile(path, Purpose::Load, nullptr);
 }
 

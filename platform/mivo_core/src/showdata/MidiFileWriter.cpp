@@ -2,11 +2,11 @@
 
 #include "VariableLength.h"
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace mivo_midi {
 namespace {
@@ -124,11 +124,11 @@ std::vector<std::uint8_t> MidiFileWriter::ToBytes(const StandardMidiFile& file)
 void MidiFileWriter::WriteFile(const StandardMidiFile& file, const std::string& path)
 {
     const auto bytes = ToBytes(file);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw kit::IoError("The MIDI file \"" + path + "\" cannot be written.");
+    try {
+        kit::WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const kit::IoError& error) {
+        throw kit::IoError("The MIDI file \"" + path + "\" cannot be written. " + error.what());
     }
 }
 

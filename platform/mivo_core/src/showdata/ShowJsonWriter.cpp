@@ -1,14 +1,12 @@
 #include <mivo_core/mivo_midi/ShowJsonWriter.h>
 
+#include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace mivo_midi {
 namespace {
@@ -107,22 +105,10 @@ std::string ShowJsonWriter::ToJson(const ShowInfo& show, const std::vector<SongI
 void ShowJsonWriter::WriteFile(
     const ShowInfo& show, const std::vector<SongInfo>& songs, const std::string& path)
 {
-    const std::string text = ToJson(show, songs);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw kit::IoError("The show file \"" + path + "\" cannot be written.");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        throw kit::IoError("The show file \"" + path + "\" cannot be written: " + error.message() + ".");
+    try {
+        kit::WriteFileAtomically(path, ToJson(show, songs));
+    } catch (const kit::IoError& error) {
+        throw kit::IoError("The show file \"" + path + "\" cannot be written. " + error.what());
     }
 }
 

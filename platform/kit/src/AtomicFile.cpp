@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "kit/AtomicFile.h"
 
-#include <kit/Exceptions.h>
+#include "kit/Exceptions.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace CL::detail {
+namespace kit {
 
 namespace {
 
@@ -82,7 +82,8 @@ void RemoveStaleTemporaryFiles(const std::string& path)
     }
 }
 
-void WriteFileAtomically(const std::string& path, const std::function<void(const ContentSink&)>& produce)
+void WriteFileAtomically(
+    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
 {
     RemoveStaleTemporaryFiles(path);
     std::filesystem::path target(path);
@@ -99,7 +100,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
         tempName.push_back('\0');
         fd = ::mkostemp(tempName.data(), O_CLOEXEC);
         if (fd < 0) {
-            throw kit::IoError(Failure("Could not create a temporary file to save", path, errno));
+            throw IoError(Failure("Could not create a temporary file to save", path, errno));
         }
         struct stat opened { };
         struct stat named { };
@@ -110,7 +111,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
             ::close(fd);
             fd = -1;
             if (attempt >= 3) {
-                throw kit::IoError(Failure("Could not create a temporary file to save", path, error));
+                throw IoError(Failure("Could not create a temporary file to save", path, error));
             }
         }
     }
@@ -120,7 +121,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
             fd = -1;
         }
         ::unlink(tempName.data());
-        throw kit::IoError(Failure(what, path, error));
+        throw IoError(Failure(what, path, error));
     };
 
     const ContentSink sink = [&](std::string_view content) {
@@ -149,8 +150,8 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
         }
         throw;
     }
-    // mkstemp makes the file private; a saved changelog is an ordinary show file.
-    if (::fchmod(fd, 0644) != 0) {
+    // mkstemp makes the file private; most files we write are ordinary show files.
+    if (::fchmod(fd, mode) != 0) {
         fail("Could not set the permissions of", errno);
     }
     if (::fsync(fd) != 0) {
@@ -163,12 +164,24 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
     }
     ::close(fd);
     fd = -1;
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    // Make the rename itself durable.
+    SyncFolderOf(path);
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
 }
 
-} // namespace CL::detail
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode)
+{
+    WriteFileAtomically(
+        path, [content](const ContentSink& sink) { sink(content); }, mode);
+}
+
+} // namespace kit

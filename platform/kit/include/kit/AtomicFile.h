@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace kit {
+
+// Takes a file's content piece by piece.
+using ContentSink = std::function<void(std::string_view)>;
+
+// Every file the program writes is replaced through here, so that a reader (or
+// the next start after a power cut) sees either the old file or the whole new
+// one, and two writers of one file (two processes on one show folder) never
+// fail or spoil each other: the last rename wins with a complete file.
+//
+// Writes what `produce` hands its sink to a new temporary file of a name of its
+// own beside `path` (".<name>.tmp-XXXXXX"), gives it `mode`, flushes it to disk,
+// renames it over `path` and flushes the folder, so the rename itself survives a
+// power cut. An exception out of `produce` leaves `path` as it was. Either the
+// whole new content is in place afterwards or `path` is as it was; the
+// temporary file never stays behind. Throws kit::IoError with a sentence that
+// names the file and its folder. Stale temporary files of `path` go first.
+void WriteFileAtomically(
+    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0644);
+// The same for content that is all at hand.
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0644);
+
+// Flushes the folder that holds `path` to disk, so that a file renamed into it
+// (created, replaced) stays there after a power cut. For files another library
+// replaces atomically on its own (QSettings), after it has done so. Failures
+// are ignored: the file itself is complete either way.
+void SyncFolderOf(const std::string& path);
+
+// Removes the temporary files that saves of `path` killed midway (power cut,
+// kill -9) left beside it: only names of our own pattern for this very file, and
+// only those no save is writing (a save holds a lock on its temporary file for as
+// long as it writes). Failures are ignored: the next save tries again.
+void RemoveStaleTemporaryFiles(const std::string& path);
+
+} // namespace kit

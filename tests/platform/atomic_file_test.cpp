@@ -1,0 +1,182 @@
+// The one way every file the program writes is replaced: two writers of one
+// file (two processes on one show folder, or two threads) never fail each other,
+// and a reader only ever sees a whole file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kit/AtomicFile.h"
+#include "kit/Exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path()
+            / ("mivo_atomic_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Everything in the folder but `except`.
+    std::vector<std::string> Others(const std::string& except) const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename() != except) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    fs::path folder;
+};
+
+// Each writer's content differs in length and bytes, so a mix of two shows.
+std::string ContentOf(int writer)
+{
+    return std::string(1000 + static_cast<std::size_t>(writer) * 333, static_cast<char>('a' + writer));
+}
+
+constexpr int kSavesPerWriter = 300;
+
+// The mixer of the window and that of a command-line player save one settings
+// file of one show folder at the same time.
+TEST_F(AtomicFileTest, TwoProcessesSavingOneFileNeverFailEachOther)
+{
+    const std::string path = (folder / "mixersettings").string();
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < kSavesPerWriter; ++i) {
+                try {
+                    kit::WriteFileAtomically(path, ContentOf(writer));
+                } catch (const kit::IoError&) {
+                    ++failures;
+                }
+            }
+            ::_exit(failures > 100 ? 100 : failures);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves in one process";
+    }
+    const std::string final = Read("mixersettings");
+    EXPECT_TRUE(final == ContentOf(0) || final == ContentOf(1)) << final.size();
+    EXPECT_EQ(Others("mixersettings"), std::vector<std::string>()) << "temporary files left";
+}
+
+// The same within one process, where readers watch the file meanwhile: each
+// read finds one writer's whole content.
+TEST_F(AtomicFileTest, WritersOnManyThreadsNeverFailAndReadersSeeWholeFiles)
+{
+    const std::string path = (folder / "outputpathdevices.json").string();
+    kit::WriteFileAtomically(path, ContentOf(0));
+    std::atomic<int> failures { 0 };
+    std::atomic<int> partial { 0 };
+    std::atomic<bool> writing { true };
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([&, writer] {
+            for (int i = 0; i < kSavesPerWriter / 2; ++i) {
+                try {
+                    kit::WriteFileAtomically(path, ContentOf(writer));
+                } catch (const kit::IoError&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    std::thread reader([&] {
+        while (writing) {
+            const std::string seen = Read("outputpathdevices.json");
+            bool whole = false;
+            for (int writer = 0; writer < 4; ++writer) {
+                whole = whole || seen == ContentOf(writer);
+            }
+            partial += whole ? 0 : 1;
+        }
+    });
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(Others("outputpathdevices.json"), std::vector<std::string>());
+}
+
+TEST_F(AtomicFileTest, TheFileGetsTheModeAskedFor)
+{
+    for (const mode_t mode : { mode_t { 0600 }, mode_t { 0644 } }) {
+        const std::string path = (folder / "credentials.json").string();
+        kit::WriteFileAtomically(path, "{}", mode);
+        struct stat info { };
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+    }
+}
+
+// A save killed midway leaves its temporary file: the next save removes it. A
+// link of such a name is not ours and is neither followed nor removed.
+TEST_F(AtomicFileTest, AKilledSavesLeftoverGoesALinkOfItsNameStays)
+{
+    {
+        std::ofstream(folder / ".mixersettings.tmp-Ab3dE9") << "half";
+        std::ofstream(folder / "elsewhere") << "keep me";
+    }
+    fs::create_symlink(folder / "elsewhere", folder / ".mixersettings.tmp-Link01");
+    kit::WriteFileAtomically((folder / "mixersettings").string(), "new");
+    EXPECT_EQ(Read("mixersettings"), "new");
+    EXPECT_EQ(Read("elsewhere"), "keep me");
+    EXPECT_FALSE(fs::exists(folder / ".mixersettings.tmp-Ab3dE9"));
+    EXPECT_TRUE(fs::is_symlink(folder / ".mixersettings.tmp-Link01"));
+}
+
+// What cannot be put in place leaves the old file and no temporary file, and
+// the message names the file and its folder.
+TEST_F(AtomicFileTest, AFailedReplaceLeavesTheFolderAsItWas)
+{
+    fs::create_directories(folder / "current_show.json" / "in the way");
+    try {
+        kit::WriteFileAtomically((folder / "current_show.json").string(), "{}");
+        ADD_FAILURE() << "no exception";
+    } catch (const kit::IoError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("\"current_show.json\""), std::string::npos) << text;
+        EXPECT_NE(text.find(folder.string()), std::string::npos) << text;
+    }
+    EXPECT_EQ(Others("current_show.json"), std::vector<std::string>());
+}
+
+} // namespace
