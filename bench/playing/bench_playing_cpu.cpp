@@ -5,9 +5,12 @@
 // and Play where a song ends, as a stage manager running the show would. Over
 // 30 s it prints the process's CPU time as a share of one core (all its threads:
 // GUI, render, the OpenGL driver's, the player's) and the frames the window drew.
-// Goal: under 3 % of a core. Run by hand under a display, without
-// QT_QUICK_BACKEND (QSG_RHI_BACKEND=opengl keeps OpenGL even where it is drawn
-// in software, for a comparison):
+// It also splits that CPU time between the GUI thread (where the window
+// builds, walks and paints its frames), the helper threads Qt and the graphics
+// driver name, and the rest: the player's and the MIDI engine's threads, which
+// run whatever the window shows. Goal: under 3 % of a core. Run by hand under a
+// display, without QT_QUICK_BACKEND (QSG_RHI_BACKEND=opengl keeps OpenGL even
+// where it is drawn in software, for a comparison):
 //   Xvfb :99 -screen 0 1920x1080x24 &  DISPLAY=:99 build/bench/playing/bench_playing_cpu [seconds]
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,12 +23,17 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "BellwynPlayerFactory.h"
@@ -51,6 +59,49 @@ double CpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// CPU ticks so far of each of this process's threads, by thread id, with the
+// group it counts in: the GUI thread, the threads Qt and the graphics driver
+// name, or the player's and engine's threads (the program's, which go unnamed).
+struct ThreadTicks {
+    std::string group;
+    long long ticks = 0;
+};
+
+std::map<std::string, ThreadTicks> TicksByThread()
+{
+    std::map<std::string, ThreadTicks> threads;
+    const std::string self = std::to_string(getpid());
+    std::string processName;
+    std::ifstream(std::string("/proc/self/comm")) >> processName;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string tid = entry.path().filename().string();
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        // After the name in parentheses: state, then fields 4 on; utime and
+        // stime are fields 14 and 15.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long long utime = 0;
+        long long stime = 0;
+        for (int index = 3; fields >> field; ++index) {
+            if (index == 14) {
+                utime = std::atoll(field.c_str());
+            } else if (index == 15) {
+                stime = std::atoll(field.c_str());
+                break;
+            }
+        }
+        const std::string group = tid == self ? "GUI thread"
+            : name == processName             ? "player and engine threads"
+                                              : "Qt's and the graphics driver's threads";
+        threads[tid] = { group, utime + stime };
+    }
+    return threads;
+}
+
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -64,6 +115,7 @@ struct Run {
     int frames = 0;
     std::string renderer = "(not known)";
     double cpuStart = 0;
+    std::map<std::string, ThreadTicks> threadsStart;
     double wallStart = 0;
     int framesStart = 0;
     bool playing = false;
@@ -98,6 +150,19 @@ void Finish()
                 "(%.1f per second); goal under %.0f %%: %s\n",
         wall, run.renderer.c_str(), percent, run.frames - run.framesStart,
         (run.frames - run.framesStart) / wall, kGoalPercent, percent < kGoalPercent ? "met" : "MISSED");
+    // Threads that ended during the run count from zero at their start.
+    std::map<std::string, double> groups;
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& [tid, now] : TicksByThread()) {
+        const auto before = run.threadsStart.find(tid);
+        const long long ticks = now.ticks - (before != run.threadsStart.end() ? before->second.ticks : 0);
+        groups[now.group] += 100.0 * ticks / ticksPerSecond / wall;
+    }
+    std::printf("of which:");
+    for (const auto& [group, share] : groups) {
+        std::printf(" %s %.1f %%;", group.c_str(), share);
+    }
+    std::printf("\n");
     std::printf("(held at a caesura or a song's end for about %.1f s of it, Play or Next pressed there)\n",
         run.idleChecks * kCheckMs / 1000.0);
     std::fflush(stdout);
@@ -132,6 +197,7 @@ void StartPlaying()
     keepPlaying->start(kCheckMs);
     // The first second takes the start of playback (the synthesizer, buffers).
     QTimer::singleShot(1000, qApp, [] {
+        run.threadsStart = TicksByThread();
         run.cpuStart = CpuSeconds();
         run.wallStart = WallSeconds();
         run.framesStart = run.frames;

@@ -38,6 +38,9 @@ Button {
     onReleased: holdTimer.stop()
     onCanceled: holdTimer.stop()
 
+    // Qt's software renderer draws no shader effect.
+    readonly property bool drawsEffects: GraphicsInfo.api !== GraphicsInfo.Software
+
     MivoTheme { id: theme }
 
     Timer {
@@ -167,13 +170,27 @@ Button {
             anchors.fill: parent
             color: "#1596d1"
             opacity: 0.45
-            visible: control.GraphicsInfo.api === GraphicsInfo.Software && (tint.shown || glowLoader.shown)
+            visible: !control.drawsEffects && (tint.shown || glowLoader.shown)
 
-            SequentialAnimation on opacity {
+            // Each change repaints on a renderer that walks every item of the
+            // window per frame, so the pulse steps a dozen times a second rather
+            // than at the display's rate: 0.45 down to 0.2 and back in 1.6 s.
+            Timer {
+                objectName: "washPulse"
+                readonly property int stepsPerHalf: 10
+                property int step: 0
+                interval: 80
+                repeat: true
                 running: wash.visible && glowLoader.shown
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.2; duration: 800 }
-                NumberAnimation { to: 0.45; duration: 800 }
+                onRunningChanged: {
+                    step = 0
+                    wash.opacity = 0.45
+                }
+                onTriggered: {
+                    step = (step + 1) % (2 * stepsPerHalf)
+                    const down = step <= stepsPerHalf ? step : 2 * stepsPerHalf - step
+                    wash.opacity = 0.45 - 0.25 * down / stepsPerHalf
+                }
             }
         }
 
@@ -196,9 +213,10 @@ Button {
                 visible: glowLoader.shown
 
                 // Only the hue pulses while the glow shows; it runs only then, so
-                // an idle transport bar does not keep the window repainting.
+                // an idle transport bar does not keep the window repainting, and
+                // never where the glow is not drawn.
                 SequentialAnimation on hue {
-                    running: glow.visible
+                    running: glow.visible && control.drawsEffects
                     loops: Animation.Infinite
                     NumberAnimation { to: 0.547; duration: 800 }
                     NumberAnimation { to: 0.58; duration: 800 }

@@ -10,6 +10,7 @@
 #include "ScoreViewController.h"
 
 #include <kit/Path.h>
+#include <mivo_player_core/Interface.h>
 #include <mivo_security/ScorePackage.h>
 
 #include <QQuickItem>
@@ -167,6 +168,34 @@ SCENARIO_FLOW(theDemoShowsScorePagesTurnWithNext)
     QVERIFY(PressNext(rig));
     QTRY_COMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of %1").arg(pages));
     QVERIFY(!rig.MessageTitles().contains(kScoreTitle));
+}
+
+// Pages turn while the Music Edit tab is in front; the Score tab, opened
+// then, shows the page playback reached, drawn.
+SCENARIO_FLOW(theScoreTabShowsThePageReachedOutOfSight)
+{
+    Rig rig;
+    QTRY_VERIFY(ScoreRead(rig));
+    const QStringList urls = rig.Controller().GetScoreViewController()->GetImageUrls();
+    QVERIFY(urls.size() >= 3);
+    const auto [song, pageTwo] = rig.Player().LookupPage(2);
+    QCOMPARE(song, rig.Player().GetCurrentSongNumber());
+    QVERIFY(!ScoreView(rig)->property("visible").toBool());
+    QVERIFY(rig.Press(QStringLiteral("playButton")));
+    for (int second = 0; second < 300 && rig.PlayerTick() < pageTwo; ++second) {
+        QVERIFY(rig.AdvanceSeconds(1));
+    }
+    QVERIFY(rig.PlayerTick() >= pageTwo);
+    QVERIFY(rig.Press(QStringLiteral("pauseButton")));
+    rig.Settle();
+    QVERIFY(OpenScoreTab(rig));
+    QCOMPARE(ShownText(rig, QStringLiteral("pageLabel")), QStringLiteral("Page 2 of %1").arg(urls.size()));
+    QObject* page = ScoreView(rig)->findChild<QObject*>(QStringLiteral("leftPage"));
+    QVERIFY(page != nullptr);
+    QObject* image = page->findChild<QObject*>(QStringLiteral("shownImage"));
+    QVERIFY(image != nullptr);
+    QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+    QCOMPARE(image->property("source").toUrl().toString(), urls.at(1));
 }
 
 // A package the reader refuses (10 GiB of zeros in 120 KB before its one page;

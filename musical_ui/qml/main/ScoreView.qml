@@ -155,9 +155,12 @@ Item {
                     spacing: 5
                     x: Math.max(0, (flickable.width - root.trimmedWidth(root.zoom)) / 2) - root.trim()
 
+                    // Pages turn while the view is out of sight (the edit mode
+                    // shows): they are decoded once it shows, not at each turn.
                     ScorePageHolder {
                         id: leftHolder
                         objectName: "leftPage"
+                        active: root.visible
                         width: root.baseWidth * root.zoom
                         height: root.baseHeight * root.zoom
                         horizontalAlignment: root.twoUpMode ? Image.AlignRight : Image.AlignHCenter
@@ -167,7 +170,7 @@ Item {
                         id: rightHolder
                         objectName: "rightPage"
                         visible: root.twoUpMode
-                        active: root.twoUpMode
+                        active: root.twoUpMode && root.visible
                         width: root.baseWidth * root.zoom
                         height: root.baseHeight * root.zoom
                         horizontalAlignment: Image.AlignLeft

@@ -217,6 +217,35 @@ Item {
             verify(!wash.visible)
         }
 
+        // Each pulse step repaints the window on the software renderer: the wash
+        // pulses in steps a dozen times a second, only while the button is
+        // radiant, from 0.45 down to 0.2 and back, and starts afresh each time.
+        function test_radiantWashPulsesInSteps() {
+            const bubble = createTemporaryObject(bubbleComponent, root)
+            const wash = findChild(bubble, "stateWash")
+            const pulse = findChild(bubble, "washPulse")
+            verify(!pulse.running)
+            bubble.colorToggledOn = true
+            bubble.toggled = true
+            verify(wash.visible && !pulse.running)
+            bubble.radiant = true
+            verify(pulse.running)
+            verify(pulse.interval >= 50 && pulse.interval <= 100, String(pulse.interval))
+            const steps = [[0, 0.45], [5, 0.325], [10, 0.2], [15, 0.325], [20, 0.45], [25, 0.325]]
+            let done = 0
+            for (const [step, opacity] of steps) {
+                for (; done < step; ++done)
+                    pulse.triggered()
+                fuzzyCompare(wash.opacity, opacity, 1e-9, "after " + step + " steps")
+            }
+            bubble.radiant = false
+            verify(wash.visible && !pulse.running)
+            compare(wash.opacity, 0.45)
+            bubble.radiant = true
+            bubble.enabled = false
+            verify(!wash.visible && !pulse.running)
+        }
+
         // The shader effect items (the effects' own and their sources) under an item.
         function shaderEffectItems(item) {
             let found = []

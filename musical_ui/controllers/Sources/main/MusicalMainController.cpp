@@ -192,6 +192,8 @@ void MusicalMainController::Init()
 
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);
+    hoverRecheck = std::make_unique<HoverRecheck>(
+        qobject_cast<QQuickWindow*>(GetQmlObject()), std::chrono::milliseconds(200));
 
     // Before the show loads: the load starts OSC control, once, with the user's
     // settings; without a settings file it runs wherever the product has it.

@@ -4,6 +4,7 @@
 #include "EventInfoItem.h"
 #include "GuiThreadPoster.h"
 #include "HeapTrimmer.h"
+#include "HoverRecheck.h"
 #include "MarkerInfoItem.h"
 // These three declare the meta-types of CL::Osc, CL::OutputPath and
 // cmn::MivoEvent*, which the slots below carry.
@@ -467,6 +468,9 @@ private:
     std::optional<bool> editorsBuiltForAdmin;
     // Hands back what the views of the songs before freed.
     HeapTrimmer heapTrimmer;
+    // The window's hover follows items that moved under a resting pointer a few
+    // times a second rather than at each frame of a playing song.
+    std::unique_ptr<HoverRecheck> hoverRecheck;
     // Last: the engine's errors stop reaching us before anything they use goes.
     notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };

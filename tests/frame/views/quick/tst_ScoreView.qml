@@ -119,6 +119,39 @@ Item {
             compare(findChild(view, "rightPage").visible, data.twoUp)
         }
 
+        // Out of sight (the edit mode shows) the pages turn as playback goes
+        // but none is decoded; once the view shows, the page reached is drawn.
+        function test_pagesTurnedOutOfSightAreDecodedWhenShown_data() {
+            return [
+                { tag: "single", twoUp: false, index: 3, left: 3, right: -1 },
+                { tag: "double", twoUp: true, index: 3, left: 3, right: 4 }
+            ]
+        }
+
+        function test_pagesTurnedOutOfSightAreDecodedWhenShown(data) {
+            const view = makeView()
+            const images = [findChild(findChild(view, "leftPage"), "shownImage"),
+                            findChild(findChild(view, "rightPage"), "shownImage")]
+            view.imageListModel = pages
+            view.twoUpMode = data.twoUp
+            // The first page stands alone on the right in a double view.
+            tryCompare(images[data.twoUp ? 1 : 0], "status", Image.Ready)
+            view.visible = false
+            for (let index = 1; index <= data.index; ++index)
+                view.currentIndex = index
+            compare(view.currentImage1, pages[data.left])
+            if (data.right >= 0)
+                compare(view.currentImage2, pages[data.right])
+            compare(images.map(image => String(image.source)), ["", ""])
+            view.visible = true
+            tryCompare(images[0], "status", Image.Ready)
+            compare(String(images[0].source), pages[data.left])
+            if (data.right >= 0) {
+                tryCompare(images[1], "status", Image.Ready)
+                compare(String(images[1].source), pages[data.right])
+            }
+        }
+
         function test_modeButton() {
             const view = makeView()
             const mode = button(view, "modeButton")
