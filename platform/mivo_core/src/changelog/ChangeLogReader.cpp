@@ -345,6 +345,7 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
     if (!std::is_sorted(events.begin(), events.end(), inTickOrder)) {
         std::stable_sort(events.begin(), events.end(), inTickOrder);
     }
+    songLog.Reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (songLog.TryAdd(events[i].event)) {
             continue;
