@@ -1,6 +1,7 @@
 #include "mivo_core/cmn/MivoEvent.h"
 
 #include "EventKinds.h"
+#include "EventMemory.h"
 #include "mivo_core/CL/CopyMivoEvent.h"
 
 #include <tuple>
@@ -46,6 +47,16 @@ MivoEvent& MivoEvent::operator=(const MivoEvent& other)
 }
 
 MivoEvent::~MivoEvent() = default;
+
+void* MivoEvent::operator new(std::size_t size)
+{
+    return CL::detail::AllocateEvent(size);
+}
+
+void MivoEvent::operator delete(void* memory, std::size_t size) noexcept
+{
+    CL::detail::FreeEvent(memory, size);
+}
 
 const CL::OscProperties& MivoEvent::osc_properties() const
 {

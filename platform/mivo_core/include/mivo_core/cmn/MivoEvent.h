@@ -3,6 +3,7 @@
 #include <mivo_core/CL/OscProperties.h>
 #include <mivo_core/CL/SfxProperties.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,14 @@ namespace cmn {
 class MivoEvent {
 public:
     virtual ~MivoEvent();
+
+    // A changelog may hold millions of events: they are kept in large blocks of
+    // their own rather than allocated one by one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    // Made in place (as a QVariant holds one), they are not kept apart.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept { }
 
     unsigned char code() const { return code_; }
     std::uint32_t start() const { return start_; }
