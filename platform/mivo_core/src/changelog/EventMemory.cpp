@@ -2,6 +2,7 @@
 
 #include <mivo_core/cmn/MivoEvent.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -31,8 +32,9 @@ namespace CL::detail {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t { 2 } << 20;
-constexpr std::size_t kSlotBytes = 128;
-static_assert(sizeof(cmn::MivoEvent) <= kSlotBytes, "an event must fit its slot");
+// Every kind of event is a MivoEvent with nothing added.
+constexpr std::size_t kSlotBytes
+    = (sizeof(cmn::MivoEvent) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
 struct FreeSlot {
     FreeSlot* next;

@@ -84,12 +84,13 @@ protected:
     MivoEvent& operator=(const MivoEvent& other);
 
 private:
+    // Ordered to leave little padding: a changelog may hold a million events.
     unsigned char code_;
     std::uint32_t start_;
     std::uint32_t end_;
+    int intValue_ = 0;
     std::string eventId_;
     std::string text_;
-    int intValue_ = 0;
     double floatValue_ = 0.0;
     int versionTarget_ = 0;
     // OSC and sound-effect settings, held apart: only their own kinds have
