@@ -559,6 +559,21 @@ std::span<const KnownMember> KnownMembers(Role role)
     }
 }
 
+// Whether two texts of a few letters (keys) are the same: a call of memcmp for
+// each known member each key was a part of a load worth counting.
+bool SameShortText(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsList(Role role)
 {
     return role == Role::Networks || role == Role::OutputPaths || role == Role::Songs || role == Role::Events;
@@ -806,8 +821,8 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
     }
     const std::string_view key(text, length);
     const auto members = KnownMembers(level.role);
-    const auto known = std::find_if(
-        members.begin(), members.end(), [&](const KnownMember& member) { return key == member.name; });
+    const auto known = std::find_if(members.begin(), members.end(),
+        [&](const KnownMember& member) { return SameShortText(key, member.name); });
     if (known == members.end()) {
         pending_ = Pending::Skip;
         return true;
