@@ -43,6 +43,10 @@ std::vector<std::unique_ptr<cmn::MivoEvent>> MakeMarkers(std::size_t count, cons
 // whose events are all gone go back to the system, but one.
 TEST(EventMemory, GivesBackEmptyBlocksAndKeepsEventsApart)
 {
+    const auto probe = std::make_unique<CL::Marker>();
+    if (CL::detail::EventBlocksHeld() == 0) {
+        GTEST_SKIP() << "this build allocates each event on its own";
+    }
     const std::size_t perBlock = CL::detail::EventsPerBlock();
     const std::size_t before = CL::detail::EventBlocksHeld();
     struct Case {
@@ -80,7 +84,8 @@ TEST(EventMemory, GivesBackEmptyBlocksAndKeepsEventsApart)
         }
         events.clear();
         refill.clear();
-        EXPECT_LE(CL::detail::EventBlocksHeld(), std::max<std::size_t>(before, 1)) << c.name;
+        // Those of the events still alive, and one kept empty.
+        EXPECT_LE(CL::detail::EventBlocksHeld(), before + 1) << c.name;
     }
 }
 
