@@ -27,10 +27,12 @@ public:
     const std::string& Name() const { return name_; }
     std::uintmax_t Size() const { return size_; }
 
-    Ch Peek() const { return pos_ < end_ ? buffer_[pos_] : '\0'; }
+    // The byte after the piece read is always '\0', so a look needs no bounds
+    // check: RapidJSON looks at every byte of the file at least once.
+    Ch Peek() const { return buffer_[pos_]; }
     Ch Take()
     {
-        const Ch c = Peek();
+        const Ch c = buffer_[pos_];
         if (pos_ < end_ && ++pos_ == end_) {
             Fill();
         }
@@ -57,7 +59,8 @@ private:
     std::string name_;
     std::uintmax_t size_ = 0;
     int fd_ = -1;
-    char buffer_[1 << 16];
+    static constexpr std::size_t kPiece = 1 << 16;
+    char buffer_[kPiece + 1] = {};
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;
