@@ -711,7 +711,8 @@ private:
             return true;
         }
         const Role role = levels_.back().role;
-        const char* key = stack_.back().GetString();
+        // An event's keys are not on the stack (EventRead).
+        const char* key = role == Role::Event ? "" : stack_.back().GetString();
         if (role == Role::Root && std::strcmp(key, "dataVersion") == 0) {
             // Read as soon as it is met: events of kinds this program does not
             // know are skipped only in a file of a newer format.
@@ -762,7 +763,7 @@ private:
     }
 
     void ItemRead(const Level& level, Value& value);
-    void EventRead(std::size_t start);
+    void EventRead(std::uint32_t seen);
     bool HeaderSound();
     void LetSongEventsGo();
 
@@ -798,6 +799,9 @@ private:
     std::size_t eventCount_ = 0;
     std::size_t itemIndex_ = 0;
     std::vector<ReadEventEntry> events_;
+    // Where on the stack the value of each member of the event being read lies
+    // (when the event has the member).
+    std::array<std::size_t, kEventMembers> eventValues_ {};
     NetworkPathVectorT networks_;
 };
 
@@ -837,6 +841,12 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
     }
     level.seen |= bit;
     pending_ = Pending::Keep;
+    if (level.role == Role::Event) {
+        // An event's members are found by their place in the table: only
+        // their values go on the stack, each where it is about to land.
+        eventValues_[static_cast<std::size_t>(known - members.begin())] = stack_.size();
+        return true;
+    }
     stack_.emplace_back(
         rapidjson::StringRef(known->name.data(), static_cast<rapidjson::SizeType>(known->name.size())));
     return true;
@@ -907,7 +917,7 @@ bool StreamingReader::Close()
     }
     if (level.role == Role::Event) {
         // Read from its members where they lie: no object is built of them.
-        EventRead(level.start);
+        EventRead(level.seen);
         stack_.resize(level.start);
         --itemDepth_;
         itemAllocator_.Clear();
@@ -953,19 +963,12 @@ void StreamingReader::ItemRead(const Level& level, Value& value)
     }
 }
 
-void StreamingReader::EventRead(std::size_t start)
+void StreamingReader::EventRead(std::uint32_t seen)
 {
-    // The keys on the stack are those of KnownMembers, so their texts are the
-    // table's own.
-    const auto known = KnownMembers(Role::Event);
     EventMembers members {};
-    for (std::size_t i = start; i + 1 < stack_.size(); i += 2) {
-        const char* key = stack_[i].GetString();
-        for (std::size_t k = 0; k < known.size(); ++k) {
-            if (known[k].name.data() == key) {
-                members[k] = &stack_[i + 1];
-                break;
-            }
+    for (std::size_t k = 0; k < kEventMembers; ++k) {
+        if (seen & (std::uint32_t { 1 } << k)) {
+            members[k] = &stack_[eventValues_[k]];
         }
     }
     const Where where(
