@@ -1027,6 +1027,35 @@ void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, Cha
     }
 }
 
+// UTF-8 as RapidJSON checks it, with the check of a plain ASCII byte made in
+// line: RapidJSON calls the check for every byte of every text (keys too), and
+// a changelog's texts are nearly all ASCII.
+struct CheckedUtf8 : rapidjson::UTF8<char> {
+    template <typename InputStream, typename OutputStream>
+    RAPIDJSON_FORCEINLINE static bool Validate(InputStream& in, OutputStream& out)
+    {
+        if ((static_cast<unsigned char>(in.Peek()) & 0x80) == 0) {
+            out.Put(in.Take());
+            return true;
+        }
+        return rapidjson::UTF8<char>::Validate(in, out);
+    }
+};
+
+} // namespace
+} // namespace CL
+
+namespace rapidjson {
+
+// A number's text (read as text) is copied as it is, as between UTF-8 and itself.
+template <> struct Transcoder<UTF8<char>, CL::CheckedUtf8> : Transcoder<UTF8<char>, UTF8<char>> {
+};
+
+} // namespace rapidjson
+
+namespace CL {
+namespace {
+
 // `in` ends where a token grew too long (detail::JsonTokenLength), and says so
 // by `tooLong` once it has.
 template <typename InputStream>
@@ -1037,7 +1066,7 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
     ChangeLog changelog;
     StreamingReader builder(r, changelog, purpose);
     kit::json::ExactNumbers<StreamingReader> handler(builder);
-    rapidjson::Reader reader;
+    rapidjson::GenericReader<CheckedUtf8, CheckedUtf8> reader;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
     // UTF-8 is refused. Numbers are read from their text, exactly.
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
