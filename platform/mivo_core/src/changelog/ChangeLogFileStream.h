@@ -36,7 +36,9 @@ public:
     // The byte after the piece read is always '\0', so a look needs no bounds
     // check: RapidJSON looks at every byte of the file at least once.
     Ch Peek() const { return buffer_[pos_]; }
-    Ch Take()
+    // Every byte of the file is taken here: in line even in RapidJSON's larger
+    // functions, which would otherwise call it.
+    [[gnu::always_inline]] Ch Take()
     {
         const Ch c = buffer_[pos_];
         if (pos_ < end_ && ++pos_ == end_) {
