@@ -166,6 +166,35 @@ TEST(ChangeLogBounds, CountsNestingAndLengthsHaveBounds)
     }
 }
 
+// The file is read in pieces of 64 KiB, and whitespace is passed over in a
+// piece's own buffer: a run of it ending just before, at and after a piece's
+// end, or filling whole pieces, reads alike, and a fault after it is placed at
+// its byte.
+TEST(ChangeLogBounds, WhitespaceAcrossPiecesReads)
+{
+    TempFolder folder;
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string head = kHeader + R"("songs": [)";
+    // The song's '{' (or a stray 'x' in its place) lands at byte `at`.
+    auto file = [&](std::size_t at, char first) {
+        std::string blank;
+        for (std::size_t i = head.size(); i < at; ++i) {
+            blank += " \n\t\r"[i % 4];
+        }
+        std::string song = R"({"number": "7"})";
+        song[0] = first;
+        return head + blank + song + std::string(kPiece + 3, ' ') + "]}";
+    };
+    for (const std::size_t at : { kPiece - 1, kPiece, kPiece + 1, kPiece + 16, 3 * kPiece + 5 }) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(ReadError(folder, file(at, '{')), "(read)");
+        const CL::ChangeLog read(folder.File("Bad-1.0.logdata"), {});
+        EXPECT_NE(read.FindSongLog("7"), nullptr);
+        const std::string said = ReadError(folder, file(at, 'x'));
+        EXPECT_NE(said.find("(at byte " + std::to_string(at) + ")"), std::string::npos) << said;
+    }
+}
+
 // The writer keeps to the reader's bounds: a changelog it would save past them
 // is refused, so that every saved file opens again.
 TEST(ChangeLogBounds, TheWriterKeepsToTheBounds)

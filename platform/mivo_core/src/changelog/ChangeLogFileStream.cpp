@@ -42,6 +42,7 @@ void ChangeLogFileStream::Fill()
     consumed_ += end_;
     pos_ = 0;
     end_ = 0;
+    buffer_[0] = '\0';
     if (tooLong_ || stopped_) {
         return;
     }
@@ -50,7 +51,7 @@ void ChangeLogFileStream::Fill()
         return;
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        const ssize_t n = ::read(fd_, buffer_, kPiece);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -61,6 +62,7 @@ void ChangeLogFileStream::Fill()
             const char* cut = tokens_.Scan(buffer_, buffer_ + end_);
             tooLong_ = cut != buffer_ + end_;
             end_ = static_cast<std::size_t>(cut - buffer_);
+            buffer_[end_] = '\0';
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,45 @@ namespace {
 using Value = rapidjson::Value;
 
 // Where in the file a value sits, for the sentence of an error ("song 3, event 2").
+// The sentence may be made only when it is needed: every event of a file has a
+// place, and few are ever named.
+class Where {
+public:
+    Where() = default;
+    Where(const std::string& text)
+        : text_(&text)
+    {
+    }
+    Where(const char* text)
+        : literal_(text)
+    {
+    }
+    // `make(context)` says it.
+    Where(std::string (*make)(const void*), const void* context)
+        : make_(make)
+        , context_(context)
+    {
+    }
+
+    std::string Text() const
+    {
+        if (make_ != nullptr) {
+            return make_(context_);
+        }
+        if (literal_ != nullptr) {
+            return literal_;
+        }
+        return text_ != nullptr ? *text_ : std::string();
+    }
+
+private:
+    const std::string* text_ = nullptr;
+    const char* literal_ = nullptr;
+    std::string (*make_)(const void*) = nullptr;
+    const void* context_ = nullptr;
+};
+
+// Reads values, saying what is wrong with one and where.
 class Reading {
 public:
     Reading(std::string fileName, bool newerFormat)
@@ -52,9 +92,9 @@ public:
     {
     }
 
-    [[noreturn]] void Fail(const std::string& where, const std::string& why) const
+    [[noreturn]] void Fail(const Where& where, const std::string& why) const
     {
-        ChangeLogReader::ThrowUnreadable(fileName_, where, why, newer_);
+        ChangeLogReader::ThrowUnreadable(fileName_, where.Text(), why, newer_);
     }
 
     bool IsNewerFormat() const { return newer_; }
@@ -69,10 +109,10 @@ public:
 
     // A fault that only counts in a file of our own format, met before the
     // format was known: it fails the file once that is known (FailIfDeferred).
-    void Defer(const std::string& where, const std::string& why)
+    void Defer(const Where& where, const std::string& why)
     {
         if (!deferred_) {
-            deferred_ = std::make_pair(where, why);
+            deferred_ = std::make_pair(where.Text(), why);
         }
     }
     void FailIfDeferred() const
@@ -99,61 +139,30 @@ public:
         }
     }
 
-    const Value* Member(const Value& object, const char* key, const std::string& where, bool required) const
+    const Value* Member(const Value& object, const char* key, const Where& where, bool required) const
     {
         auto it = object.FindMember(key);
-        if (it == object.MemberEnd()) {
-            if (required) {
-                Fail(where, std::string("\"") + key + "\" is missing.");
-            }
-            return nullptr;
-        }
-        return &it->value;
+        return Present(it == object.MemberEnd() ? nullptr : &it->value, key, where, required);
     }
 
-    std::string String(const Value& object, const char* key, const std::string& where, bool required,
+    std::string String(const Value& object, const char* key, const Where& where, bool required,
         std::string fallback = {}) const
     {
-        const Value* value = Member(object, key, where, required);
-        if (!value) {
-            return fallback;
-        }
-        if (!value->IsString()) {
-            Fail(where, std::string("\"") + key + "\" must be a text.");
-        }
-        // An escape may still spell half a surrogate pair: that is replaced here,
-        // so what was read can be saved and read again.
-        return detail::ValidUtf8(std::string(value->GetString(), value->GetStringLength()));
+        return StringOf(Member(object, key, where, required), key, where, std::move(fallback));
     }
 
-    std::int64_t Integer(const Value& object, const char* key, const std::string& where, bool required,
+    std::int64_t Integer(const Value& object, const char* key, const Where& where, bool required,
         std::int64_t low, std::int64_t high, std::int64_t fallback = 0) const
     {
-        const Value* value = Member(object, key, where, required);
-        if (!value) {
-            return fallback;
-        }
-        if (!value->IsInt64() || value->GetInt64() < low || value->GetInt64() > high) {
-            Fail(where,
-                std::string("\"") + key + "\" must be a whole number from " + std::to_string(low) + " to "
-                    + std::to_string(high) + ".");
-        }
-        return value->GetInt64();
+        return IntegerOf(Member(object, key, where, required), key, where, low, high, fallback);
     }
 
-    double Number(const Value& object, const char* key, const std::string& where, double fallback) const
+    double Number(const Value& object, const char* key, const Where& where, double fallback) const
     {
-        const Value* value = Member(object, key, where, false);
-        if (!value) {
-            return fallback;
-        }
-        if (!value->IsNumber() || !std::isfinite(value->GetDouble())) {
-            Fail(where, std::string("\"") + key + "\" must be a number.");
-        }
-        return value->GetDouble();
+        return NumberOf(Member(object, key, where, false), key, where, fallback);
     }
 
-    bool Bool(const Value& object, const char* key, const std::string& where, bool fallback) const
+    bool Bool(const Value& object, const char* key, const Where& where, bool fallback) const
     {
         const Value* value = Member(object, key, where, false);
         if (!value) {
@@ -165,7 +174,7 @@ public:
         return value->GetBool();
     }
 
-    const Value* Array(const Value& object, const char* key, const std::string& where) const
+    const Value* Array(const Value& object, const char* key, const Where& where) const
     {
         const Value* value = Member(object, key, where, false);
         if (value && !value->IsArray()) {
@@ -174,16 +183,68 @@ public:
         return value;
     }
 
-    const Value* Object(const Value& object, const char* key, const std::string& where) const
+    const Value* Object(const Value& object, const char* key, const Where& where) const
     {
-        const Value* value = Member(object, key, where, false);
+        return ObjectOf(Member(object, key, where, false), key, where);
+    }
+
+    // The same, of a member found already (null when it is not there).
+    const Value* Present(const Value* value, const char* key, const Where& where, bool required) const
+    {
+        if (!value && required) {
+            Fail(where, std::string("\"") + key + "\" is missing.");
+        }
+        return value;
+    }
+
+    std::string StringOf(
+        const Value* value, const char* key, const Where& where, std::string fallback = {}) const
+    {
+        if (!value) {
+            return fallback;
+        }
+        if (!value->IsString()) {
+            Fail(where, std::string("\"") + key + "\" must be a text.");
+        }
+        // An escape may still spell half a surrogate pair: that is replaced here,
+        // so what was read can be saved and read again.
+        return detail::ValidUtf8(std::string(value->GetString(), value->GetStringLength()));
+    }
+
+    std::int64_t IntegerOf(const Value* value, const char* key, const Where& where, std::int64_t low,
+        std::int64_t high, std::int64_t fallback = 0) const
+    {
+        if (!value) {
+            return fallback;
+        }
+        if (!value->IsInt64() || value->GetInt64() < low || value->GetInt64() > high) {
+            Fail(where,
+                std::string("\"") + key + "\" must be a whole number from " + std::to_string(low) + " to "
+                    + std::to_string(high) + ".");
+        }
+        return value->GetInt64();
+    }
+
+    double NumberOf(const Value* value, const char* key, const Where& where, double fallback) const
+    {
+        if (!value) {
+            return fallback;
+        }
+        if (!value->IsNumber() || !std::isfinite(value->GetDouble())) {
+            Fail(where, std::string("\"") + key + "\" must be a number.");
+        }
+        return value->GetDouble();
+    }
+
+    const Value* ObjectOf(const Value* value, const char* key, const Where& where) const
+    {
         if (value && !value->IsObject()) {
             Fail(where, std::string("\"") + key + "\" must be an object.");
         }
         return value;
     }
 
-    void RequireObject(const Value& value, const std::string& where) const
+    void RequireObject(const Value& value, const Where& where) const
     {
         if (!value.IsObject()) {
             Fail(where, "it must be an object.");
@@ -203,7 +264,7 @@ constexpr std::int64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
-SfxProperties ReadSfx(const Reading& r, const Value& sfx, const std::string& where)
+SfxProperties ReadSfx(const Reading& r, const Value& sfx, const Where& where)
 {
     SfxProperties p;
     p.name = r.String(sfx, "name", where, false);
@@ -224,12 +285,12 @@ SfxProperties ReadSfx(const Reading& r, const Value& sfx, const std::string& whe
 // scale of 1e87 would play at the largest tempo there is and end the song at
 // once. Outside the range the editor keeps them in, they are brought into it,
 // so that the file's other edits still open; the reader says so once.
-void ClampValue(Reading& r, const detail::EventKind& kind, cmn::MivoEvent& event, const std::string& where)
+void ClampValue(Reading& r, const detail::EventKind& kind, cmn::MivoEvent& event, const Where& where)
 {
     if (kind.valueKind == detail::ValueKind::Int
         && (event.int_value() < kind.minInt || event.int_value() > kind.maxInt)) {
         const int clamped = std::clamp(event.int_value(), kind.minInt, kind.maxInt);
-        r.NoteClamped(where + ": " + kind.displayName + " " + std::to_string(event.int_value())
+        r.NoteClamped(where.Text() + ": " + kind.displayName + " " + std::to_string(event.int_value())
             + " is read as " + std::to_string(clamped));
         event.SetIntValue(clamped);
     }
@@ -238,16 +299,32 @@ void ClampValue(Reading& r, const detail::EventKind& kind, cmn::MivoEvent& event
         const double clamped = std::clamp(event.float_value(), kind.minFloat, kind.maxFloat);
         char text[96];
         std::snprintf(text, sizeof text, " %g is read as %g", event.float_value(), clamped);
-        r.NoteClamped(where + ": " + kind.displayName + text);
+        r.NoteClamped(where.Text() + ": " + kind.displayName + text);
         event.SetFloatValue(clamped);
     }
 }
 
+// The members of an event as read, by their place in the list of an event's
+// members (KnownMembers); null for one the event does not have.
+enum EventMember : std::size_t {
+    kCodeMember,
+    kIdMember,
+    kStartMember,
+    kEndMember,
+    kIntMember,
+    kFloatMember,
+    kTextMember,
+    kTargetMember,
+    kOscMember,
+    kSfxMember,
+    kEventMembers
+};
+using EventMembers = std::array<const Value*, kEventMembers>;
+
 // Null for a kind this program does not know in a file of a newer format.
-std::unique_ptr<cmn::MivoEvent> ReadEvent(Reading& r, const Value& item, const std::string& where)
+std::unique_ptr<cmn::MivoEvent> ReadEvent(Reading& r, const EventMembers& item, const Where& where)
 {
-    r.RequireObject(item, where);
-    std::string codeText = r.String(item, "code", where, true);
+    std::string codeText = r.StringOf(r.Present(item[kCodeMember], "code", where, true), "code", where);
     if (codeText.size() != 1) {
         r.Fail(where, "\"code\" must be one character.");
     }
@@ -265,26 +342,28 @@ std::unique_ptr<cmn::MivoEvent> ReadEvent(Reading& r, const Value& item, const s
         r.Fail(where, why);
     }
     auto event = MakeMivoEvent(code);
-    event->SetEventId(r.String(item, "id", where, true));
-    event->SetStart(static_cast<std::uint32_t>(r.Integer(item, "start", where, true, 0, kUint32Max)));
+    event->SetEventId(r.StringOf(r.Present(item[kIdMember], "id", where, true), "id", where));
+    event->SetStart(static_cast<std::uint32_t>(
+        r.IntegerOf(r.Present(item[kStartMember], "start", where, true), "start", where, 0, kUint32Max)));
     // A point event has no end; whatever a file says there means nothing.
-    auto end = static_cast<std::uint32_t>(r.Integer(item, "end", where, false, 0, kUint32Max, 0));
+    auto end = static_cast<std::uint32_t>(r.IntegerOf(item[kEndMember], "end", where, 0, kUint32Max, 0));
     event->SetEnd(kind->paired ? end : 0);
-    event->SetIntValue(static_cast<int>(r.Integer(item, "int", where, false, kIntMin, kIntMax, 0)));
-    event->SetFloatValue(r.Number(item, "float", where, 0.0));
+    event->SetIntValue(static_cast<int>(r.IntegerOf(item[kIntMember], "int", where, kIntMin, kIntMax, 0)));
+    event->SetFloatValue(r.NumberOf(item[kFloatMember], "float", where, 0.0));
     ClampValue(r, *kind, *event, where);
-    event->SetValue(r.String(item, "text", where, false));
-    event->SetVersionTarget(static_cast<int>(r.Integer(item, "target", where, false, kIntMin, kIntMax, 0)));
+    event->SetValue(r.StringOf(item[kTextMember], "text", where));
+    event->SetVersionTarget(
+        static_cast<int>(r.IntegerOf(item[kTargetMember], "target", where, kIntMin, kIntMax, 0)));
     // OSC and sound-effect settings belong to their own kinds; elsewhere they
     // mean nothing, and are not kept (the writer writes them for those kinds only).
     if (kind->valueKind == detail::ValueKind::Osc) {
-        if (const Value* osc = r.Object(item, "osc", where)) {
+        if (const Value* osc = r.ObjectOf(item[kOscMember], "osc", where)) {
             event->SetOscProperties(OscProperties(
                 r.String(*osc, "message", where, false), r.String(*osc, "networkId", where, false)));
         }
     }
     if (kind->valueKind == detail::ValueKind::Sfx) {
-        if (const Value* sfx = r.Object(item, "sfx", where)) {
+        if (const Value* sfx = r.ObjectOf(item[kSfxMember], "sfx", where)) {
             event->SetSfxProperties(ReadSfx(r, *sfx, where));
         }
     }
@@ -323,8 +402,8 @@ std::size_t FirstRepeat(
 
 // Takes the song's events, read in file order, and leaves `events` empty with
 // its room kept for the next song.
-void ReadSong(const Reading& r, const Value& item, const std::string& where,
-    std::vector<ReadEventEntry>& events, ChangeLog& changelog)
+void ReadSong(const Reading& r, const Value& item, const Where& where, std::vector<ReadEventEntry>& events,
+    ChangeLog& changelog)
 {
     r.RequireObject(item, where);
     std::string number = r.String(item, "number", where, true);
@@ -345,6 +424,7 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
     if (!std::is_sorted(events.begin(), events.end(), inTickOrder)) {
         std::stable_sort(events.begin(), events.end(), inTickOrder);
     }
+    songLog.Reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (songLog.TryAdd(events[i].event)) {
             continue;
@@ -364,7 +444,7 @@ void ReadSong(const Reading& r, const Value& item, const std::string& where,
     events.clear();
 }
 
-NetworkPath ReadNetwork(const Reading& r, const Value& item, const std::string& where)
+NetworkPath ReadNetwork(const Reading& r, const Value& item, const Where& where)
 {
     r.RequireObject(item, where);
     return NetworkPath(r.String(item, "name", where, false), r.String(item, "id", where, true),
@@ -372,7 +452,7 @@ NetworkPath ReadNetwork(const Reading& r, const Value& item, const std::string& 
         static_cast<int>(r.Integer(item, "port", where, true, 0, 65535)), r.Bool(item, "tcp", where, false));
 }
 
-void ReadOutputPath(const Reading& r, const Value& item, const std::string& where, ChangeLog& changelog)
+void ReadOutputPath(const Reading& r, const Value& item, const Where& where, ChangeLog& changelog)
 {
     r.RequireObject(item, where);
     std::string id = r.String(item, "id", where, true);
@@ -450,6 +530,9 @@ std::span<const KnownMember> KnownMembers(Role role)
     static constexpr KnownMember event[]
         = { { "code", {} }, { "id", {} }, { "start", {} }, { "end", {} }, { "int", {} }, { "float", {} },
               { "text", {} }, { "target", {} }, { "osc", Role::Osc }, { "sfx", Role::Sfx } };
+    // In the order of EventMember.
+    static_assert(std::size(event) == kEventMembers && event[kOscMember].child == Role::Osc
+        && event[kSfxMember].child == Role::Sfx);
     static constexpr KnownMember osc[] = { { "message", {} }, { "networkId", {} } };
     static constexpr KnownMember sfx[] = { { "name", {} }, { "sfxId", {} }, { "audioFile", {} },
         { "outputPathId", {} }, { "command", {} }, { "volume", {} }, { "pan", {} }, { "reverb", {} },
@@ -474,6 +557,21 @@ std::span<const KnownMember> KnownMembers(Role role)
     default:
         return {};
     }
+}
+
+// Whether two texts of a few letters (keys) are the same: a call of memcmp for
+// each known member each key was a part of a load worth counting.
+bool SameShortText(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsList(Role role)
@@ -613,7 +711,8 @@ private:
             return true;
         }
         const Role role = levels_.back().role;
-        const char* key = stack_.back().GetString();
+        // An event's keys are not on the stack (EventRead).
+        const char* key = role == Role::Event ? "" : stack_.back().GetString();
         if (role == Role::Root && std::strcmp(key, "dataVersion") == 0) {
             // Read as soon as it is met: events of kinds this program does not
             // know are skipped only in a file of a newer format.
@@ -664,6 +763,7 @@ private:
     }
 
     void ItemRead(const Level& level, Value& value);
+    void EventRead(std::uint32_t seen);
     bool HeaderSound();
     void LetSongEventsGo();
 
@@ -699,6 +799,9 @@ private:
     std::size_t eventCount_ = 0;
     std::size_t itemIndex_ = 0;
     std::vector<ReadEventEntry> events_;
+    // Where on the stack the value of each member of the event being read lies
+    // (when the event has the member).
+    std::array<std::size_t, kEventMembers> eventValues_ {};
     NetworkPathVectorT networks_;
 };
 
@@ -722,8 +825,8 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
     }
     const std::string_view key(text, length);
     const auto members = KnownMembers(level.role);
-    const auto known = std::find_if(
-        members.begin(), members.end(), [&](const KnownMember& member) { return key == member.name; });
+    const auto known = std::find_if(members.begin(), members.end(),
+        [&](const KnownMember& member) { return SameShortText(key, member.name); });
     if (known == members.end()) {
         pending_ = Pending::Skip;
         return true;
@@ -738,6 +841,12 @@ bool StreamingReader::Key(const Ch* text, rapidjson::SizeType length, bool)
     }
     level.seen |= bit;
     pending_ = Pending::Keep;
+    if (level.role == Role::Event) {
+        // An event's members are found by their place in the table: only
+        // their values go on the stack, each where it is about to land.
+        eventValues_[static_cast<std::size_t>(known - members.begin())] = stack_.size();
+        return true;
+    }
     stack_.emplace_back(
         rapidjson::StringRef(known->name.data(), static_cast<rapidjson::SizeType>(known->name.size())));
     return true;
@@ -806,6 +915,14 @@ bool StreamingReader::Close()
         }
         return true;
     }
+    if (level.role == Role::Event) {
+        // Read from its members where they lie: no object is built of them.
+        EventRead(level.seen);
+        stack_.resize(level.start);
+        --itemDepth_;
+        itemAllocator_.Clear();
+        return true;
+    }
     Value value(rapidjson::kObjectType);
     for (std::size_t i = level.start; i + 1 < stack_.size(); i += 2) {
         value.AddMember(stack_[i], stack_[i + 1], Allocator());
@@ -815,7 +932,6 @@ bool StreamingReader::Close()
     case Role::Root:
         root_ = std::move(value);
         return true;
-    case Role::Event:
     case Role::Network:
     case Role::OutputPath:
         ItemRead(level, value);
@@ -844,7 +960,20 @@ void StreamingReader::ItemRead(const Level& level, Value& value)
         networks_.push_back(ReadNetwork(r_, value, ElementWhere(Role::Networks)));
     } else if (level.role == Role::OutputPath) {
         ReadOutputPath(r_, value, ElementWhere(Role::OutputPaths), changelog_);
-    } else if (auto event = ReadEvent(r_, value, EventWhere())) {
+    }
+}
+
+void StreamingReader::EventRead(std::uint32_t seen)
+{
+    EventMembers members {};
+    for (std::size_t k = 0; k < kEventMembers; ++k) {
+        if (seen & (std::uint32_t { 1 } << k)) {
+            members[k] = &stack_[eventValues_[k]];
+        }
+    }
+    const Where where(
+        [](const void* reader) { return static_cast<const StreamingReader*>(reader)->EventWhere(); }, this);
+    if (auto event = ReadEvent(r_, members, where)) {
         events_.push_back({ eventIndex_, std::move(event) });
         if (++eventCount_ > ChangeLogReader::kMaxEvents) {
             r_.Fail({}, "it holds more than " + std::to_string(ChangeLogReader::kMaxEvents) + " events.");
@@ -898,6 +1027,35 @@ void ReadTop(Reading& r, const Value& document, NetworkPathVectorT networks, Cha
     }
 }
 
+// UTF-8 as RapidJSON checks it, with the check of a plain ASCII byte made in
+// line: RapidJSON calls the check for every byte of every text (keys too), and
+// a changelog's texts are nearly all ASCII.
+struct CheckedUtf8 : rapidjson::UTF8<char> {
+    template <typename InputStream, typename OutputStream>
+    RAPIDJSON_FORCEINLINE static bool Validate(InputStream& in, OutputStream& out)
+    {
+        if ((static_cast<unsigned char>(in.Peek()) & 0x80) == 0) {
+            out.Put(in.Take());
+            return true;
+        }
+        return rapidjson::UTF8<char>::Validate(in, out);
+    }
+};
+
+} // namespace
+} // namespace CL
+
+namespace rapidjson {
+
+// A number's text (read as text) is copied as it is, as between UTF-8 and itself.
+template <> struct Transcoder<UTF8<char>, CL::CheckedUtf8> : Transcoder<UTF8<char>, UTF8<char>> {
+};
+
+} // namespace rapidjson
+
+namespace CL {
+namespace {
+
 // `in` ends where a token grew too long (detail::JsonTokenLength), and says so
 // by `tooLong` once it has.
 template <typename InputStream>
@@ -908,7 +1066,7 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
     ChangeLog changelog;
     StreamingReader builder(r, changelog, purpose);
     kit::json::ExactNumbers<StreamingReader> handler(builder);
-    rapidjson::Reader reader;
+    rapidjson::GenericReader<CheckedUtf8, CheckedUtf8> reader;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
     // UTF-8 is refused. Numbers are read from their text, exactly.
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // RapidJSON gathers a whole text or number in memory before it hands it on, even
 // one the reader then ignores: a single long one in a changelog would cost its
@@ -12,7 +15,7 @@ namespace CL::detail {
 
 // Follows JSON text piece by piece and knows the length of the token it is in:
 // a text with its quotes and escapes, or a run of a number or literal. It looks
-// at the bytes through memchr where it can: every byte of every changelog read
+// at the bytes many at a time where it can: every byte of every changelog read
 // or written passes through it.
 class JsonTokenLength {
 public:
@@ -31,6 +34,11 @@ public:
     // than kMaxBytes (the first byte too many), or `end` when none does.
     const char* Scan(const char* begin, const char* end) noexcept
     {
+        if (length_ + static_cast<std::size_t>(end - begin) <= kMaxBytes) {
+            // No token can grow too long in this piece, whatever it holds.
+            Follow(begin, end);
+            return end;
+        }
         const char* p = begin;
         while (p != end) {
             if (inText_) {
@@ -46,6 +54,77 @@ public:
     }
 
 private:
+    // Follows a piece to its end, in which no token can grow too long: only
+    // where the piece leaves the text is wanted. Sixteen bytes without a
+    // backslash are taken at once, their quotes only switching between in and
+    // out of a text; a byte at a time elsewhere.
+    void Follow(const char* begin, const char* end) noexcept
+    {
+        bool inText = inText_;
+        bool escaped = escaped_;
+        const char* lastOpening = nullptr; // quote in this piece
+        const char* lastQuote = nullptr; // opening or closing
+        const char* p = begin;
+        while (p != end) {
+#if defined(__SSE2__)
+            if (!escaped && end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))) == 0) {
+                    auto quotes
+                        = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+                    for (; quotes != 0; quotes &= quotes - 1) {
+                        lastQuote = p + __builtin_ctz(quotes);
+                        lastOpening = inText ? lastOpening : lastQuote;
+                        inText = !inText;
+                    }
+                    p += 16;
+                    continue;
+                }
+            }
+#endif
+            if (inText) {
+                if (escaped) {
+                    escaped = false;
+                } else if (*p == '\\') {
+                    escaped = true;
+                } else if (*p == '"') {
+                    inText = false;
+                    lastQuote = p;
+                }
+            } else if (*p == '"') {
+                inText = true;
+                lastOpening = p;
+                lastQuote = p;
+            }
+            ++p;
+        }
+        // The length of the token the piece ends in.
+        if (inText) {
+            length_ = lastOpening != nullptr ? static_cast<std::size_t>(end - lastOpening)
+                                             : length_ + static_cast<std::size_t>(end - begin);
+        } else {
+            const char* from = lastQuote != nullptr ? lastQuote + 1 : begin;
+            const char* run = end;
+            while (run != from && !IsSeparator(*(run - 1))) {
+                --run;
+            }
+            if (run != from) {
+                length_ = static_cast<std::size_t>(end - run);
+            } else {
+                // Bytes right after a text count on from it, as Scan counts them.
+                std::size_t before = length_;
+                if (lastOpening != nullptr) {
+                    before = static_cast<std::size_t>(lastQuote + 1 - lastOpening);
+                } else if (lastQuote != nullptr) {
+                    before = length_ + static_cast<std::size_t>(lastQuote + 1 - begin);
+                }
+                length_ = before + static_cast<std::size_t>(end - from);
+            }
+        }
+        inText_ = inText;
+        escaped_ = escaped;
+    }
+
     // Counts `n` more bytes from `p`; false (with tooLongAt_) when they pass the
     // limit.
     bool Count(const char* p, std::size_t n) noexcept
@@ -82,8 +161,7 @@ private:
             return p + 1;
         }
         for (const char* from = p;;) {
-            const auto* quote
-                = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+            const char* quote = FindQuote(from, end);
             if (quote == nullptr) {
                 if (!Count(p, static_cast<std::size_t>(end - p))) {
                     return nullptr;
@@ -106,7 +184,7 @@ private:
     // next text's opening quote. Null when one grows too long.
     const char* ScanBetweenTexts(const char* p, const char* end) noexcept
     {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        const char* quote = FindQuote(p, end);
         const char* stop = quote != nullptr ? quote : end;
         if (length_ + static_cast<std::size_t>(stop - p) <= kMaxBytes) {
             // Nothing here can pass the limit: only the run at its end counts on.
@@ -131,6 +209,30 @@ private:
         inText_ = true;
         length_ = 1;
         return quote + 1;
+    }
+
+    // The first '"' from `p` on, or null. Most texts and the gaps between them
+    // are a few bytes long, and a call of memchr for each cost more than the
+    // search: sixteen bytes are looked at at once here.
+    static const char* FindQuote(const char* p, const char* end) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote));
+            if (found != 0) {
+                return p + __builtin_ctz(static_cast<unsigned>(found));
+            }
+            p += 16;
+        }
+#endif
+        for (; p != end; ++p) {
+            if (*p == '"') {
+                return p;
+            }
+        }
+        return nullptr;
     }
 
     static bool IsSeparator(char c) noexcept

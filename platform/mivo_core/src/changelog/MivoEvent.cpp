@@ -1,6 +1,7 @@
 #include "mivo_core/cmn/MivoEvent.h"
 
 #include "EventKinds.h"
+#include "EventMemory.h"
 #include "mivo_core/CL/CopyMivoEvent.h"
 
 #include <tuple>
@@ -19,9 +20,9 @@ MivoEvent::MivoEvent(const MivoEvent& other)
     : code_(other.code_)
     , start_(other.start_)
     , end_(other.end_)
+    , intValue_(other.intValue_)
     , eventId_(other.eventId_)
     , text_(other.text_)
-    , intValue_(other.intValue_)
     , floatValue_(other.floatValue_)
     , versionTarget_(other.versionTarget_)
     , settings_(other.settings_ ? std::make_unique<Settings>(*other.settings_) : nullptr)
@@ -46,6 +47,16 @@ MivoEvent& MivoEvent::operator=(const MivoEvent& other)
 }
 
 MivoEvent::~MivoEvent() = default;
+
+void* MivoEvent::operator new(std::size_t size)
+{
+    return CL::detail::AllocateEvent(size);
+}
+
+void MivoEvent::operator delete(void* memory, std::size_t size) noexcept
+{
+    CL::detail::FreeEvent(memory, size);
+}
 
 const CL::OscProperties& MivoEvent::osc_properties() const
 {

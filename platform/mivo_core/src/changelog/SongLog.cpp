@@ -40,10 +40,10 @@ SongLog::SongLog(const SongLog& other)
     , attacca_(other.attacca_)
 {
     events_.reserve(other.events_.size());
-    byKey_.reserve(other.byKey_.size());
+    byKey_.Reserve(other.byKey_.Size());
     for (const auto& event : other.events_) {
         events_.push_back(event->Clone());
-        byKey_.insert(events_.back().get());
+        byKey_.Insert(events_.back().get());
     }
 }
 
@@ -73,25 +73,9 @@ const cmn::MivoEvent* SongLog::FindEvent(unsigned char code, const std::string& 
     return const_cast<SongLog*>(this)->FindEvent(code, eventId);
 }
 
-std::size_t SongLog::KeyHash::operator()(const Key& key) const noexcept
-{
-    return std::hash<std::string_view> {}(key.eventId) * 31u + key.code;
-}
-
-std::size_t SongLog::KeyHash::operator()(const cmn::MivoEvent* event) const noexcept
-{
-    return (*this)(KeyEqual::KeyOf(event));
-}
-
-SongLog::Key SongLog::KeyEqual::KeyOf(const cmn::MivoEvent* event) noexcept
-{
-    return { event->code(), event->EventId() };
-}
-
 cmn::MivoEvent* SongLog::FindEvent(unsigned char code, const std::string& eventId)
 {
-    auto it = byKey_.find(Key { code, eventId });
-    return it == byKey_.end() ? nullptr : *it;
+    return byKey_.Find(code, eventId);
 }
 
 bool SongLog::HasEventId(const std::string& eventId) const
@@ -192,21 +176,7 @@ cmn::MivoEvent* SongLog::TryAdd(std::unique_ptr<cmn::MivoEvent>& event)
     }
     // One look into the index both refuses a repeated kind and id and enters
     // the event.
-    bool entered = false;
-    if (spareEntries_.empty()) {
-        entered = byKey_.insert(event.get()).second;
-    } else {
-        Index::node_type entry = std::move(spareEntries_.back());
-        spareEntries_.pop_back();
-        entry.value() = event.get();
-        auto result = byKey_.insert(std::move(entry));
-        entered = result.inserted;
-        if (!entered) {
-            // Into the place it was taken from: no allocation.
-            spareEntries_.push_back(std::move(result.node));
-        }
-    }
-    if (!entered) {
+    if (!byKey_.Insert(event.get())) {
         return nullptr;
     }
     // After the reserve and the index nothing below throws: the log is either
@@ -221,32 +191,21 @@ cmn::MivoEvent* SongLog::TryAdd(std::unique_ptr<cmn::MivoEvent>& event)
 
 std::unique_ptr<cmn::MivoEvent> SongLog::Remove(unsigned char code, const std::string& eventId)
 {
-    auto indexed = byKey_.find(Key { code, eventId });
-    if (indexed == byKey_.end()) {
+    const cmn::MivoEvent* target = byKey_.Erase(code, eventId);
+    if (!target) {
         return nullptr;
     }
-    const cmn::MivoEvent* target = *indexed;
     auto it = std::find_if(
         events_.begin(), events_.end(), [&](const auto& event) { return event.get() == target; });
     auto event = std::move(*it);
     events_.erase(it);
-    byKey_.erase(indexed);
     return event;
 }
 
 void SongLog::Reserve(std::size_t count)
 {
     events_.reserve(events_.size() + count);
-    byKey_.reserve(events_.size() + count);
-    // An entry is made by putting a placeholder into a scratch index and taking
-    // its node out; Add then only sets the pointer.
-    static Marker placeholder;
-    spareEntries_.reserve(count);
-    while (spareEntries_.size() < count) {
-        Index scratch;
-        scratch.insert(&placeholder);
-        spareEntries_.push_back(scratch.extract(scratch.begin()));
-    }
+    byKey_.Reserve(events_.size() + count);
 }
 
 void SongLog::Reorder() noexcept

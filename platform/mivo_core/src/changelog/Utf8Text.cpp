@@ -61,7 +61,11 @@ int SequenceAt(const std::string& text, std::size_t at)
 
 std::string ValidUtf8(std::string text)
 {
+    // Most texts are ASCII throughout, and those are passed over here at once.
     std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
     while (at < text.size()) {
         const int length = SequenceAt(text, at);
         if (length <= 0) {

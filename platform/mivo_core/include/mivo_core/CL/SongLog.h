@@ -5,6 +5,7 @@
 #include <mivo_core/CL/Caesura.h>
 #include <mivo_core/CL/Click.h>
 #include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/EventIndex.h>
 #include <mivo_core/CL/Fermata.h>
 #include <mivo_core/CL/Marker.h>
 #include <mivo_core/CL/Osc.h>
@@ -17,8 +18,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace CL {
@@ -100,37 +99,12 @@ public:
 
 private:
     template <typename T> std::vector<const T*> Collect() const;
-    // Finds a stored event by kind and id without building one to compare with.
-    struct Key {
-        unsigned char code;
-        std::string_view eventId;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(const Key& key) const noexcept;
-        std::size_t operator()(const cmn::MivoEvent* event) const noexcept;
-    };
-    struct KeyEqual {
-        using is_transparent = void;
-        static Key KeyOf(const cmn::MivoEvent* event) noexcept;
-        static Key KeyOf(const Key& key) noexcept { return key; }
-        template <typename A, typename B> bool operator()(const A& a, const B& b) const noexcept
-        {
-            const Key x = KeyOf(a);
-            const Key y = KeyOf(b);
-            return x.code == y.code && x.eventId == y.eventId;
-        }
-    };
-
     std::string songNumber_;
     std::optional<UInt8> attacca_;
     std::vector<std::unique_ptr<cmn::MivoEvent>> events_;
     // The events by kind and id, so that finding one (and the duplicate check
     // of every Add) does not scan the song.
-    using Index = std::unordered_set<cmn::MivoEvent*, KeyHash, KeyEqual>;
-    Index byKey_;
-    // Index entries made ahead by Reserve for the Adds it reserved room for.
-    std::vector<Index::node_type> spareEntries_;
+    EventIndex byKey_;
     mutable std::vector<const Caesura*> displayCaesuras_;
 };
 

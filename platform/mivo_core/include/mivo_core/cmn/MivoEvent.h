@@ -3,6 +3,7 @@
 #include <mivo_core/CL/OscProperties.h>
 #include <mivo_core/CL/SfxProperties.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,14 @@ namespace cmn {
 class MivoEvent {
 public:
     virtual ~MivoEvent();
+
+    // A changelog may hold millions of events: they are kept in large blocks of
+    // their own rather than allocated one by one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    // Made in place (as a QVariant holds one), they are not kept apart.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept { }
 
     unsigned char code() const { return code_; }
     std::uint32_t start() const { return start_; }
@@ -75,12 +84,13 @@ protected:
     MivoEvent& operator=(const MivoEvent& other);
 
 private:
+    // Ordered to leave little padding: a changelog may hold a million events.
     unsigned char code_;
     std::uint32_t start_;
     std::uint32_t end_;
+    int intValue_ = 0;
     std::string eventId_;
     std::string text_;
-    int intValue_ = 0;
     double floatValue_ = 0.0;
     int versionTarget_ = 0;
     // OSC and sound-effect settings, held apart: only their own kinds have
