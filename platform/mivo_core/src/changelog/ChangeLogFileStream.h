@@ -48,69 +48,20 @@ public:
     }
     std::size_t Tell() const { return consumed_ + pos_; }
     // Takes spaces, tabs and line ends up to the next other byte (or the end).
-    void SkipWhitespace()
-    {
-        for (;;) {
-            const char* at = buffer_ + pos_;
-#if defined(__SSE2__)
-            // Sixteen bytes at a time: the '\0' after the piece stops the run,
-            // and the slack after it keeps each look inside the buffer.
-            for (;;) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
-                const auto other = static_cast<unsigned>(_mm_movemask_epi8(blank)) ^ 0xffffu;
-                if (other != 0) {
-                    at += __builtin_ctz(other);
-                    break;
-                }
-                at += 16;
-            }
-#else
-            while (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t') {
-                ++at;
-            }
-#endif
-            pos_ = static_cast<std::size_t>(at - buffer_);
-            if (pos_ < end_ || end_ == 0) {
-                return;
-            }
-            Fill();
-        }
-    }
-    bool Failed() const
-    {
-        return failed_;
-    }
-    const bool& TooLong() const
-    {
-        return tooLong_;
-    }
+    void SkipWhitespace();
+    bool Failed() const { return failed_; }
+    const bool& TooLong() const { return tooLong_; }
 
     // Asked before each further piece of the file is read (every 64 KiB); once
     // it answers true the stream ends there, and Stopped says so. May be null.
-    void StopWhen(const std::function<bool()>* stopRequested)
-    {
-        stopRequested_ = stopRequested;
-    }
-    bool Stopped() const
-    {
-        return stopped_;
-    }
+    void StopWhen(const std::function<bool()>* stopRequested) { stopRequested_ = stopRequested; }
+    bool Stopped() const { return stopped_; }
 
     // Not used by a reader.
-    Ch* PutBegin()
-    {
-        return nullptr;
-    }
+    Ch* PutBegin() { return nullptr; }
     void Put(Ch) { }
     void Flush() { }
-    std::size_t PutEnd(Ch*)
-    {
-        return 0;
-    }
+    std::size_t PutEnd(Ch*) { return 0; }
 
 private:
     void Fill();
@@ -130,6 +81,39 @@ private:
     const std::function<bool()>* stopRequested_ = nullptr;
     bool stopped_ = false;
 };
+
+inline void ChangeLogFileStream::SkipWhitespace()
+{
+    for (;;) {
+        const char* at = buffer_ + pos_;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: the '\0' after the piece stops the run,
+        // and the slack after it keeps each look inside the buffer.
+        for (;;) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            const auto other = static_cast<unsigned>(_mm_movemask_epi8(blank)) ^ 0xffffu;
+            if (other != 0) {
+                at += __builtin_ctz(other);
+                break;
+            }
+            at += 16;
+        }
+#else
+        while (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t') {
+            ++at;
+        }
+#endif
+        pos_ = static_cast<std::size_t>(at - buffer_);
+        if (pos_ < end_ || end_ == 0) {
+            return;
+        }
+        Fill();
+    }
+}
 
 } // namespace CL::detail
 
