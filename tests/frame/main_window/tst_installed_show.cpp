@@ -6,8 +6,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using mivo::InstalledShow;
 namespace fs = std::filesystem;
@@ -18,6 +26,55 @@ void WriteText(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Every file below `folder`, by its path inside it, with its size.
+std::set<std::pair<std::string, std::uintmax_t>> Contents(const fs::path& folder)
+{
+    std::set<std::pair<std::string, std::uintmax_t>> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            contents.emplace(fs::relative(entry.path(), folder).string(), entry.file_size());
+        }
+    }
+    return contents;
+}
+
+// Starts `copies` processes that find the installed show at the same moment,
+// as copies of the program started together on a first start do. True when
+// every one of them found a show.
+bool LocateFromProcessesAtOnce(const fs::path& data, int copies)
+{
+    int go[2];
+    if (::pipe(go) != 0) {
+        return false;
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < copies; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            char byte = 0;
+            // All wait here until the pipe closes, then start together.
+            while (::read(go[0], &byte, 1) > 0) { }
+            try {
+                InstalledShow::Locate(data);
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    bool allFound = true;
+    for (pid_t child : children) {
+        int status = 0;
+        allFound = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+            && allFound;
+    }
+    return allFound;
 }
 
 } // namespace
@@ -42,9 +99,44 @@ private slots:
         const auto package = InstalledShow::Locate(data);
         QCOMPARE(InstalledShow::ReadCurrentShowFolderName(data), std::string("demo_show"));
         QVERIFY(fs::exists(data / "demo_show" / "show.json"));
-        QVERIFY(!fs::exists(data / "demo_show.partial"));
         QCOMPARE(package.showFolder, (data / "demo_show").string());
         QVERIFY(!package.showName.empty());
+    }
+
+    void copiesStartedTogetherInstallTheDemoShowOnceAndWhole()
+    {
+        const auto source = Contents(InstalledShow::DemoShowSource());
+        for (int round = 0; round < 8; ++round) {
+            fs::remove_all(data);
+            QVERIFY(LocateFromProcessesAtOnce(data, 4));
+            QCOMPARE(InstalledShow::ReadCurrentShowFolderName(data), std::string("demo_show"));
+            QVERIFY(Contents(data / "demo_show") == source);
+            for (const auto& entry : fs::directory_iterator(data)) {
+                const std::string name = entry.path().filename().string();
+                QVERIFY2(name.find(".partial") == std::string::npos, name.c_str());
+            }
+        }
+    }
+
+    void aCopyKilledWhileInstallingLeavesNothingInTheWay()
+    {
+        fs::create_directories(data / "demo_show.partial-4242-0" / "songs");
+        WriteText(data / "demo_show.partial-4242-0" / "show.json", "half");
+        QCOMPARE(InstalledShow::Locate(data).showFolder, (data / "demo_show").string());
+        QVERIFY(Contents(data / "demo_show") == Contents(InstalledShow::DemoShowSource()));
+        QVERIFY(!fs::exists(data / "demo_show.partial-4242-0"));
+    }
+
+    void theInstalledShowFollowsTheUsersUmask()
+    {
+        const mode_t before = ::umask(077);
+        InstalledShow::Locate(data);
+        ::umask(before);
+        for (const auto& entry : fs::recursive_directory_iterator(data / "demo_show")) {
+            const auto others = fs::perms::group_all | fs::perms::others_all;
+            QVERIFY2(
+                (entry.status().permissions() & others) == fs::perms::none, entry.path().string().c_str());
+        }
     }
 
     void anExistingDemoFolderIsNeverOverwritten()

@@ -16,6 +16,8 @@ public:
     static constexpr const char* kCurrentShowFileName = "current_show.json";
     // The folder name the demo show gets in the data folder.
     static constexpr const char* kDemoShowFolderName = "demo_show";
+    // Held in the data folder while a show is installed there.
+    static constexpr const char* kInstallLockFileName = "current_show.json.lock";
 
     // The installed show's folder name; empty when no show is installed. Throws
     // kit::IoError when the file cannot be read or does not name one folder name.
@@ -26,6 +28,7 @@ public:
     static void WriteCurrentShow(const std::filesystem::path& dataFolder, const std::string& folderName);
     // Copies the show folder `source` into the data folder as the demo show's
     // folder unless that folder exists already, and names it the installed show.
+    // Copies of the program doing so at the same time install it once, whole.
     // Returns the folder name. Throws kit::IoError when there is no show to copy,
     // the copy fails, or what stands at the destination holds no show.
     static std::string InstallDemoShow(
@@ -40,6 +43,11 @@ public:
 
     // One folder name: not empty, no separator, not "." or "..", no NUL.
     static bool IsSingleFolderName(const std::string& name);
+
+private:
+    class InstallLock;
+    static std::string InstallDemoShow(const InstallLock& lock, const std::filesystem::path& dataFolder,
+        const std::filesystem::path& source);
 };
 
 } // namespace mivo
