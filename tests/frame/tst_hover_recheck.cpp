@@ -81,22 +81,31 @@ private slots:
     void cleanup() { window.reset(); }
 
     // Without it, Qt walks at each of the ten frames; with it, at the first
-    // only while the interval runs.
+    // only while the interval runs. On a Qt other than the one it was built
+    // against, it leaves Qt's walk at each frame alone.
     void aBurstOfFramesWalksOncePerInterval_data()
     {
         QTest::addColumn<bool>("recheck");
+        QTest::addColumn<QByteArray>("runningQt");
         QTest::addColumn<int>("walks");
-        QTest::newRow("Qt's own") << false << 10;
-        QTest::newRow("held to the interval") << true << 1;
+        QTest::newRow("Qt's own") << false << QByteArray(QT_VERSION_STR) << 10;
+        QTest::newRow("held to the interval") << true << QByteArray(QT_VERSION_STR) << 1;
+        QTest::newRow("another Qt minor") << true << QByteArray("6.5.3") << 10;
+        QTest::newRow("another Qt patch") << true << QByteArray("6.4.3") << 10;
     }
 
     void aBurstOfFramesWalksOncePerInterval()
     {
         QFETCH(bool, recheck);
+        QFETCH(QByteArray, runningQt);
         QFETCH(int, walks);
         std::unique_ptr<HoverRecheck> held;
         if (recheck) {
-            held = std::make_unique<HoverRecheck>(window.get(), 1h);
+            // A build for a Qt it was not written for never holds the walk.
+            if (walks == 1 && !HoverRecheck::HoldsOn(QT_VERSION_STR)) {
+                QSKIP("built against a Qt it was not written for");
+            }
+            held = std::make_unique<HoverRecheck>(window.get(), 1h, runningQt.constData());
         }
         QTest::mouseMove(window.get(), QPoint(50, 100));
         auto* counter = static_cast<HoverCounter*>(Item("counter"));
@@ -110,10 +119,19 @@ private slots:
 
     // The target moves under the resting pointer in a frame without the walk;
     // no frame follows, and it takes the hover all the same. Once the window is
-    // quiet, Qt's walk at each frame is back.
+    // quiet, Qt's walk at each frame is back. On another Qt, Qt's own walk
+    // gives it the hover.
+    void anItemMovedUnderTheRestingPointerTakesTheHover_data()
+    {
+        QTest::addColumn<QByteArray>("runningQt");
+        QTest::newRow("held to the interval") << QByteArray(QT_VERSION_STR);
+        QTest::newRow("another Qt minor") << QByteArray("6.5.3");
+    }
+
     void anItemMovedUnderTheRestingPointerTakesTheHover()
     {
-        HoverRecheck held(window.get(), 50ms);
+        QFETCH(QByteArray, runningQt);
+        HoverRecheck held(window.get(), 50ms, runningQt.constData());
         QTest::mouseMove(window.get(), QPoint(200, 75));
         QVERIFY(Frame(0));
         QQuickItem* target = Item("target");

@@ -72,12 +72,50 @@ bool SupportInProcessFilters(archive* unpacker)
     return true;
 }
 
-// Enough leading bytes for the longest signature below.
-constexpr std::size_t kHeadBytes = 12;
+// Enough leading bytes for a tar header, and so for any signature below.
+constexpr std::size_t kHeadBytes = 512;
 
-// The compression whose signature `head` starts with, when it is still there
-// after the registered filters: one this program does not read (or, for the
-// known ones, one this libarchive cannot unpack in-process). Null otherwise.
+// Whether `head` begins with a tar header: one whose checksum checks out (as a
+// tar reader takes it, summed over unsigned or signed bytes), or that carries
+// the ustar magic. Its first bytes are an entry's name, which may be anything,
+// signatures included: content that begins so is a tar, not compressed.
+bool IsTarHeader(std::string_view head)
+{
+    if (head.size() < kHeadBytes) {
+        return false;
+    }
+    if (head.substr(257, 5) == "ustar") {
+        return true;
+    }
+    constexpr std::size_t kChecksumAt = 148;
+    constexpr std::size_t kChecksumBytes = 8;
+    long unsignedSum = 0;
+    long signedSum = 0;
+    for (std::size_t i = 0; i < kHeadBytes; ++i) {
+        const char byte = i >= kChecksumAt && i < kChecksumAt + kChecksumBytes ? ' ' : head[i];
+        unsignedSum += static_cast<unsigned char>(byte);
+        signedSum += static_cast<signed char>(byte);
+    }
+    // The stored sum: octal digits, after any spaces, up to a space or NUL.
+    std::size_t at = kChecksumAt;
+    const std::size_t end = kChecksumAt + kChecksumBytes;
+    while (at < end && head[at] == ' ') {
+        ++at;
+    }
+    if (at == end || head[at] < '0' || head[at] > '7') {
+        return false;
+    }
+    long stored = 0;
+    for (; at < end && head[at] >= '0' && head[at] <= '7'; ++at) {
+        stored = stored * 8 + (head[at] - '0');
+    }
+    return stored == unsignedSum || stored == signedSum;
+}
+
+// The compression whose signature `head` (no tar header) starts with, when it
+// is still there after the registered filters: one this program does not read
+// (or, for the known ones, one this libarchive cannot unpack in-process). Null
+// otherwise.
 const char* ForeignCompression(const std::string& head)
 {
     struct Signature {
@@ -87,7 +125,7 @@ const char* ForeignCompression(const std::string& head)
     using namespace std::string_view_literals;
     static constexpr Signature kSignatures[] = {
         // After the magic comes a version byte (lrzip's major version is 0,
-        // lzip's 1): a tar's first name could not hold it.
+        // lzip's 1).
         { "LRZI\0"sv, "lrzip" },
         { "\x89LZO\0\r\n\x1a\n"sv, "lzop" },
         { "GRZipII\0\x02\x04:)"sv, "grzip" },
@@ -112,8 +150,7 @@ const char* ForeignCompression(const std::string& head)
         return "bzip2";
     }
     // lzma (alone) has no magic: a properties byte of 0x5d and a dictionary
-    // size of a power of two, as its writers leave them. A tar's first name
-    // cannot give that (its bytes after the first are a name's, then zeros).
+    // size of a power of two, as its writers leave them.
     if (head.size() >= 5 && static_cast<unsigned char>(head[0]) == 0x5d) {
         std::uint32_t dictionary = 0;
         for (int i = 4; i >= 1; --i) {
@@ -174,13 +211,23 @@ public:
         if (in.gcount() < kPlainHeaderBytes) {
             return Failed("The score package is too short to hold any page.");
         }
+        // A tar as it is gets no filter: libarchive's own detection would take
+        // a first entry named like a compression's signature for that
+        // compression.
+        std::string head(kHeadBytes, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        in.clear();
+        in.seekg(kPlainHeaderBytes);
+        const bool plainTar = IsTarHeader(head);
         unpacker_.reset(archive_read_new());
         reader_.reset(archive_read_new());
         if (!unpacker_ || !reader_) {
             return Failed("There is not enough memory to read the score package.");
         }
         if (archive_read_support_format_raw(unpacker_.get()) != ARCHIVE_OK
-            || !SupportInProcessFilters(unpacker_.get())
+            || !(plainTar ? archive_read_support_filter_none(unpacker_.get()) == ARCHIVE_OK
+                          : SupportInProcessFilters(unpacker_.get()))
             || archive_read_support_format_tar(reader_.get()) != ARCHIVE_OK) {
             return Failed("The score package cannot be read on this system.");
         }
@@ -292,6 +339,9 @@ private:
             return true;
         }
         headChecked_ = true;
+        if (IsTarHeader(head_)) {
+            return true;
+        }
         if (const char* name = ForeignCompression(head_)) {
             refusal_ = std::string("The score package is compressed with ") + name
                 + ", which this program does not read.";

@@ -3,8 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -244,13 +247,72 @@ TEST(ScorePages, ForeignCompressionIsRefusedWithoutRunningAProgram)
     EXPECT_EQ(traps.Ran(), std::vector<std::string> {});
 }
 
-// A tar whose first entry is named like a signature is still a tar.
+// `tar` with its first header as an old (pre-POSIX) tar writes it: no ustar
+// magic nor anything after it, and its checksum made again.
+std::string OldTar(std::string tar)
+{
+    std::fill(tar.begin() + 257, tar.begin() + 512, '\0');
+    std::fill(tar.begin() + 148, tar.begin() + 156, ' ');
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 512; ++i) {
+        sum += static_cast<unsigned char>(tar[i]);
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    tar.replace(148, 7, checksum, 7);
+    return tar;
+}
+
+// A tar whose first entry is named like a signature is still a tar: the name
+// stands in a tar header, where no compressed stream begins. The names are each
+// signature up to its first NUL (where a name ends), and longer ones that
+// libarchive's own detection takes. Under a compression, libarchive unpacks
+// layer after layer and takes a tar that begins with the signature of one it
+// unpacks itself for one more layer: those are read as plain tars only.
 TEST(ScorePages, ATarNamedLikeASignatureIsRead)
 {
-    for (const char* name : { "LRZI.png", "LZIP.png", "BZh91AY.png", "]page1.png" }) {
-        const auto read = Read(Content({ { name, 10, 'a' } }));
-        EXPECT_EQ(read.error, "") << name;
-        EXPECT_EQ(read.pages.size(), 1u) << name;
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        bool compressedToo;
+    };
+    const Case cases[] = {
+        { "LRZI"s, true },
+        { "LRZI.png"s, true },
+        { "LZIP\x01"s, true },
+        { "LZIP.png"s, true },
+        { "\x89LZO"s, true },
+        { "GRZipII"s, true },
+        { "\x1f\x9d\x90"s, true },
+        { "\x1f\x8b"s, true },
+        { "]page1.png"s, true },
+        { "BZh91AY.png"s, true },
+        { "BZh91AY&SY"s, false },
+        { "\x1f\x8b\x08"s, false },
+        { "\xfd"
+          "7zXZ"s,
+            false },
+        { "\x28\xb5\x2f\xfd"s, false },
+        { "\x04\x22\x4d\x18\x64\x40\xa7"s, false },
+        { "\x02\x21\x4c\x18"s, false },
+    };
+    for (const Case& c : cases) {
+        const std::string tar = score_fixture::Tar({ score_fixture::File(c.name, "not a page"),
+            score_fixture::File("1.png", score_fixture::Png(1, 1)) });
+        std::vector<std::pair<const char*, std::string>> contents
+            = { { "plain", tar }, { "old tar", OldTar(tar) } };
+        if (c.compressedToo) {
+            contents.insert(contents.end(),
+                { { "gzip", score_fixture::Gzip(tar) }, { "bzip2", score_fixture::Bzip2(tar) } });
+        }
+        for (const auto& [how, content] : contents) {
+            const auto read = Read(score_fixture::PlainContent(content));
+            EXPECT_EQ(read.error, "") << testing::PrintToString(c.name) << " " << how;
+            const bool namedAsPage = c.name.size() > 4 && c.name.compare(c.name.size() - 4, 4, ".png") == 0;
+            ASSERT_EQ(read.pages.size(), namedAsPage ? 2u : 1u)
+                << testing::PrintToString(c.name) << " " << how;
+            EXPECT_EQ(read.pages.back().name, "1.png");
+        }
     }
 }
 

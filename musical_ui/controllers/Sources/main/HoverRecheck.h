@@ -18,24 +18,32 @@ namespace mivo::qt {
 // `interval` while frames follow each other, with one more after the last: the
 // hover still follows what moved, up to `interval` later. A pointer that moves
 // is followed at once, as ever.
+//
+// It steers the walk through Qt Quick's private delivery agent, whose layout
+// may change with any Qt release: it does so only where it was built against
+// the Qt it was written for and runs on that same Qt. Anywhere else it does
+// nothing and Qt walks at each frame, as without it.
 class HoverRecheck : public QObject {
 public:
-    HoverRecheck(QQuickWindow* window, std::chrono::milliseconds interval);
+    // `runningQt` is the Qt the program runs on (qVersion()).
+    HoverRecheck(
+        QQuickWindow* window, std::chrono::milliseconds interval, const char* runningQt = qVersion());
     // Gives the window back Qt's walk at every frame.
     ~HoverRecheck() override;
     HoverRecheck(const HoverRecheck&) = delete;
     HoverRecheck& operator=(const HoverRecheck&) = delete;
+
+    // Whether it holds the walk when running on `runningQt`: false unless this
+    // build is for the Qt it was written for and `runningQt` is that Qt.
+    static bool HoldsOn(const char* runningQt);
 
 private:
     // A frame is about to be drawn; Qt's walk for it, where it was let run, is
     // done.
     void FrameSynced_();
     void IntervalEnded_();
-    void LetFramesWalk_(bool walk);
-    bool FramesWalk_() const;
-    // The walk Qt would have made for a frame, made now.
-    void Walk_();
 
+    // Null where it does nothing.
     QPointer<QQuickWindow> window;
     QTimer interval;
     // Frames were drawn without the walk since the last one.
