@@ -1,12 +1,15 @@
-// Saving where the file system is not the one we develop on: no locks to be
-// had (NFS without its lock daemon). The faults come from FileSystemFaults.cpp,
-// preloaded into this program.
+// Saving and reading where the file system is not the one we develop on: no
+// locks to be had (NFS without its lock daemon), a disk that fails a read. The
+// faults come from FileSystemFaults.cpp, preloaded into this program.
 #include "FileSystemFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/ChangeLogHeader.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <algorithm>
@@ -103,6 +106,37 @@ TEST_F(FileSystemFaultsTest, WithoutLocksOnlyLeftoversUntouchedForAnHourGo)
     fs_faults::FailFlock(ENOLCK);
     kit::RemoveStaleTemporaryFilesIn(folder.string());
     EXPECT_EQ(Names(), std::vector<std::string> { ".Show-1.3.logdata.tmp-New001" });
+}
+
+// A disk that fails a read of an intact changelog past its first piece: the
+// load says the file could not be read and why, and never calls it damaged;
+// the version list's check says the same.
+TEST_F(FileSystemFaultsTest, AChangelogWhoseReadFailsIsUnreadableNotDamaged)
+{
+    const fs::path path = folder / "Show-1.4.logdata";
+    Write(path,
+        R"({"dataVersion": 1, "version": {"major": 1, "minor": 4}, "modified": 5, "songs": [], "notes": ")"
+            + std::string(100'000, 'n') + "\"}\n");
+    ASSERT_NO_THROW((CL::ChangeLog(path.string(), {})));
+
+    fs_faults::FailReadsOf("Show-1.4.logdata");
+    const auto failure = [](const auto& read) -> std::string {
+        try {
+            read();
+        } catch (const CL::ChangeLogVersionError& e) {
+            return std::string("damaged: ") + e.what();
+        } catch (const kit::IoError& e) {
+            return e.what();
+        }
+        return "read";
+    };
+    const std::string expected
+        = "The changelog file \"Show-1.4.logdata\" could not be read: Input/output error.";
+    EXPECT_EQ(failure([&] { CL::ChangeLog(path.string(), {}); }), expected);
+    EXPECT_EQ(failure([&] { CL::ChangeLogHeaderReader::CheckFile(path.string(), [] { return false; }); }),
+        expected);
+    // The header lies in the first piece, which reads.
+    EXPECT_EQ(CL::ChangeLogHeaderReader::ReadFile(path.string()).version, cmn::MIVOVersion(1, 4));
 }
 
 // The demo show generator writes its show where no locks are to be had, under

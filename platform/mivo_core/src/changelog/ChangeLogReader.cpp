@@ -1122,17 +1122,25 @@ std::optional<ChangeLog> ChangeLogReader::ReadFile(
     auto stream = std::make_unique<detail::ChangeLogFileStream>(path);
     stream->StopWhen(stopRequested);
     std::optional<ChangeLog> changelog;
+    const auto unreadable = [&stream] {
+        return kit::IoError("The changelog file \"" + stream->Name()
+            + "\" could not be read: " + std::strerror(stream->ReadError()) + ".");
+    };
     try {
         changelog = Read(
             *stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong(), purpose);
     } catch (const ChangeLogVersionError&) {
-        // The text ended where the reading was stopped, not where the file does.
+        // The text ended where a read failed, or where the reading was
+        // stopped, not where the file does: nothing is known of the rest.
+        if (stream->ReadError() != 0) {
+            throw unreadable();
+        }
         if (!stream->Stopped()) {
             throw;
         }
     }
-    if (stream->Failed()) {
-        throw kit::IoError("The changelog file \"" + stream->Name() + "\" could not be read.");
+    if (stream->ReadError() != 0) {
+        throw unreadable();
     }
     if (stream->Stopped()) {
         return std::nullopt;
