@@ -52,6 +52,9 @@ public:
     // The system's error number of a read that failed (the stream ends there);
     // 0 while none has.
     int ReadError() const { return readError_; }
+    // Nothing is left to take: the file is read to its end (or to where the
+    // stream ended). A '\0' of the file's own is a byte left to take.
+    bool AtEnd() const { return pos_ >= end_; }
     const bool& TooLong() const { return tooLong_; }
 
     // Asked before each further piece of the file is read (every 64 KiB); once
