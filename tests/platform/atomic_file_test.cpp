@@ -3,10 +3,12 @@
 // and a reader only ever sees a whole file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,15 +138,68 @@ TEST_F(AtomicFileTest, WritersOnManyThreadsNeverFailAndReadersSeeWholeFiles)
     EXPECT_EQ(Others("outputpathdevices.json"), std::vector<std::string>());
 }
 
-TEST_F(AtomicFileTest, TheFileGetsTheModeAskedFor)
+// A new file gets what the user's umask leaves of the mode asked for; a
+// replaced file keeps its mode (a team's shared 0660 stays 0660); a private
+// file (0600) is never more than its owner's, whatever it replaces.
+TEST_F(AtomicFileTest, ANewFileFollowsTheUmaskAReplacedOneKeepsItsMode)
 {
-    for (const mode_t mode : { mode_t { 0600 }, mode_t { 0644 } }) {
-        const std::string path = (folder / "credentials.json").string();
-        kit::WriteFileAtomically(path, "{}", mode);
+    struct Case {
+        const char* what;
+        mode_t umask;
+        mode_t asked;
+        std::optional<mode_t> replaced;
+        mode_t saved;
+    };
+    const Case cases[] = {
+        { "new, umask 022", 022, 0666, {}, 0644 },
+        { "new, umask 077", 077, 0666, {}, 0600 },
+        { "new, umask 002", 002, 0666, {}, 0664 },
+        { "a team's 0660, umask 077", 077, 0666, 0660, 0660 },
+        { "a read-only 0444, umask 022", 022, 0666, 0444, 0444 },
+        { "private, new, umask 000", 0, 0600, {}, 0600 },
+        { "private over 0644", 022, 0600, 0644, 0600 },
+        { "private over 0666, umask 000", 0, 0600, 0666, 0600 },
+    };
+    const std::string path = (folder / "credentials.json").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        if (c.replaced) {
+            std::ofstream(path) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), *c.replaced), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        kit::WriteFileAtomically(path, "{}", c.asked);
+        ::umask(before);
         struct stat info { };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, mode);
+        EXPECT_EQ(info.st_mode & 0777, c.saved) << std::oct << (info.st_mode & 0777);
+        EXPECT_EQ(Read("credentials.json"), "{}");
     }
+}
+
+// A team's shared file keeps its group, where the user may give it.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroup)
+{
+    gid_t other = 4242;
+    if (::geteuid() != 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(
+            std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        const auto found
+            = std::find_if(groups.begin(), groups.end(), [](gid_t group) { return group != ::getegid(); });
+        if (found == groups.end()) {
+            GTEST_SKIP() << "the user has no second group to give a file";
+        }
+        other = *found;
+    }
+    const std::string path = (folder / "mixersettings").string();
+    std::ofstream(path) << "old";
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), other), 0);
+    kit::WriteFileAtomically(path, "new");
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, other);
 }
 
 // A save killed midway leaves its temporary file: the next save removes it. A

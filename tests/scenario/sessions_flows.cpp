@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using scenario::Rig;
 using scenario::RigOptions;
 namespace fs = std::filesystem;
@@ -155,6 +159,43 @@ SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
     }
     std::sort(sizes.begin(), sizes.end());
     QCOMPARE(sizes, (std::vector<std::uintmax_t> { 0, 40 }));
+}
+
+// Saves killed midway (a power cut, kill -9) left their temporary files, some
+// of files that may never be saved again (a version that a Share has passed,
+// a song): once the show has opened they are gone, from the show folder, its
+// songs and the data folder. One that a save under way holds (another copy,
+// the command-line player) stays, as does a file of a name that is not ours.
+SCENARIO_FLOW(leftoversOfKilledSavesAreGoneOnceTheShowHasOpened)
+{
+    QTemporaryDir home;
+    RigOptions options;
+    options.home = home.path().toStdString();
+    const fs::path show = scenario::InstallShow(options);
+    const fs::path data = show.parent_path();
+    const std::vector<fs::path> killed { show / ".Lantern Street-1.0.logdata.tmp-aB3dE9",
+        show / ".mixersettings.tmp-Zz0000", show / "songs" / ".1.mid.tmp-k1LLed",
+        data / ".current_show.json.tmp-Q9q9Q9" };
+    const fs::path live = show / ".Lantern Street-2.0.logdata.tmp-L1ve00";
+    const fs::path notOurs = show / ".notes.tmp-short";
+    for (const fs::path& path : killed) {
+        std::ofstream(path) << "half a file";
+    }
+    std::ofstream(live) << "being written";
+    std::ofstream(notOurs) << "someone else's";
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    {
+        Rig rig(options);
+        for (const fs::path& path : killed) {
+            QVERIFY2(!fs::exists(path), path.c_str());
+        }
+        QVERIFY(fs::exists(live));
+        QVERIFY(fs::exists(notOurs));
+    }
+    ::close(held);
 }
 
 // Started as a user starts it, the program opens the show; closing its window

@@ -9,6 +9,7 @@
 #include "ChangelogListModel.h"
 #include "ChangelogManagerController.h"
 #include "EditToolController.h"
+#include "FileSystemFaults.h"
 #include "InputDialogController.h"
 #include "MusicalMainController.h"
 
@@ -375,6 +376,51 @@ SCENARIO_FLOW(aDeeplyNestedVersionIsMarkedDamagedAndTheWindowKeepsAnswering)
     QVERIFY(
         !pastLogs->GetQmlObject()->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+}
+
+// An intact older version on a disk that fails to read it past its first 64
+// KiB (its header reads): View Past Logs lists it as unreadable, not damaged,
+// and choosing it gives the system's reason.
+SCENARIO_FLOW(aVersionWhoseReadFailsIsListedAsUnreadableNotDamaged)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    VersionedShow show({ { 1, 0 }, { 1, 1 } });
+    // Longer than the piece the disk gives, with a text across its end.
+    std::string bytes = ReadBytes(show.folder / FileOf("1.0"));
+    bytes.insert(bytes.rfind('}'), ", \"notes\": \"" + std::string(100'000, 'n') + "\"");
+    WriteBytes(show.folder / FileOf("1.0"), bytes);
+    fs_faults::FailReadsOf(FileOf("1.0").c_str());
+    const std::unique_ptr<void, void (*)(void*)> healed(nullptr, [](void*) { fs_faults::FailReadsOf(""); });
+    Rig rig(show.Options());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+    QVERIFY(pastLogs != nullptr);
+    const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
+    QTRY_COMPARE(list.rowCount(), 2);
+    const int row = LocalRow(*pastLogs, QStringLiteral("1.0"));
+    QVERIFY(row >= 0);
+    const auto role
+        = [&list, row](const char* name) { return list.index(row).data(list.roleNames().key(name, -1)); };
+    QTRY_VERIFY(!role("problem").toString().isEmpty());
+    QVERIFY(!role("damaged").toBool());
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+    QObject* window = pastLogs->GetQmlObject();
+    auto* view = window->findChild<QObject*>(QStringLiteral("localList"))
+                     ->findChild<QQuickItem*>(QStringLiteral("listView"));
+    QQuickItem* shownRow = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, shownRow), Q_ARG(int, row));
+    QVERIFY(shownRow != nullptr);
+    QCOMPARE(shownRow->findChild<QObject*>(QStringLiteral("modifiedText"))->property("text").toString(),
+        QStringLiteral("Unreadable"));
+    const QString why
+        = window->findChild<QObject*>(QStringLiteral("problemText"))->property("text").toString();
+    QCOMPARE(why,
+        QString::fromStdString(
+            "The changelog file \"" + FileOf("1.0") + "\" could not be read: " + std::strerror(EIO) + "."));
+    QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
 }
 
 // The show folder renamed away while the show is open: Save says which file it

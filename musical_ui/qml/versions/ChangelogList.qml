@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import com.quillmere.mivo_ui
 
 // One list of changelog versions (version and modification time, or "Damaged"
-// for a file that cannot be read) of the "Event Log Manager" window. Nothing is
-// selected at first.
+// for a file a load refuses, "Unreadable" for one whose reading failed) of the
+// "Event Log Manager" window. Nothing is selected at first.
 Item {
     id: root
 
@@ -122,11 +122,11 @@ Item {
                             height: parent.height
                             // A file that cannot be read is listed all the same;
                             // choosing it tells why (selectedProblem).
-                            text: row.damaged ? "Damaged" : row.modified
+                            text: row.damaged ? "Damaged" : row.problem !== "" ? "Unreadable" : row.modified
                             font.pixelSize: 14
                             elide: Text.ElideRight
                             verticalAlignment: Text.AlignVCenter
-                            color: row.damaged ? root.damagedColor
+                            color: row.problem !== "" ? root.damagedColor
                                 : row.current ? "white" : theme.default_text_color
                             textFormat: Text.PlainText
                         }

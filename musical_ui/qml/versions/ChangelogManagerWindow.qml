@@ -75,7 +75,7 @@ Window {
             Layout.alignment: Qt.AlignHCenter
             text: "Load Selected"
             font.pixelSize: 14
-            // A damaged file would not load: the text above says why.
+            // A file that cannot be read would not load: the text above says why.
             enabled: (localList.isSelected() && localList.selectedProblem === "") || serverList.isSelected()
             onClicked: {
                 if (localList.isSelected())

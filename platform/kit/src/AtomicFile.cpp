@@ -2,13 +2,16 @@
 
 #include "kit/Exceptions.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,103 +19,237 @@ namespace kit {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Names the file and its folder: a save that fails because the folder has gone
 // must say which folder it was.
 std::string Failure(const std::string& what, const std::string& path, int error)
 {
-    const std::filesystem::path target(path);
+    const fs::path target(path);
     std::error_code noCurrentFolder;
-    const std::filesystem::path whole = std::filesystem::absolute(target, noCurrentFolder);
-    const std::filesystem::path folder = (noCurrentFolder ? target : whole).parent_path();
+    const fs::path whole = fs::absolute(target, noCurrentFolder);
+    const fs::path folder = (noCurrentFolder ? target : whole).parent_path();
     return what + " \"" + target.filename().string() + "\" in the folder \"" + folder.string()
         + "\": " + std::strerror(error) + ".";
 }
 
 constexpr const char* kTempSuffix = ".tmp-";
-constexpr std::size_t kTempRandomChars = 6; // mkstemp's XXXXXX
+constexpr std::size_t kTempRandomChars = 6;
+constexpr char kTempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string TempPrefix(const std::filesystem::path& target)
+// Where the file system gives no locks (NFS without its lock daemon), a
+// leftover untouched for this long is taken for one of a killed save: a live
+// save writes to its file far more often.
+constexpr std::chrono::seconds kUnlockedLeftoverAge { 3600 };
+
+std::string TempPrefix(const fs::path& target)
 {
     return "." + target.filename().string() + kTempSuffix;
 }
 
-// mkstemp fills its six characters from letters and digits.
-bool IsOurTempName(const std::string& name, const std::string& prefix)
+bool IsTempChar(char c)
 {
-    if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// ".<name>.tmp-XXXXXX" for some name of one or more characters.
+bool IsOurTempName(const std::string& name)
+{
+    const std::size_t suffix = std::strlen(kTempSuffix) + kTempRandomChars;
+    if (name.size() < 2 + suffix || name.front() != '.'
+        || name.compare(name.size() - suffix, std::strlen(kTempSuffix), kTempSuffix) != 0) {
         return false;
     }
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+    for (std::size_t i = name.size() - kTempRandomChars; i < name.size(); ++i) {
+        if (!IsTempChar(name[i])) {
             return false;
         }
     }
     return true;
 }
 
-} // namespace
-
-void RemoveStaleTemporaryFiles(const std::string& path)
+bool IsOurTempNameFor(const std::string& name, const std::string& prefix)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = TempPrefix(target);
+    return name.size() == prefix.size() + kTempRandomChars && name.compare(0, prefix.size(), prefix) == 0
+        && IsOurTempName(name);
+}
+
+bool NoLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Locks `fd` for as long as it is open. 0 when it is locked, or when the file
+// system gives no locks at all; else why not.
+int LockWhereLocksExist(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        return NoLocksHere(error) ? 0 : error;
+    }
+}
+
+// Six characters of the random part, from the kernel's random bytes; where it
+// has none to give, from the clock and a count, which differ enough (a clash
+// only means another try).
+std::string RandomPart()
+{
+    unsigned char bytes[kTempRandomChars] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<unsigned long long> count { 0 };
+        unsigned long long mix
+            = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count())
+            ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (count++ * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mix);
+            mix = (mix >> 8) | (mix << 56);
+        }
+    }
+    std::string part;
+    for (const unsigned char byte : bytes) {
+        part += kTempChars[byte % (sizeof kTempChars - 1)];
+    }
+    return part;
+}
+
+// Removes the leftover at `path` unless a save is writing it: a save holds a
+// lock on it for as long as it writes, and a killed save let go of its lock
+// when it died. Where the file system gives no locks, a live save cannot be
+// told, and only a leftover untouched for long goes.
+void RemoveIfStale(const fs::path& path)
+{
+    // Not blocking: a FIFO of our name must not hold us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info { };
+    bool stale = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        int locked = -1;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked == 0) {
+            stale = true;
+        } else if (NoLocksHere(errno)) {
+            const auto untouched = std::chrono::seconds(std::time(nullptr) - info.st_mtim.tv_sec);
+            stale = untouched >= kUnlockedLeftoverAge;
+        }
+    }
+    if (stale) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
+// The leftovers in `folder` whose names `ours` takes.
+template <typename Ours> void RemoveStaleIn(const fs::path& folder, const Ours& ours)
+{
     std::error_code error;
-    fs::directory_iterator it(folder, error);
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
     if (error) {
         return;
     }
     for (const fs::directory_entry& entry : it) {
-        const std::string name = entry.path().filename().string();
         // A symbolic link or anything else of that name is not a file we wrote.
-        if (!IsOurTempName(name, prefix) || !entry.is_regular_file(error) || entry.is_symlink(error)) {
-            continue;
+        if (ours(entry.path().filename().string()) && !entry.is_symlink(error)
+            && entry.is_regular_file(error)) {
+            RemoveIfStale(entry.path());
         }
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        // A save in progress holds the lock; a killed one released it when it died.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(entry.path().c_str());
-        }
-        ::close(fd);
     }
+}
+
+// What a file that replaces `path` is given: the replaced file's mode and
+// group, where a regular file is replaced.
+struct Replaced {
+    bool exists = false;
+    mode_t mode = 0;
+    gid_t group = 0;
+};
+
+Replaced ReplacedFile(const std::string& path, mode_t mode)
+{
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    // Whom `mode` gives nothing (group, others) the file it replaces never
+    // gives anything: a private file stays private whatever it replaces.
+    mode_t kept = info.st_mode & 0777;
+    if ((mode & 0070) == 0) {
+        kept &= ~mode_t { 0070 };
+    }
+    if ((mode & 0007) == 0) {
+        kept &= ~mode_t { 0007 };
+    }
+    return { true, kept, info.st_gid };
+}
+
+} // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& path)
+{
+    const fs::path target(path);
+    const std::string prefix = TempPrefix(target);
+    RemoveStaleIn(
+        target.parent_path(), [&prefix](const std::string& name) { return IsOurTempNameFor(name, prefix); });
+}
+
+void RemoveStaleTemporaryFilesIn(const std::string& folder)
+{
+    RemoveStaleIn(fs::path(folder), [](const std::string& name) { return IsOurTempName(name); });
 }
 
 void WriteFileAtomically(
     const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
 {
     RemoveStaleTemporaryFiles(path);
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder / (TempPrefix(target) + "XXXXXX")).string();
-    std::vector<char> tempName;
+    const fs::path target(path);
+    const std::string start = (target.parent_path() / TempPrefix(target)).string();
+    const Replaced replaced = ReplacedFile(path, mode);
+    std::string tempName;
     int fd = -1;
     // The lock on the temporary file, held until it is renamed into place, tells
     // another save's clean-up that it is being written. In the instant before we
     // hold it, a clean-up may take the new file for a stale one and remove it:
-    // then we start again with a new name.
+    // then we start again with a new name. A name that is taken already (the
+    // random part met again) is passed over too.
     for (int attempt = 0; fd < 0; ++attempt) {
-        tempName.assign(pattern.begin(), pattern.end());
-        tempName.push_back('\0');
-        fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+        tempName = start + RandomPart();
+        // Created with `mode`, so the kernel applies the user's umask (or the
+        // folder's default ACL), and a private file is private from the start.
+        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
+            if (errno == EEXIST && attempt < 100) {
+                continue;
+            }
             throw IoError(Failure("Could not create a temporary file to save", path, errno));
+        }
+        if (const int error = LockWhereLocksExist(fd); error != 0) {
+            ::close(fd);
+            ::unlink(tempName.c_str());
+            throw IoError(Failure("Could not lock a temporary file to save", path, error));
         }
         struct stat opened { };
         struct stat named { };
         errno = 0;
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0 || ::stat(tempName.data(), &named) != 0
-            || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-            const int error = errno ? errno : ENOENT;
-            ::close(fd);
-            fd = -1;
-            if (attempt >= 3) {
-                throw IoError(Failure("Could not create a temporary file to save", path, error));
-            }
+        if (::fstat(fd, &opened) == 0 && ::stat(tempName.c_str(), &named) == 0
+            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
+            break;
+        }
+        // Removed under us; the name, if it is there again, is another save's.
+        const int error = errno ? errno : ENOENT;
+        ::close(fd);
+        fd = -1;
+        if (attempt >= 3) {
+            throw IoError(Failure("Could not create a temporary file to save", path, error));
         }
     }
     auto fail = [&](const std::string& what, int error) {
@@ -120,7 +257,7 @@ void WriteFileAtomically(
             ::close(fd);
             fd = -1;
         }
-        ::unlink(tempName.data());
+        ::unlink(tempName.c_str());
         throw IoError(Failure(what, path, error));
     };
 
@@ -146,20 +283,28 @@ void WriteFileAtomically(
         if (fd >= 0) {
             ::close(fd);
             fd = -1;
-            ::unlink(tempName.data());
+            ::unlink(tempName.c_str());
         }
         throw;
     }
-    // mkstemp makes the file private; most files we write are ordinary show files.
-    if (::fchmod(fd, mode) != 0) {
-        fail("Could not set the permissions of", errno);
+    if (replaced.exists) {
+        // The team's group where we may give it; the mode after it, as a change
+        // of group may clear bits of the mode.
+        struct stat opened { };
+        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
+            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
+            // Not a group of ours: the file keeps the one it was made with.
+        }
+        if (::fchmod(fd, replaced.mode) != 0) {
+            fail("Could not set the permissions of", errno);
+        }
     }
     if (::fsync(fd) != 0) {
         fail("Could not flush", errno);
     }
     // Renamed while still open and locked; written and flushed, so closing it
     // afterwards has nothing left to fail on.
-    if (::rename(tempName.data(), path.c_str()) != 0) {
+    if (::rename(tempName.c_str(), path.c_str()) != 0) {
         fail("Could not put in place", errno);
     }
     ::close(fd);
@@ -170,7 +315,7 @@ void WriteFileAtomically(
 
 void SyncFolderOf(const std::string& path)
 {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const fs::path folder = fs::path(path).parent_path();
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

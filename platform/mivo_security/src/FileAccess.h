@@ -52,7 +52,8 @@ using HeadCheck = std::function<void(std::string_view head, std::size_t fileSize
 std::string ReadWholeFile(const std::string& path, std::size_t maxBytes, const char* what,
     std::size_t headBytes = 0, const HeadCheck& checkHead = {}, const std::atomic<bool>* stop = nullptr);
 
-// Replaces `path` by `size` bytes with mode `mode` (kit::WriteFileAtomically).
+// Replaces `path` by `size` bytes, made with mode `mode` (kit::WriteFileAtomically
+// says how the umask and a replaced file's mode count).
 // Throws kit::IoError naming the file's role.
 void WriteFileAtomically(
     const std::string& path, const void* data, std::size_t size, mode_t mode, const char* what);

@@ -11,7 +11,7 @@ void WriteScorePackage(
     const std::string& path, const std::vector<unsigned char>& plain, const std::vector<unsigned char>& key)
 {
     std::string file = detail::SealPackage(plain, key, path);
-    detail::WriteFileAtomically(path, file.data(), file.size(), 0644, "score package");
+    detail::WriteFileAtomically(path, file.data(), file.size(), 0666, "score package");
 }
 
 std::vector<unsigned char> GenerateKey()

@@ -27,6 +27,7 @@
 #include "TimelineController.h"
 
 #include <OscServer.h>
+#include <kit/AtomicFile.h>
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/Directories.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
@@ -282,6 +283,12 @@ void MusicalMainController::ReloadShow_()
     if (!showFolderLock || !showFolderLock->Claims(showFolder)) {
         showFolderLock.reset();
         showFolderLock = std::make_unique<mivo::ShowFolderLock>(showFolder, showName, factory->displayName);
+    }
+    // What saves killed midway left where no later save of the same file may
+    // ever come (a new major version, a mixer not changed again).
+    for (const std::filesystem::path& folder : { std::filesystem::path(showFolder),
+             std::filesystem::path(showFolder) / "songs", std::filesystem::path(dataFolder) }) {
+        kit::RemoveStaleTemporaryFilesIn(folder.string());
     }
     const QString holder = QString::fromStdString(showPackageInfo->accountHolder);
 

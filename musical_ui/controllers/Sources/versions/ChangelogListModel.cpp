@@ -45,9 +45,20 @@ void ChangelogListModel::SortByVersion()
 
 void ChangelogListModel::MarkDamaged(const std::string& fileName, const std::string& problem)
 {
+    MarkProblem(fileName, problem, true);
+}
+
+void ChangelogListModel::MarkUnreadable(const std::string& fileName, const std::string& problem)
+{
+    MarkProblem(fileName, problem, false);
+}
+
+void ChangelogListModel::MarkProblem(const std::string& fileName, const std::string& problem, bool damaged)
+{
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!fileName.empty() && rows[row].fileName == fileName && rows[row].problem.empty()) {
             rows[row].problem = problem;
+            rows[row].damaged = damaged;
             const QModelIndex changed = index(static_cast<int>(row));
             emit dataChanged(changed, changed, { DamagedRole, ProblemRole });
         }
@@ -103,7 +114,7 @@ QVariant ChangelogListModel::data(const QModelIndex& index, int role) const
     case ModifiedRole:
         return GetModifiedString(row);
     case DamagedRole:
-        return row < rows.size() && !rows[row].problem.empty();
+        return row < rows.size() && !rows[row].problem.empty() && rows[row].damaged;
     case ProblemRole:
         return row < rows.size() ? QString::fromStdString(rows[row].problem) : QString();
     default:

@@ -24,11 +24,15 @@ struct ChangelogListEntry {
     std::string fileName;
     // Why the file cannot be read (names the file); empty when it can.
     std::string problem;
+    // The problem lies in what the file holds (a load refuses it), not in
+    // reading it (the system failed to give its bytes).
+    bool damaged = false;
 };
 
 // Changelog versions as a list: the roles "version" ("major.minor", or the file
 // name where the version is not known), "modified" (local time, "MMM dd yyyy
-// hh:mm AP"), "damaged" and "problem" (why a damaged file cannot be read).
+// hh:mm AP"), "damaged" (what the file holds is refused) and "problem" (why a
+// file cannot be read, damaged or not).
 // GUI thread only.
 class ChangelogListModel : public QAbstractListModel {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     void SortByVersion();
     // The file of that name was found to be damaged.
     void MarkDamaged(const std::string& fileName, const std::string& problem);
+    // A read of the file of that name failed: nothing says it is damaged.
+    void MarkUnreadable(const std::string& fileName, const std::string& problem);
     QString GetVersionString(std::size_t row) const;
     QString GetModifiedString(std::size_t row) const;
     // Null past the last row.
@@ -59,6 +65,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void MarkProblem(const std::string& fileName, const std::string& problem, bool damaged);
+
     std::vector<ChangelogListEntry> rows;
 };
 

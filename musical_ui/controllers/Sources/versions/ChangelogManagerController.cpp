@@ -59,6 +59,10 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
         [this](const QString& fileName, const QString& problem) {
             localModel->MarkDamaged(fileName.toStdString(), problem.toStdString());
         });
+    connect(localScan.get(), &LocalChangelogScan::Unreadable, this,
+        [this](const QString& fileName, const QString& problem) {
+            localModel->MarkUnreadable(fileName.toStdString(), problem.toStdString());
+        });
     QObject* window = GetQmlObject();
     if (window == nullptr) {
         return;

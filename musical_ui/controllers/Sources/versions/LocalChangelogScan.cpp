@@ -3,6 +3,7 @@
 #include "LocalChangelogFiles.h"
 
 #include <mivo_core/CL/ChangeLogHeader.h>
+#include <mivo_core/CL/ChangeLogVersionError.h>
 
 #include <exception>
 #include <filesystem>
@@ -77,8 +78,9 @@ void LocalChangelogScan::Start(std::string showFolder)
                     row.modified = header->modificationTime;
                     readable.push_back(entry.path().string());
                 } catch (const std::exception& e) {
-                    // Listed all the same, as damaged: a version must not vanish unseen.
+                    // Listed all the same: a version must not vanish unseen.
                     row.problem = e.what();
+                    row.damaged = dynamic_cast<const CL::ChangeLogVersionError*>(&e) != nullptr;
                     const auto named = LocalChangelogFiles::VersionOf(row.fileName);
                     row.versionKnown = named.has_value();
                     row.version = named.value_or(cmn::MIVOVersion());
@@ -100,9 +102,16 @@ void LocalChangelogScan::Start(std::string showFolder)
                     return;
                 }
             } catch (const std::exception& e) {
+                const bool damaged = dynamic_cast<const CL::ChangeLogVersionError*>(&e) != nullptr;
                 Post(scan,
                     [this, fileName = QString::fromStdString(fs::path(path).filename().string()),
-                        problem = QString::fromStdString(e.what())] { emit Damaged(fileName, problem); });
+                        problem = QString::fromStdString(e.what()), damaged] {
+                        if (damaged) {
+                            emit Damaged(fileName, problem);
+                        } else {
+                            emit Unreadable(fileName, problem);
+                        }
+                    });
             }
         }
         Post(scan, [this] { emit Finished(); });

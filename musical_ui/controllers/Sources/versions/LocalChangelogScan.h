@@ -16,8 +16,8 @@ namespace mivo::qt {
 // file, however large or crafted, holds the window: first every file's header
 // (`Listed`, all at once), then each file that listed as readable read through
 // as a load reads it, to find those a load would refuse after their header
-// (`Damaged`). Both readings are the changelog reader's own: a file is called
-// damaged exactly when a load refuses it, with the load's sentence.
+// (`Damaged`), or whose reading fails (`Unreadable`). Both readings are the changelog reader's own: a file is
+// called damaged exactly when a load refuses it, with the load's sentence.
 //
 // Made, started and destroyed on the GUI thread, where its signals arrive.
 // Stop (and destroying it) waits for its thread, which ends within 64 KiB of
@@ -38,6 +38,9 @@ signals:
     void Listed(std::vector<mivo::qt::ChangelogListEntry> entries);
     // `problem` is the reader's sentence, which names the file.
     void Damaged(QString fileName, QString problem);
+    // A read of the file failed (the system's reason in `problem`): that says
+    // nothing of what the file holds.
+    void Unreadable(QString fileName, QString problem);
     // Every file was read (not sent after Stop).
     void Finished();
 

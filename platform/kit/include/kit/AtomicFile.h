@@ -17,16 +17,26 @@ using ContentSink = std::function<void(std::string_view)>;
 // fail or spoil each other: the last rename wins with a complete file.
 //
 // Writes what `produce` hands its sink to a new temporary file of a name of its
-// own beside `path` (".<name>.tmp-XXXXXX"), gives it `mode`, flushes it to disk,
-// renames it over `path` and flushes the folder, so the rename itself survives a
-// power cut. An exception out of `produce` leaves `path` as it was. Either the
-// whole new content is in place afterwards or `path` is as it was; the
-// temporary file never stays behind. Throws kit::IoError with a sentence that
-// names the file and its folder. Stale temporary files of `path` go first.
+// own beside `path` (".<name>.tmp-XXXXXX"), flushes it to disk, renames it over
+// `path` and flushes the folder, so the rename itself survives a power cut. An
+// exception out of `produce` leaves `path` as it was. Either the whole new
+// content is in place afterwards or `path` is as it was; the temporary file
+// never stays behind. Throws kit::IoError with a sentence that names the file
+// and its folder. Stale temporary files of `path` go first.
+//
+// A new file gets `mode` less the user's umask (as open(2) gives it; 0666 is
+// what any file of the user gets). A file that replaces one keeps the replaced
+// file's mode, and its group where the user may give it, so a team's shared
+// 0660 file stays 0660; but whom `mode` gives nothing (group, others) it never
+// gives anything, so a private file (0600) is private from its creation on,
+// whatever it replaces.
+//
+// Where the file system gives no locks (flock answers ENOLCK, EOPNOTSUPP,
+// ENOSYS: NFS without its lock daemon), the file is saved without one.
 void WriteFileAtomically(
-    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0644);
+    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0666);
 // The same for content that is all at hand.
-void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0644);
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0666);
 
 // Flushes the folder that holds `path` to disk, so that a file renamed into it
 // (created, replaced) stays there after a power cut. For files another library
@@ -37,7 +47,12 @@ void SyncFolderOf(const std::string& path);
 // Removes the temporary files that saves of `path` killed midway (power cut,
 // kill -9) left beside it: only names of our own pattern for this very file, and
 // only those no save is writing (a save holds a lock on its temporary file for as
-// long as it writes). Failures are ignored: the next save tries again.
+// long as it writes). Where the file system gives no locks, a live save cannot
+// be told from a killed one: there only a file untouched for an hour goes.
+// Failures are ignored: the next save tries again.
 void RemoveStaleTemporaryFiles(const std::string& path);
+// The same for the temporary files of every file in `folder` (not in its
+// subfolders): for a folder whose files may never be saved again.
+void RemoveStaleTemporaryFilesIn(const std::string& folder);
 
 } // namespace kit

@@ -56,7 +56,7 @@ void ChangeLogFileStream::Fill()
             continue;
         }
         if (n < 0) {
-            failed_ = true;
+            readError_ = errno;
         } else {
             end_ = static_cast<std::size_t>(n);
             const char* cut = tokens_.Scan(buffer_, buffer_ + end_);

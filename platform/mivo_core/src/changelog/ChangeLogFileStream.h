@@ -49,7 +49,12 @@ public:
     std::size_t Tell() const { return consumed_ + pos_; }
     // Takes spaces, tabs and line ends up to the next other byte (or the end).
     void SkipWhitespace();
-    bool Failed() const { return failed_; }
+    // The system's error number of a read that failed (the stream ends there);
+    // 0 while none has.
+    int ReadError() const { return readError_; }
+    // Nothing is left to take: the file is read to its end (or to where the
+    // stream ended). A '\0' of the file's own is a byte left to take.
+    bool AtEnd() const { return pos_ >= end_; }
     const bool& TooLong() const { return tooLong_; }
 
     // Asked before each further piece of the file is read (every 64 KiB); once
@@ -75,7 +80,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;
-    bool failed_ = false;
+    int readError_ = 0;
     JsonTokenLength tokens_;
     bool tooLong_ = false;
     const std::function<bool()>* stopRequested_ = nullptr;

@@ -1057,10 +1057,10 @@ namespace CL {
 namespace {
 
 // `in` ends where a token grew too long (detail::JsonTokenLength), and says so
-// by `tooLong` once it has.
-template <typename InputStream>
+// by `tooLong` once it has. `atEnd` says whether `in` has anything left to take.
+template <typename InputStream, typename AtEnd>
 ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, const bool& tooLong,
-    ChangeLogReader::Purpose purpose)
+    ChangeLogReader::Purpose purpose, const AtEnd& atEnd)
 {
     Reading r(fileName, false);
     ChangeLog changelog;
@@ -1069,10 +1069,15 @@ ChangeLog Read(InputStream& in, std::size_t size, const std::string& fileName, c
     rapidjson::GenericReader<CheckedUtf8, CheckedUtf8> reader;
     // Iterative parsing: deeply nested input cannot exhaust the stack. Invalid
     // UTF-8 is refused. Numbers are read from their text, exactly.
-    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
+    rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag
         | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler);
     if (builder.HeaderRead()) {
         return changelog;
+    }
+    // RapidJSON takes a '\0' for the end of the text: one in the file, and
+    // whatever follows it, is text after the object as any other.
+    if (!result.IsError() && !atEnd()) {
+        result.Set(rapidjson::kParseErrorDocumentRootNotSingular, in.Tell());
     }
     if (result.IsError()) {
         const std::string at = " (at byte " + std::to_string(result.Offset()) + ")";
@@ -1122,17 +1127,25 @@ std::optional<ChangeLog> ChangeLogReader::ReadFile(
     auto stream = std::make_unique<detail::ChangeLogFileStream>(path);
     stream->StopWhen(stopRequested);
     std::optional<ChangeLog> changelog;
+    const auto unreadable = [&stream] {
+        return kit::IoError("The changelog file \"" + stream->Name()
+            + "\" could not be read: " + std::strerror(stream->ReadError()) + ".");
+    };
     try {
-        changelog = Read(
-            *stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong(), purpose);
+        changelog = Read(*stream, static_cast<std::size_t>(stream->Size()), stream->Name(), stream->TooLong(),
+            purpose, [&stream] { return stream->AtEnd(); });
     } catch (const ChangeLogVersionError&) {
-        // The text ended where the reading was stopped, not where the file does.
+        // The text ended where a read failed, or where the reading was
+        // stopped, not where the file does: nothing is known of the rest.
+        if (stream->ReadError() != 0) {
+            throw unreadable();
+        }
         if (!stream->Stopped()) {
             throw;
         }
     }
-    if (stream->Failed()) {
-        throw kit::IoError("The changelog file \"" + stream->Name() + "\" could not be read.");
+    if (stream->ReadError() != 0) {
+        throw unreadable();
     }
     if (stream->Stopped()) {
         return std::nullopt;
@@ -1151,9 +1164,10 @@ ChangeLog ChangeLogReader::ReadText(const std::string& text, const std::string& 
     detail::JsonTokenLength tokens;
     const char* cut = tokens.Scan(text.data(), text.data() + text.size());
     const bool tooLong = cut != text.data() + text.size();
-    rapidjson::MemoryStream bytes(text.data(), static_cast<std::size_t>(cut - text.data()));
+    const auto length = static_cast<std::size_t>(cut - text.data());
+    rapidjson::MemoryStream bytes(text.data(), length);
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    return Read(in, text.size(), fileName, tooLong, purpose);
+    return Read(in, text.size(), fileName, tooLong, purpose, [&in, length] { return in.Tell() >= length; });
 }
 
 } // namespace CL

@@ -1,0 +1,141 @@
+// A file system whose faults a test chooses, for a program run with this
+// library in LD_PRELOAD: flock answers as where no locks are to be had (NFS
+// without its lock daemon), and reads of one file fail past its first 64 KiB
+// as on a failing disk. Without a choice every call goes through untouched.
+//
+// Chosen at the start from the environment (for a program the test starts):
+//   MIVO_FS_FAULT_FLOCK=ENOLCK|EOPNOTSUPP|ENOSYS|EINTR  (EINTR: every other call)
+//   MIVO_FS_FAULT_READ_EIO=<file name>
+//   MIVO_FS_FAULT_COUNT_FILE=<path>: a byte is added for each flock refused
+// or later by the calls of FileSystemFaults.h (for the test's own process).
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> flockError { 0 };
+std::atomic<unsigned long> flockCalls { 0 };
+std::atomic<unsigned long> flocksRefused { 0 };
+std::atomic<const char*> failingName { nullptr };
+int countFd = -1;
+
+constexpr off_t kReadablePart = 64 * 1024;
+
+template <typename Function> Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+int ErrorNamed(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    const std::string text(name);
+    return text == "ENOLCK"    ? ENOLCK
+        : text == "EOPNOTSUPP" ? EOPNOTSUPP
+        : text == "ENOSYS"     ? ENOSYS
+        : text == "EINTR"      ? EINTR
+                               : 0;
+}
+
+[[gnu::constructor]] void ReadEnvironment()
+{
+    flockError = ErrorNamed(std::getenv("MIVO_FS_FAULT_FLOCK"));
+    if (const char* name = std::getenv("MIVO_FS_FAULT_READ_EIO"); name != nullptr && *name != '\0') {
+        failingName = ::strdup(name);
+    }
+    if (const char* path = std::getenv("MIVO_FS_FAULT_COUNT_FILE"); path != nullptr && *path != '\0') {
+        countFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+}
+
+// Whether a read of `fd` now is to fail: it reads the chosen file past its
+// readable part.
+bool ReadFails(int fd)
+{
+    const char* name = failingName.load();
+    if (name == nullptr) {
+        return false;
+    }
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0) {
+        return false;
+    }
+    target[length] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    if (std::strcmp(slash == nullptr ? target : slash + 1, name) != 0) {
+        return false;
+    }
+    return ::lseek(fd, 0, SEEK_CUR) >= kReadablePart;
+}
+
+} // namespace
+
+extern "C" {
+
+int flock(int fd, int operation)
+{
+    static const auto next = Next<int (*)(int, int)>("flock");
+    const int error = flockError.load();
+    const bool refused = error != 0 && (error != EINTR || flockCalls++ % 2 == 0);
+    if (!refused) {
+        return next(fd, operation);
+    }
+    ++flocksRefused;
+    if (countFd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = ::write(countFd, "f", 1);
+    }
+    errno = error;
+    return -1;
+}
+
+ssize_t read(int fd, void* buffer, size_t size)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (ReadFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd, buffer, size);
+}
+
+ssize_t __read_chk(int fd, void* buffer, size_t size, size_t bufferSize)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, size_t)>("__read_chk");
+    if (ReadFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd, buffer, size, bufferSize);
+}
+
+// The controls of FileSystemFaults.h.
+void mivo_fs_faults_fail_flock(int error)
+{
+    flockError = error;
+}
+
+void mivo_fs_faults_fail_reads_of(const char* name)
+{
+    failingName = name == nullptr || *name == '\0' ? nullptr : ::strdup(name);
+}
+
+unsigned long mivo_fs_faults_flocks_refused()
+{
+    return flocksRefused.load();
+}
+
+} // extern "C"

@@ -1,0 +1,39 @@
+#pragma once
+
+// The controls of the file system fault library (FileSystemFaults.cpp) in a
+// test program run with it in LD_PRELOAD; where it is not loaded (a sanitizer
+// build, a run by hand) Loaded() says so and the test is skipped.
+#include <dlfcn.h>
+
+namespace fs_faults {
+
+template <typename Function> Function Control(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_DEFAULT, name));
+}
+
+inline bool Loaded()
+{
+    return Control<void (*)(int)>("mivo_fs_faults_fail_flock") != nullptr;
+}
+
+// flock answers `error` (ENOLCK, EOPNOTSUPP, ENOSYS; EINTR every other call);
+// 0: it works again.
+inline void FailFlock(int error)
+{
+    Control<void (*)(int)>("mivo_fs_faults_fail_flock")(error);
+}
+
+// Reads of the file of that name (no folder) fail with EIO past its first 64
+// KiB; "": none do.
+inline void FailReadsOf(const char* name)
+{
+    Control<void (*)(const char*)>("mivo_fs_faults_fail_reads_of")(name);
+}
+
+inline unsigned long FlocksRefused()
+{
+    return Control<unsigned long (*)()>("mivo_fs_faults_flocks_refused")();
+}
+
+} // namespace fs_faults
