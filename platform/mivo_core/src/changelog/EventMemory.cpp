@@ -17,14 +17,19 @@
 // to the system, except one kept for the next events.
 //
 // Sanitizer builds allocate each event on its own, so that a use after free is
-// still found.
+// still found. Valgrind's memcheck sees only the mapping as a whole: where its
+// header is at hand, each slot is announced to it as an allocation of its own.
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_HWADDRESS__)
 #define MIVO_EVENTS_EACH_ALONE 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(hwaddress_sanitizer)
 #define MIVO_EVENTS_EACH_ALONE 1
 #endif
+#endif
+
+#ifdef MIVO_HAVE_VALGRIND_MEMCHECK_H
+#include <valgrind/memcheck.h>
 #endif
 
 namespace CL::detail {
@@ -35,6 +40,43 @@ constexpr std::size_t kBlockBytes = std::size_t { 2 } << 20;
 // Every kind of event is a MivoEvent with nothing added.
 constexpr std::size_t kSlotBytes
     = (sizeof(cmn::MivoEvent) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+// A slot lies a whole number of slots past its block's start, which is aligned
+// to the block's size; MivoEvent refuses kinds aligned beyond what new gives.
+static_assert(kSlotBytes % alignof(cmn::MivoEvent) == 0 && alignof(cmn::MivoEvent) <= kBlockBytes,
+    "an event's alignment must fit its slot");
+static_assert(kSlotBytes % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0, "a slot must be aligned as new promises");
+
+// What memcheck is told: the store is a pool of its own, each event one of the
+// pool's pieces, so a read of a freed event is named as such. Nothing without
+// valgrind's header, a few instructions when the program runs without valgrind.
+#ifdef MIVO_HAVE_VALGRIND_MEMCHECK_H
+void MarkPool(const void* pool)
+{
+    VALGRIND_CREATE_MEMPOOL(pool, 0, 0);
+}
+void MarkMade(const void* pool, void* slot, std::size_t size)
+{
+    VALGRIND_MEMPOOL_ALLOC(pool, slot, size);
+}
+void MarkGone(const void* pool, void* slot)
+{
+    VALGRIND_MEMPOOL_FREE(pool, slot);
+}
+void MarkUnused(void* area, std::size_t size)
+{
+    VALGRIND_MAKE_MEM_NOACCESS(area, size);
+}
+void MarkOursToRead(void* area, std::size_t size)
+{
+    VALGRIND_MAKE_MEM_DEFINED(area, size);
+}
+#else
+void MarkPool(const void*) { }
+void MarkMade(const void*, void*, std::size_t) { }
+void MarkGone(const void*, void*) { }
+void MarkUnused(void*, std::size_t) { }
+void MarkOursToRead(void*, std::size_t) { }
+#endif
 
 struct FreeSlot {
     FreeSlot* next;
@@ -55,13 +97,17 @@ constexpr std::size_t kSlotsPerBlock = kBlockBytes / kSlotBytes;
 
 class Store {
 public:
-    void* Allocate()
+    Store() { MarkPool(this); }
+
+    void* Allocate(std::size_t size)
     {
         std::lock_guard lock(mutex_);
         Block* block = withRoom_ != nullptr ? withRoom_ : NewBlock();
         void* slot = nullptr;
         if (block->freed != nullptr) {
             slot = block->freed;
+            // Out of bounds to memcheck since its event went; the link in it is ours.
+            MarkOursToRead(slot, sizeof(FreeSlot));
             block->freed = block->freed->next;
         } else {
             slot = reinterpret_cast<char*>(block) + block->cut * kSlotBytes;
@@ -74,6 +120,7 @@ public:
         if (block->freed == nullptr && block->cut == kSlotsPerBlock) {
             Unlink(block);
         }
+        MarkMade(this, slot, size);
         return slot;
     }
 
@@ -83,6 +130,7 @@ public:
         std::lock_guard lock(mutex_);
         auto* slot = static_cast<FreeSlot*>(memory);
         slot->next = block->freed;
+        MarkGone(this, slot);
         block->freed = slot;
         --block->live;
         if (!block->hasRoom) {
@@ -127,6 +175,7 @@ private:
         // Only advice: where large pages are off, small ones serve as before.
         ::madvise(reinterpret_cast<void*>(aligned), kBlockBytes, MADV_HUGEPAGE);
         auto* block = new (reinterpret_cast<void*>(aligned)) Block { nullptr, nullptr, false, nullptr, 1, 0 };
+        MarkUnused(reinterpret_cast<char*>(aligned) + kSlotBytes, kBlockBytes - kSlotBytes);
         Link(block);
         ++blocks_;
         return block;
@@ -195,7 +244,7 @@ std::size_t EventBlocksHeld() noexcept
 
 void* AllocateEvent(std::size_t size)
 {
-    return size <= kSlotBytes ? TheStore().Allocate() : ::operator new(size);
+    return size <= kSlotBytes ? TheStore().Allocate(size) : ::operator new(size);
 }
 
 void FreeEvent(void* memory, std::size_t size) noexcept

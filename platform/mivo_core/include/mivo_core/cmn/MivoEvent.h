@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace cmn {
@@ -25,6 +26,9 @@ public:
     // their own rather than allocated one by one.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
+    // A slot gives the alignment plain new gives: a kind asking for more does
+    // not compile.
+    static void* operator new(std::size_t, std::align_val_t) = delete;
     // Made in place (as a QVariant holds one), they are not kept apart.
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept { }
