@@ -240,7 +240,8 @@ void MusicalMainController::ShowNextNoticeAfter_(QWindow* window, bool firstFram
     noticeWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
     if (auto* quickWindow = qobject_cast<QQuickWindow*>(window); firstFrame && quickWindow != nullptr) {
         // Swapped on the render thread where Qt Quick renders in one.
-        noticeWaitDrawn = connect(quickWindow, &QQuickWindow::frameSwapped, this, resume, Qt::QueuedConnection);
+        noticeWaitDrawn
+            = connect(quickWindow, &QQuickWindow::frameSwapped, this, resume, Qt::QueuedConnection);
     }
 }
 
