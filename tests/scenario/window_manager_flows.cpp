@@ -32,7 +32,8 @@ bool UnderWindowManager()
 std::vector<WId> Stacking()
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") });
+    xprop.start(
+        QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") });
     if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
         return {};
     }
@@ -77,8 +78,8 @@ SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
     QVERIFY(mainWindow != nullptr);
     QTRY_VERIFY(mainWindow->isExposed());
     // Said as the Manager is made, before it shows: as listing the sources does.
-    QObject::connect(&rig.Controller(), &mivo::qt::MusicalMainController::controllerCreated, &rig.Controller(),
-        [](const QString& name, QObject*) {
+    QObject::connect(&rig.Controller(), &mivo::qt::MusicalMainController::controllerCreated,
+        &rig.Controller(), [](const QString& name, QObject*) {
             if (name == QLatin1String("MidiManager")) {
                 NotifyMidiInputError("MIDI input is not available; no sources are listed");
             }
