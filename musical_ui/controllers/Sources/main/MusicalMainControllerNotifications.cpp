@@ -194,11 +194,13 @@ void MusicalMainController::ShowNextNotice_()
     if (front == nullptr || !qobject_cast<QWindow*>(front)->isVisible()) {
         front = GetQmlObject();
     }
-    // A window that is opening is not yet the window manager's: a notice for it
-    // shown now would be stacked as one of its own and the window raised over it
-    // once it comes (openbox does). The notice waits for the window's first frame.
-    if (auto* frontWindow = qobject_cast<QQuickWindow*>(front);
-        frontWindow != nullptr && frontWindow->isVisible() && !frontWindow->isExposed()) {
+    // A blocking window that is opening is not yet the window manager's: a
+    // notice for it shown now would be stacked as one of its own and the window
+    // raised over it once it comes (openbox does). The notice waits for the
+    // window's first frame. (The main window's notices at start come before the
+    // welcome, which waits for that frame itself.)
+    if (auto* frontWindow = qobject_cast<QQuickWindow*>(front); front != GetQmlObject()
+        && frontWindow != nullptr && frontWindow->isVisible() && !frontWindow->isExposed()) {
         ShowNextNoticeAfter_(frontWindow, true);
         return;
     }
