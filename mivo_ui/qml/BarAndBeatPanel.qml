@@ -36,7 +36,8 @@ Item {
     property alias inShiftEnabled: inSlider.enabled
     property alias inBarModel: inBarInput.model
     // Why the region chosen was refused (it ends before it starts); empty while
-    // it is taken. Shown by the Out bar until the choice changes.
+    // it is taken. Shown under the boxes, where it covers none of them, until
+    // the choice changes: the panel grows by its height meanwhile.
     property string rangeMessage: ""
 
     signal inBeatInputUpdateRequest(var index)
@@ -136,10 +137,6 @@ Item {
                     Layout.fillWidth: true
                     onActivated: (index) => panel.outBeatInputUpdateRequest(index)
 
-                    InputMessage {
-                        objectName: "rangeMessage"
-                        text: panel.rangeMessage
-                    }
                     onCurrentIndexChanged: {
                         panel.rangeMessage = ""
                         panel.outBarInputChanged()
@@ -149,6 +146,7 @@ Item {
             }
 
             ColumnLayout {
+                id: beatColumn
                 objectName: "beatColumn"
                 Layout.preferredWidth: 100
                 Layout.fillWidth: false
@@ -239,6 +237,29 @@ Item {
                     value: 0
                     showZeroMark: false
                 }
+            }
+        }
+
+        Rectangle {
+            objectName: "rangeMessage"
+            visible: panel.rangeMessage !== ""
+            // As wide as the boxes it speaks of: the panel may run past the
+            // window's edge, empty, beyond them.
+            Layout.preferredWidth: beatColumn.x + beatColumn.width
+            Layout.preferredHeight: rangeText.implicitHeight + 12
+            color: Qt.darker(theme.caesuraColor, 2.5)
+            border.color: theme.caesuraColor
+            border.width: 1
+
+            Text {
+                id: rangeText
+                anchors.fill: parent
+                anchors.margins: 6
+                text: panel.rangeMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: theme.small_font
+                color: theme.light_text_color
             }
         }
 

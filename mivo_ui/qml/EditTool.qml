@@ -5,7 +5,8 @@ import QtQuick.Window
 // The frame of every edit tool window: a fixed-size, application-modal dialog
 // on the theme's background with a spacer row at the top. Tools declare their
 // content on top, bind their own size and title, and reach the theme through
-// `theme`. The size is fixed when the window completes.
+// `theme`. The width is fixed when the window completes; the height follows
+// `toolHeight`.
 Window {
     id: window
 
@@ -29,11 +30,30 @@ Window {
 
     onClosing: windowClosing()
 
+    // The height a tool's content asks for (0: the height it was given). The
+    // user cannot resize a tool; the window follows this instead, so a message
+    // that makes room for itself grows it.
+    property int toolHeight: 0
+    property bool sized: false
+
+    function holdHeight() {
+        const wanted = toolHeight > 0 ? toolHeight : height
+        // The limits open before the size changes: a window manager keeps a
+        // window inside the limits it last read.
+        minimumHeight = Math.min(minimumHeight, wanted)
+        maximumHeight = Math.max(maximumHeight, wanted)
+        height = wanted
+        minimumHeight = wanted
+        maximumHeight = wanted
+    }
+
+    onToolHeightChanged: if (sized) holdHeight()
+
     Component.onCompleted: {
         minimumWidth = width
         maximumWidth = width
-        minimumHeight = height
-        maximumHeight = height
+        holdHeight()
+        sized = true
     }
 
     MivoTheme { id: toolTheme }

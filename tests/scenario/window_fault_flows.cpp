@@ -19,6 +19,8 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -179,6 +181,70 @@ SCENARIO_FLOW(aMidiInputProblemShowsInFrontOfTheMidiManager)
     managerWindow->close();
     rig.Settle();
     QVERIFY(rig.ShownMessage() == message);
+}
+
+// The message that refuses a region ending before it starts hides nothing the
+// user typed: none of the In and Out boxes and their names, no count, no
+// button; and the window grows to show it whole.
+SCENARIO_FLOW(aRefusedRegionsMessageCoversNoneOfTheTool)
+{
+    const char* const tools[][2] = { { "edit_cut", "CutTool" }, { "edit_skip", "SkipTool" },
+        { "edit_repeat", "RepeatTool" }, { "edit_tempo", "TempoTool" }, { "edit_transpose", "TransposeTool" },
+        { "edit_vamp", "VampTool" }, { "edit_click", "ClickTool" } };
+    const char* const uncovered[] = { "inBarLabel", "inBarInput", "inBeatLabel", "inBeatInput", "outBarLabel",
+        "outBarInput", "outBeatLabel", "outBeatInput", "selectAllButton", "countInput", "clickInput",
+        "okButton", "cancelButton" };
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+    for (const auto& [button, name] : tools) {
+        rig.SelectOnTimeline(rig.TickOf("3", 1), rig.TickOf("5", 1));
+        QVERIFY2(rig.Press(QString::fromLatin1(button)), name);
+        const QPointer<QObject> window = rig.Tool(QString::fromLatin1(name))->GetQmlObject();
+        QVERIFY2(window != nullptr, name);
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        QVERIFY(quickWindow != nullptr);
+        auto item = [&window](const char* objectName) {
+            return window->findChild<QQuickItem*>(QLatin1String(objectName));
+        };
+        const int inRow = item("inBarInput")->property("currentIndex").toInt();
+        const int outRow = item("outBarInput")->property("currentIndex").toInt();
+        item("inBarInput")->setProperty("currentIndex", outRow);
+        item("outBarInput")->setProperty("currentIndex", inRow);
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        rig.Settle();
+        QQuickItem* message = item("rangeMessage");
+        QVERIFY2(message != nullptr && message->isVisible(), name);
+
+        auto scene = [](const QQuickItem* shown) {
+            return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        };
+        // What is wrong with the window as laid out now; empty when nothing is.
+        auto fault = [&]() -> QString {
+            const QRectF windowRect(0, 0, quickWindow->width(), quickWindow->height());
+            const QRectF messageRect = scene(message);
+            if (!windowRect.contains(messageRect)) {
+                return QStringLiteral("%1: the message is cut off").arg(QLatin1String(name));
+            }
+            for (const char* other : uncovered) {
+                const QQuickItem* shown = item(other);
+                if (shown == nullptr || !shown->isVisible()) {
+                    continue;
+                }
+                const QRectF otherRect = scene(shown);
+                if (messageRect.intersects(otherRect)) {
+                    return QStringLiteral("%1: the message covers %2")
+                        .arg(QLatin1String(name), QLatin1String(other));
+                }
+                if (!windowRect.contains(otherRect)) {
+                    return QStringLiteral("%1: %2 is cut off").arg(QLatin1String(name), QLatin1String(other));
+                }
+            }
+            return {};
+        };
+        QTRY_VERIFY2(fault().isEmpty(), qPrintable(fault()));
+        QVERIFY(rig.Press(window, QStringLiteral("cancelButton")));
+        rig.Settle();
+    }
 }
 
 // Download Latest Log on a show without a web-service address says that at

@@ -71,7 +71,7 @@ EditTool {
     title: isEdit ? "Edit Click Resolution" : "Change Click Resolution"
     // Wide enough for the window's title beside the title bar's buttons.
     width: Math.max(panel.comboBoxWidth * 2.5, titleMetrics.advanceWidth + 150)
-    height: column.implicitHeight + 50
+    toolHeight: column.implicitHeight + 50
     modality: Qt.ApplicationModal
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
 

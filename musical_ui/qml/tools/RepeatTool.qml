@@ -71,7 +71,7 @@ EditTool {
 
     title: isEdit ? "Edit Repeat" : "Create Repeat"
     width: panel.comboBoxWidth * 2.5
-    height: column.implicitHeight + 50
+    toolHeight: column.implicitHeight + 50
     modality: Qt.ApplicationModal
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
 

@@ -68,7 +68,7 @@ EditTool {
 
     title: isEdit ? "Edit Tempo Scale" : "Scale Tempo"
     width: panel.comboBoxWidth * 2.5
-    height: column.implicitHeight + 50
+    toolHeight: column.implicitHeight + 50
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     modality: Qt.ApplicationModal
 

@@ -55,7 +55,7 @@ EditTool {
 
     title: isEdit ? "Edit Transposition" : "Transpose Key"
     width: panel.comboBoxWidth * 2.5
-    height: column.height + 50
+    toolHeight: column.implicitHeight + 50
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     modality: Qt.ApplicationModal
 

@@ -84,7 +84,7 @@ EditTool {
 
     title: isEdit ? "Edit Vamp" : "Create Vamp"
     width: panel.comboBoxWidth * 2.5
-    height: column.implicitHeight + 50
+    toolHeight: column.implicitHeight + 50
     modality: Qt.ApplicationModal
     flags: Qt.CustomizeWindowHint | Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
 

@@ -40,6 +40,7 @@
 
 class Interface;
 class QQmlApplicationEngine;
+class QWindow;
 
 namespace cmn {
 class MivoEvent;
@@ -348,6 +349,9 @@ private:
     // once per text, after the message that is on screen, if any.
     void ShowNotice_(const QString& text, const std::string& title, int type);
     void ShowNextNotice_();
+    // Shows the next notice once `window` is hidden or gone or, with
+    // `firstFrame`, has drawn a frame.
+    void ShowNextNoticeAfter_(QWindow* window, bool firstFrame);
     // An engine's sentence as the user reads it: capital first, full stop last.
     static QString SentenceCase_(const QString& text);
     // A number the player wrote the C way ("0.77") as the user's language writes
@@ -460,9 +464,11 @@ private:
     };
     std::list<PendingNotice> pendingNotices;
     QSet<QString> shownNotices;
-    // While a notice waits for the message on screen: its hiding and its end.
+    // While a notice waits for the message on screen (its hiding and its end)
+    // or for the window it stands in front of (also its first frame).
     QMetaObject::Connection noticeWaitHidden;
     QMetaObject::Connection noticeWaitGone;
+    QMetaObject::Connection noticeWaitDrawn;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMetaObject>
+#include <QQuickWindow>
 #include <QVariant>
 #include <QWindow>
 
@@ -175,7 +176,7 @@ void MusicalMainController::ShowNotice_(const QString& text, const std::string& 
 
 void MusicalMainController::ShowNextNotice_()
 {
-    if (pendingNotices.empty() || noticeWaitHidden || noticeWaitGone) {
+    if (pendingNotices.empty() || noticeWaitHidden || noticeWaitGone || noticeWaitDrawn) {
         return;
     }
     // A message on screen is not replaced: the notice follows once it is closed
@@ -183,22 +184,24 @@ void MusicalMainController::ShowNextNotice_()
     QObject* shown = dialogController ? dialogController->GetQmlObject() : nullptr;
     auto* window = qobject_cast<QWindow*>(shown);
     if (window != nullptr && window->isVisible()) {
-        auto resume = [this]() {
-            disconnect(noticeWaitHidden);
-            disconnect(noticeWaitGone);
-            noticeWaitHidden = {};
-            noticeWaitGone = {};
-            ShowNextNotice_();
-        };
-        noticeWaitHidden = connect(
-            window, &QWindow::visibleChanged, this,
-            [resume](bool visible) {
-                if (!visible) {
-                    resume();
-                }
-            },
-            Qt::QueuedConnection);
-        noticeWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
+        ShowNextNoticeAfter_(window, false);
+        return;
+    }
+    // A window that blocks the others (the MIDI Manager, a tool) would keep the
+    // notice behind it, out of reach: the notice stands in front of that one. It
+    // stays the main window's to own, so that it outlives the window it covers.
+    QObject* front = QGuiApplication::modalWindow();
+    if (front == nullptr || !qobject_cast<QWindow*>(front)->isVisible()) {
+        front = GetQmlObject();
+    }
+    // A blocking window that is opening is not yet the window manager's: a
+    // notice for it shown now would be stacked as one of its own and the window
+    // raised over it once it comes (openbox does). The notice waits for the
+    // window's first frame. (The main window's notices at start come before the
+    // welcome, which waits for that frame itself.)
+    if (auto* frontWindow = qobject_cast<QQuickWindow*>(front); front != GetQmlObject()
+        && frontWindow != nullptr && frontWindow->isVisible() && !frontWindow->isExposed()) {
+        ShowNextNoticeAfter_(frontWindow, true);
         return;
     }
     const PendingNotice notice = pendingNotices.front();
@@ -207,13 +210,6 @@ void MusicalMainController::ShowNextNotice_()
     // hold back the menu or Quit. The short dialog shows the text literally: it
     // may name devices, files and songs.
     dialogController.reset();
-    // A window that blocks the others (the MIDI Manager, a tool) would keep the
-    // notice behind it, out of reach: the notice stands in front of that one. It
-    // stays the main window's to own, so that it outlives the window it covers.
-    QObject* front = QGuiApplication::modalWindow();
-    if (front == nullptr || !qobject_cast<QWindow*>(front)->isVisible()) {
-        front = GetQmlObject();
-    }
     dialogController = std::make_unique<DialogController>(
         notice.text.toStdString(), notice.title, notice.type, front, GetEngine(), false);
     if (QObject* shownNotice = dialogController->GetQmlObject();
@@ -222,6 +218,33 @@ void MusicalMainController::ShowNextNotice_()
     }
     emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
     ShowNextNotice_();
+}
+
+void MusicalMainController::ShowNextNoticeAfter_(QWindow* window, bool firstFrame)
+{
+    auto resume = [this]() {
+        disconnect(noticeWaitHidden);
+        disconnect(noticeWaitGone);
+        disconnect(noticeWaitDrawn);
+        noticeWaitHidden = {};
+        noticeWaitGone = {};
+        noticeWaitDrawn = {};
+        ShowNextNotice_();
+    };
+    noticeWaitHidden = connect(
+        window, &QWindow::visibleChanged, this,
+        [resume](bool visible) {
+            if (!visible) {
+                resume();
+            }
+        },
+        Qt::QueuedConnection);
+    noticeWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
+    if (auto* quickWindow = qobject_cast<QQuickWindow*>(window); firstFrame && quickWindow != nullptr) {
+        // Swapped on the render thread where Qt Quick renders in one.
+        noticeWaitDrawn
+            = connect(quickWindow, &QQuickWindow::frameSwapped, this, resume, Qt::QueuedConnection);
+    }
 }
 
 QString MusicalMainController::LocaleNumber_(const QString& text)
