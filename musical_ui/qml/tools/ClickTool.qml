@@ -19,6 +19,8 @@ EditTool {
     }
     property alias clickCountModel: clickInput.model
     property alias clickCountIndex: clickInput.currentIndex
+    // Set by the controller where the song has no click track.
+    property string toolNote: ""
 
     signal changeClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
@@ -168,6 +170,19 @@ EditTool {
                 source: tool.noteImage(clickInput.displayText)
                 visible: clickInput.displayText !== ""
             }
+        }
+
+        // Read before OK: the edit is still made, but it is not heard.
+        Text {
+            objectName: "toolNote"
+            visible: tool.toolNote !== ""
+            text: tool.toolNote
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font: theme.small_font
+            color: theme.default_text_color
+            Layout.fillWidth: true
         }
 
         StandardEditButtons {

@@ -81,4 +81,31 @@ TestCase {
         ok(tool)
         compare(changed.count, 1)
     }
+
+    // The note of a song without a click track stands between the resolution
+    // and the buttons, so it is read before OK, wrapped inside the window, which
+    // grows to hold it; without a note it takes no room.
+    function test_noteStandsBeforeTheButtonsInsideTheWindow() {
+        const tool = makeTool()
+        // A layout takes in a change as its window draws.
+        tool.show()
+        waitForRendering(tool.contentItem)
+        const note = child(tool, "toolNote")
+        verify(!note.visible)
+        const plainHeight = tool.height
+        tool.toolNote = "Note: This song has no click track, so the click will not sound."
+        verify(note.visible)
+        tryVerify(() => tool.height > plainHeight)
+        const box = item => item.mapToItem(tool.contentItem, 0, 0, item.width, item.height)
+        const noteBox = box(note)
+        const inputBox = box(child(tool, "clickInput"))
+        const okBox = box(child(tool, "okButton"))
+        verify(noteBox.y >= inputBox.y + inputBox.height, "below the resolution")
+        verify(noteBox.y + noteBox.height <= okBox.y, "above OK")
+        verify(noteBox.x >= 0 && noteBox.x + noteBox.width <= tool.width, "inside the window")
+        verify(note.contentWidth <= note.width, "wrapped, not cut")
+        tool.toolNote = ""
+        verify(!note.visible)
+        tryCompare(tool, "height", plainHeight)
+    }
 }
