@@ -5,9 +5,12 @@
 #include "ScenarioRig.h"
 
 #include "EditToolController.h"
+#include "MusicalMainController.h"
 
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/cmn/MivoEvent.h>
+#include <mivo_core/mivo_midi/MidiFileReader.h>
+#include <mivo_core/mivo_midi/MidiFileWriter.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_player_core/Interface.h>
@@ -16,10 +19,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -324,4 +329,73 @@ SCENARIO_FLOW(exportNamesLeaveEmptyPartsOutAndEndInPdf)
     QVERIFY(!QFileInfo::exists(typed));
     QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Export Failed")),
         qPrintable(rig.MessageTitles().join(QLatin1Char(','))));
+}
+
+namespace {
+
+// The demo show with no click track in any song, as many engraved shows come:
+// each song's "Click" track taken out of its MIDI file.
+std::filesystem::path DemoShowWithoutClickTracks(const std::filesystem::path& folder)
+{
+    const std::filesystem::path show = scenario::DemoShowWith(folder, [](auto&, auto&) {});
+    for (const auto& entry : std::filesystem::directory_iterator(show / "songs")) {
+        if (entry.path().extension() != ".mid") {
+            continue;
+        }
+        mivo_midi::StandardMidiFile song = mivo_midi::MidiFileReader::ReadFile(entry.path().string());
+        std::erase_if(song.tracks, [](const auto& track) { return track.name == "Click"; });
+        mivo_midi::MidiFileWriter::WriteFile(song, entry.path().string());
+    }
+    return show;
+}
+
+} // namespace
+
+// In a song without a click track the click tool says, before OK, that the
+// click will not sound; the edit is made and saved all the same, since stored
+// changelogs hold such edits.
+SCENARIO_FLOW(aClickEditWhereNoClickTrackIsSaysSoAndIsKept)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = DemoShowWithoutClickTracks(where.path().toStdString());
+    Rig rig(options);
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    QVERIFY(!rig.Player().HasClickTrack(""));
+    QObject* window
+        = OpenTool(rig, "edit_click", QStringLiteral("ClickTool"), rig.TickOf("3", 1), rig.TickOf("5", 1));
+    QVERIFY(window != nullptr);
+    // Where the window put In and Out (the click tool's own grid).
+    auto shownTick = [&rig, window](const char* bar, const char* beat) {
+        auto shown = [window](const char* name) {
+            return window->findChild<QObject*>(QLatin1String(name))->property("displayText").toString();
+        };
+        return rig.TickOf(shown(bar), shown(beat).toInt());
+    };
+    const unsigned in = shownTick("inBarInput", "inBeatInput");
+    const unsigned out = shownTick("outBarInput", "outBeatInput");
+    QVERIFY(in < out);
+    QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(window)));
+    const QQuickItem* note = rig.Find(window, QStringLiteral("toolNote"));
+    QVERIFY(note != nullptr);
+    QCOMPARE(note->property("text").toString(),
+        QStringLiteral("Note: This song has no click track, so the click will not sound."));
+
+    QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+    rig.Settle();
+    const std::optional<Span> made = SavedEvent(rig, 'L');
+    QVERIFY(made.has_value());
+    QCOMPARE(made->start, in);
+    QCOMPARE(made->end, out);
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QVERIFY(!rig.Controller().HasUnsavedEdits());
+
+    rig.Restart();
+    QVERIFY(rig.ChooseSong(QStringLiteral("2")));
+    const std::optional<Span> kept = SavedEvent(rig, 'L');
+    QVERIFY(kept.has_value());
+    QCOMPARE(kept->start, in);
+    QCOMPARE(kept->end, out);
+    QVERIFY(rig.ListColumn("eventListModel", "type").contains(QStringLiteral("Click")));
 }

@@ -19,6 +19,26 @@ EditTool {
     }
     property alias clickCountModel: clickInput.model
     property alias clickCountIndex: clickInput.currentIndex
+    // Set by the controller where the song has no click track.
+    property string toolNote: ""
+    // The window's size is fixed once it completes (EditTool); the note comes
+    // later, before the window shows, and the window grows by its room.
+    readonly property real noteRoom: noteText.visible ? noteText.implicitHeight + column.spacing : 0
+    property real heightWithoutNote: -1
+
+    onNoteRoomChanged: {
+        if (heightWithoutNote < 0)
+            heightWithoutNote = height
+        const fitted = heightWithoutNote + noteRoom
+        if (fitted > maximumHeight) {
+            maximumHeight = fitted
+            minimumHeight = fitted
+        } else {
+            minimumHeight = fitted
+            maximumHeight = fitted
+        }
+        height = fitted
+    }
 
     signal changeClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
@@ -168,6 +188,23 @@ EditTool {
                 source: tool.noteImage(clickInput.displayText)
                 visible: clickInput.displayText !== ""
             }
+        }
+
+        // Read before OK: the edit is still made, but it is not heard.
+        Text {
+            id: noteText
+            objectName: "toolNote"
+            // Wrapped at the column's width from the start, so that its height
+            // is known before the layout runs.
+            width: column.width
+            visible: tool.toolNote !== ""
+            text: tool.toolNote
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font: theme.small_font
+            color: theme.default_text_color
+            Layout.fillWidth: true
         }
 
         StandardEditButtons {

@@ -1,6 +1,7 @@
 #include <mivo_player_core/Interface.h>
 
 #include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/mivo_midi/SongData.h>
 #include <mivo_player_core/queries/BarBeatQueries.h>
 #include <mivo_player_core/queries/ClickResolutions.h>
 #include <mivo_player_core/queries/Markers.h>
@@ -35,6 +36,11 @@ Interface::GetChangeLogPanelEventsForAllSongs()
 std::vector<int> Interface::GetClickValues(unsigned int start, unsigned int end)
 {
     return mivo_ext::queries::GetClickValues(CurrentSong(), start, end);
+}
+
+bool Interface::HasClickTrack(const std::string& songNumber)
+{
+    return SongOrThrow(songNumber.empty() ? GetCurrentSongNumber() : songNumber).GetClickTrack() != nullptr;
 }
 
 std::vector<cmn::MivoEvent*> Interface::GetMarkers(const std::string& songNumber)

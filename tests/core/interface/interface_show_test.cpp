@@ -125,6 +125,29 @@ TEST_F(DemoShow, SeeksToABarByItsLabel)
     }
 }
 
+// Only a song with a click track ("Click" on channel 10) clicks; the click tool
+// asks before an edit is made. Every song of the demo show has one.
+TEST_F(DemoShow, SaysEverySongHasAClickTrack)
+{
+    for (const std::string song : { "1", "2", "2A", "10", "" }) {
+        SCOPED_TRACE("song \"" + song + "\"");
+        EXPECT_TRUE(player->HasClickTrack(song));
+    }
+    EXPECT_THROW(player->HasClickTrack("3"), std::out_of_range);
+}
+
+// A show whose songs have no click track (the small show: one piano track).
+TEST(ClickTrackQuery, SaysASongWithoutAClickTrackHasNone)
+{
+    TempFolder temp;
+    auto player = MakePlayer(WriteSmallShow(temp));
+    for (const std::string song : { "1", "2", "" }) {
+        SCOPED_TRACE("song \"" + song + "\"");
+        EXPECT_FALSE(player->HasClickTrack(song));
+    }
+    player->Shutdown();
+}
+
 TEST_F(DemoShow, FindsTheShowsSpellingOfASongNumber)
 {
     EXPECT_EQ(player->GetActualSongNumber("2A"), "2A");

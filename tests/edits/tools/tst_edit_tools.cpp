@@ -72,8 +72,9 @@ int PitchAt(unsigned int tick)
 }
 
 // Songs "1" and "2", 4/4 at 120 beats a minute, 8 bars each: a piano note on
-// every beat whose pitch counts the beats (song 1 from 40, song 2 from 80) and a
-// click track ("Click", channel 10) on every beat. Song 1 starts at tick 600.
+// every beat whose pitch counts the beats (song 1 from 40, song 2 from 80); song
+// 1 has a click track ("Click", channel 10) on every beat, song 2 none. Song 1
+// starts at tick 600.
 std::string WriteToolShow(const interface_test::TempFolder& folder)
 {
     namespace fs = std::filesystem;
@@ -105,7 +106,10 @@ std::string WriteToolShow(const interface_test::TempFolder& folder)
         }
         piano.endTick = kSongEnd;
         click.endTick = kSongEnd;
-        file.tracks = { conductor, piano, click };
+        file.tracks = { conductor, piano };
+        if (number == "1") {
+            file.tracks.push_back(click);
+        }
         mivo_midi::MidiFileWriter::WriteFile(file, kit::path::Join(target, "songs", number + ".mid"));
         mivo_midi::SongInfo info;
         info.number = number;
@@ -591,6 +595,49 @@ private slots:
             QCOMPARE(Occurrences(heard.pitches, inRegion), 2);
             QCOMPARE(heard.pitches.size(), plain.pitches.size() + 8);
         }
+    }
+
+    void clickToolSaysWhenTheSongHasNoClickTrack_data()
+    {
+        QTest::addColumn<QString>("song");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("with a click track") << "1" << false;
+        QTest::newRow("without one") << "2" << true;
+    }
+
+    // A song without a click track does not click: the window says so before
+    // OK, for a new click edit and for one already made, and OK makes the edit
+    // all the same (changelogs hold such edits).
+    void clickToolSaysWhenTheSongHasNoClickTrack()
+    {
+        QFETCH(QString, song);
+        QFETCH(bool, noted);
+        road->LoadSong(song.toStdString());
+        auto shownNote = [](EditToolController& tool) {
+            QObject* note = Named(tool, "toolNote");
+            return note != nullptr && note->property("visible").toBool() ? note->property("text").toString()
+                                                                         : QString();
+        };
+        const QString expected = noted
+            ? QStringLiteral("Note: This song has no click track, so the click will not sound.")
+            : QString();
+
+        auto tool = road->MakeTool<mivo::qt::ClickToolController>();
+        tool->ConnectSignals();
+        tool->OpenForNewEvent(
+            road->player->GetBarBeatByTick(Tick(2, 1)), road->player->GetBarBeatByTick(Tick(4, 1)), 0);
+        QCOMPARE(shownNote(*tool), expected);
+        QVERIFY(ClickOk(*tool));
+        QCOMPARE(errors->count(), 0);
+        const cmn::MivoEvent* stored = road->Stored('L');
+        QVERIFY(stored);
+        QCOMPARE(stored->start(), Tick(2, 1));
+        QCOMPARE(stored->end(), Tick(4, 1));
+
+        auto editor = road->MakeTool<mivo::qt::ClickToolController>();
+        editor->ConnectSignals();
+        editor->OpenForEvent(const_cast<cmn::MivoEvent*>(stored), 0);
+        QCOMPARE(shownNote(*editor), expected);
     }
 
     // Another song was loaded while the window was open: OK writes nothing

@@ -62,6 +62,21 @@ void ClickToolController::SelectClickCount(int count)
     }
 }
 
+void ClickToolController::ShowClickTrackNote()
+{
+    bool hasClick = true;
+    if (player) {
+        try {
+            hasClick = player->HasClickTrack(GetSongNumber());
+        } catch (const std::exception& e) {
+            std::cerr << "Error: " << e.what() << '\n';
+        }
+    }
+    SetWindowProperty("toolNote",
+        hasClick ? QString()
+                 : QStringLiteral("Note: This song has no click track, so the click will not sound."));
+}
+
 void ClickToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::BarsBeats& end, UInt32)
 {
     if (GetQmlObject() == nullptr) {
@@ -70,6 +85,7 @@ void ClickToolController::OpenForNewEvent(const TL::BarsBeats& start, const TL::
     SetBarInputs(start, end);
     SetBeatInputs(start, end);
     updateClicksModel();
+    ShowClickTrackNote();
     ShowWindow();
 }
 
@@ -80,6 +96,7 @@ void ClickToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)
     }
     updateClicksModel();
     SelectClickCount(event->int_value());
+    ShowClickTrackNote();
     ShowWindow();
 }
 

@@ -31,6 +31,9 @@ private:
     std::vector<int> GetClickChoices() const;
     // Chooses that resolution when it is offered; otherwise the choice stays.
     void SelectClickCount(int count);
+    // Says in the window, before OK, when the tool's song has no click track: the
+    // edit is still made (changelogs hold such edits), but nothing of it sounds.
+    void ShowClickTrackNote();
 };
 
 } // namespace mivo::qt

@@ -235,6 +235,10 @@ public:
     // The click resolutions that fit the loaded song from `start` to `end`, the
     // score's own first.
     std::vector<int> GetClickValues(unsigned int start, unsigned int end);
+    // True when a song ("" for the loaded song) has a click track ("Click" on
+    // channel 10): only such a song clicks, so a click edit elsewhere is kept but
+    // never heard. std::out_of_range for an unknown song.
+    bool HasClickTrack(const std::string& songNumber);
     // A song's markers in tick order ("" for the loaded song); they stay the
     // changelog's (change them through the editor only).
     std::vector<cmn::MivoEvent*> GetMarkers(const std::string& songNumber);

@@ -81,4 +81,31 @@ TestCase {
         ok(tool)
         compare(changed.count, 1)
     }
+
+    // The note of a song without a click track stands between the resolution
+    // and the buttons, so it is read before OK, wrapped inside the window. The
+    // window's size is fixed (a window manager keeps to its limits): set before
+    // the window shows, as the controller sets it, the note gets its room.
+    function test_noteStandsBeforeTheButtonsInsideTheWindow() {
+        const plain = makeTool()
+        verify(!child(plain, "toolNote").visible)
+        const tool = makeTool()
+        tool.toolNote = "Note: This song has no click track, so the click will not sound."
+        tool.show()
+        waitForRendering(tool.contentItem)
+        const note = child(tool, "toolNote")
+        verify(note.visible)
+        verify(tool.height > plain.height)
+        compare(tool.minimumHeight, tool.height)
+        compare(tool.maximumHeight, tool.height)
+        const box = item => item.mapToItem(tool.contentItem, 0, 0, item.width, item.height)
+        const noteBox = box(note)
+        const inputBox = box(child(tool, "clickInput"))
+        const okBox = box(child(tool, "okButton"))
+        verify(noteBox.y >= inputBox.y + inputBox.height, "below the resolution")
+        verify(noteBox.y + noteBox.height <= okBox.y, "above OK")
+        verify(okBox.y + okBox.height <= tool.height, "OK inside the window")
+        verify(noteBox.x >= 0 && noteBox.x + noteBox.width <= tool.width, "inside the window")
+        verify(note.contentWidth <= note.width, "wrapped, not cut")
+    }
 }
