@@ -61,46 +61,69 @@ bool FinalMessages::Any() const
     return false;
 }
 
-bool FinalMessages::Due(int channel, int step) const
+namespace {
+
+// Position to channel, step and note: 0-31 the controllers, two per channel;
+// from 32 on 128 notes per channel.
+struct Place {
+    int channel;
+    int step;
+    int note;
+};
+
+Place PlaceOf(int position)
 {
-    const Channel& c = channels_[channel];
+    if (position < 32) {
+        return { position / 2, position % 2, 0 };
+    }
+    return { (position - 32) / 128, 2, (position - 32) % 128 };
+}
+
+} // namespace
+
+bool FinalMessages::Due(int position) const
+{
+    const Place place = PlaceOf(position);
+    const Channel& c = channels_[place.channel];
     if (!c.silent) {
         return false;
     }
-    if (step < kSustainStep) {
-        return Has(c.silenced, step);
+    switch (place.step) {
+    case kSustainOffStep:
+        return c.sustainOff;
+    case kAllNotesOffStep:
+        return true;
+    default:
+        return Has(c.silenced, place.note);
     }
-    return step == kAllOffStep || c.sustainOff;
 }
 
 void FinalMessages::SkipToDue()
 {
-    while (channel_ < 16 && !Due(channel_, step_)) {
-        if (++step_ == kSteps) {
-            step_ = 0;
-            ++channel_;
-        }
+    while (position_ < kPositions && !Due(position_)) {
+        ++position_;
     }
 }
 
 void FinalMessages::Rewind()
 {
-    channel_ = 0;
-    step_ = 0;
+    position_ = 0;
     SkipToDue();
 }
 
 bool FinalMessages::Peek(ShortMessage& message) const
 {
-    if (channel_ >= 16) {
+    if (position_ >= kPositions) {
         return false;
     }
-    const auto channel = static_cast<std::uint8_t>(channel_);
-    if (step_ < kSustainStep) {
+    const Place place = PlaceOf(position_);
+    const auto channel = static_cast<std::uint8_t>(place.channel);
+    if (place.step == kNoteOffsStep) {
         message
-            = { { static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(step_), 0 }, 3 };
+            = { { static_cast<std::uint8_t>(kNoteOff | channel), static_cast<std::uint8_t>(place.note), 0 },
+                  3 };
     } else {
-        const std::uint8_t controller = step_ == kSustainStep ? kSustain : kAllNotesOff;
+        const std::uint8_t controller = place.step == kSustainOffStep ? kSustain : kAllNotesOff;
         message = { { static_cast<std::uint8_t>(kControlChange | channel), controller, 0 }, 3 };
     }
     return true;
@@ -108,14 +131,10 @@ bool FinalMessages::Peek(ShortMessage& message) const
 
 void FinalMessages::Advance()
 {
-    if (channel_ >= 16) {
-        return;
+    if (position_ < kPositions) {
+        ++position_;
+        SkipToDue();
     }
-    if (++step_ == kSteps) {
-        step_ = 0;
-        ++channel_;
-    }
-    SkipToDue();
 }
 
 } // namespace mivo_midi::detail

@@ -11,10 +11,12 @@ namespace mivo_midi::detail {
 // What a stop left a receiver to silence it, kept from the messages a port's
 // cycles wrote, so that it can be written again when the server reports a lost
 // cycle before the port closes: for each channel whose all-notes-off came after
-// its last note, a note-off for every note struck since its all-notes-off before,
-// then its sustain-off (when one came after its last note) and its
-// all-notes-off. A note-off too many silences nothing that sounds; one too few
-// leaves a note sounding at a receiver that ignores all-notes-off.
+// its last note, its sustain-off (when one came after its last note) and its
+// all-notes-off; then for each such channel a note-off for every note struck
+// since its all-notes-off before. The controllers come first: a reader late in a
+// cycle has been seen to take only the first part of what the cycle wrote. A
+// note-off too many silences nothing that sounds; one too few leaves a note
+// sounding at a receiver that ignores all-notes-off.
 //
 // One thread only (the port's process cycle): fixed arrays, never allocates.
 class FinalMessages {
@@ -49,17 +51,16 @@ private:
         bool silent = false; // all-notes-off written after the last note
         bool sustainOff = false; // sustain-off written after the last note
     };
-    // Where Peek stands: channel, then step (notes 0-127, sustain-off, all-notes-off).
-    static constexpr int kSustainStep = 128;
-    static constexpr int kAllOffStep = 129;
-    static constexpr int kSteps = 130;
-    bool Due(int channel, int step) const;
+    // Where Peek stands: the controllers of each channel (sustain-off,
+    // all-notes-off), then the note-offs of each channel.
+    enum Step { kSustainOffStep, kAllNotesOffStep, kNoteOffsStep };
+    static constexpr int kPositions = 16 * 2 + 16 * 128;
+    bool Due(int position) const;
     void SkipToDue();
 
     std::array<Channel, 16> channels_ {};
     std::uint64_t xrunsBeforeSilence_ = kNone;
-    int channel_ = 16;
-    int step_ = 0;
+    int position_ = kPositions;
 };
 
 } // namespace mivo_midi::detail

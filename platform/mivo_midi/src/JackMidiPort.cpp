@@ -206,31 +206,39 @@ void JackMidiPort::Drain(Deadline deadline)
 
 void JackMidiPort::SilenceAgainAfterLostCycles(Deadline deadline)
 {
+    Deadline earliest = std::chrono::steady_clock::now();
     for (std::uint64_t times = 0; times < kRewrites && !ServerGone(); ++times) {
         const std::uint64_t before = silenceXruns_.load(std::memory_order_acquire);
-        if (before == FinalMessages::kNone || !XrunReportedAfter(before, deadline)) {
+        if (before == FinalMessages::kNone || !XrunReportedAfter(before, earliest, deadline)) {
             return;
         }
         rewritesWanted_.fetch_add(1); // sequentially consistent with the cycle count: see Drain
         Drain(deadline);
+        earliest = std::chrono::steady_clock::now() + kXrunReportWait;
     }
 }
 
-bool JackMidiPort::XrunReportedAfter(std::uint64_t before, Deadline deadline) const
+bool JackMidiPort::XrunReportedAfter(std::uint64_t before, Deadline earliest, Deadline deadline) const
 {
     const auto cycle = jack_.CycleLength(client_);
     const auto pause = PauseFor(cycle);
     // The server reports a lost cycle from a thread of its own, a little after
     // the cycle; the report then reaches us on a thread of libjack's.
     const auto until = std::min<Deadline>(deadline,
-        std::chrono::steady_clock::now() + std::max<std::chrono::nanoseconds>(kXrunReportWait, cycle * 3));
-    while (xruns_.load(std::memory_order_acquire) <= before) {
-        if (ServerGone() || std::chrono::steady_clock::now() >= until) {
+        std::max<Deadline>(earliest,
+            std::chrono::steady_clock::now()
+                + std::max<std::chrono::nanoseconds>(kXrunReportWait, cycle * 3)));
+    while (true) {
+        const bool reported = xruns_.load(std::memory_order_acquire) > before;
+        const auto now = std::chrono::steady_clock::now();
+        if (reported && now >= earliest) {
+            return true;
+        }
+        if (ServerGone() || now >= until) {
             return false;
         }
         std::this_thread::sleep_for(pause);
     }
-    return true;
 }
 
 JackMidiPort::WriteResult JackMidiPort::Write(const std::uint8_t* bytes, std::size_t size)

@@ -82,14 +82,15 @@ public:
     // read it): as a rule one cycle's buffer takes the whole ring, so that is
     // two or three cycles. When the last messages silenced the receiver (a
     // stop), waits a little longer for the server to report a lost cycle
-    // (kXrunReportWait, or three cycles), and for each one reported has the
-    // silence written again and waits as before, at most kRewrites times. Gives
-    // up after kDrainCycles cycles that write nothing, when the server calls no
-    // cycle for as long, or half a second after the close began; then closes the
-    // client. Once only; later calls return what the first found.
+    // (kXrunReportWait, or three cycles), and while it reports them has the
+    // silence written again and waits as before, at most kRewrites times and
+    // kXrunReportWait apart (a load that made the server lose a cycle may last a
+    // while). Gives up after kDrainCycles cycles that write nothing, when the
+    // server calls no cycle for as long, or half a second after the close began;
+    // then closes the client. Once only; later calls return what the first found.
     Closing Close();
     static constexpr std::uint64_t kDrainCycles = 8;
-    static constexpr std::uint64_t kRewrites = 4;
+    static constexpr std::uint64_t kRewrites = 8;
     static constexpr std::chrono::milliseconds kXrunReportWait { 20 };
 
     // True once the server has gone away.
@@ -113,9 +114,9 @@ private:
     void Drain(Deadline deadline);
     // Has the silence written again while the server reports lost cycles after it.
     void SilenceAgainAfterLostCycles(Deadline deadline);
-    // True once more than `before` xruns are reported, false when none is
-    // within the time the server takes to report one.
-    bool XrunReportedAfter(std::uint64_t before, Deadline deadline) const;
+    // True once more than `before` xruns are reported, and not before
+    // `earliest`; false when none is within the time the server takes to report one.
+    bool XrunReportedAfter(std::uint64_t before, Deadline earliest, Deadline deadline) const;
     // Process thread: writes the silence again once asked; false while part of
     // it waits for the next cycle.
     bool WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uint64_t& written);

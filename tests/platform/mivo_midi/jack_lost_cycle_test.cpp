@@ -270,14 +270,17 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
         jack.StartServer();
         const auto closing = port->Close();
         jack.StopServer();
-        EXPECT_EQ(closing.silencedAgain, JackMidiPort::kRewrites);
-        EXPECT_EQ(jack.lostCycles, JackMidiPort::kRewrites + 1);
+        // As often as the close's half second lets it, and no more than its bound.
+        EXPECT_GE(closing.silencedAgain, 2u);
+        EXPECT_LE(closing.silencedAgain, JackMidiPort::kRewrites);
+        EXPECT_EQ(jack.lostCycles, closing.silencedAgain + 1);
         EXPECT_EQ(closing.unsent, 0u);
         EXPECT_TRUE(jack.deactivated);
     });
 }
 
-// What a stop's silence is, written again, after what the cycles wrote.
+// What a stop's silence is, written again, after what the cycles wrote: the
+// controllers first, then the note-offs.
 struct Written {
     const char* name;
     std::vector<Bytes> wrote;
@@ -321,23 +324,23 @@ INSTANTIATE_TEST_SUITE_P(Streams, FinalMessagesTest,
                             all.insert(all.end(), kStop.begin(), kStop.end());
                             return all;
                         }(),
-                        { Off(0, 60), Off(0, 64), Off(0, 67), Control(0, 64, 0), Control(0, 123, 0),
-                            Off(9, 36), Control(9, 64, 0), Control(9, 123, 0) } },
+                        { Control(0, 64, 0), Control(0, 123, 0), Control(9, 64, 0), Control(9, 123, 0),
+                            Off(0, 60), Off(0, 64), Off(0, 67), Off(9, 36) } },
         Written { "NothingPlayed", {}, {} },
         Written { "StillPlaying", { On(0, 60), Off(0, 60), On(0, 62) }, {} },
         // Notes struck and released before an earlier all-notes-off are over.
         Written { "SilencedThenPlayedAgain",
             { On(3, 50), Control(3, 123, 0), On(3, 52), On(3, 127), Off(3, 52), Off(3, 127),
                 Control(3, 123, 0) },
-            { Off(3, 52), Off(3, 127), Control(3, 123, 0) } },
+            { Control(3, 123, 0), Off(3, 52), Off(3, 127) } },
         // A note-on of velocity 0 is a note-off; a sustain pressed again after
         // its release is not a release.
         Written { "VelocityZeroAndSustainPressedAgain",
             { On(1, 0), { 0x91, 0, 0 }, Control(1, 64, 0), Control(1, 64, 100), Control(1, 123, 0) },
-            { Off(1, 0), Control(1, 123, 0) } },
+            { Control(1, 123, 0), Off(1, 0) } },
         // One channel silenced, another still playing: only the silenced one.
         Written { "OneChannelSilencedOneStillPlaying",
-            { On(0, 60), On(1, 61), Off(0, 60), Control(0, 123, 0) }, { Off(0, 60), Control(0, 123, 0) } }),
+            { On(0, 60), On(1, 61), Off(0, 60), Control(0, 123, 0) }, { Control(0, 123, 0), Off(0, 60) } }),
     [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
 } // namespace
