@@ -23,8 +23,8 @@ class FinalMessages {
 public:
     static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
-    // A message a cycle wrote to the server; `xruns` is the count of xruns the
-    // server had reported when that cycle began.
+    // A message a cycle wrote to the server; `xruns` is a count of reported
+    // xruns none of which can be the loss of that cycle.
     void Wrote(const ShortMessage& message, std::uint64_t xruns);
 
     // True when some channel was silenced after its last note.
@@ -33,7 +33,8 @@ public:
     // the last note (the stop's first note-off); kNone while notes still come.
     // A later xrun may have lost part of what silenced the receiver.
     std::uint64_t XrunsBeforeSilence() const { return xrunsBeforeSilence_; }
-    // The silence was written again in a cycle that began after `xruns` xruns.
+    // The silence was written again, in a cycle none of the first `xruns`
+    // xruns can have lost.
     void WrittenAgain(std::uint64_t xruns) { xrunsBeforeSilence_ = xruns; }
 
     // The messages to write again, in order: Rewind, then Peek and Advance until
