@@ -61,10 +61,11 @@ public:
         return jack_connect(Raw(client), from.c_str(), to.c_str()) == 0;
     }
 
-    bool SetCallbacks(
-        JackClient* client, ProcessCallback process, ShutdownCallback shutdown, void* arg) override
+    bool SetCallbacks(JackClient* client, ProcessCallback process, ShutdownCallback shutdown,
+        XrunCallback xrun, void* arg) override
     {
-        if (jack_set_process_callback(Raw(client), process, arg) != 0) {
+        if (jack_set_process_callback(Raw(client), process, arg) != 0
+            || jack_set_xrun_callback(Raw(client), xrun, arg) != 0) {
             return false;
         }
         jack_on_shutdown(Raw(client), shutdown, arg);

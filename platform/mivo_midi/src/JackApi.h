@@ -18,9 +18,12 @@ struct JackPort;
 class JackApi {
 public:
     // As libjack calls them: the process callback on the server's real-time
-    // thread, the shutdown callback when the server goes away.
+    // thread, the shutdown callback when the server goes away, the xrun callback
+    // (on a thread of libjack's) when the server reports a cycle some client
+    // had not finished in time, whose output is lost.
     using ProcessCallback = int (*)(std::uint32_t frames, void* arg);
     using ShutdownCallback = void (*)(void* arg);
+    using XrunCallback = int (*)(void* arg);
 
     // libjack, or null when the library was built without JACK.
     static JackApi* System();
@@ -38,7 +41,7 @@ public:
     virtual std::string PortName(JackPort* port) = 0;
     virtual bool Connect(JackClient* client, const std::string& from, const std::string& to) = 0;
     virtual bool SetCallbacks(
-        JackClient* client, ProcessCallback process, ShutdownCallback shutdown, void* arg)
+        JackClient* client, ProcessCallback process, ShutdownCallback shutdown, XrunCallback xrun, void* arg)
         = 0;
     virtual bool Activate(JackClient* client) = 0;
     virtual void Deactivate(JackClient* client) = 0;

@@ -8,6 +8,13 @@ namespace mivo_midi::detail {
 
 namespace {
 
+// How often a close looks at the cycles' progress.
+std::chrono::nanoseconds PauseFor(std::chrono::nanoseconds cycle)
+{
+    return std::clamp<std::chrono::nanoseconds>(
+        cycle / 2, std::chrono::microseconds(50), std::chrono::milliseconds(2));
+}
+
 // A busy server now and then turns a client away: it gives up waiting for the
 // client's answer while it opens or starts it, or a client of the same name
 // that is closing takes the new one's socket with it. That is tried again, a
@@ -105,7 +112,8 @@ std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(JackApi& jack, const std::s
     }
     // Before the callbacks: the server may go away as soon as they are set.
     port->serverGoneHook_ = serverGone;
-    if (!jack.SetCallbacks(port->client_, &JackMidiPort::Process, &JackMidiPort::OnShutdown, port.get())
+    if (!jack.SetCallbacks(port->client_, &JackMidiPort::Process, &JackMidiPort::OnShutdown,
+            &JackMidiPort::OnXrun, port.get())
         || !jack.Activate(port->client_)) {
         whyNot = "the JACK client cannot be started";
         return nullptr;
@@ -132,7 +140,9 @@ JackMidiPort::Closing JackMidiPort::Close()
     Closing closing;
     if (client_) {
         if (active_ && !ServerGone()) {
-            Drain();
+            const Deadline deadline = std::chrono::steady_clock::now() + kLongestDrain;
+            Drain(deadline);
+            SilenceAgainAfterLostCycles(deadline);
             // Returns once no process cycle of ours runs or will run: only then
             // may the ring it reads go.
             jack_.Deactivate(client_);
@@ -150,18 +160,18 @@ JackMidiPort::Closing JackMidiPort::Close()
         holding_ = false;
     }
     closing.serverGone = ServerGone();
+    closing.silencedAgain = rewritesDone_;
     closed_ = closing;
     return closing;
 }
 
-void JackMidiPort::Drain()
+void JackMidiPort::Drain(Deadline deadline)
 {
     const auto cycle = jack_.CycleLength(client_);
-    const auto pause = std::clamp<std::chrono::nanoseconds>(
-        cycle / 2, std::chrono::microseconds(50), std::chrono::milliseconds(2));
-    const auto deadline = std::chrono::steady_clock::now() + kLongestDrain;
-    // Cycle `first` and later ones begin after every Write: they see all of it.
-    const std::uint64_t first = cycles_.load(std::memory_order_acquire);
+    const auto pause = PauseFor(cycle);
+    // Cycle `first` and later ones begin after every Write and every request to
+    // write the silence again: they see all of it.
+    const std::uint64_t first = cycles_.load();
     std::uint64_t lastWritten = written_.load(std::memory_order_relaxed);
     std::uint64_t progressAt = first;
     auto lastCycleAt = std::chrono::steady_clock::now();
@@ -194,6 +204,43 @@ void JackMidiPort::Drain()
     }
 }
 
+void JackMidiPort::SilenceAgainAfterLostCycles(Deadline deadline)
+{
+    Deadline earliest = std::chrono::steady_clock::now();
+    for (std::uint64_t times = 0; times < kRewrites && !ServerGone(); ++times) {
+        const std::uint64_t before = silenceXruns_.load(std::memory_order_acquire);
+        if (before == FinalMessages::kNone || !XrunReportedAfter(before, earliest, deadline)) {
+            return;
+        }
+        rewritesWanted_.fetch_add(1); // sequentially consistent with the cycle count: see Drain
+        Drain(deadline);
+        earliest = std::chrono::steady_clock::now() + kXrunReportWait;
+    }
+}
+
+bool JackMidiPort::XrunReportedAfter(std::uint64_t before, Deadline earliest, Deadline deadline) const
+{
+    const auto cycle = jack_.CycleLength(client_);
+    const auto pause = PauseFor(cycle);
+    // The server reports a lost cycle from a thread of its own, a little after
+    // the cycle; the report then reaches us on a thread of libjack's.
+    const auto until = std::min<Deadline>(deadline,
+        std::max<Deadline>(earliest,
+            std::chrono::steady_clock::now()
+                + std::max<std::chrono::nanoseconds>(kXrunReportWait, cycle * 3)));
+    while (true) {
+        const bool reported = xruns_.load(std::memory_order_acquire) > before;
+        const auto now = std::chrono::steady_clock::now();
+        if (reported && now >= earliest) {
+            return true;
+        }
+        if (ServerGone() || now >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
 JackMidiPort::WriteResult JackMidiPort::Write(const std::uint8_t* bytes, std::size_t size)
 {
     if (ServerGone()) {
@@ -209,7 +256,14 @@ JackMidiPort::WriteResult JackMidiPort::Write(const std::uint8_t* bytes, std::si
 int JackMidiPort::Process(std::uint32_t frames, void* self)
 {
     auto& port = *static_cast<JackMidiPort*>(self);
-    const std::uint64_t cycle = port.cycles_.fetch_add(1, std::memory_order_acq_rel);
+    // Sequentially consistent, as Close's request to write the silence again and
+    // its reading of the count are: a cycle counted after that reading sees the request.
+    const std::uint64_t cycle = port.cycles_.fetch_add(1);
+    // An xrun reported from three cycles before this one began on may be the loss
+    // of this one: the server may report a client late before its cycle has begun.
+    auto& seen = port.xrunsAtCycle_;
+    seen[cycle % seen.size()] = port.xruns_.load(std::memory_order_acquire);
+    const std::uint64_t xruns = cycle < seen.size() ? 0 : seen[(cycle + 1) % seen.size()];
     void* buffer = port.jack_.MidiBuffer(port.port_, frames);
     if (!buffer) {
         return 0;
@@ -223,12 +277,49 @@ int JackMidiPort::Process(std::uint32_t frames, void* self)
             break;
         }
         port.holding_ = false;
+        port.finals_.Wrote(port.held_, xruns);
         ++written;
     }
+    const bool settled = !port.holding_ && port.WriteSilenceAgain(buffer, xruns, written);
+    if (written > 0) {
+        port.silenceXruns_.store(
+            port.finals_.Any() ? port.finals_.XrunsBeforeSilence() : FinalMessages::kNone,
+            std::memory_order_relaxed);
+    }
     port.written_.fetch_add(written, std::memory_order_relaxed);
-    if (!port.holding_) {
+    if (settled) {
         port.settledAfter_.store(cycle + 1, std::memory_order_release);
     }
+    return 0;
+}
+
+bool JackMidiPort::WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uint64_t& written)
+{
+    if (!rewriting_) {
+        if (rewritesWanted_.load() == rewritesDone_) {
+            return true;
+        }
+        rewriting_ = true;
+        rewriteXruns_ = xruns;
+        finals_.Rewind();
+    }
+    ShortMessage message;
+    while (finals_.Peek(message)) {
+        if (!jack_.WriteMidi(buffer, 0, message.bytes, message.size)) {
+            return false;
+        }
+        finals_.Advance();
+        ++written;
+    }
+    rewriting_ = false;
+    finals_.WrittenAgain(rewriteXruns_);
+    ++rewritesDone_;
+    return true;
+}
+
+int JackMidiPort::OnXrun(void* self)
+{
+    static_cast<JackMidiPort*>(self)->xruns_.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FinalMessages.h"
 #include "JackApi.h"
 #include "ShortMessage.h"
 #include "SpscRing.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +27,11 @@ namespace mivo_midi::detail {
 // it and waits for a cycle that runs), then the ring goes.
 //
 // Messages go out at the start of the next process cycle, as RtMidi's do.
+//
+// A cycle the server reports as an xrun (a client, ours or a reader, had not
+// finished it in time) loses what was written in it. When that may have been
+// part of what a stop wrote to silence the receiver (see FinalMessages), the
+// close writes that again before the port goes.
 class JackMidiPort {
 public:
     // True when the library was built with JACK; without it JACK ports go
@@ -66,16 +74,24 @@ public:
         // Messages written to the port that never reached the server.
         std::size_t unsent = 0;
         bool serverGone = false;
+        // Times the stop's silence was written again after a lost cycle.
+        std::uint64_t silencedAgain = 0;
     };
     // After the last Write. Waits until the cycles have written everything
     // handed over to the server and the cycle after has begun (its readers have
     // read it): as a rule one cycle's buffer takes the whole ring, so that is
-    // two or three cycles. Gives up after kDrainCycles cycles that write
-    // nothing, when the server calls no cycle for as long, or after half a
-    // second; then closes the client. Once only; later calls return what the
-    // first found.
+    // two or three cycles. When the last messages silenced the receiver (a
+    // stop), waits a little longer for the server to report a lost cycle
+    // (kXrunReportWait, or three cycles), and while it reports them has the
+    // silence written again and waits as before, at most kRewrites times and
+    // kXrunReportWait apart (a load that made the server lose a cycle may last a
+    // while). Gives up after kDrainCycles cycles that write nothing, when the
+    // server calls no cycle for as long, or half a second after the close began;
+    // then closes the client. Once only; later calls return what the first found.
     Closing Close();
     static constexpr std::uint64_t kDrainCycles = 8;
+    static constexpr std::uint64_t kRewrites = 8;
+    static constexpr std::chrono::milliseconds kXrunReportWait { 20 };
 
     // True once the server has gone away.
     bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
@@ -89,10 +105,21 @@ private:
     }
     static std::unique_ptr<JackMidiPort> OpenOnce(JackApi& jack, const std::string& wanted, std::string& name,
         bool& portMissing, std::string& whyNot, bool& noServer, std::function<void()>& serverGone);
+    using Deadline = std::chrono::steady_clock::time_point;
     static int Process(std::uint32_t frames, void* self);
     static void OnShutdown(void* self);
-    // Waits for the cycles to write the ring out (see Close).
-    void Drain();
+    static int OnXrun(void* self);
+    // Waits for the cycles to write the ring out, and what they were asked to
+    // write again (see Close).
+    void Drain(Deadline deadline);
+    // Has the silence written again while the server reports lost cycles after it.
+    void SilenceAgainAfterLostCycles(Deadline deadline);
+    // True once more than `before` xruns are reported, and not before
+    // `earliest`; false when none is within the time the server takes to report one.
+    bool XrunReportedAfter(std::uint64_t before, Deadline earliest, Deadline deadline) const;
+    // Process thread: writes the silence again once asked; false while part of
+    // it waits for the next cycle.
+    bool WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uint64_t& written);
 
     JackApi& jack_;
     JackClient* client_ = nullptr;
@@ -104,12 +131,27 @@ private:
     // cycle had no room for.
     ShortMessage held_ {};
     bool holding_ = false;
+    // Process thread only (until the client is closed): what the cycles wrote
+    // to silence the receiver, and the writing of it again under way.
+    FinalMessages finals_;
+    // The xruns reported when each of the last cycles began: a cycle the server
+    // had called late may have been reported lost before it even began.
+    std::array<std::uint64_t, 4> xrunsAtCycle_ {};
+    bool rewriting_ = false;
+    std::uint64_t rewriteXruns_ = 0;
+    std::uint64_t rewritesDone_ = 0;
     // Cycles begun so far, and the last one that ended with nothing held or
     // left in the ring (one more than its number; 0 for none).
     std::atomic<std::uint64_t> cycles_ { 0 };
     std::atomic<std::uint64_t> settledAfter_ { 0 };
     std::atomic<std::uint64_t> written_ { 0 };
     std::atomic<bool> serverGone_ { false };
+    // Xruns the server reported; what FinalMessages says came before the
+    // silence (kNone when there is none to write again); times Close asked for
+    // it again.
+    std::atomic<std::uint64_t> xruns_ { 0 };
+    std::atomic<std::uint64_t> silenceXruns_ { FinalMessages::kNone };
+    std::atomic<std::uint64_t> rewritesWanted_ { 0 };
     std::optional<Closing> closed_;
 };
 

@@ -29,10 +29,11 @@ bool FakeJack::Connect(detail::JackClient*, const std::string&, const std::strin
 }
 
 bool FakeJack::SetCallbacks(
-    detail::JackClient*, ProcessCallback process, ShutdownCallback shutdown, void* arg)
+    detail::JackClient*, ProcessCallback process, ShutdownCallback shutdown, XrunCallback xrun, void* arg)
 {
     process_ = process;
     shutdown_ = shutdown;
+    xrun_ = xrun;
     arg_ = arg;
     return true;
 }
@@ -71,15 +72,31 @@ bool FakeJack::WriteMidi(void* buffer, std::uint32_t, const std::uint8_t* bytes,
 
 bool FakeJack::RunCycle()
 {
-    std::lock_guard lock(mutex_);
-    if (!active_ || gone_) {
-        return false;
+    bool reportXrun = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!active_ || gone_) {
+            return false;
+        }
+        process_(64, arg_);
+        if (loses && !buffer_.empty() && loses(buffer_)) {
+            ++lostCycles;
+            xrunDueAt_ = cycles + 1 + xrunReportAfter;
+        } else {
+            for (auto& bytes : buffer_) {
+                delivered.push_back({ bytes, cycles });
+            }
+        }
+        ++cycles;
+        if (xrunDueAt_ && cycles >= *xrunDueAt_) {
+            xrunDueAt_.reset();
+            reportXrun = true;
+        }
     }
-    process_(64, arg_);
-    for (auto& bytes : buffer_) {
-        delivered.push_back({ bytes, cycles });
+    // As the server's own thread does, outside the cycle.
+    if (reportXrun) {
+        ReportXrun();
     }
-    ++cycles;
     return true;
 }
 
@@ -99,6 +116,19 @@ void FakeJack::StopServer()
     serving_ = false;
     if (server_.joinable()) {
         server_.join();
+    }
+}
+
+std::size_t FakeJack::DeliveredSoFar()
+{
+    std::lock_guard lock(mutex_);
+    return delivered.size();
+}
+
+void FakeJack::ReportXrun()
+{
+    if (xrun_) {
+        xrun_(arg_);
     }
 }
 
