@@ -23,7 +23,7 @@ EditTool {
     property string toolNote: ""
     // The window's size is fixed once it completes (EditTool); the note comes
     // later, before the window shows, and the window grows by its room.
-    readonly property real noteRoom: noteText.visible ? noteText.implicitHeight + column.spacing : 0
+    readonly property real noteRoom: toolNote !== "" ? noteText.implicitHeight + column.spacing : 0
     property real heightWithoutNote: -1
 
     onNoteRoomChanged: {
