@@ -21,24 +21,6 @@ EditTool {
     property alias clickCountIndex: clickInput.currentIndex
     // Set by the controller where the song has no click track.
     property string toolNote: ""
-    // The window's size is fixed once it completes (EditTool); the note comes
-    // later, before the window shows, and the window grows by its room.
-    readonly property real noteRoom: toolNote !== "" ? noteText.implicitHeight + column.spacing : 0
-    property real heightWithoutNote: -1
-
-    onNoteRoomChanged: {
-        if (heightWithoutNote < 0)
-            heightWithoutNote = height
-        const fitted = heightWithoutNote + noteRoom
-        if (fitted > maximumHeight) {
-            maximumHeight = fitted
-            minimumHeight = fitted
-        } else {
-            minimumHeight = fitted
-            maximumHeight = fitted
-        }
-        height = fitted
-    }
 
     signal changeClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
     signal createClickRequest(string startBar, int startBeat, string endBar, int endBeat, int count)
