@@ -76,6 +76,11 @@ public:
 
     void Deactivate(JackClient* client) override { jack_deactivate(Raw(client)); }
 
+    void StopXrunReports(JackClient* client) override
+    {
+        jack_set_xrun_callback(Raw(client), nullptr, nullptr);
+    }
+
     std::chrono::nanoseconds CycleLength(JackClient* client) override
     {
         const jack_nframes_t rate = jack_get_sample_rate(Raw(client));

@@ -45,6 +45,11 @@ public:
         = 0;
     virtual bool Activate(JackClient* client) = 0;
     virtual void Deactivate(JackClient* client) = 0;
+    // After Deactivate: the server sends the client no more xrun reports, so
+    // that none is on its way while the client closes (once, under load, the
+    // server failed such a report to a closing client and libjack's close then
+    // waited for good).
+    virtual void StopXrunReports(JackClient* client) = 0;
     // How long one cycle of the server is meant to take.
     virtual std::chrono::nanoseconds CycleLength(JackClient* client) = 0;
 

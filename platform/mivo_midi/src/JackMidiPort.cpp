@@ -146,6 +146,7 @@ JackMidiPort::Closing JackMidiPort::Close()
             // Returns once no process cycle of ours runs or will run: only then
             // may the ring it reads go.
             jack_.Deactivate(client_);
+            jack_.StopXrunReports(client_);
         }
         jack_.CloseClient(client_);
         client_ = nullptr;

@@ -276,6 +276,8 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
         EXPECT_EQ(jack.lostCycles, closing.silencedAgain + 1);
         EXPECT_EQ(closing.unsent, 0u);
         EXPECT_TRUE(jack.deactivated);
+        // No report is on its way while the client closes.
+        EXPECT_TRUE(jack.xrunReportsStopped);
     });
 }
 

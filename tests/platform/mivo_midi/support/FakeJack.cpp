@@ -55,6 +55,13 @@ void FakeJack::Deactivate(detail::JackClient*)
     deactivated = true;
 }
 
+void FakeJack::StopXrunReports(detail::JackClient*)
+{
+    std::lock_guard lock(mutex_);
+    xrun_ = nullptr;
+    xrunReportsStopped = true;
+}
+
 void FakeJack::ClearMidiBuffer(void* buffer)
 {
     static_cast<std::vector<std::vector<std::uint8_t>>*>(buffer)->clear();
@@ -72,30 +79,25 @@ bool FakeJack::WriteMidi(void* buffer, std::uint32_t, const std::uint8_t* bytes,
 
 bool FakeJack::RunCycle()
 {
-    bool reportXrun = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!active_ || gone_) {
-            return false;
-        }
-        process_(64, arg_);
-        if (loses && !buffer_.empty() && loses(buffer_)) {
-            ++lostCycles;
-            xrunDueAt_ = cycles + 1 + xrunReportAfter;
-        } else {
-            for (auto& bytes : buffer_) {
-                delivered.push_back({ bytes, cycles });
-            }
-        }
-        ++cycles;
-        if (xrunDueAt_ && cycles >= *xrunDueAt_) {
-            xrunDueAt_.reset();
-            reportXrun = true;
+    std::lock_guard lock(mutex_);
+    if (!active_ || gone_) {
+        return false;
+    }
+    process_(64, arg_);
+    if (loses && !buffer_.empty() && loses(buffer_)) {
+        ++lostCycles;
+        xrunDueAt_ = cycles + 1 + xrunReportAfter;
+    } else {
+        for (auto& bytes : buffer_) {
+            delivered.push_back({ bytes, cycles });
         }
     }
-    // As the server's own thread does, outside the cycle.
-    if (reportXrun) {
-        ReportXrun();
+    ++cycles;
+    // After the cycle, as the server's own thread does; under the lock, as no
+    // callback may run once the client is closed.
+    if (xrunDueAt_ && cycles >= *xrunDueAt_ && xrun_) {
+        xrunDueAt_.reset();
+        xrun_(arg_);
     }
     return true;
 }
@@ -127,7 +129,8 @@ std::size_t FakeJack::DeliveredSoFar()
 
 void FakeJack::ReportXrun()
 {
-    if (xrun_) {
+    std::lock_guard lock(mutex_);
+    if (xrun_ && !closed) {
         xrun_(arg_);
     }
 }

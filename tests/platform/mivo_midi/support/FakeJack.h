@@ -46,6 +46,7 @@ public:
         XrunCallback xrun, void* arg) override;
     bool Activate(detail::JackClient*) override;
     void Deactivate(detail::JackClient*) override;
+    void StopXrunReports(detail::JackClient*) override;
     std::chrono::nanoseconds CycleLength(detail::JackClient*) override
     {
         return std::chrono::milliseconds(1);
@@ -74,6 +75,7 @@ public:
     // The cycle count when the client was deactivated (or closed while active).
     std::uint64_t stoppedAtCycle = 0;
     bool deactivated = false;
+    bool xrunReportsStopped = false;
     bool closed = false;
     std::string connectedTo;
 
