@@ -66,37 +66,57 @@ bool StackedAbove(const QWindow& upper, const QWindow& lower)
 } // namespace
 
 // A MIDI input problem met while the MIDI Manager opens (on a machine without
-// a MIDI system, listing the sources fails) stands in front of the Manager,
-// where the user reads and closes it.
+// a MIDI system, listing the sources fails) or once it is open stands in front
+// of the Manager, where the user reads and closes it, even when the Manager is
+// raised.
 SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
 {
     if (!UnderWindowManager()) {
         QSKIP("needs a window manager: run under tests/scenario/under_window_manager");
     }
-    Rig rig;
-    auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
-    QVERIFY(mainWindow != nullptr);
-    QTRY_VERIFY(mainWindow->isExposed());
-    // Said as the Manager is made, before it shows: as listing the sources does.
-    QObject::connect(&rig.Controller(), &mivo::qt::MusicalMainController::controllerCreated,
-        &rig.Controller(), [](const QString& name, QObject*) {
-            if (name == QLatin1String("MidiManager")) {
-                NotifyMidiInputError("MIDI input is not available; no sources are listed");
-            }
-        });
+    for (const bool whileOpening : { true, false }) {
+        const QByteArray when = whileOpening ? "while the Manager opens" : "once the Manager is open";
+        Rig rig;
+        auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+        QVERIFY(mainWindow != nullptr);
+        QTRY_VERIFY(mainWindow->isExposed());
+        // Said as the Manager is made, before it shows: as listing the sources does.
+        QObject::connect(&rig.Controller(), &mivo::qt::MusicalMainController::controllerCreated,
+            &rig.Controller(), [whileOpening](const QString& name, QObject*) {
+                if (whileOpening && name == QLatin1String("MidiManager")) {
+                    NotifyMidiInputError("MIDI input is not available; no sources are listed");
+                }
+            });
 
-    QVERIFY(rig.Trigger("midiManagerAction"));
-    auto* manager = qobject_cast<mivo::qt::QmlController*>(rig.Created(QStringLiteral("MidiManager")));
-    QVERIFY(manager != nullptr);
-    const QPointer<QWindow> managerWindow = qobject_cast<QWindow*>(manager->GetQmlObject());
-    QVERIFY(managerWindow != nullptr);
-    QTRY_VERIFY(rig.ShownMessage() != nullptr);
-    const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
-    QCOMPARE(notice->title(), QStringLiteral("MIDI Input Problem"));
-    QTRY_VERIFY(managerWindow->isExposed() && notice->isExposed());
+        QVERIFY(rig.Trigger("midiManagerAction"));
+        auto* manager = qobject_cast<mivo::qt::QmlController*>(rig.Created(QStringLiteral("MidiManager")));
+        QVERIFY(manager != nullptr);
+        const QPointer<QWindow> managerWindow = qobject_cast<QWindow*>(manager->GetQmlObject());
+        QVERIFY(managerWindow != nullptr);
+        if (!whileOpening) {
+            QTRY_VERIFY(managerWindow->isExposed());
+            QTest::qWait(300);
+            NotifyMidiInputError("the MIDI input port could not be opened");
+        }
+        QTRY_VERIFY(rig.ShownMessage() != nullptr);
+        const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
+        QCOMPARE(notice->property("title").toString(), QStringLiteral("MIDI Input Problem"));
+        QTRY_VERIFY(managerWindow->isExposed() && notice->isExposed());
 
-    QTRY_VERIFY2(StackedAbove(*notice, *managerWindow), "the notice stands behind the MIDI Manager");
-    // The window manager has done with both: the order holds.
-    QTest::qWait(500);
-    QVERIFY2(StackedAbove(*notice, *managerWindow), "the MIDI Manager was raised over the notice");
+        QTRY_VERIFY2(StackedAbove(*notice, *managerWindow),
+            ("the notice stands behind the MIDI Manager " + when).constData());
+        // The window manager has done with both: the order holds.
+        QTest::qWait(500);
+        QVERIFY2(StackedAbove(*notice, *managerWindow),
+            ("the MIDI Manager was raised over the notice " + when).constData());
+        // A click on the Manager's title bar asks the window manager to raise
+        // it, as xdotool does (Qt's own raise is answered otherwise): the
+        // notice still stands in front until it is read.
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                     { QStringLiteral("windowraise"), QString::number(managerWindow->winId()) }),
+            0);
+        QTest::qWait(500);
+        QVERIFY2(StackedAbove(*notice, *managerWindow),
+            ("raising the MIDI Manager hid the notice " + when).constData());
+    }
 }

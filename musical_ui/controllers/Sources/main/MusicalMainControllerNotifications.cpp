@@ -206,12 +206,14 @@ void MusicalMainController::ShowNextNotice_()
     }
     const PendingNotice notice = pendingNotices.front();
     pendingNotices.pop_front();
-    // The window leaves the program usable: a notice met at every start must not
-    // hold back the menu or Quit. The short dialog shows the text literally: it
-    // may name devices, files and songs.
+    // Over the main window the notice leaves the program usable: a notice met at
+    // every start must not hold back the menu or Quit. In front of a blocking
+    // window it blocks too, which costs the user nothing and is what keeps a
+    // window manager from raising that window over it when it is clicked. The
+    // short dialog shows the text literally: it may name devices, files and songs.
     dialogController.reset();
     dialogController = std::make_unique<DialogController>(
-        notice.text.toStdString(), notice.title, notice.type, front, GetEngine(), false);
+        notice.text.toStdString(), notice.title, notice.type, front, GetEngine(), front != GetQmlObject());
     if (QObject* shownNotice = dialogController->GetQmlObject();
         shownNotice != nullptr && front != GetQmlObject()) {
         shownNotice->QObject::setParent(GetQmlObject());
