@@ -158,6 +158,16 @@ void Write(JackMidiPort& port, const std::vector<Bytes>& messages)
     }
 }
 
+// The user stops; the port then closes while the server runs its cycles.
+JackMidiPort::Closing StopAndClose(FakeJack& jack, JackMidiPort& port)
+{
+    Write(port, kStop);
+    jack.StartServer();
+    const auto closing = port.Close();
+    jack.StopServer();
+    return closing;
+}
+
 struct LostStop {
     const char* name;
     // Picks the cycle the server loses, by what it holds.
@@ -223,10 +233,7 @@ TEST(JackLostCycleTest, WithoutAnXrunTheStopGoesOutOnce)
         auto port = OpenOn(jack);
         ASSERT_TRUE(port);
         Write(*port, kPlaying);
-        Write(*port, kStop);
-        jack.StartServer();
-        const auto closing = port->Close();
-        jack.StopServer();
+        const auto closing = StopAndClose(jack, *port);
         EXPECT_EQ(closing.silencedAgain, 0u);
         ASSERT_EQ(jack.delivered.size(), kPlaying.size() + kStop.size());
         for (std::size_t i = 0; i < kStop.size(); ++i) {
@@ -248,10 +255,7 @@ TEST(JackLostCycleTest, AnXrunWhilePlayingWritesNothingAgain)
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(jack.RunCycle());
         }
-        Write(*port, kStop);
-        jack.StartServer();
-        const auto closing = port->Close();
-        jack.StopServer();
+        const auto closing = StopAndClose(jack, *port);
         EXPECT_EQ(closing.silencedAgain, 0u);
         EXPECT_EQ(Count(jack.delivered, Control(0, 123, 0)), 1);
         EXPECT_EQ(Count(jack.delivered, Off(9, 36)), 1);
@@ -266,10 +270,7 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
         auto port = OpenOn(jack);
         ASSERT_TRUE(port);
         Write(*port, kPlaying);
-        Write(*port, kStop);
-        jack.StartServer();
-        const auto closing = port->Close();
-        jack.StopServer();
+        const auto closing = StopAndClose(jack, *port);
         // As often as the close's half second lets it, and no more than its bound.
         EXPECT_GE(closing.silencedAgain, 2u);
         EXPECT_LE(closing.silencedAgain, JackMidiPort::kRewrites);
