@@ -158,6 +158,16 @@ void Write(JackMidiPort& port, const std::vector<Bytes>& messages)
     }
 }
 
+// A port open on `jack` whose song has played its notes; none where it did not open.
+std::unique_ptr<JackMidiPort> PlayingOn(FakeJack& jack)
+{
+    auto port = OpenOn(jack);
+    if (port) {
+        Write(*port, kPlaying);
+    }
+    return port;
+}
+
 // The user stops; the port then closes while the server runs its cycles.
 JackMidiPort::Closing StopAndClose(FakeJack& jack, JackMidiPort& port)
 {
@@ -230,9 +240,8 @@ TEST(JackLostCycleTest, WithoutAnXrunTheStopGoesOutOnce)
 {
     mivo::test::RunWithWatchdog([] {
         FakeJack jack;
-        auto port = OpenOn(jack);
+        auto port = PlayingOn(jack);
         ASSERT_TRUE(port);
-        Write(*port, kPlaying);
         const auto closing = StopAndClose(jack, *port);
         EXPECT_EQ(closing.silencedAgain, 0u);
         ASSERT_EQ(jack.delivered.size(), kPlaying.size() + kStop.size());
@@ -246,9 +255,8 @@ TEST(JackLostCycleTest, AnXrunWhilePlayingWritesNothingAgain)
 {
     mivo::test::RunWithWatchdog([] {
         FakeJack jack;
-        auto port = OpenOn(jack);
+        auto port = PlayingOn(jack);
         ASSERT_TRUE(port);
-        Write(*port, kPlaying);
         ASSERT_TRUE(jack.RunCycle());
         jack.ReportXrun();
         // Cycles go by before the stop: the xrun was long before it.
@@ -267,9 +275,8 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
     mivo::test::RunWithWatchdog([] {
         FakeJack jack;
         jack.loses = [](const std::vector<Bytes>& messages) { return Holds(messages, 0xB0, 123); };
-        auto port = OpenOn(jack);
+        auto port = PlayingOn(jack);
         ASSERT_TRUE(port);
-        Write(*port, kPlaying);
         const auto closing = StopAndClose(jack, *port);
         // As often as the close's half second lets it, and no more than its bound.
         EXPECT_GE(closing.silencedAgain, 2u);
