@@ -196,7 +196,9 @@ SCENARIO_FLOW(aRefusedRegionsMessageCoversNoneOfTheTool)
         "okButton", "cancelButton" };
     Rig rig;
     QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
-    for (const auto& [button, name] : tools) {
+    for (const auto& tool : tools) {
+        const char* const button = tool[0];
+        const char* const name = tool[1];
         rig.SelectOnTimeline(rig.TickOf("3", 1), rig.TickOf("5", 1));
         QVERIFY2(rig.Press(QString::fromLatin1(button)), name);
         const QPointer<QObject> window = rig.Tool(QString::fromLatin1(name))->GetQmlObject();

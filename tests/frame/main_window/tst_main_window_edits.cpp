@@ -306,7 +306,9 @@ private slots:
         std::shared_ptr<Interface> player = controller->GetPlayer();
         QObject* timeline = Window()->property("timelineControl").value<QObject*>();
         QVERIFY(timeline != nullptr);
-        const auto [start, end] = Selection();
+        const auto selection = Selection();
+        const int start = selection.first;
+        const int end = selection.second;
         const auto select = [&] {
             return QMetaObject::invokeMethod(Window(), "setSelectionStart", Q_ARG(QVariant, start))
                 && QMetaObject::invokeMethod(Window(), "setSelectionEnd", Q_ARG(QVariant, end))

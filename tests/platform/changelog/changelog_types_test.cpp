@@ -160,7 +160,8 @@ TEST(MivoEvent, KindsCopiesEqualityAndOrder)
         EXPECT_TRUE(codes::editNameByMivoEventCode.count(c.code));
 
         auto copy = CL::CopyMivoEvent(event);
-        EXPECT_EQ(typeid(*copy), typeid(event)) << "the copy lost its kind";
+        const auto& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(event)) << "the copy lost its kind";
         EXPECT_TRUE(*copy == event);
         copy->SetVersionTarget(1);
         EXPECT_FALSE(*copy == event);

@@ -137,7 +137,9 @@ TEST(GuiUpdateTest, APositionPlacedWhileARefreshAsksForItsTickStands)
         { "seek", [](gui::GuiUpdate& u) { u.ResetAndSeekToTickIndex(1920); } },
         { "shown at once", [](gui::GuiUpdate& u) { u.SendGuiUpdateWithoutCaesura(1920); } },
     };
-    for (const auto& [name, place] : cases) {
+    for (const auto& [name, placeOf] : cases) {
+        // clang before 16 lets no lambda capture a structured binding.
+        const Place& place = placeOf;
         LoadedPlayer loaded;
         gui::GuiUpdate* self = nullptr;
         gui::GuiUpdate update(loaded.player, [&](unsigned int* tick) {
