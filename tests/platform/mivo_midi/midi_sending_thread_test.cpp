@@ -49,6 +49,13 @@ void SeekWhilePlaying(EngineRig& rig, unsigned int tick)
     rig.Play(tick);
 }
 
+// Lets the compiler know that `p` is used, so it keeps the allocation behind it:
+// clang removes a new and its delete, or a malloc and its free, that nothing reads.
+void Keep(void* p)
+{
+    asm volatile("" : : "r"(p) : "memory");
+}
+
 // The probe sees what it is there to see: C++ and C allocations, locks, and the
 // page faults of the watched thread alone.
 TEST(MidiSendingThreadTest, TheProbeCountsAllocationsLocksAndPageFaultsOfTheWatchedThread)
@@ -59,8 +66,11 @@ TEST(MidiSendingThreadTest, TheProbeCountsAllocationsLocksAndPageFaultsOfTheWatc
     ASSERT_FALSE(ThreadProbe::Watch(std::thread::id())) << "nobody to watch";
     ASSERT_TRUE(ThreadProbe::Watch(std::this_thread::get_id()));
     auto allocated = std::make_unique<int>(1);
+    Keep(allocated.get());
     void* c = std::malloc(16);
+    Keep(c);
     c = std::realloc(c, 64);
+    Keep(c);
     std::free(c);
     {
         std::mutex mutex;
