@@ -221,6 +221,33 @@ private slots:
             QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
     }
 
+    // Two files of one version and time (a copy) are listed once; one found
+    // damaged never hides the other, whichever was listed first. Both damaged:
+    // the row says so.
+    void aDamagedCopyLeavesTheRowToTheIntactFile()
+    {
+        for (const bool damagedListedFirst : { true, false }) {
+            mivo::qt::ChangelogListEntry intact;
+            intact.version = cmn::MIVOVersion(1, 2);
+            intact.modified = 7;
+            intact.fileName = "S-1.2.logdata";
+            mivo::qt::ChangelogListEntry damaged = intact;
+            damaged.fileName = "S-1.2 (copy).logdata";
+            ChangelogListModel model;
+            model.AddIfNew(damagedListedFirst ? damaged : intact);
+            model.AddIfNew(damagedListedFirst ? intact : damaged);
+            QCOMPARE(model.rowCount(), 1);
+            model.MarkDamaged(damaged.fileName, "cut short");
+            QCOMPARE(model.GetEntry(0)->fileName, intact.fileName);
+            QVERIFY(!model.index(0).data(ChangelogListModel::DamagedRole).toBool());
+            QVERIFY(model.index(0).data(ChangelogListModel::ProblemRole).toString().isEmpty());
+            model.MarkDamaged(intact.fileName, "cut short too");
+            QVERIFY(model.index(0).data(ChangelogListModel::DamagedRole).toBool());
+            QCOMPARE(model.index(0).data(ChangelogListModel::ProblemRole).toString(),
+                QStringLiteral("cut short too"));
+        }
+    }
+
     void downloadsAServerVersionIntoTheShowFolder()
     {
         auto manager = Make();
@@ -412,9 +439,6 @@ private slots:
             Write(folder / name, "x");
         }
         fs::create_directory(folder / "S-50.0.logdata");
-        QCOMPARE(LocalChangelogFiles::FindByVersion(folder.string(), cmn::MIVOVersion(2, 3)),
-            std::optional<std::string>("S-2.3.logdata"));
-        QCOMPARE(LocalChangelogFiles::FindByVersion(folder.string(), cmn::MIVOVersion(2, 1)), std::nullopt);
         QCOMPARE(LocalChangelogFiles::FindLatest(folder.string()), std::string("S-12.3.logdata"));
         fs::remove(folder / "S-12.3.logdata");
         QCOMPARE(LocalChangelogFiles::FindLatest(folder.string()), std::string("S-2.10.logdata"));

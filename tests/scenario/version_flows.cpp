@@ -336,6 +336,41 @@ SCENARIO_FLOW(aDamagedOlderVersionIsListedAsDamaged)
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.2"));
 }
 
+// A copy of version 1.0 beside it ("... (copy).logdata", as a file manager
+// names one), one of the two cut short after its header: View Past Logs lists
+// 1.0 once, readable, and Load Selected loads the intact file, whichever of the
+// two was cut.
+SCENARIO_FLOW(aCutShortCopyOfAVersionLeavesTheIntactOneToLoad)
+{
+    const std::string copy = std::string(kBaseName) + "-1.0 (copy).logdata";
+    for (const bool copyIsCut : { true, false }) {
+        VersionedShow show({ { 1, 0 }, { 1, 1 } });
+        const std::string whole = ReadBytes(show.folder / FileOf("1.0"));
+        WriteBytes(show.folder / copy, whole);
+        WriteBytes(show.folder / (copyIsCut ? copy : FileOf("1.0")), whole.substr(0, whole.size() / 2));
+        Rig rig(show.Options());
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+        const QPointer<mivo::qt::ChangelogManagerController> pastLogs = OpenPastLogs(rig);
+        QVERIFY(pastLogs != nullptr);
+        const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
+        QTRY_COMPARE(list.rowCount(), 2);
+        const int row = LocalRow(*pastLogs, QStringLiteral("1.0"));
+        QVERIFY(row >= 0);
+        // Once both are read through, the row stands for the intact file.
+        const std::string intact = copyIsCut ? FileOf("1.0") : copy;
+        QTRY_COMPARE(list.GetEntry(static_cast<std::size_t>(row))->fileName, intact);
+        QVERIFY2(list.index(row).data(list.roleNames().key("problem", -1)).toString().isEmpty(),
+            copyIsCut ? "the copy cut short" : "the version's own file cut short");
+
+        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+        QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+        rig.Settle();
+        QTRY_COMPARE(rig.Player().GetLogVersion(), std::string("1.0"));
+        QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 1.0") }));
+        QCOMPARE(rig.MessageText(QStringLiteral("Changelog Load Failed")), QString());
+    }
+}
+
 // An older version nested past the reader's bound (1001 levels), and a large
 // file of nothing but opening brackets after its version: both are listed in
 // View Past Logs marked as damaged, with the load's reason, while the main

@@ -290,30 +290,23 @@ void MusicalMainController::ChangelogLocalSelected_(int index)
     if (!changelogManagerController || !showManager || index < 0) {
         return;
     }
-    std::optional<std::string> name;
-    try {
-        const ChangelogListModel* list = changelogManagerController->GetLocalModel();
-        const ChangelogListEntry* row = list->GetEntry(static_cast<std::size_t>(index));
-        if (row == nullptr) {
-            return;
-        }
-        // Said before anything is asked or saved: this one will not load.
-        if (!row->problem.empty()) {
-            onError(row->problem, "Changelog Load Failed");
-            return;
-        }
-        const auto version
-            = cmn::MIVOVersion::Parse(list->GetVersionString(static_cast<std::size_t>(index)).toStdString());
-        // Versions compare as numbers: 12.3 is not 2.3.
-        name = version ? LocalChangelogFiles::FindByVersion(showFolder, *version) : std::nullopt;
-    } catch (const std::exception& e) {
-        onError(e.what(), "Changelog Load Failed");
+    const ChangelogListEntry* row
+        = changelogManagerController->GetLocalModel()->GetEntry(static_cast<std::size_t>(index));
+    if (row == nullptr) {
         return;
     }
-    if (!name) {
+    // Said before anything is asked or saved: this one will not load.
+    if (!row->problem.empty()) {
+        onError(row->problem, "Changelog Load Failed");
         return;
     }
-    SwitchChangelog_([this, fileName = *name] {
+    // The file the row was read from: of two files with the same version, the
+    // one not found damaged. A file gone since it was listed changes nothing.
+    std::error_code ec;
+    if (row->fileName.empty() || !fs::is_regular_file(fs::path(showFolder) / row->fileName, ec)) {
+        return;
+    }
+    SwitchChangelog_([this, fileName = row->fileName] {
         try {
             UseChangelog_(fileName);
         } catch (const std::exception& e) {

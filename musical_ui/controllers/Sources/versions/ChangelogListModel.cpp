@@ -26,8 +26,14 @@ void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
     const auto sameReadable = [&entry](const ChangelogListEntry& row) {
         return row.problem.empty() && row.version == entry.version && row.modified == entry.modified;
     };
-    if (entry.problem.empty() && std::any_of(rows.begin(), rows.end(), sameReadable)) {
-        return;
+    if (entry.problem.empty()) {
+        const auto same = std::find_if(rows.begin(), rows.end(), sameReadable);
+        if (same != rows.end()) {
+            if (!entry.fileName.empty()) {
+                same->copies.push_back(std::move(entry.fileName));
+            }
+            return;
+        }
     }
     const int row = static_cast<int>(rows.size());
     beginInsertRows(QModelIndex(), row, row);
@@ -55,8 +61,18 @@ void ChangelogListModel::MarkUnreadable(const std::string& fileName, const std::
 
 void ChangelogListModel::MarkProblem(const std::string& fileName, const std::string& problem, bool damaged)
 {
+    if (fileName.empty()) {
+        return;
+    }
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (!fileName.empty() && rows[row].fileName == fileName && rows[row].problem.empty()) {
+        std::vector<std::string>& copies = rows[row].copies;
+        copies.erase(std::remove(copies.begin(), copies.end(), fileName), copies.end());
+        if (rows[row].fileName == fileName && rows[row].problem.empty()) {
+            if (!copies.empty()) {
+                rows[row].fileName = std::move(copies.front());
+                copies.erase(copies.begin());
+                continue;
+            }
             rows[row].problem = problem;
             rows[row].damaged = damaged;
             const QModelIndex changed = index(static_cast<int>(row));

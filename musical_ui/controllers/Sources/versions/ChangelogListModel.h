@@ -27,6 +27,9 @@ struct ChangelogListEntry {
     // The problem lies in what the file holds (a load refuses it), not in
     // reading it (the system failed to give its bytes).
     bool damaged = false;
+    // Other files whose headers give the same version and time (a copy of the
+    // file), listed once as this row; not yet found damaged.
+    std::vector<std::string> copies;
 };
 
 // Changelog versions as a list: the roles "version" ("major.minor", or the file
@@ -46,11 +49,14 @@ public:
 
     void Clear();
     // Appends the entry unless one of the same version and modification time is
-    // listed already. Damaged files are each listed.
+    // listed already (its file is then kept as a copy of that row). Damaged
+    // files are each listed.
     void AddIfNew(ChangelogListEntry entry);
     // Ascending by version. Views see a reset, never a half-sorted list.
     void SortByVersion();
-    // The file of that name was found to be damaged.
+    // The file of that name was found to be damaged. A row with a copy not
+    // found damaged stands for that copy instead: a damaged copy must not hide
+    // an intact file of its version.
     void MarkDamaged(const std::string& fileName, const std::string& problem);
     // A read of the file of that name failed: nothing says it is damaged.
     void MarkUnreadable(const std::string& fileName, const std::string& problem);

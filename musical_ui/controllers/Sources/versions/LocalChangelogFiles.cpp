@@ -34,18 +34,6 @@ std::optional<cmn::MIVOVersion> LocalChangelogFiles::VersionOf(const std::string
     return cmn::MIVOVersion::Parse(std::string_view(stem).substr(dash + 1));
 }
 
-std::optional<std::string> LocalChangelogFiles::FindByVersion(
-    const std::string& showFolder, const cmn::MIVOVersion& version)
-{
-    for (const fs::directory_entry& entry : fs::directory_iterator(showFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (IsRegularChangelog(entry) && VersionOf(name) == version) {
-            return name;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string LocalChangelogFiles::FindLatest(const std::string& showFolder)
 {
     std::string best;

@@ -15,9 +15,6 @@ public:
     // The version in a changelog file name (no folder part), or nothing when the
     // name is not of that form.
     static std::optional<cmn::MIVOVersion> VersionOf(const std::string& fileName);
-    // The file name of the first regular changelog file of that version.
-    static std::optional<std::string> FindByVersion(
-        const std::string& showFolder, const cmn::MIVOVersion& version);
     // The file name of the highest version; empty when there is none.
     static std::string FindLatest(const std::string& showFolder);
 };
