@@ -61,6 +61,18 @@ bool FinalMessages::Any() const
     return false;
 }
 
+bool FinalMessages::AllSilenced() const
+{
+    for (const Channel& channel : channels_) {
+        // Notes struck since a channel's last all-notes-off, released or not,
+        // are of a channel that plays on.
+        if (channel.struck[0] != 0 || channel.struck[1] != 0) {
+            return false;
+        }
+    }
+    return Any();
+}
+
 namespace {
 
 // Position to channel, step and note: 0-31 the controllers, two per channel;

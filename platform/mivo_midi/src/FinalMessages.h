@@ -29,6 +29,9 @@ public:
 
     // True when some channel was silenced after its last note.
     bool Any() const;
+    // True when every channel that played was silenced after its last note
+    // (some did): a stop or a pause, not a channel fallen silent mid-song.
+    bool AllSilenced() const;
     // The xruns reported before the cycle that wrote the first message after
     // the last note (the stop's first note-off); kNone while notes still come.
     // A later xrun may have lost part of what silenced the receiver.

@@ -140,6 +140,7 @@ JackMidiPort::Closing JackMidiPort::Close()
     Closing closing;
     if (client_) {
         if (active_ && !ServerGone()) {
+            closing_.store(true);
             const Deadline deadline = std::chrono::steady_clock::now() + kLongestDrain;
             Drain(deadline);
             SilenceAgainAfterLostCycles(deadline);
@@ -208,7 +209,10 @@ void JackMidiPort::Drain(Deadline deadline)
 void JackMidiPort::SilenceAgainAfterLostCycles(Deadline deadline)
 {
     Deadline earliest = std::chrono::steady_clock::now();
-    for (std::uint64_t times = 0; times < kRewrites && !ServerGone(); ++times) {
+    // The cycles may have written it again already while the port was open.
+    for (std::uint64_t times = 0;
+         times < kRewrites && silenceRewrites_.load(std::memory_order_acquire) < kRewrites && !ServerGone();
+         ++times) {
         const std::uint64_t before = silenceXruns_.load(std::memory_order_acquire);
         if (before == FinalMessages::kNone || !XrunReportedAfter(before, earliest, deadline)) {
             return;
@@ -282,6 +286,10 @@ int JackMidiPort::Process(std::uint32_t frames, void* self)
         ++written;
     }
     const bool settled = !port.holding_ && port.WriteSilenceAgain(buffer, xruns, written);
+    if (port.finals_.XrunsBeforeSilence() == FinalMessages::kNone) {
+        // Notes came: the next stop has its own tries.
+        port.silenceRewrites_.store(0, std::memory_order_release);
+    }
     if (written > 0) {
         port.silenceXruns_.store(
             port.finals_.Any() ? port.finals_.XrunsBeforeSilence() : FinalMessages::kNone,
@@ -297,7 +305,13 @@ int JackMidiPort::Process(std::uint32_t frames, void* self)
 bool JackMidiPort::WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uint64_t& written)
 {
     if (!rewriting_) {
-        if (rewritesWanted_.load() == rewritesDone_) {
+        const std::uint64_t wanted = rewritesWanted_.load();
+        const bool asked = wanted != rewritesAnswered_;
+        rewritesAnswered_ = wanted;
+        // A request of the close that the cycles' own tries left no room for
+        // is answered with nothing written.
+        if (silenceRewrites_.load(std::memory_order_relaxed) >= kRewrites
+            || (!asked && !SilenceLostWhileOpen())) {
             return true;
         }
         rewriting_ = true;
@@ -315,6 +329,24 @@ bool JackMidiPort::WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uin
     rewriting_ = false;
     finals_.WrittenAgain(rewriteXruns_);
     ++rewritesDone_;
+    silenceRewrites_.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+bool JackMidiPort::SilenceLostWhileOpen()
+{
+    const std::uint64_t before = finals_.XrunsBeforeSilence();
+    if (closing_.load(std::memory_order_relaxed) || before == FinalMessages::kNone || !finals_.AllSilenced()
+        || xruns_.load(std::memory_order_acquire) <= before) {
+        return false;
+    }
+    // Spread as the close spreads its tries: a load that made the server lose
+    // a cycle may last a while.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextOwnRewrite_) {
+        return false;
+    }
+    nextOwnRewrite_ = now + kXrunReportWait;
     return true;
 }
 

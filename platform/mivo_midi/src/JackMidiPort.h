@@ -30,8 +30,10 @@ namespace mivo_midi::detail {
 //
 // A cycle the server reports as an xrun (a client, ours or a reader, had not
 // finished it in time) loses what was written in it. When that may have been
-// part of what a stop wrote to silence the receiver (see FinalMessages), the
-// close writes that again before the port goes.
+// part of what a stop wrote to silence the receiver (see FinalMessages), it is
+// written again: by the cycles themselves while the port stays open (a stop or
+// pause of the user's; kXrunReportWait apart), by the close before the port
+// goes; at most kRewrites times for one stop.
 class JackMidiPort {
 public:
     // True when the library was built with JACK; without it JACK ports go
@@ -74,7 +76,8 @@ public:
         // Messages written to the port that never reached the server.
         std::size_t unsent = 0;
         bool serverGone = false;
-        // Times the stop's silence was written again after a lost cycle.
+        // Times a stop's silence was written again after a lost cycle, while the
+        // port was open or as it closed.
         std::uint64_t silencedAgain = 0;
     };
     // After the last Write. Waits until the cycles have written everything
@@ -117,9 +120,12 @@ private:
     // True once more than `before` xruns are reported, and not before
     // `earliest`; false when none is within the time the server takes to report one.
     bool XrunReportedAfter(std::uint64_t before, Deadline earliest, Deadline deadline) const;
-    // Process thread: writes the silence again once asked; false while part of
-    // it waits for the next cycle.
+    // Process thread: writes the silence again once asked, or once lost while
+    // the port stays open; false while part of it waits for the next cycle.
     bool WriteSilenceAgain(void* buffer, std::uint64_t xruns, std::uint64_t& written);
+    // Process thread: the port is open, every channel that played was
+    // silenced, and the server reported an xrun since: due to be written again.
+    bool SilenceLostWhileOpen();
 
     JackApi& jack_;
     JackClient* client_ = nullptr;
@@ -140,6 +146,10 @@ private:
     bool rewriting_ = false;
     std::uint64_t rewriteXruns_ = 0;
     std::uint64_t rewritesDone_ = 0;
+    // Requests of the close answered; when the cycles may next write the
+    // silence again of their own accord.
+    std::uint64_t rewritesAnswered_ = 0;
+    std::chrono::steady_clock::time_point nextOwnRewrite_ {};
     // Cycles begun so far, and the last one that ended with nothing held or
     // left in the ring (one more than its number; 0 for none).
     std::atomic<std::uint64_t> cycles_ { 0 };
@@ -152,6 +162,10 @@ private:
     std::atomic<std::uint64_t> xruns_ { 0 };
     std::atomic<std::uint64_t> silenceXruns_ { FinalMessages::kNone };
     std::atomic<std::uint64_t> rewritesWanted_ { 0 };
+    // Times the last stop's silence was written again (by the cycles).
+    std::atomic<std::uint64_t> silenceRewrites_ { 0 };
+    // Set once the close has begun: from then on the close asks for the tries.
+    std::atomic<bool> closing_ { false };
     std::optional<Closing> closed_;
 };
 

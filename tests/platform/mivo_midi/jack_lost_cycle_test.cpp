@@ -1,8 +1,9 @@
 // A stop whose messages fall into a cycle the JACK server loses (an xrun: a
 // client, ours or the reader, late in it), as a loaded server at small periods
-// does: the port writes the stop's silence again before it closes, so that the
-// reader is left with nothing sounding. Checked the way scripts/jack-exit-loop's
-// observer checks a real server's reader. Runs without a JACK server.
+// does: the port writes the stop's silence again, while it stays open and before
+// it closes, so that the reader is left with nothing sounding. Checked the way
+// scripts/jack-exit-loop's observer checks a real server's reader. Runs without
+// a JACK server.
 
 #include "FakeJack.h"
 #include "FinalMessages.h"
@@ -193,22 +194,26 @@ void PrintTo(const LostStop& lost, std::ostream* out)
 
 class JackLostCycleTest : public testing::TestWithParam<LostStop> { };
 
+// The server loses the first cycle that holds what `lost` picks, and reports it.
+void LoseTheCycleOf(FakeJack& jack, const LostStop& lost)
+{
+    jack.xrunReportAfter = lost.reportedAfterCycles;
+    jack.loses = [lostOne = false, lost](const std::vector<Bytes>& messages) mutable {
+        if (lostOne || !Holds(messages, lost.kind, lost.data1)) {
+            return false;
+        }
+        lostOne = true;
+        return true;
+    };
+}
+
 // The user stops playback; the cycle that carried part of the stop is lost and
 // reported a little later, while the port closes.
 TEST_P(JackLostCycleTest, AStopInALostCycleIsWrittenAgainAndNothingIsLeftSounding)
 {
     mivo::test::RunWithWatchdog([] {
-        const LostStop lost = GetParam();
         FakeJack jack;
-        jack.xrunReportAfter = lost.reportedAfterCycles;
-        bool lostOne = false;
-        jack.loses = [&lostOne, lost](const std::vector<Bytes>& messages) {
-            if (lostOne || !Holds(messages, lost.kind, lost.data1)) {
-                return false;
-            }
-            lostOne = true;
-            return true;
-        };
+        LoseTheCycleOf(jack, GetParam());
         jack.StartServer();
         std::string reported;
         auto sink = SinkOn(jack, reported);
@@ -226,6 +231,27 @@ TEST_P(JackLostCycleTest, AStopInALostCycleIsWrittenAgainAndNothingIsLeftSoundin
         EXPECT_EQ(missed.finalControllers, 0);
         EXPECT_EQ(missed.noteOffs, 0);
         EXPECT_EQ(reported, "");
+    });
+}
+
+// The same with the port left open after the stop, as a user's stop or pause
+// leaves it: the cycles write the silence again themselves.
+TEST_P(JackLostCycleTest, AStopInALostCycleIsWrittenAgainWhileThePortStaysOpen)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack;
+        LoseTheCycleOf(jack, GetParam());
+        auto port = PlayingOn(jack);
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(jack.RunCycle()); // the notes are heard before the stop
+        Write(*port, kStop);
+        jack.StartServer();
+        std::this_thread::sleep_for(100ms);
+        jack.StopServer();
+        EXPECT_EQ(jack.lostCycles, 1u);
+        const Missed missed = WhatTheObserverMissed(jack.delivered);
+        EXPECT_EQ(missed.finalControllers, 0);
+        EXPECT_EQ(missed.noteOffs, 0);
     });
 }
 
@@ -290,11 +316,13 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
 }
 
 // What a stop's silence is, written again, after what the cycles wrote: the
-// controllers first, then the note-offs.
+// controllers first, then the note-offs; and whether every channel that played
+// is silenced (what the cycles write again of their own accord).
 struct Written {
     const char* name;
     std::vector<Bytes> wrote;
     std::vector<Bytes> writtenAgain;
+    bool allSilenced;
 };
 
 void PrintTo(const Written& written, std::ostream* out)
@@ -314,6 +342,7 @@ TEST_P(FinalMessagesTest, WritesAgainWhatSilencedEachChannelAfterItsLastNote)
         finals.Wrote(message, 0);
     }
     EXPECT_EQ(finals.Any(), !c.writtenAgain.empty());
+    EXPECT_EQ(finals.AllSilenced(), c.allSilenced);
     // Twice over: writing it again leaves what is kept as it was.
     for (int round = 0; round < 2; ++round) {
         std::vector<Bytes> again;
@@ -335,22 +364,24 @@ INSTANTIATE_TEST_SUITE_P(Streams, FinalMessagesTest,
                             return all;
                         }(),
                         { Control(0, 64, 0), Control(0, 123, 0), Control(9, 64, 0), Control(9, 123, 0),
-                            Off(0, 60), Off(0, 64), Off(0, 67), Off(9, 36) } },
-        Written { "NothingPlayed", {}, {} },
-        Written { "StillPlaying", { On(0, 60), Off(0, 60), On(0, 62) }, {} },
+                            Off(0, 60), Off(0, 64), Off(0, 67), Off(9, 36) },
+                        true },
+        Written { "NothingPlayed", {}, {}, false },
+        Written { "StillPlaying", { On(0, 60), Off(0, 60), On(0, 62) }, {}, false },
         // Notes struck and released before an earlier all-notes-off are over.
         Written { "SilencedThenPlayedAgain",
             { On(3, 50), Control(3, 123, 0), On(3, 52), On(3, 127), Off(3, 52), Off(3, 127),
                 Control(3, 123, 0) },
-            { Control(3, 123, 0), Off(3, 52), Off(3, 127) } },
+            { Control(3, 123, 0), Off(3, 52), Off(3, 127) }, true },
         // A note-on of velocity 0 is a note-off; a sustain pressed again after
         // its release is not a release.
         Written { "VelocityZeroAndSustainPressedAgain",
             { On(1, 0), { 0x91, 0, 0 }, Control(1, 64, 0), Control(1, 64, 100), Control(1, 123, 0) },
-            { Control(1, 123, 0), Off(1, 0) } },
+            { Control(1, 123, 0), Off(1, 0) }, true },
         // One channel silenced, another still playing: only the silenced one.
         Written { "OneChannelSilencedOneStillPlaying",
-            { On(0, 60), On(1, 61), Off(0, 60), Control(0, 123, 0) }, { Control(0, 123, 0), Off(0, 60) } }),
+            { On(0, 60), On(1, 61), Off(0, 60), Control(0, 123, 0) }, { Control(0, 123, 0), Off(0, 60) },
+            false }),
     [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
 } // namespace
