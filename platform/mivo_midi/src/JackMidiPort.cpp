@@ -286,8 +286,8 @@ int JackMidiPort::Process(std::uint32_t frames, void* self)
         ++written;
     }
     const bool settled = !port.holding_ && port.WriteSilenceAgain(buffer, xruns, written);
-    if (port.finals_.XrunsBeforeSilence() == FinalMessages::kNone) {
-        // Notes came: the next stop has its own tries.
+    if (!port.finals_.AllSilenced()) {
+        // A channel plays: the next stop has its own tries.
         port.silenceRewrites_.store(0, std::memory_order_release);
     }
     if (written > 0) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <ostream>
@@ -293,6 +294,43 @@ TEST(JackLostCycleTest, AnXrunWhilePlayingWritesNothingAgain)
         EXPECT_EQ(closing.silencedAgain, 0u);
         EXPECT_EQ(Count(jack.delivered, Control(0, 123, 0)), 1);
         EXPECT_EQ(Count(jack.delivered, Off(9, 36)), 1);
+    });
+}
+
+// Every try at the first stop lost; played again (the cycle ending on a
+// controller, not a note), the next stop still gets its own tries.
+TEST(JackLostCycleTest, EachStopWhileThePortStaysOpenGetsItsOwnTries)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack;
+        std::atomic<int> toLose { 1000 };
+        jack.loses = [&toLose](const std::vector<Bytes>& messages) {
+            return Holds(messages, 0xB0, 123) && toLose.fetch_sub(1) > 0;
+        };
+        auto port = PlayingOn(jack);
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(jack.RunCycle());
+        Write(*port, kStop);
+        jack.StartServer();
+        while (jack.LostSoFar() < JackMidiPort::kRewrites + 1) {
+            std::this_thread::sleep_for(1ms);
+        }
+        // No try beyond them.
+        std::this_thread::sleep_for(100ms);
+        jack.StopServer();
+        ASSERT_EQ(jack.lostCycles, JackMidiPort::kRewrites + 1);
+        toLose = 1;
+        Write(*port, kPlaying);
+        Write(*port, { Control(0, 7, 100) });
+        ASSERT_TRUE(jack.RunCycle());
+        Write(*port, kStop);
+        jack.StartServer();
+        std::this_thread::sleep_for(100ms);
+        jack.StopServer();
+        EXPECT_EQ(jack.lostCycles, JackMidiPort::kRewrites + 2);
+        const Missed missed = WhatTheObserverMissed(jack.delivered);
+        EXPECT_EQ(missed.finalControllers, 0);
+        EXPECT_EQ(missed.noteOffs, 0);
     });
 }
 

@@ -127,6 +127,12 @@ std::size_t FakeJack::DeliveredSoFar()
     return delivered.size();
 }
 
+std::uint64_t FakeJack::LostSoFar()
+{
+    std::lock_guard lock(mutex_);
+    return lostCycles;
+}
+
 void FakeJack::ReportXrun()
 {
     std::lock_guard lock(mutex_);

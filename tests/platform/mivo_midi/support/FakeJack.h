@@ -65,8 +65,9 @@ public:
     void GoAway();
     // The server reports an xrun: the xrun callback runs on the calling thread.
     void ReportXrun();
-    // Messages the reader has taken so far; while the cycles run.
+    // Messages the reader has taken so far, and cycles lost; while the cycles run.
     std::size_t DeliveredSoFar();
+    std::uint64_t LostSoFar();
 
     // Read once the port is closed and the server stopped.
     std::vector<Delivery> delivered;
