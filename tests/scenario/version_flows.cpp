@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -427,7 +428,7 @@ SCENARIO_FLOW(aVersionWhoseReadFailsIsListedAsUnreadableNotDamaged)
     bytes.insert(bytes.rfind('}'), ", \"notes\": \"" + std::string(100'000, 'n') + "\"");
     WriteBytes(show.folder / FileOf("1.0"), bytes);
     fs_faults::FailReadsOf(FileOf("1.0").c_str());
-    const std::unique_ptr<void, void (*)(void*)> healed(nullptr, [](void*) { fs_faults::FailReadsOf(""); });
+    const auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
     Rig rig(show.Options());
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
 
