@@ -2,6 +2,7 @@
 // the other, opens no window on it and writes nothing into it, whenever it
 // starts (also while the first is still starting); a copy that was killed (or
 // left its lock file unreadable) does not keep the show from opening.
+#include "FileSystemFaults.h"
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
 #include "ScenarioProgram.h"
@@ -17,9 +18,11 @@
 
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -199,6 +202,42 @@ SCENARIO_FLOW(aShowLeftLockedByAKilledCopyOpens)
     scenario::Program again(options.home);
     QVERIFY(again.MainWindow() != nullptr);
     QVERIFY(again.Message() == nullptr);
+}
+
+// The data folder on a file system that gives no locks (NFS without its lock
+// daemon): a running copy still keeps the show to itself, and once it is
+// killed the next start opens the show.
+SCENARIO_FLOW(aShowLeftLockedByAKilledCopyOpensWhereTheFileSystemGivesNoLocks)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    fs_faults::FailFlock(ENOLCK);
+    qputenv("MIVO_FS_FAULT_FLOCK", "ENOLCK"); // the other copy's file system too
+    const auto healed = qScopeGuard([] {
+        fs_faults::FailFlock(0);
+        qunsetenv("MIVO_FS_FAULT_FLOCK");
+    });
+    QTemporaryDir home;
+    const Installed show = InstalledAt(home);
+    const RigOptions& options = show.options;
+    {
+        scenario::OtherCopy first("keepTheShowOpen", options.home);
+        QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+        {
+            scenario::Program second(options.home);
+            QVERIFY(second.MainWindow() == nullptr);
+            QVERIFY(second.Message() != nullptr);
+            QCOMPARE(second.Message()->property("title").toString(), QStringLiteral("Show Already Open"));
+        }
+        first.Kill();
+    }
+    QVERIFY(fs::exists(mivo::ShowFolderLock::LockFileOf(show.showFolder)));
+
+    scenario::Program again(options.home);
+    QVERIFY(again.MainWindow() != nullptr);
+    QVERIFY(again.Message() == nullptr);
+    QVERIFY(fs_faults::FlocksRefused() > 0);
 }
 
 // A crash while the lock file was being written leaves it empty or half

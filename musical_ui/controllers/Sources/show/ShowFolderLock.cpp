@@ -2,8 +2,15 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <iostream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mivo {
 
@@ -18,6 +25,71 @@ std::string UserText(const QString& showName, const QString& programName)
                          "closes and leaves the show as it is.")
               .arg(programName))
         .toStdString();
+}
+
+// True where the file system gives no locks on `path` (NFS without its lock
+// daemon): flock answers that it has none, not that another holds one.
+bool NoLocksOn(const QString& path)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    int result = 0;
+    while ((result = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) { }
+    const int error = result == 0 ? 0 : errno;
+    ::close(fd);
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Whether the copy that wrote the lock file at `path` is gone: its lines are
+// Qt's (process id, program, host name, machine id, boot id). Only a copy of
+// this machine can be known gone: from this boot, when no process has its id
+// or only a zombie does; from an earlier boot, always.
+bool WriterIsGone(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool isNumber = false;
+    const qint64 pid = lines.value(0).toLongLong(&isNumber);
+    if (!isNumber || pid <= 0 || lines.size() < 5
+        || QString::fromUtf8(lines[2]) != QSysInfo::machineHostName()
+        || lines[3] != QSysInfo::machineUniqueId()) {
+        return false;
+    }
+    if (lines[4] != QSysInfo::bootUniqueId()) {
+        return true;
+    }
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    // Killed, and not yet reaped by whoever started it: a zombie holds no show.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "Z";
+}
+
+// Qt removes the lock file of a copy that died only under a system lock, which
+// a file system without locks never gives: such a show would stay shut for
+// good after a crash. There the lock file of a copy known to be gone is
+// removed here, under Qt's own removal lock (made by exclusive creation, which
+// needs no system lock); a lock of another machine, or of a copy that runs,
+// stays.
+bool RemoveLockOfDeadCopy(const QString& path)
+{
+    if (!NoLocksOn(path)) {
+        return false;
+    }
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    return removal.tryLock(0) && WriterIsGone(path) && QFile::remove(path);
 }
 
 } // namespace
@@ -46,6 +118,11 @@ ShowFolderLock::ShowFolderLock(
     // saying for half a minute that the show is open elsewhere.
     lockFile->setStaleLockTime(kUnreadableLockAgeMs);
     if (lockFile->tryLock(0)) {
+        return;
+    }
+    if (lockFile->error() == QLockFile::LockFailedError
+        && RemoveLockOfDeadCopy(QFile::decodeName(LockFileOf(folder).string().c_str()))
+        && lockFile->tryLock(0)) {
         return;
     }
     if (lockFile->error() == QLockFile::LockFailedError) {

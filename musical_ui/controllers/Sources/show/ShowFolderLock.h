@@ -16,7 +16,8 @@ namespace mivo {
 // The claim is a lock file beside the show folder ("<folder>.lock" in the data
 // folder), so a copy that is refused writes nothing into the show. The lock of
 // a copy that has died (killed, crashed) is taken over: its process is gone, and
-// the system lock it held went with it.
+// the system lock it held went with it. Where the file system gives no locks,
+// the lock of a copy of this machine whose process is gone is taken over.
 class ShowFolderLock {
 public:
     // Claims the show folder for this process until destruction. Throws
