@@ -39,19 +39,24 @@ public:
 
     std::vector<std::string> MidiInputs(JackClient* client) override
     {
-        std::vector<std::string> names;
-        const char** ports = jack_get_ports(Raw(client), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-        for (std::size_t i = 0; ports && ports[i]; ++i) {
-            names.emplace_back(ports[i]);
-        }
-        jack_free(static_cast<void*>(ports));
-        return names;
+        return MidiPorts(client, JackPortIsInput);
+    }
+
+    std::vector<std::string> MidiOutputs(JackClient* client) override
+    {
+        return MidiPorts(client, JackPortIsOutput);
     }
 
     JackPort* RegisterMidiOutput(JackClient* client, const char* name) override
     {
         return reinterpret_cast<JackPort*>(
             jack_port_register(Raw(client), name, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+    }
+
+    JackPort* RegisterMidiInput(JackClient* client, const char* name) override
+    {
+        return reinterpret_cast<JackPort*>(
+            jack_port_register(Raw(client), name, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
     }
 
     std::string PortName(JackPort* port) override { return jack_port_name(Raw(port)); }
@@ -65,7 +70,7 @@ public:
         XrunCallback xrun, void* arg) override
     {
         if (jack_set_process_callback(Raw(client), process, arg) != 0
-            || jack_set_xrun_callback(Raw(client), xrun, arg) != 0) {
+            || (xrun != nullptr && jack_set_xrun_callback(Raw(client), xrun, arg) != 0)) {
             return false;
         }
         jack_on_shutdown(Raw(client), shutdown, arg);
@@ -101,6 +106,31 @@ public:
     bool WriteMidi(void* buffer, std::uint32_t frame, const std::uint8_t* bytes, std::size_t size) override
     {
         return jack_midi_event_write(buffer, frame, bytes, size) == 0;
+    }
+
+    std::uint32_t MidiEventCount(void* buffer) override { return jack_midi_get_event_count(buffer); }
+
+    bool ReadMidi(void* buffer, std::uint32_t index, const std::uint8_t*& bytes, std::size_t& size) override
+    {
+        jack_midi_event_t event {};
+        if (jack_midi_event_get(&event, buffer, index) != 0) {
+            return false;
+        }
+        bytes = event.buffer;
+        size = event.size;
+        return true;
+    }
+
+private:
+    static std::vector<std::string> MidiPorts(JackClient* client, unsigned long flags)
+    {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(Raw(client), nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        for (std::size_t i = 0; ports && ports[i]; ++i) {
+            names.emplace_back(ports[i]);
+        }
+        jack_free(static_cast<void*>(ports));
+        return names;
     }
 };
 

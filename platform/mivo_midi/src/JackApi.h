@@ -12,9 +12,10 @@ namespace mivo_midi::detail {
 struct JackClient;
 struct JackPort;
 
-// The JACK calls JackMidiPort makes, and no more, so that the port's cycle,
-// close and server-loss paths can be driven without a server. `System` is
-// libjack; tests put a fake in its place.
+// The JACK calls JackMidiPort and JackMidiSource make, and no more, so that
+// their cycles, closes and a server that goes away or does not answer can be
+// driven without a server. `System` is libjack; tests put a fake in its place.
+// The calls that may wait on the server are made through JackServer.
 class JackApi {
 public:
     // As libjack calls them: the process callback on the server's real-time
@@ -37,9 +38,13 @@ public:
     virtual void CloseClient(JackClient* client) = 0;
     // The JACK MIDI inputs there are, in the server's order.
     virtual std::vector<std::string> MidiInputs(JackClient* client) = 0;
+    // The JACK MIDI outputs there are (the sources one can listen to), in the server's order.
+    virtual std::vector<std::string> MidiOutputs(JackClient* client) = 0;
     virtual JackPort* RegisterMidiOutput(JackClient* client, const char* name) = 0;
+    virtual JackPort* RegisterMidiInput(JackClient* client, const char* name) = 0;
     virtual std::string PortName(JackPort* port) = 0;
     virtual bool Connect(JackClient* client, const std::string& from, const std::string& to) = 0;
+    // `xrun` may be null.
     virtual bool SetCallbacks(
         JackClient* client, ProcessCallback process, ShutdownCallback shutdown, XrunCallback xrun, void* arg)
         = 0;
@@ -58,6 +63,11 @@ public:
     virtual void ClearMidiBuffer(void* buffer) = 0;
     // False when the cycle's buffer has no room left for the message.
     virtual bool WriteMidi(void* buffer, std::uint32_t frame, const std::uint8_t* bytes, std::size_t size)
+        = 0;
+    // The events an input's buffer holds this cycle, and event `index` of them
+    // (false when it cannot be read).
+    virtual std::uint32_t MidiEventCount(void* buffer) = 0;
+    virtual bool ReadMidi(void* buffer, std::uint32_t index, const std::uint8_t*& bytes, std::size_t& size)
         = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "JackMidiPort.h"
 
+#include "JackClientTries.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -15,121 +17,164 @@ std::chrono::nanoseconds PauseFor(std::chrono::nanoseconds cycle)
         cycle / 2, std::chrono::microseconds(50), std::chrono::milliseconds(2));
 }
 
-// A busy server now and then turns a client away: it gives up waiting for the
-// client's answer while it opens or starts it, or a client of the same name
-// that is closing takes the new one's socket with it. That is tried again, a
-// little later each time (in all up to 1.5 s).
-constexpr int kTries = 5;
-constexpr auto kFirstPause = std::chrono::milliseconds(100);
-
 // How long a close waits beyond its cycles for a server that does not call the
 // port at all (stalled by load, or going away).
 constexpr auto kStalledServer = std::chrono::milliseconds(100);
 // The longest a close waits for a server that takes the ring a little at a time.
 constexpr auto kLongestDrain = std::chrono::milliseconds(500);
 
-void PauseBeforeTry(int attempt)
-{
-    std::this_thread::sleep_for(kFirstPause * (1 << (attempt - 1)));
-}
-
 } // namespace
 
 bool JackMidiPort::Available()
 {
-    return JackApi::System() != nullptr;
+    return JackServer::System() != nullptr;
 }
 
 std::optional<std::vector<std::string>> JackMidiPort::ListInputs(std::string& whyNot)
 {
-    JackApi* jack = JackApi::System();
-    if (!jack) {
+    JackServer* server = JackServer::System();
+    if (!server) {
         whyNot = "built without JACK";
         return std::nullopt;
     }
-    for (int attempt = 1;; ++attempt) {
-        bool noServer = false;
-        if (JackClient* client = jack->OpenClient("Bellwyn2", whyNot, noServer)) {
-            std::vector<std::string> names = jack->MidiInputs(client);
-            jack->CloseClient(client);
-            return names;
-        }
-        if (noServer || attempt == kTries) {
-            return std::nullopt;
-        }
-        PauseBeforeTry(attempt);
-    }
+    return ListInputs(*server, whyNot);
 }
 
-std::unique_ptr<JackMidiPort> JackMidiPort::Open(const std::string& wanted, std::string& name,
-    bool& portMissing, std::string& whyNot, std::function<void()> serverGone)
+std::optional<std::vector<std::string>> JackMidiPort::ListInputs(JackServer& server, std::string& whyNot)
 {
-    JackApi* jack = JackApi::System();
-    if (!jack) {
+    return ListMidiPorts(server, MidiPortDirection::Inputs, whyNot);
+}
+
+JackMidiPort::Handle JackMidiPort::Open(const std::string& wanted, std::string& name, bool& portMissing,
+    std::string& whyNot, std::function<void()> serverGone)
+{
+    JackServer* server = JackServer::System();
+    if (!server) {
         whyNot = "built without JACK";
         return nullptr;
     }
-    return Open(*jack, wanted, name, portMissing, whyNot, std::move(serverGone));
+    return Open(*server, wanted, name, portMissing, whyNot, std::move(serverGone));
 }
 
-std::unique_ptr<JackMidiPort> JackMidiPort::Open(JackApi& jack, const std::string& wanted, std::string& name,
+JackMidiPort::Handle JackMidiPort::Open(JackServer& server, const std::string& wanted, std::string& name,
     bool& portMissing, std::string& whyNot, std::function<void()> serverGone)
 {
-    for (int attempt = 1;; ++attempt) {
+    return WithJackClientTries([&](bool& tryAgain) {
         bool noServer = false;
-        auto port = OpenOnce(jack, wanted, name, portMissing, whyNot, noServer, serverGone);
-        if (port || portMissing || noServer || attempt == kTries) {
-            return port;
-        }
-        PauseBeforeTry(attempt);
-    }
+        auto port = OpenOnce(server, wanted, name, portMissing, whyNot, noServer, serverGone);
+        tryAgain = !port && !portMissing && !noServer && !JackServer::IsNoAnswer(whyNot);
+        return port;
+    });
 }
 
-std::unique_ptr<JackMidiPort> JackMidiPort::OpenOnce(JackApi& jack, const std::string& wanted,
-    std::string& name, bool& portMissing, std::string& whyNot, bool& noServer,
-    std::function<void()>& serverGone)
+struct JackMidiPort::Opened {
+    JackMidiPort* port = nullptr;
+    std::string name;
+    std::string whyNot;
+    bool portMissing = false;
+    bool noServer = false;
+};
+
+JackMidiPort::Handle JackMidiPort::OpenOnce(JackServer& server, const std::string& wanted, std::string& name,
+    bool& portMissing, std::string& whyNot, bool& noServer, const std::function<void()>& serverGone)
 {
-    std::unique_ptr<JackMidiPort> port(new JackMidiPort(jack));
-    port->client_ = jack.OpenClient("Bellwyn2", whyNot, noServer);
-    if (!port->client_) {
+    // The port is the call's own until it is handed over: a call left to end by
+    // itself closes the client it opened, and only then frees the port.
+    auto opened = server.Ask<Opened>(
+        [&server, wanted, serverGone](JackApi& jack) {
+            Opened result;
+            auto* port = new JackMidiPort(server);
+            port->serverGoneHook_ = serverGone;
+            if (port->Start(wanted, result)) {
+                result.port = port;
+            } else {
+                port->Shut(jack);
+                delete port;
+            }
+            return result;
+        },
+        [](JackApi& jack, Opened& late) {
+            if (late.port) {
+                late.port->Shut(jack);
+                delete late.port;
+            }
+        });
+    if (!opened) {
+        whyNot = JackServer::kNoAnswerReason;
         return nullptr;
     }
+    name = opened->name;
+    whyNot = opened->whyNot;
+    portMissing = opened->portMissing;
+    noServer = opened->noServer;
+    return Handle(opened->port);
+}
+
+bool JackMidiPort::Start(const std::string& wanted, Opened& opened)
+{
+    client_ = jack_.OpenClient(kJackClientName, opened.whyNot, opened.noServer);
+    if (!client_) {
+        return false;
+    }
     std::string target;
-    for (const std::string& input : jack.MidiInputs(port->client_)) {
+    for (const std::string& input : jack_.MidiInputs(client_)) {
         if (wanted.empty() || input.find(wanted) != std::string::npos) {
             target = input;
             break;
         }
     }
     if (target.empty() && !wanted.empty()) {
-        portMissing = true;
-        return nullptr;
+        opened.portMissing = true;
+        return false;
     }
-    port->port_ = jack.RegisterMidiOutput(port->client_, target.empty() ? "Bellwyn2" : "Bellwyn2 Output");
-    if (!port->port_) {
-        whyNot = "the JACK MIDI port cannot be made";
-        return nullptr;
+    port_ = jack_.RegisterMidiOutput(client_, target.empty() ? "Bellwyn2" : "Bellwyn2 Output");
+    if (!port_) {
+        opened.whyNot = "the JACK MIDI port cannot be made";
+        return false;
     }
-    // Before the callbacks: the server may go away as soon as they are set.
-    port->serverGoneHook_ = serverGone;
-    if (!jack.SetCallbacks(port->client_, &JackMidiPort::Process, &JackMidiPort::OnShutdown,
-            &JackMidiPort::OnXrun, port.get())
-        || !jack.Activate(port->client_)) {
-        whyNot = "the JACK client cannot be started";
-        return nullptr;
+    if (!jack_.SetCallbacks(
+            client_, &JackMidiPort::Process, &JackMidiPort::OnShutdown, &JackMidiPort::OnXrun, this)
+        || !jack_.Activate(client_)) {
+        opened.whyNot = "the JACK client cannot be started";
+        return false;
     }
-    port->active_ = true;
-    if (!target.empty() && !jack.Connect(port->client_, jack.PortName(port->port_), target)) {
-        whyNot = "the JACK MIDI port cannot be connected to \"" + target + "\"";
-        return nullptr;
+    active_ = true;
+    if (!target.empty() && !jack_.Connect(client_, jack_.PortName(port_), target)) {
+        opened.whyNot = "the JACK MIDI port cannot be connected to \"" + target + "\"";
+        return false;
     }
-    name = target.empty() ? "Bellwyn2 (virtual port)" : target;
-    return port;
+    opened.name = target.empty() ? "Bellwyn2 (virtual port)" : target;
+    return true;
 }
 
-JackMidiPort::~JackMidiPort()
+void JackMidiPort::Shut(JackApi& jack)
 {
-    Close();
+    if (!client_) {
+        return;
+    }
+    if (active_ && !ServerGone()) {
+        // Returns once no process cycle of ours runs or will run: only then
+        // may the ring it reads go.
+        jack.Deactivate(client_);
+        jack.StopXrunReports(client_);
+    }
+    jack.CloseClient(client_);
+    client_ = nullptr;
+}
+
+void JackMidiPort::Release::operator()(JackMidiPort* port) const
+{
+    port->Close();
+    if (!port->left_) {
+        delete port;
+        return;
+    }
+    // The close left to the server's thread (or refused, the server being
+    // silent already) is made there, when it answers: its cycles may run until then.
+    port->server_.Later([port](JackApi& jack) {
+        port->Shut(jack);
+        delete port;
+    });
 }
 
 JackMidiPort::Closing JackMidiPort::Close()
@@ -144,13 +189,19 @@ JackMidiPort::Closing JackMidiPort::Close()
             const Deadline deadline = std::chrono::steady_clock::now() + kLongestDrain;
             Drain(deadline);
             SilenceAgainAfterLostCycles(deadline);
-            // Returns once no process cycle of ours runs or will run: only then
-            // may the ring it reads go.
-            jack_.Deactivate(client_);
-            jack_.StopXrunReports(client_);
         }
-        jack_.CloseClient(client_);
-        client_ = nullptr;
+        const auto shut = server_.Ask<bool>([this](JackApi& jack) {
+            Shut(jack);
+            return true;
+        });
+        if (!shut) {
+            // The cycles may still run: the ring and what they count are theirs.
+            left_ = true;
+            closing.noAnswer = true;
+            closing.serverGone = ServerGone();
+            closed_ = closing;
+            return closing;
+        }
     }
     // No cycle runs any more: what is left was never written.
     ShortMessage rest;

@@ -2,6 +2,7 @@
 
 #include "FinalMessages.h"
 #include "JackApi.h"
+#include "JackServer.h"
 #include "ShortMessage.h"
 #include "SpscRing.h"
 
@@ -40,25 +41,34 @@ public:
     // through RtMidi.
     static bool Available();
 
+    // Closes the port (see Close) as it goes; where the server did not answer,
+    // the client is left to the server's thread, and the port goes once that
+    // has closed it (its callbacks may run until then).
+    struct Release {
+        void operator()(JackMidiPort* port) const;
+    };
+    using Handle = std::unique_ptr<JackMidiPort, Release>;
+
     // A client named as RtMidi names ours, with an output port connected to the
     // first JACK MIDI input whose name contains `wanted` (the first one when
     // `wanted` is empty; a port of its own for others to connect where there is
     // none and nothing is wanted). `name` is the port played to. Null when the
-    // JACK server is not running or the port cannot be had (`whyNot` says why),
-    // or when no input is named `wanted` (`portMissing`, `whyNot` empty).
-    // `serverGone` is called once, on a thread of JACK's, when the server goes
-    // away while the port is open; it must not block.
-    static std::unique_ptr<JackMidiPort> Open(const std::string& wanted, std::string& name, bool& portMissing,
+    // JACK server is not running, does not answer (JackServer::IsNoAnswer) or
+    // the port cannot be had (`whyNot` says why), or when no input is named
+    // `wanted` (`portMissing`, `whyNot` empty). `serverGone` is called once, on a
+    // thread of JACK's, when the server goes away while the port is open; it
+    // must not block, and may be called as long as the port lives.
+    static Handle Open(const std::string& wanted, std::string& name, bool& portMissing, std::string& whyNot,
+        std::function<void()> serverGone = {});
+    // The same on the given server (a test's own).
+    static Handle Open(JackServer& server, const std::string& wanted, std::string& name, bool& portMissing,
         std::string& whyNot, std::function<void()> serverGone = {});
-    // The same on the given JACK calls (a test's own).
-    static std::unique_ptr<JackMidiPort> Open(JackApi& jack, const std::string& wanted, std::string& name,
-        bool& portMissing, std::string& whyNot, std::function<void()> serverGone = {});
     // The names of the JACK MIDI inputs a port can play to, in the order Open
-    // takes them; none when the JACK server is not running (`whyNot` says why).
+    // takes them; none when the JACK server is not running or does not answer
+    // (`whyNot` says why).
     static std::optional<std::vector<std::string>> ListInputs(std::string& whyNot);
+    static std::optional<std::vector<std::string>> ListInputs(JackServer& server, std::string& whyNot);
 
-    // Closes the port (see Close).
-    ~JackMidiPort();
     JackMidiPort(const JackMidiPort&) = delete;
     JackMidiPort& operator=(const JackMidiPort&) = delete;
 
@@ -76,6 +86,9 @@ public:
         // Messages written to the port that never reached the server.
         std::size_t unsent = 0;
         bool serverGone = false;
+        // The server did not answer the close: the client is left to the
+        // server's thread, and what was not sent is not known.
+        bool noAnswer = false;
         // Times a stop's silence was written again after a lost cycle, while the
         // port was open or as it closed.
         std::uint64_t silencedAgain = 0;
@@ -90,7 +103,8 @@ public:
     // kXrunReportWait apart (a load that made the server lose a cycle may last a
     // while). Gives up after kDrainCycles cycles that write nothing, when the
     // server calls no cycle for as long, or half a second after the close began;
-    // then closes the client. Once only; later calls return what the first found.
+    // then closes the client, waiting for the server no longer than its bound.
+    // Once only; later calls return what the first found.
     Closing Close();
     static constexpr std::uint64_t kDrainCycles = 8;
     static constexpr std::uint64_t kRewrites = 8;
@@ -102,12 +116,19 @@ public:
     std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
 
 private:
-    explicit JackMidiPort(JackApi& jack)
-        : jack_(jack)
+    explicit JackMidiPort(JackServer& server)
+        : jack_(server.Api())
+        , server_(server)
     {
     }
-    static std::unique_ptr<JackMidiPort> OpenOnce(JackApi& jack, const std::string& wanted, std::string& name,
-        bool& portMissing, std::string& whyNot, bool& noServer, std::function<void()>& serverGone);
+    ~JackMidiPort() = default;
+    struct Opened;
+    static Handle OpenOnce(JackServer& server, const std::string& wanted, std::string& name,
+        bool& portMissing, std::string& whyNot, bool& noServer, const std::function<void()>& serverGone);
+    // The server's thread: opens the client and its port, starts it and connects it.
+    bool Start(const std::string& wanted, Opened& opened);
+    // The server's thread: stops the client and closes it; no callback runs afterwards.
+    void Shut(JackApi& jack);
     using Deadline = std::chrono::steady_clock::time_point;
     static int Process(std::uint32_t frames, void* self);
     static void OnShutdown(void* self);
@@ -128,9 +149,12 @@ private:
     bool SilenceLostWhileOpen();
 
     JackApi& jack_;
+    JackServer& server_;
     JackClient* client_ = nullptr;
     JackPort* port_ = nullptr;
     bool active_ = false;
+    // The close was left to the server's thread, which now has the client.
+    bool left_ = false;
     std::function<void()> serverGoneHook_;
     SpscRing<ShortMessage, 8192> messages_;
     // Process thread only (until the client is closed): the message the last

@@ -26,10 +26,14 @@ std::unique_ptr<PortSink> PortSink::Create(
     std::unique_ptr<PortSink> sink(new PortSink());
     sink->SetErrorReport(std::move(report));
     bool portMissing = false;
+    bool jackSilent = false;
     const auto api = TryEachCompiledMidiApi(
         [&](RtMidi::Api candidate, std::string& reason) {
             if (candidate == RtMidi::UNIX_JACK && JackMidiPort::Available()) {
-                return sink->OpenJack(*JackApi::System(), options.midiPort, portMissing, reason);
+                const bool opened
+                    = sink->OpenJack(*JackServer::System(), options.midiPort, portMissing, reason);
+                jackSilent = JackServer::IsNoAnswer(reason);
+                return opened;
             }
             auto out = std::make_unique<RtMidiOut>(candidate, "Bellwyn2");
             RtMidiReports reports;
@@ -79,6 +83,8 @@ std::unique_ptr<PortSink> PortSink::Create(
     }
     if (portMissing) {
         whyNot = "there is no MIDI port named \"" + options.midiPort + "\"";
+    } else if (jackSilent) {
+        whyNot = JackServer::kNoAnswerReason;
     } else {
         whyNot = "the system has no MIDI (" + whyNot + ")";
     }
@@ -86,7 +92,7 @@ std::unique_ptr<PortSink> PortSink::Create(
 }
 
 std::unique_ptr<PortSink> PortSink::CreateOnJack(
-    JackApi& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
+    JackServer& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report)
 {
     std::unique_ptr<PortSink> sink(new PortSink());
     sink->SetErrorReport(std::move(report));
@@ -98,29 +104,30 @@ std::unique_ptr<PortSink> PortSink::CreateOnJack(
     return sink;
 }
 
-bool PortSink::OpenJack(JackApi& jack, const std::string& wanted, bool& portMissing, std::string& whyNot)
+bool PortSink::OpenJack(JackServer& jack, const std::string& wanted, bool& portMissing, std::string& whyNot)
 {
     std::string name;
     // The server's loss wakes the writer, which says it.
-    jack_ = JackMidiPort::Open(jack, wanted, name, portMissing, whyNot, [this] { sem_post(&posted_); });
+    jackServer_ = &jack;
+    jack_
+        = JackMidiPort::Open(jack, wanted, name, portMissing, whyNot, [posted = posted_] { posted->Post(); });
+    if (JackServer::IsNoAnswer(whyNot) && jack.FirstToMeetSilence()) {
+        ReportError(JackServer::kNoAnswer);
+    }
     portName_ = name;
     return jack_ != nullptr;
 }
 
-PortSink::PortSink()
-{
-    sem_init(&posted_, 0, 0);
-}
+PortSink::PortSink() = default;
 
 PortSink::~PortSink()
 {
     if (writer_.joinable()) {
         quit_.store(true, std::memory_order_release);
-        sem_post(&posted_);
+        posted_->Post();
         writer_.join(); // it writes out what was handed over first
     }
     CloseJackPort();
-    sem_destroy(&posted_);
     ReportDrops();
 }
 
@@ -130,6 +137,12 @@ void PortSink::CloseJackPort()
         return;
     }
     const JackMidiPort::Closing closing = jack_->Close();
+    if (closing.noAnswer) {
+        if (jackServer_->FirstToMeetSilence()) {
+            ReportError(JackServer::kNoAnswer);
+        }
+        return;
+    }
     if (closing.unsent > 0 && !closing.serverGone) {
         const std::string text = "the JACK server did not take the last " + std::to_string(closing.unsent)
             + " MIDI messages before the port closed";
@@ -160,14 +173,14 @@ void PortSink::Send(const SinkMessage& message)
         dropped_.fetch_add(1, std::memory_order_relaxed); // never a report from the sending thread
         return;
     }
-    sem_post(&posted_);
+    posted_->Post();
 }
 
 void PortSink::WriterMain()
 {
     ShortMessage m {};
     while (true) {
-        while (sem_wait(&posted_) != 0 && errno == EINTR) { }
+        posted_->Wait();
         while (messages_.Pop(m)) {
             if (!jack_) {
                 out_->sendMessage(m.bytes, m.size);
@@ -219,6 +232,7 @@ std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
 {
     std::vector<std::string> names;
     bool anySystem = false;
+    bool jackSilent = false;
     std::string whyNot;
     TryEachCompiledMidiApi(
         [&](RtMidi::Api api, std::string& reason) {
@@ -226,6 +240,7 @@ std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
                 // The ports Create plays to, listed the way it lists them.
                 auto inputs = JackMidiPort::ListInputs(reason);
                 if (!inputs) {
+                    jackSilent = JackServer::IsNoAnswer(reason);
                     return false;
                 }
                 anySystem = true;
@@ -250,7 +265,12 @@ std::vector<std::string> PortSink::ListPorts(const ErrorReport& report)
             return true;
         },
         whyNot);
-    if (!anySystem && FirstTime("no-midi-ports")) {
+    if (jackSilent) {
+        // Said as it is, once while the server is silent, and not as a machine without MIDI.
+        if (!anySystem && JackServer::System()->FirstToMeetSilence()) {
+            Report(report, JackServer::kNoAnswer);
+        }
+    } else if (!anySystem && FirstTime("no-midi-ports")) {
         const std::string text = "MIDI ports are not available (" + whyNot + "); none are listed";
         Report(report, text.c_str());
     }

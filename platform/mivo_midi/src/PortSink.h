@@ -3,10 +3,10 @@
 #include <mivo_midi/MidiOutputOptions.h>
 #include <mivo_midi/MidiSink.h>
 
+#include "JackMidiPort.h"
 #include "ShortMessage.h"
 #include "SpscRing.h"
-
-#include <semaphore.h>
+#include "Wakeup.h"
 
 #include <atomic>
 #include <memory>
@@ -18,8 +18,7 @@ class RtMidiOut;
 
 namespace mivo_midi::detail {
 
-class JackApi;
-class JackMidiPort;
+class JackServer;
 
 // An external MIDI output port through RtMidi (ALSA), or a JACK client of our
 // own (see JackMidiPort). Neither has timestamps: the output's sending thread
@@ -34,9 +33,9 @@ public:
     // RtMidi's own errors on the open port (a failed send) go to `report`.
     static std::unique_ptr<PortSink> Create(
         const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
-    // The same on a JACK port alone, through the given JACK calls (a test's own).
+    // The same on a JACK port alone, on the given server (a test's own).
     static std::unique_ptr<PortSink> CreateOnJack(
-        JackApi& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
+        JackServer& jack, const MidiOutputOptions& options, std::string& whyNot, ErrorReport report = {});
     ~PortSink() override;
 
     // Never blocks or allocates. A message the full ring cannot take is dropped
@@ -53,7 +52,7 @@ public:
 private:
     PortSink();
     static void OnRtMidiError(int type, const std::string& text, void* sink);
-    bool OpenJack(JackApi& jack, const std::string& wanted, bool& portMissing, std::string& whyNot);
+    bool OpenJack(JackServer& jack, const std::string& wanted, bool& portMissing, std::string& whyNot);
     void StartWriter(bool realTimePriority);
     void WriterMain();
     // Writer thread (or after it): says how many messages were dropped or
@@ -64,10 +63,13 @@ private:
 
     // One of them is the port.
     std::unique_ptr<RtMidiOut> out_;
-    std::unique_ptr<JackMidiPort> jack_;
+    JackMidiPort::Handle jack_;
+    JackServer* jackServer_ = nullptr;
     std::string portName_;
     SpscRing<ShortMessage, 8192> messages_;
-    sem_t posted_ {};
+    // Shared with the JACK port, which may outlive the sink where its server
+    // does not answer the close.
+    std::shared_ptr<Wakeup> posted_ = std::make_shared<Wakeup>();
     std::atomic<bool> quit_ { false };
     std::atomic<std::size_t> dropped_ { 0 };
     std::size_t reportedDrops_ = 0;

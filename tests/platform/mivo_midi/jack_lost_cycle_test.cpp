@@ -126,7 +126,7 @@ std::unique_ptr<detail::PortSink> SinkOn(FakeJack& jack, std::string& reported)
     std::string whyNot;
     // The sink's own thread reports; read once the sink is gone.
     auto sink = detail::PortSink::CreateOnJack(
-        jack, options, whyNot, [&reported](const char* what, const char* detail) {
+        jack.Server(), options, whyNot, [&reported](const char* what, const char* detail) {
             reported += std::string(what) + (detail ? std::string(": ") + detail : "") + "\n";
         });
     EXPECT_TRUE(sink) << whyNot;
@@ -143,12 +143,12 @@ void Send(detail::PortSink& sink, const std::vector<Bytes>& messages)
     }
 }
 
-std::unique_ptr<JackMidiPort> OpenOn(FakeJack& jack)
+JackMidiPort::Handle OpenOn(FakeJack& jack)
 {
     std::string name;
     std::string whyNot;
     bool portMissing = false;
-    auto port = JackMidiPort::Open(jack, "", name, portMissing, whyNot);
+    auto port = JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot);
     EXPECT_TRUE(port) << whyNot;
     return port;
 }
@@ -161,7 +161,7 @@ void Write(JackMidiPort& port, const std::vector<Bytes>& messages)
 }
 
 // A port open on `jack` whose song has played its notes; none where it did not open.
-std::unique_ptr<JackMidiPort> PlayingOn(FakeJack& jack)
+JackMidiPort::Handle PlayingOn(FakeJack& jack)
 {
     auto port = OpenOn(jack);
     if (port) {

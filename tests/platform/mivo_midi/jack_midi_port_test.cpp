@@ -1,6 +1,7 @@
 // The JACK port's own paths on a fake server: a close that waits for its ring to
 // reach the server, a cycle whose buffer is full, a full ring, a message too
-// long for the ring, and a server that goes away. Runs without a JACK server.
+// long for the ring, a server that goes away, and one that stops answering (as
+// one stopped with SIGSTOP). Runs without a JACK server.
 
 #include "FakeJack.h"
 #include "JackMidiPort.h"
@@ -11,23 +12,39 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace mivo_midi;
 using namespace mivo_midi::test;
 using namespace std::chrono_literals;
 using detail::JackMidiPort;
+using detail::JackServer;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::unique_ptr<JackMidiPort> OpenOn(FakeJack& jack, int* serverGoneCalls = nullptr)
+// How long the tests' servers are waited for, and a bound well past it that a
+// slow machine still keeps.
+constexpr auto kAnswerBound = 300ms;
+constexpr auto kWellPastTheBound = 10s;
+
+void WaitUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+JackMidiPort::Handle OpenOn(FakeJack& jack, int* serverGoneCalls = nullptr)
 {
     std::string name;
     std::string whyNot;
     bool portMissing = false;
-    auto port = JackMidiPort::Open(jack, "", name, portMissing, whyNot, [serverGoneCalls] {
+    auto port = JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot, [serverGoneCalls] {
         if (serverGoneCalls) {
             ++*serverGoneCalls;
         }
@@ -163,6 +180,67 @@ TEST(JackMidiPortTest, AServerThatWentAwayStopsTheWritesAndTheCloseWaitsForNothi
     EXPECT_TRUE(jack.closed);
 }
 
+// A port opened while the server is stopped: the open gives up after the
+// bound, what is asked meanwhile is refused at once, and the client the call
+// left behind opens once the server answers again, and is closed.
+TEST(JackMidiPortTest, AnOpenOnAServerThatDoesNotAnswerGivesUpAfterTheBoundAndLeavesNothingOpen)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack(kAnswerBound);
+        jack.Freeze();
+        std::string name;
+        std::string whyNot;
+        bool portMissing = false;
+        const auto start = Clock::now();
+        EXPECT_FALSE(JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot));
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(JackServer::IsNoAnswer(whyNot)) << whyNot;
+        EXPECT_GE(took, kAnswerBound);
+        EXPECT_LT(took, kWellPastTheBound);
+        // No second wait, and no more threads waiting on it.
+        const auto again = Clock::now();
+        EXPECT_FALSE(JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot));
+        EXPECT_LT(Clock::now() - again, kAnswerBound);
+        EXPECT_TRUE(JackServer::IsNoAnswer(whyNot)) << whyNot;
+
+        jack.Thaw();
+        WaitUntil([&jack] { return jack.closed && jack.OpenClients() == 0; });
+        EXPECT_TRUE(jack.deactivated);
+        EXPECT_FALSE(jack.RunCycle());
+        // It answers again.
+        EXPECT_TRUE(JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot)) << whyNot;
+    });
+}
+
+// The server stops while the port is open: the close gives up after the bound
+// and leaves the client to the server's thread, which stops and closes it once
+// the server answers again; the port goes only then (its cycles may run until).
+TEST(JackMidiPortTest, AClosedPortWhoseServerDoesNotAnswerIsClosedOnceItAnswers)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack(kAnswerBound);
+        auto port = OpenOn(jack);
+        ASSERT_TRUE(port);
+        WriteNotes(*port, 3);
+        ASSERT_TRUE(jack.RunCycle());
+        WriteNotes(*port, 2);
+        jack.Freeze();
+        const auto start = Clock::now();
+        const auto closing = port->Close();
+        EXPECT_LT(Clock::now() - start, kWellPastTheBound);
+        EXPECT_TRUE(closing.noAnswer);
+        EXPECT_FALSE(jack.deactivated);
+        port.reset();
+
+        jack.Thaw();
+        WaitUntil([&jack] { return jack.closed; });
+        EXPECT_TRUE(jack.deactivated);
+        EXPECT_TRUE(jack.xrunReportsStopped);
+        EXPECT_FALSE(jack.RunCycle());
+        ExpectNotesInOrder(jack.delivered, 3);
+    });
+}
+
 // The sink on the port: what it says, and that a close sends everything.
 class Reports {
 public:
@@ -194,7 +272,7 @@ std::unique_ptr<detail::PortSink> SinkOn(FakeJack& jack, Reports& reports)
     options.midiPort.clear();
     options.realTimePriority = false;
     std::string whyNot;
-    auto sink = detail::PortSink::CreateOnJack(jack, options, whyNot, reports.Report());
+    auto sink = detail::PortSink::CreateOnJack(jack.Server(), options, whyNot, reports.Report());
     EXPECT_TRUE(sink) << whyNot;
     return sink;
 }
@@ -278,6 +356,29 @@ TEST(JackPortSinkTest, AMessageLongerThanThreeBytesIsRefusedAndSaid)
     EXPECT_NE(reports.All().find("1 MIDI messages were not sent: empty or longer than three bytes"),
         std::string::npos)
         << reports.All();
+}
+
+// The sink is closed (the player shuts down) while the server is stopped, and
+// another is asked for meanwhile: said once, and neither waits more than the bound.
+TEST(JackPortSinkTest, AServerThatDoesNotAnswerIsSaidOnceWhileItStaysSilent)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack(kAnswerBound);
+        Reports reports;
+        auto sink = SinkOn(jack, reports);
+        ASSERT_TRUE(sink);
+        sink->Send(Sink(NoteOn(1)));
+        jack.Freeze();
+        const auto start = Clock::now();
+        sink.reset();
+        MidiOutputOptions options = MidiOutputOptions::GetDefaults();
+        options.realTimePriority = false;
+        std::string whyNot;
+        EXPECT_FALSE(detail::PortSink::CreateOnJack(jack.Server(), options, whyNot, reports.Report()));
+        EXPECT_LT(Clock::now() - start, kWellPastTheBound);
+        EXPECT_EQ(reports.All(), "The JACK server does not answer.\n");
+        jack.Thaw();
+    });
 }
 
 } // namespace

@@ -2,44 +2,156 @@
 
 namespace mivo_midi::test {
 
-detail::JackClient* FakeJack::OpenClient(const char*, std::string&, bool&)
+FakeJack::FakeJack(std::chrono::milliseconds answerBound)
+    : notifier_([this] { NotifierMain(); })
+    , server_(std::make_unique<detail::JackServer>(*this, answerBound))
 {
-    return reinterpret_cast<detail::JackClient*>(&clientTag_);
 }
 
-void FakeJack::CloseClient(detail::JackClient*)
+FakeJack::~FakeJack()
 {
-    std::lock_guard lock(mutex_);
-    if (active_) {
-        stoppedAtCycle = cycles;
+    StopServer();
+    // What was left to the server's thread ends now, as at a thaw.
+    Thaw();
+    server_.reset();
+    {
+        std::lock_guard lock(notifyMutex_);
+        notifierQuit_ = true;
     }
-    active_ = false;
-    closed = true;
+    notify_.notify_all();
+    notifier_.join();
+}
+
+void FakeJack::Ask()
+{
+    std::unique_lock lock(frozenMutex_);
+    if (frozen_) {
+        ++callsMetFrozen_;
+        thawed_.notify_all();
+        thawed_.wait(lock, [this] { return !frozen_; });
+    }
+}
+
+void FakeJack::Freeze()
+{
+    std::lock_guard lock(frozenMutex_);
+    frozen_ = true;
+}
+
+void FakeJack::Thaw()
+{
+    {
+        std::lock_guard lock(frozenMutex_);
+        frozen_ = false;
+    }
+    thawed_.notify_all();
+}
+
+void FakeJack::WaitUntilCallsWait(int count)
+{
+    std::unique_lock lock(frozenMutex_);
+    thawed_.wait(lock, [this, count] { return callsMetFrozen_ >= count; });
+}
+
+detail::JackClient* FakeJack::OpenClient(const char*, std::string& whyNot, bool& noServer)
+{
+    Ask();
+    {
+        std::lock_guard lock(mutex_);
+        if (gone_) {
+            noServer = true;
+            whyNot = "the JACK server is not running";
+            return nullptr;
+        }
+    }
+    ++openClients_;
+    return reinterpret_cast<detail::JackClient*>(++nextClient_);
+}
+
+void FakeJack::CloseClient(detail::JackClient* client)
+{
+    Ask();
+    --openClients_;
+    {
+        std::lock_guard lock(mutex_);
+        if (client != callbackClient_) {
+            return;
+        }
+        if (active_) {
+            stoppedAtCycle = cycles;
+        }
+        active_ = false;
+        closed = true;
+    }
+    std::unique_lock lock(notifyMutex_);
+    StopReports(lock);
+}
+
+int FakeJack::OpenClients()
+{
+    return openClients_.load();
+}
+
+std::vector<std::string> FakeJack::MidiInputs(detail::JackClient*)
+{
+    Ask();
+    return inputs;
+}
+
+std::vector<std::string> FakeJack::MidiOutputs(detail::JackClient*)
+{
+    Ask();
+    return sources;
 }
 
 detail::JackPort* FakeJack::RegisterMidiOutput(detail::JackClient*, const char*)
 {
+    Ask();
     return reinterpret_cast<detail::JackPort*>(&portTag_);
 }
 
-bool FakeJack::Connect(detail::JackClient*, const std::string&, const std::string& to)
+detail::JackPort* FakeJack::RegisterMidiInput(detail::JackClient*, const char* name)
 {
+    Ask();
+    std::lock_guard lock(mutex_);
+    hasInput_ = true;
+    inputName_ = std::string("Bellwyn2:") + name;
+    return reinterpret_cast<detail::JackPort*>(&portTag_);
+}
+
+std::string FakeJack::PortName(detail::JackPort*)
+{
+    std::lock_guard lock(mutex_);
+    return hasInput_ ? inputName_ : "Bellwyn2:Bellwyn2 Output";
+}
+
+bool FakeJack::Connect(detail::JackClient*, const std::string& from, const std::string& to)
+{
+    Ask();
+    connectedFrom = from;
     connectedTo = to;
     return true;
 }
 
-bool FakeJack::SetCallbacks(
-    detail::JackClient*, ProcessCallback process, ShutdownCallback shutdown, XrunCallback xrun, void* arg)
+bool FakeJack::SetCallbacks(detail::JackClient* client, ProcessCallback process, ShutdownCallback shutdown,
+    XrunCallback xrun, void* arg)
 {
-    process_ = process;
-    shutdown_ = shutdown;
+    {
+        std::lock_guard lock(mutex_);
+        callbackClient_ = client;
+        process_ = process;
+        shutdown_ = shutdown;
+        arg_ = arg;
+    }
+    std::lock_guard lock(notifyMutex_);
     xrun_ = xrun;
-    arg_ = arg;
+    xrunArg_ = arg;
     return true;
 }
 
 bool FakeJack::Activate(detail::JackClient*)
 {
+    Ask();
     std::lock_guard lock(mutex_);
     active_ = !gone_;
     return active_;
@@ -47,6 +159,7 @@ bool FakeJack::Activate(detail::JackClient*)
 
 void FakeJack::Deactivate(detail::JackClient*)
 {
+    Ask();
     std::lock_guard lock(mutex_);
     if (active_) {
         stoppedAtCycle = cycles;
@@ -57,9 +170,18 @@ void FakeJack::Deactivate(detail::JackClient*)
 
 void FakeJack::StopXrunReports(detail::JackClient*)
 {
-    std::lock_guard lock(mutex_);
-    xrun_ = nullptr;
+    std::unique_lock lock(notifyMutex_);
+    StopReports(lock);
     xrunReportsStopped = true;
+}
+
+void FakeJack::StopReports(std::unique_lock<std::mutex>& lock)
+{
+    xrun_ = nullptr;
+    xrunsOwed_ = 0;
+    // No report runs once the client no longer takes them.
+    notify_.wait(lock, [this] { return !reporting_; });
+    notify_.notify_all();
 }
 
 void FakeJack::ClearMidiBuffer(void* buffer)
@@ -77,13 +199,50 @@ bool FakeJack::WriteMidi(void* buffer, std::uint32_t, const std::uint8_t* bytes,
     return true;
 }
 
+std::uint32_t FakeJack::MidiEventCount(void* buffer)
+{
+    return static_cast<std::uint32_t>(static_cast<std::vector<std::vector<std::uint8_t>>*>(buffer)->size());
+}
+
+bool FakeJack::ReadMidi(void* buffer, std::uint32_t index, const std::uint8_t*& bytes, std::size_t& size)
+{
+    const auto& events = *static_cast<std::vector<std::vector<std::uint8_t>>*>(buffer);
+    if (index >= events.size()) {
+        return false;
+    }
+    bytes = events[index].data();
+    size = events[index].size();
+    return true;
+}
+
+void FakeJack::SendFromSource(const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard lock(mutex_);
+    fromSource_.push_back(bytes);
+}
+
 bool FakeJack::RunCycle()
 {
+    {
+        std::lock_guard frozen(frozenMutex_);
+        if (frozen_) {
+            return false;
+        }
+    }
     std::lock_guard lock(mutex_);
     if (!active_ || gone_) {
         return false;
     }
+    if (hasInput_) {
+        buffer_ = std::move(fromSource_);
+        fromSource_.clear();
+    }
     process_(64, arg_);
+    if (hasInput_) {
+        buffer_.clear();
+        ++cycles;
+        return true;
+    }
     if (loses && !buffer_.empty() && loses(buffer_)) {
         ++lostCycles;
         xrunDueAt_ = cycles + 1 + xrunReportAfter;
@@ -93,19 +252,58 @@ bool FakeJack::RunCycle()
         }
     }
     ++cycles;
-    // After the cycle, as the server's own thread does; under the lock, as no
-    // callback may run once the client is closed.
-    if (xrunDueAt_ && cycles >= *xrunDueAt_ && xrun_) {
+    // After the cycle, on the notification thread: as the server reports a
+    // late client from its own thread, and libjack hands the report on.
+    if (xrunDueAt_ && cycles >= *xrunDueAt_) {
         xrunDueAt_.reset();
-        xrun_(arg_);
+        std::lock_guard notifyLock(notifyMutex_);
+        if (xrun_) {
+            ++xrunsOwed_;
+            notify_.notify_all();
+        }
     }
     return true;
+}
+
+void FakeJack::NotifierMain()
+{
+    std::unique_lock lock(notifyMutex_);
+    while (true) {
+        notify_.wait(lock, [this] { return notifierQuit_ || xrunsOwed_ > 0; });
+        if (notifierQuit_) {
+            return;
+        }
+        --xrunsOwed_;
+        const XrunCallback xrun = xrun_;
+        void* const arg = xrunArg_;
+        reporting_ = true;
+        lock.unlock();
+        if (xrun) {
+            xrun(arg);
+        }
+        lock.lock();
+        reporting_ = false;
+        ++xrunsMade_;
+        notify_.notify_all();
+    }
+}
+
+void FakeJack::ReportXrun()
+{
+    std::unique_lock lock(notifyMutex_);
+    if (!xrun_) {
+        return;
+    }
+    const std::uint64_t made = xrunsMade_ + xrunsOwed_ + 1;
+    ++xrunsOwed_;
+    notify_.notify_all();
+    notify_.wait(lock, [this, made] { return xrunsMade_ >= made || !xrun_; });
 }
 
 void FakeJack::StartServer(std::chrono::microseconds every)
 {
     serving_ = true;
-    server_ = std::thread([this, every] {
+    cycler_ = std::thread([this, every] {
         while (serving_) {
             RunCycle();
             std::this_thread::sleep_for(every);
@@ -116,8 +314,8 @@ void FakeJack::StartServer(std::chrono::microseconds every)
 void FakeJack::StopServer()
 {
     serving_ = false;
-    if (server_.joinable()) {
-        server_.join();
+    if (cycler_.joinable()) {
+        cycler_.join();
     }
 }
 
@@ -133,21 +331,19 @@ std::uint64_t FakeJack::LostSoFar()
     return lostCycles;
 }
 
-void FakeJack::ReportXrun()
-{
-    std::lock_guard lock(mutex_);
-    if (xrun_ && !closed) {
-        xrun_(arg_);
-    }
-}
-
 void FakeJack::GoAway()
 {
+    ShutdownCallback shutdown = nullptr;
+    void* arg = nullptr;
     {
         std::lock_guard lock(mutex_);
         gone_ = true;
+        shutdown = shutdown_;
+        arg = arg_;
     }
-    shutdown_(arg_);
+    if (shutdown) {
+        shutdown(arg);
+    }
 }
 
 } // namespace mivo_midi::test

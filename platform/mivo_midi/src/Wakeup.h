@@ -1,0 +1,29 @@
+#pragma once
+
+#include <semaphore.h>
+
+#include <cerrno>
+
+namespace mivo_midi::detail {
+
+// Wakes a thread that waits for work. Post never blocks or allocates: a
+// real-time thread or a JACK callback may call it.
+class Wakeup {
+public:
+    Wakeup() { sem_init(&semaphore_, 0, 0); }
+    ~Wakeup() { sem_destroy(&semaphore_); }
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+
+    void Post() { sem_post(&semaphore_); }
+    // Returns after a Post (one wait for each).
+    void Wait()
+    {
+        while (sem_wait(&semaphore_) != 0 && errno == EINTR) { }
+    }
+
+private:
+    sem_t semaphore_ {};
+};
+
+} // namespace mivo_midi::detail
