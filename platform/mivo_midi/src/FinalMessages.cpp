@@ -123,8 +123,11 @@ void FinalMessages::Rewind()
     SkipToDue();
 }
 
-bool FinalMessages::Peek(ShortMessage& message) const
+bool FinalMessages::Peek(ShortMessage& message)
 {
+    // A note-on written since may have ended its channel's silence: a note-off
+    // or all-notes-off after it, on the same frame, would cut it.
+    SkipToDue();
     if (position_ >= kPositions) {
         return false;
     }

@@ -41,9 +41,11 @@ public:
     void WrittenAgain(std::uint64_t xruns) { xrunsBeforeSilence_ = xruns; }
 
     // The messages to write again, in order: Rewind, then Peek and Advance until
-    // Peek says there are no more. Writing them again changes nothing kept.
+    // Peek says there are no more. Writing them again changes nothing kept. A
+    // message written between (a note played again while the rest waits for the
+    // next cycle) ends what it makes no longer due: Peek skips it.
     void Rewind();
-    bool Peek(ShortMessage& message) const;
+    bool Peek(ShortMessage& message);
     void Advance();
 
 private:

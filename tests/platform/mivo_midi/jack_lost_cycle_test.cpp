@@ -353,6 +353,42 @@ TEST(JackLostCycleTest, AServerThatLosesEverySilenceStillLetsThePortClose)
     });
 }
 
+// The silence written again fills a cycle, the rest waiting for the next one;
+// the user plays again meanwhile, the same note the silence was about to end:
+// nothing of the old silence follows the new note on its channel.
+TEST(JackLostCycleTest, ASilenceWrittenAgainNeverCutsANotePlayedAgainWhileItWaited)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack;
+        jack.room = 4;
+        auto port = PlayingOn(jack);
+        ASSERT_TRUE(port);
+        Write(*port, kStop);
+        while (jack.RunCycle() && jack.DeliveredSoFar() < kPlaying.size() + kStop.size()) { }
+        jack.ReportXrun();
+        // Its four controllers fill the cycle; the note-offs wait.
+        ASSERT_TRUE(jack.RunCycle());
+        ASSERT_EQ(jack.delivered.size(), kPlaying.size() + kStop.size() + 4);
+        Write(*port, { On(0, 60) });
+        ASSERT_TRUE(jack.RunCycle());
+        ASSERT_TRUE(jack.RunCycle());
+        const std::uint64_t replayed = jack.delivered[kPlaying.size() + kStop.size() + 4].cycle;
+        ASSERT_EQ(jack.delivered[kPlaying.size() + kStop.size() + 4].bytes, On(0, 60));
+        bool after = false;
+        for (const auto& delivery : jack.delivered) {
+            if (delivery.cycle != replayed) {
+                continue;
+            }
+            if (after) {
+                EXPECT_NE(delivery.bytes[0] & 0x0F, 0) << "the new note's channel was silenced after it";
+            }
+            after = after || delivery.bytes == On(0, 60);
+        }
+        // The other channel's silence is still written whole.
+        EXPECT_EQ(Count(jack.delivered, Off(9, 36)), 2);
+    });
+}
+
 // What a stop's silence is, written again, after what the cycles wrote: the
 // controllers first, then the note-offs; and whether every channel that played
 // is silenced (what the cycles write again of their own accord).
