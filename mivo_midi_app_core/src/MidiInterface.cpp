@@ -39,7 +39,9 @@ std::unique_ptr<mivo_sec::CipherStream> OpenScorePackage(
 MidiInterface::MidiInterface(const std::string& showFolder, const std::string& dataFolder)
     : Interface(showFolder, dataFolder)
 {
-    notify::callbackDispatcher.AddCallback(this, notify::names::midiCommandLearned, [this](void*) {
+    // A beat learned, or the source that gave it gone by itself: playback waits
+    // for the conductor only while one can give the beat.
+    const auto keepConductBeatInStep = [this](void*) {
         try {
             GetMidiPlayer().SetHasConductBeat(GetHasConductBeat());
         } catch (const kit::RuntimeError&) {
@@ -47,7 +49,9 @@ MidiInterface::MidiInterface(const std::string& showFolder, const std::string& d
             // built yet (or gone): there is nothing to keep in step. The sender
             // (the MIDI input thread) must not see it.
         }
-    });
+    };
+    notify::callbackDispatcher.AddCallback(this, notify::names::midiCommandLearned, keepConductBeatInStep);
+    notify::callbackDispatcher.AddCallback(this, notify::names::midiSourceClosed, keepConductBeatInStep);
 }
 
 MidiInterface::~MidiInterface()

@@ -25,7 +25,36 @@ std::vector<mivo_midi::MidiEndPoint> Interface::GetMidiSources()
         std::lock_guard lock(midiMutex_);
         lister = midiSourceLister_;
     }
-    return lister ? lister() : mivo_midi::MidiInput::GetSources(&NotifyMidiInputError);
+    return lister ? lister() : MidiInput_()->Sources(&NotifyMidiInputError);
+}
+
+void Interface::SetMidiInputMaker(std::function<std::unique_ptr<mivo_midi::MidiInput>()> maker)
+{
+    std::lock_guard lock(midiMutex_);
+    midiInputMaker_ = std::move(maker);
+}
+
+std::shared_ptr<mivo_midi::MidiInput> Interface::MidiInput_()
+{
+    std::lock_guard lock(midiMutex_);
+    if (!midiInput_) {
+        midiInput_ = midiInputMaker_ ? std::shared_ptr<mivo_midi::MidiInput>(midiInputMaker_())
+                                     : std::make_shared<mivo_midi::MidiInput>();
+        midiInput_->SetMessageCallback(
+            [this](const std::vector<unsigned char>& message) { DeliverMidiMessage_(message); });
+        midiInput_->SetErrorCallback(&NotifyMidiInputError);
+        midiInput_->SetClosedCallback([this] { OnMidiSourceClosed_(); });
+    }
+    return midiInput_;
+}
+
+void Interface::OnMidiSourceClosed_()
+{
+    {
+        std::lock_guard lock(midiMutex_);
+        openSourceIndex_ = -1;
+    }
+    notify::callbackDispatcher.Notify(notify::names::midiSourceClosed, nullptr);
 }
 
 void Interface::SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister)
@@ -64,6 +93,7 @@ midi_commands::CommandProcessor& Interface::ProcessorFor_(int sourceIndex)
 
 void Interface::SetMidiSource(int sourceIndex)
 {
+    const std::lock_guard change(sourceChangeMutex_);
     if (IsShutDown()) {
         throw kit::RuntimeError("The player of the show has been shut down.");
     }
@@ -72,19 +102,14 @@ void Interface::SetMidiSource(int sourceIndex)
         std::lock_guard lock(midiMutex_);
         openSourceIndex_ = -1;
         opener = midiSourceOpener_;
-        if (!midiInput_) {
-            midiInput_ = std::make_unique<mivo_midi::MidiInput>();
-            midiInput_->SetMessageCallback(
-                [this](const std::vector<unsigned char>& message) { DeliverMidiMessage_(message); });
-            midiInput_->SetErrorCallback(&NotifyMidiInputError);
-        }
     }
+    const std::shared_ptr<mivo_midi::MidiInput> input = MidiInput_();
     // Closing joins the input thread, which takes midiMutex_ to deliver: not under it.
-    midiInput_->Close();
+    input->Close();
     if (sourceIndex < 0) {
         return;
     }
-    const bool opened = opener ? opener(sourceIndex) : midiInput_->Open(sourceIndex);
+    const bool opened = opener ? opener(sourceIndex) : input->Open(sourceIndex);
     if (!opened) {
         throw kit::IoError("The MIDI source " + std::to_string(sourceIndex) + " cannot be opened.");
     }
@@ -98,7 +123,10 @@ void Interface::SetMidiSource(int sourceIndex)
     mivo_midi::MidiClock* clock = transport_ ? transport_->GetConductClock() : nullptr;
     std::lock_guard lock(midiMutex_);
     ProcessorFor_(sourceIndex).SetClock(clock);
-    openSourceIndex_ = sourceIndex;
+    // A source that went away while it opened stays closed.
+    if (opener || input->IsOpen()) {
+        openSourceIndex_ = sourceIndex;
+    }
 }
 
 void Interface::ReadLearnedCommands_()
@@ -297,13 +325,16 @@ void Interface::OnRemoteCommand_(unsigned char commandId)
 
 void Interface::CloseMidiInput_()
 {
-    std::unique_ptr<mivo_midi::MidiInput> input;
+    std::shared_ptr<mivo_midi::MidiInput> input;
     {
         std::lock_guard lock(midiMutex_);
         input = std::move(midiInput_);
         openSourceIndex_ = -1;
     }
     // Joins the input thread: no message is delivered after this.
+    if (input) {
+        input->Close();
+    }
     input.reset();
     std::lock_guard lock(midiMutex_);
     for (auto& [index, processor] : commandProcessors_) {

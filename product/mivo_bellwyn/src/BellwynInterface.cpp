@@ -11,6 +11,7 @@ BellwynInterface::BellwynInterface(
     try {
         SetMidiSourceOpener(std::move(options.openMidiSource));
         SetMidiSourceLister(std::move(options.listMidiSources));
+        SetMidiInputMaker(std::move(options.makeMidiInput));
         player = std::make_unique<BellwynPlayer>(
             GetShowData(), options.outputKind, std::move(options.timeSource));
         SetPlayerTransport(player.get());

@@ -92,14 +92,25 @@ std::string WriteSmallShow(const TempFolder& folder)
     return target;
 }
 
-std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
-    const std::string& showFolder, std::shared_ptr<mivo_midi::ManualTimeSource> time)
+namespace {
+
+// A player that records what it plays, its sending thread at normal priority.
+BellwynPlayerOptions RecordingOptions()
 {
     mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
     output.realTimePriority = false;
     mivo_midi::MidiOutputOptions::SetDefaults(output);
     BellwynPlayerOptions options;
     options.outputKind = mivo_midi::output_kind::Recorder;
+    return options;
+}
+
+} // namespace
+
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
+    const std::string& showFolder, std::shared_ptr<mivo_midi::ManualTimeSource> time)
+{
+    BellwynPlayerOptions options = RecordingOptions();
     options.timeSource = std::move(time);
     return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
 }
@@ -107,11 +118,7 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolder,
     std::shared_ptr<mivo::PlayerOscCallback> osc, mivo_midi::ManualTimeSource::Mode mode)
 {
-    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
-    output.realTimePriority = false;
-    mivo_midi::MidiOutputOptions::SetDefaults(output);
-    BellwynPlayerOptions options;
-    options.outputKind = mivo_midi::output_kind::Recorder;
+    BellwynPlayerOptions options = RecordingOptions();
     options.timeSource = std::make_shared<mivo_midi::ManualTimeSource>(mode);
     options.openMidiSource = [](int index) { return index == 0 || index == 1; };
     return std::make_unique<mivo::Bellwyn2Interface>(
@@ -121,24 +128,26 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakePlayer(const std::string& showFolde
 std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(
     const std::string& showFolder, std::shared_ptr<mivo::PlayerOscCallback> osc)
 {
-    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
-    output.realTimePriority = false;
-    mivo_midi::MidiOutputOptions::SetDefaults(output);
-    BellwynPlayerOptions options;
-    options.outputKind = mivo_midi::output_kind::Recorder;
+    BellwynPlayerOptions options = RecordingOptions();
     options.timeSource = std::make_shared<mivo_midi::SteadyTimeSource>();
     return std::make_unique<mivo::Bellwyn2Interface>(
         showFolder, showFolder, std::move(osc), std::move(options));
 }
 
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerOnJack(
+    const std::string& showFolder, mivo_midi::detail::JackServer& jack)
+{
+    BellwynPlayerOptions options = RecordingOptions();
+    options.timeSource
+        = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
+    options.makeMidiInput = [&jack] { return std::make_unique<mivo_midi::MidiInput>(jack); };
+    return std::make_unique<mivo::Bellwyn2Interface>(showFolder, showFolder, nullptr, std::move(options));
+}
+
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
     const std::string& showFolder, std::vector<std::string> sourceNames)
 {
-    mivo_midi::MidiOutputOptions output = mivo_midi::MidiOutputOptions::GetDefaults();
-    output.realTimePriority = false;
-    mivo_midi::MidiOutputOptions::SetDefaults(output);
-    BellwynPlayerOptions options;
-    options.outputKind = mivo_midi::output_kind::Recorder;
+    BellwynPlayerOptions options = RecordingOptions();
     options.timeSource
         = std::make_shared<mivo_midi::ManualTimeSource>(mivo_midi::ManualTimeSource::Mode::Manual);
     options.openMidiSource = [count = sourceNames.size()](
@@ -265,6 +274,43 @@ bool PlayerLog::WaitFor(const std::string& entry, std::chrono::milliseconds limi
     std::unique_lock lock(mutex_);
     return added_.wait_for(
         lock, limit, [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
+}
+
+InputNotices::InputNotices()
+{
+    notify::callbackDispatcher.AddCallback(this, notify::names::midiInputError, [this](void* text) {
+        std::lock_guard lock(mutex_);
+        said_.push_back(*static_cast<const std::string*>(text));
+        changed_.notify_all();
+    });
+    notify::callbackDispatcher.AddCallback(this, notify::names::midiSourceClosed, [this](void*) {
+        std::lock_guard lock(mutex_);
+        ++closed_;
+        changed_.notify_all();
+    });
+}
+
+InputNotices::~InputNotices()
+{
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+}
+
+void InputNotices::WaitUntilClosed()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return closed_ > 0; });
+}
+
+std::vector<std::string> InputNotices::Said()
+{
+    std::lock_guard lock(mutex_);
+    return said_;
+}
+
+int InputNotices::Closed()
+{
+    std::lock_guard lock(mutex_);
+    return closed_;
 }
 
 } // namespace interface_test

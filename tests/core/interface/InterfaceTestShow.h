@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace mivo_midi::detail {
+class JackServer;
+}
+
 namespace interface_test {
 
 // A folder of its own under the system's temporary folder, removed with
@@ -80,6 +84,11 @@ std::unique_ptr<mivo::Bellwyn2Interface> MakeRealTimePlayer(
 std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerWithSources(
     const std::string& showFolder, std::vector<std::string> sourceNames);
 
+// A recording player on a clock that moves only by hand, whose MIDI sources
+// are the MIDI outputs of `jack` (a fake server's, see FakeJack).
+std::unique_ptr<mivo::Bellwyn2Interface> MakePlayerOnJack(
+    const std::string& showFolder, mivo_midi::detail::JackServer& jack);
+
 // Plays the loaded song from its start to its end and returns the note-ons that
 // sounded on `trackIds` (pitch per note, in the order played).
 std::vector<int> PlaySongToEnd(mivo::Bellwyn2Interface& player, const std::set<unsigned short>& trackIds);
@@ -105,6 +114,25 @@ private:
     std::mutex mutex_;
     std::condition_variable added_;
     std::vector<std::string> entries_;
+};
+
+// What the player says about its MIDI input (midiInputError), and its notices
+// that the open source closed by itself (midiSourceClosed), from any thread.
+class InputNotices {
+public:
+    InputNotices();
+    ~InputNotices();
+    InputNotices(const InputNotices&) = delete;
+    InputNotices& operator=(const InputNotices&) = delete;
+    void WaitUntilClosed();
+    std::vector<std::string> Said();
+    int Closed();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> said_;
+    int closed_ = 0;
 };
 
 } // namespace interface_test

@@ -1,6 +1,7 @@
 // MIDI remote commands and the conduct beat, and the OSC cues of the product's
 // player, on a show of our own with MIDI sources stood in for.
 
+#include "FakeJack.h"
 #include "InterfaceTestShow.h"
 
 #include <kit/Exceptions.h>
@@ -11,9 +12,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 using namespace interface_test;
 using Mode = mivo_midi::ManualTimeSource::Mode;
+
+namespace interface_test_midi {
+
+// The flow-control label the next Play sends: "PickupBeat" when playback waits
+// for the conductor, "ClearPickupBeat" when it runs on its own.
+std::string PlayAndTell(mivo::Bellwyn2Interface& player, PlayerLog& log)
+{
+    player.Stop();
+    log.Take();
+    player.Play();
+    const std::vector<std::string> got = log.Take();
+    player.Stop();
+    return got.empty() ? "" : got.back();
+}
+
+} // namespace interface_test_midi
 
 namespace {
 
@@ -27,17 +46,7 @@ protected:
     }
     void TearDown() override { player->Shutdown(); }
 
-    // The flow-control label the next Play sends: "PickupBeat" when playback waits
-    // for the conductor, "ClearPickupBeat" when it runs on its own.
-    std::string PlayAndTell()
-    {
-        player->Stop();
-        log.Take();
-        player->Play();
-        const std::vector<std::string> got = log.Take();
-        player->Stop();
-        return got.empty() ? "" : got.back();
-    }
+    std::string PlayAndTell() { return interface_test_midi::PlayAndTell(*player, log); }
 
     TempFolder temp;
     std::string folder;
@@ -134,6 +143,31 @@ TEST(OscCues, GoToTheCallbackWhileOscProcessingIsOn)
     PlaySongToEnd(*player, {});
     EXPECT_EQ(cues->executed, 2);
     player->Shutdown();
+}
+
+// The JACK server of the open source goes away: said once, the source counts
+// as closed, and playback no longer waits for the beat it gave.
+TEST(MidiRemoteOnJack, ASourceWhoseServerGoesAwayIsSaidOnceAndCountsAsClosed)
+{
+    TempFolder temp;
+    mivo_midi::test::FakeJack jack;
+    auto player = MakePlayerOnJack(WriteSmallShow(temp), jack.Server());
+    InputNotices notices;
+    PlayerLog log;
+    EXPECT_EQ(player->GetMidiSources(), std::vector<mivo_midi::MidiEndPoint>({ { 0, "Seq:out" } }));
+    player->SetMidiSource(0);
+    EXPECT_TRUE(player->HasMidiSource());
+    player->SetMidiCommand(midi_commands::ConductBeat, 0x90, 0, 60);
+    EXPECT_EQ(interface_test_midi::PlayAndTell(*player, log), "PickupBeat");
+    jack.GoAway();
+    notices.WaitUntilClosed();
+    EXPECT_FALSE(player->HasMidiSource());
+    EXPECT_EQ(interface_test_midi::PlayAndTell(*player, log), "ClearPickupBeat");
+    EXPECT_EQ(int(player->GetConnectedSourceIndex()), 0xFF);
+    player->Shutdown();
+    EXPECT_EQ(notices.Closed(), 1);
+    EXPECT_EQ(notices.Said(),
+        std::vector<std::string> { "The JACK server went away; the MIDI source \"Seq:out\" is closed." });
 }
 
 } // namespace

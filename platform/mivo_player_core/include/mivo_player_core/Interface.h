@@ -96,7 +96,9 @@ public:
     virtual std::map<unsigned char, std::string> GetCommandNames();
     // Opens the MIDI input source with that index in GetMidiSources' list (a
     // negative index closes the open one). Throws kit::IoError when the source
-    // cannot be opened; no source is open then.
+    // cannot be opened; no source is open then. Listing and opening may wait on
+    // a MIDI system (a JACK server) for a while: not from the GUI thread. A
+    // source that goes away by itself is closed and `midiSourceClosed` notified.
     virtual void SetMidiSource(int sourceIndex);
 
 protected:
@@ -293,6 +295,9 @@ protected:
     // Which MIDI sources there are (tests stand in for the machine's); empty for
     // the machine's MIDI input ports.
     void SetMidiSourceLister(std::function<std::vector<mivo_midi::MidiEndPoint>()> lister);
+    // The MIDI input the sources are listed and opened on (a test's own JACK
+    // server); empty for the machine's.
+    void SetMidiInputMaker(std::function<std::unique_ptr<mivo_midi::MidiInput>()> maker);
     ShowControl& GetShowControl();
     mivo_midi::ShowData& GetShowData() { return showData; }
 
@@ -327,6 +332,10 @@ private:
     void OnRemoteCommand_(unsigned char commandId);
     void DeliverMidiMessage_(const std::vector<unsigned char>& message);
     void CloseMidiInput_();
+    // The MIDI input, made on first use.
+    std::shared_ptr<mivo_midi::MidiInput> MidiInput_();
+    // The input's own thread: the open source went away by itself.
+    void OnMidiSourceClosed_();
     void ReadLearnedCommands_();
     // Gives a source opened for the first time the commands kept for its name.
     void RestoreLearnedCommands_(int sourceIndex, const std::string& sourceName);
@@ -367,5 +376,11 @@ private:
     // The learned-command file's content; taken before midiMutex_ when both are.
     std::mutex commandFileMutex_;
     std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;
-    std::unique_ptr<mivo_midi::MidiInput> midiInput_;
+    std::function<std::unique_ptr<mivo_midi::MidiInput>()> midiInputMaker_;
+    // One change of source at a time: the MIDI Manager makes them off the GUI
+    // thread, and a second window's may meet the first's. Never under midiMutex_.
+    std::mutex sourceChangeMutex_;
+    // Shared with a listing or opening under way on another thread while the
+    // player shuts down.
+    std::shared_ptr<mivo_midi::MidiInput> midiInput_;
 };

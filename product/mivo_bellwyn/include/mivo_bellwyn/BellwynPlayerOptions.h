@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mivo_midi/MidiEndPoint.h>
+#include <mivo_midi/MidiInput.h>
 #include <mivo_midi/OutputKind.h>
 #include <mivo_midi/TimeSource.h>
 
@@ -21,4 +22,7 @@ struct BellwynPlayerOptions {
     std::function<bool(int)> openMidiSource;
     // The MIDI input sources there are; empty for the machine's.
     std::function<std::vector<mivo_midi::MidiEndPoint>()> listMidiSources;
+    // The MIDI input the sources are listed and opened on, where neither of the
+    // two above is given (a test's own JACK server); empty for the machine's.
+    std::function<std::unique_ptr<mivo_midi::MidiInput>()> makeMidiInput;
 };

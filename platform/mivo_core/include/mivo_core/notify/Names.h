@@ -17,6 +17,9 @@ inline constexpr char currentProgramIds[] = "currentProgramIds"; // std::map<uns
 inline constexpr char engineError[] = "engineError"; // const std::string* (one sentence)
 // A problem of the MIDI input (remote commands), not of playback.
 inline constexpr char midiInputError[] = "midiInputError"; // const std::string* (one sentence)
+// The open MIDI input source went away by itself (its JACK server quit); said
+// as a midiInputError before.
+inline constexpr char midiSourceClosed[] = "midiSourceClosed"; // none
 
 // Edit panel and timeline.
 inline constexpr char EVT_CHANGE_LOG_PANEL_SELECTED[] = "EVT_CHANGE_LOG_PANEL_SELECTED";
