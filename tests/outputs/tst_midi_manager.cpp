@@ -1,15 +1,19 @@
 // The MIDI manager over a recording player whose machine has two MIDI sources:
 // opening, typed and learned bindings, the rows' states, and commands kept with
-// the show.
+// the show; and over a JACK server that stops answering or goes away.
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
+#include "FakeJack.h"
 #include "InterfaceTestShow.h"
 #include "MidiManagerController.h"
 #include "ShowManager.h"
@@ -50,12 +54,22 @@ private:
     std::shared_ptr<mivo::ShowManager> showManager;
     std::unique_ptr<QQmlEngine> engine;
 
-    std::unique_ptr<MidiManagerController> Make()
+    // Made as the main window makes it, once it has listed and opened the sources.
+    std::unique_ptr<MidiManagerController> Make() { return Settled(MakeOn(showManager)); }
+
+    std::unique_ptr<MidiManagerController> MakeOn(std::shared_ptr<mivo::ShowManager> shows)
     {
-        auto controller
-            = std::make_unique<MidiManagerController>(engine.get(), showManager, nullptr, nullptr);
+        auto controller = std::make_unique<MidiManagerController>(engine.get(), shows, nullptr, nullptr);
         if (controller->GetQmlObject() == nullptr) {
             qWarning("the MIDI manager was not created");
+        }
+        return controller;
+    }
+
+    static std::unique_ptr<MidiManagerController> Settled(std::unique_ptr<MidiManagerController> controller)
+    {
+        if (!QTest::qWaitFor([&controller] { return !controller->IsBusy(); }, 20000)) {
+            qWarning("the MIDI manager did not list its sources");
         }
         return controller;
     }
@@ -131,11 +145,81 @@ private slots:
 
         // The source already open is not opened again; another one is.
         controller->onSourceSelected_(0);
+        QTRY_VERIFY(!controller->IsBusy());
         QCOMPARE(int(player->GetConnectedSourceIndex()), 0);
         controller->onSourceSelected_(1);
+        QTRY_VERIFY(!controller->IsBusy());
         QCOMPARE(int(player->GetConnectedSourceIndex()), 1);
+        QCOMPARE(window->property("sourceStatus").toBool(), true);
         controller->onSourceSelected_(9); // cannot be opened: said, not thrown
+        QTRY_VERIFY(!controller->IsBusy());
         QVERIFY(!player->HasMidiSource());
+        QCOMPARE(window->property("sourceStatus").toBool(), false);
+    }
+
+    // Opened while the JACK server is stopped: the window is there at once and
+    // the GUI thread goes on while the sources are asked for; past the bound
+    // the server's silence is said once, and the list stays empty. Once the
+    // server answers again, opening the Manager lists and opens its source.
+    void openingAgainstAJackServerThatDoesNotAnswerLeavesTheWindowAnswering()
+    {
+        mivo_midi::test::FakeJack jack(std::chrono::seconds(2));
+        {
+            auto jackPlayer = std::shared_ptr<mivo::Bellwyn2Interface>(
+                interface_test::MakePlayerOnJack(folder, jack.Server()));
+            auto shows = std::make_shared<mivo::ShowManager>(jackPlayer);
+            interface_test::InputNotices notices;
+            jack.Freeze();
+            {
+                auto controller = MakeOn(shows);
+                QObject* window = controller->GetQmlObject();
+                QVERIFY(window != nullptr);
+                // The listing waits on the server; the window does not.
+                jack.WaitUntilCallsWait(1);
+                QVERIFY(controller->IsBusy());
+                QCOMPARE(window->property("sourceStatus").toBool(), false);
+                QTRY_VERIFY_WITH_TIMEOUT(!controller->IsBusy(), 20000);
+                QCOMPARE(window->property("sourceModel").toStringList(), QStringList());
+                QCOMPARE(window->property("sourceStatus").toBool(), false);
+                QCOMPARE(notices.Said(), std::vector<std::string> { "The JACK server does not answer." });
+            }
+            jack.Thaw();
+            QTRY_VERIFY(jack.Server().Answering());
+            auto controller = Settled(MakeOn(shows));
+            QObject* window = controller->GetQmlObject();
+            QCOMPARE(window->property("sourceModel").toStringList(), QStringList({ "Seq:out" }));
+            QCOMPARE(window->property("sourceStatus").toBool(), true);
+            QCOMPARE(notices.Said().size(), std::size_t(1));
+            controller.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            jackPlayer->Shutdown();
+        }
+    }
+
+    // The JACK server of the open source goes away: the lamp goes out, also
+    // in the Manager opened again.
+    void theLampGoesOutWhenTheSourcesJackServerGoesAway()
+    {
+        mivo_midi::test::FakeJack jack;
+        {
+            auto jackPlayer = std::shared_ptr<mivo::Bellwyn2Interface>(
+                interface_test::MakePlayerOnJack(folder, jack.Server()));
+            auto shows = std::make_shared<mivo::ShowManager>(jackPlayer);
+            {
+                auto controller = Settled(MakeOn(shows));
+                QObject* window = controller->GetQmlObject();
+                QCOMPARE(window->property("sourceModel").toStringList(), QStringList({ "Seq:out" }));
+                QCOMPARE(window->property("sourceStatus").toBool(), true);
+                jack.GoAway();
+                QTRY_COMPARE(window->property("sourceStatus").toBool(), false);
+            }
+            auto controller = Settled(MakeOn(shows));
+            QCOMPARE(controller->GetQmlObject()->property("sourceStatus").toBool(), false);
+            QVERIFY(!jackPlayer->HasMidiSource());
+            controller.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            jackPlayer->Shutdown();
+        }
     }
 
     // Whether the item shows whole: inside the window and inside every item

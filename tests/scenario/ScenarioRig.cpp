@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -173,6 +174,7 @@ void Rig::Start_()
     qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(home.string())));
     product = std::make_unique<main_window_test::RecordingProduct>();
     product->oscEnabled = options.osc;
+    product->midiInput = options.midiInput;
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller = std::make_unique<mivo::qt::MusicalMainController>(engine.get(), product.get());
@@ -202,6 +204,8 @@ void Rig::Quit_()
 {
     created.clear();
     controller.reset();
+    // As the application waits for its work off the GUI thread as it ends.
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine.reset();
     product.reset();

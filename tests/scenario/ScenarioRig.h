@@ -66,6 +66,7 @@
 
 class Interface;
 namespace mivo_midi {
+class MidiInput;
 struct ShowInfo;
 struct SongInfo;
 } // namespace mivo_midi
@@ -98,6 +99,10 @@ struct RigOptions {
     // listens for OSC commands on a free port (SendOsc) and sends the
     // changelog's cues.
     bool osc = false;
+    // The MIDI input the player lists and opens its sources on (one on a JACK
+    // server in the flow's hands: FakeJack); by default the machine has no
+    // MIDI sources.
+    std::function<std::unique_ptr<mivo_midi::MidiInput>()> midiInput;
     // The folder that stands for the user's XDG_DATA_HOME (its data folder is
     // `home`/bellwyn), the flow's own: it outlives the rig. Empty: a fresh
     // temporary one that goes with the rig. Where it holds a data folder already

@@ -20,8 +20,12 @@ std::unique_ptr<Interface> RecordingProduct::createInterface(
     BellwynPlayerOptions options;
     options.outputKind = mivo_midi::output_kind::Recorder;
     options.timeSource = clock;
-    options.openMidiSource = [](int) { return false; };
-    options.listMidiSources = [] { return std::vector<mivo_midi::MidiEndPoint>(); };
+    if (midiInput) {
+        options.makeMidiInput = midiInput;
+    } else {
+        options.openMidiSource = [](int) { return false; };
+        options.listMidiSources = [] { return std::vector<mivo_midi::MidiEndPoint>(); };
+    }
     ++playersMade;
     return MakePlayer(showFolder.toStdString(), GetDataDirectory().toStdString(), std::move(oscCallback),
         std::move(options));

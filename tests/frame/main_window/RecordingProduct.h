@@ -5,6 +5,7 @@
 #include <mivo_bellwyn/BellwynPlayerOptions.h>
 #include <mivo_midi/ManualTimeSource.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class RecordingProduct : public mivo::qt::BellwynPlayerFactory {
 public:
     std::unique_ptr<Interface> createInterface(
         const QString& showFolder, std::shared_ptr<mivo::PlayerOscCallback> oscCallback) override;
+
+    // The MIDI input its players list and open their sources on; empty: the
+    // machine has no MIDI sources.
+    std::function<std::unique_ptr<mivo_midi::MidiInput>()> midiInput;
 
     // The clock of the player made last.
     std::shared_ptr<mivo_midi::ManualTimeSource> Clock() const { return clock; }

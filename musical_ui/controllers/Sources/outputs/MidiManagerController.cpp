@@ -1,8 +1,11 @@
 #include "MidiManagerController.h"
 
 #include "AppSettings.h"
+#include "GuiThreadPoster.h"
 #include "ShowManager.h"
 
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_player_core/Interface.h>
 
 #include <QStringList>
@@ -29,6 +32,7 @@ MidiManagerController::MidiManagerController(QQmlEngine* engine,
     : QmlController(engine, kWindowUrl, parent, true)
     , showManager(std::move(showManager))
     , settings(std::move(settings))
+    , poster(std::make_shared<GuiThreadPoster>(this))
 {
     const std::shared_ptr<Interface> current = Player_();
     QObject* window = GetQmlObject();
@@ -46,26 +50,11 @@ MidiManagerController::MidiManagerController(QQmlEngine* engine,
 
     if (window != nullptr) {
         connect(window, SIGNAL(sourceSelected(int)), this, SLOT(onSourceSelected_(int)));
-        QStringList sourceNames;
-        for (const mivo_midi::MidiEndPoint& source : current->GetMidiSources()) {
-            sourceNames.append(Text(source.GetSourceName()));
-        }
-        window->setProperty("sourceModel", sourceNames);
-        if (current->HasMidiSource()) {
-            const int index = current->GetConnectedSourceIndex();
-            std::cout << "The MIDI source is already open and is index: " << index << "\n";
-            window->setProperty("sourceIndex", index);
-        } else if (!sourceNames.isEmpty()) {
-            window->setProperty("sourceIndex", 0);
-            try {
-                current->SetMidiSource(0);
-                // The source brings the commands kept for it in the show.
-                ShowLearnedCommands_();
-            } catch (const std::exception& e) {
-                std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
-            }
-        }
         ShowSourceStatus_();
+        // Said by the player as a MIDI input problem; the lamp follows here.
+        notify::callbackDispatcher.AddCallback(this, notify::names::midiSourceClosed,
+            [this, poster = poster](void*) { poster->Post([this] { ShowSourceStatus_(); }); });
+        ListSources_();
     }
 }
 
@@ -76,15 +65,73 @@ std::shared_ptr<Interface> MidiManagerController::Player_() const
 
 MidiManagerController::~MidiManagerController()
 {
+    notify::callbackDispatcher.RemoveCallbacksForTarget(this);
+    // Work under way ends by itself; nothing of it reaches this window any more.
+    poster->Detach();
     // The rows' items live in the window's column: they go before the window.
     rows.clear();
 }
 
-void MidiManagerController::ShowSourceStatus_()
+void MidiManagerController::OffGuiThread_(std::function<std::function<void()>(Interface& player)> work)
+{
+    ++pendingWork;
+    sourceWork.Run([work = std::move(work), player = Player_(), poster = poster, this] {
+        std::function<void()> done = work(*player);
+        poster->Post([this, done = std::move(done)] {
+            --pendingWork;
+            if (done) {
+                done();
+            }
+        });
+    });
+}
+
+void MidiManagerController::ListSources_()
+{
+    OffGuiThread_([this](Interface& player) -> std::function<void()> {
+        QStringList names;
+        for (const mivo_midi::MidiEndPoint& source : player.GetMidiSources()) {
+            names.append(Text(source.GetSourceName()));
+        }
+        bool openedFirst = false;
+        if (!player.HasMidiSource() && !names.isEmpty()) {
+            try {
+                player.SetMidiSource(0);
+                openedFirst = true;
+            } catch (const std::exception& e) {
+                std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
+            }
+        }
+        return [this, names, openedFirst] { ShowSources_(names, openedFirst); };
+    });
+}
+
+void MidiManagerController::ShowSources_(const QStringList& names, bool openedFirst)
 {
     QObject* window = GetQmlObject();
-    if (window != nullptr && Player_()->HasMidiSource()) {
-        window->setProperty("sourceStatus", true);
+    if (window == nullptr) {
+        return;
+    }
+    window->setProperty("sourceModel", names);
+    const std::shared_ptr<Interface> current = Player_();
+    if (current->HasMidiSource()) {
+        const int index = current->GetConnectedSourceIndex();
+        std::cout << "The MIDI source is already open and is index: " << index << "\n";
+        window->setProperty("sourceIndex", index);
+    } else if (!names.isEmpty()) {
+        window->setProperty("sourceIndex", 0);
+    }
+    if (openedFirst) {
+        // The source brings the commands kept for it in the show.
+        ShowLearnedCommands_();
+    }
+    ShowSourceStatus_();
+}
+
+void MidiManagerController::ShowSourceStatus_()
+{
+    if (QObject* window = GetQmlObject()) {
+        window->setProperty("sourceStatus", Player_()->HasMidiSource());
     }
 }
 
@@ -139,20 +186,28 @@ void MidiManagerController::MidiUnlearned(int commandId)
 
 void MidiManagerController::onSourceSelected_(int index)
 {
-    try {
-        const std::shared_ptr<Interface> current = Player_();
-        if (!current->HasMidiSource() || index != current->GetConnectedSourceIndex()) {
-            std::cout << "MIDI source is being set to: " << index << "\n";
-            current->SetMidiSource(index);
-            // Each source has its own commands.
-            ShowLearnedCommands_();
-        } else {
-            std::cout << "MIDI source would have been set to " << index
-                      << " but the MIDI source is already set to that value.\n";
+    OffGuiThread_([this, index](Interface& player) -> std::function<void()> {
+        bool changed = false;
+        try {
+            if (!player.HasMidiSource() || index != player.GetConnectedSourceIndex()) {
+                std::cout << "MIDI source is being set to: " << index << "\n";
+                changed = true;
+                player.SetMidiSource(index);
+            } else {
+                std::cout << "MIDI source would have been set to " << index
+                          << " but the MIDI source is already set to that value.\n";
+            }
+        } catch (const std::exception& e) {
+            std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
         }
-    } catch (const std::exception& e) {
-        std::cout << "Exception opening MIDI Source: " << e.what() << "\n";
-    }
+        return [this, changed] {
+            if (changed) {
+                // Each source has its own commands.
+                ShowLearnedCommands_();
+            }
+            ShowSourceStatus_();
+        };
+    });
 }
 
 } // namespace mivo::qt

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "MidiManagerCommandController.h"
+#include "OffGuiThread.h"
 #include "QmlController.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -15,10 +18,15 @@ class ShowManager;
 
 namespace mivo::qt {
 
+class GuiThreadPoster;
+
 // The "MIDI Manager" window: the MIDI input source of the player and one row per
 // remote command with the message bound to it. Opening it opens the first source
 // when none is open. The player's learned and cancelled notifications reach the
-// rows through MidiLearned and MidiUnlearned.
+// rows through MidiLearned and MidiUnlearned. The sources are listed and opened
+// off the GUI thread (a JACK server may not answer for a while): the window
+// shows at once, and its source list and lamp follow once they are known. The
+// lamp goes out when the open source goes away by itself.
 //
 // GUI thread only.
 class MidiManagerController : public QmlController {
@@ -30,6 +38,8 @@ public:
     ~MidiManagerController() override;
 
     const std::vector<std::unique_ptr<MidiManagerCommandController>>& Rows() const { return rows; }
+    // A listing or opening of sources is under way.
+    bool IsBusy() const { return pendingWork > 0; }
 
 public slots:
     void MidiLearned(int commandId, int midiStatus, int channel, int note);
@@ -41,12 +51,21 @@ private:
     // Every row shows what is bound for the source that is open now.
     void ShowLearnedCommands_();
     void ShowSourceStatus_();
+    // Runs `work` off the GUI thread, then what it returns on the GUI thread
+    // while the window lasts. `work` uses the player it is given, never this.
+    void OffGuiThread_(std::function<std::function<void()>(Interface& player)> work);
+    // Lists the sources (opening the first one when none is open) and shows them.
+    void ListSources_();
+    void ShowSources_(const QStringList& names, bool openedFirst);
 
     std::shared_ptr<Interface> Player_() const;
 
     std::shared_ptr<mivo::ShowManager> showManager;
     std::shared_ptr<mivo::AppSettings> settings;
     std::vector<std::unique_ptr<MidiManagerCommandController>> rows;
+    std::shared_ptr<GuiThreadPoster> poster;
+    OffGuiThread sourceWork;
+    int pendingWork = 0;
 };
 
 } // namespace mivo::qt

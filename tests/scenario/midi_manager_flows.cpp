@@ -1,0 +1,97 @@
+// The MIDI Manager over a JACK server that stops answering or goes away, as a
+// stage manager meets it: the window goes on answering while the sources are
+// asked for, the server's silence or loss is said once, and the source's lamp
+// goes out when its server has gone.
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "FakeJack.h"
+#include "MidiManagerController.h"
+
+#include <mivo_midi/MidiInput.h>
+
+#include <QStringList>
+#include <QWindow>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using scenario::Rig;
+
+namespace {
+
+std::function<std::unique_ptr<mivo_midi::MidiInput>()> InputOn(mivo_midi::test::FakeJack& jack)
+{
+    return [&jack] { return std::make_unique<mivo_midi::MidiInput>(jack.Server()); };
+}
+
+// Ctrl+Shift+M, and the Manager it opened.
+mivo::qt::MidiManagerController* OpenMidiManager(Rig& rig)
+{
+    if (!rig.Trigger("midiManagerAction")) {
+        return nullptr;
+    }
+    return qobject_cast<mivo::qt::MidiManagerController*>(rig.Created(QStringLiteral("MidiManager")));
+}
+
+} // namespace
+
+// The Manager opened while the JACK server is stopped: it is on screen at once
+// and the window is the user's while the sources are asked for; past the bound
+// a notice says the server does not answer, and the Manager lists no source.
+SCENARIO_FLOW(theMidiManagerOpenedWhileTheJackServerIsStoppedLeavesTheWindowAnswering)
+{
+    mivo_midi::test::FakeJack jack(std::chrono::seconds(3));
+    scenario::RigOptions options;
+    options.midiInput = InputOn(jack);
+    Rig rig(options);
+    jack.Freeze();
+    auto* manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    auto* managerWindow = qobject_cast<QWindow*>(manager->GetQmlObject());
+    QVERIFY(managerWindow != nullptr && managerWindow->isVisible());
+    // The listing waits on the server; the GUI thread is back with the user.
+    jack.WaitUntilCallsWait(1);
+    QVERIFY(manager->IsBusy());
+    QCOMPARE(managerWindow->property("sourceStatus").toBool(), false);
+
+    const QString problem = QStringLiteral("MIDI Input Problem");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rig.MessageText(problem), QStringLiteral("The JACK server does not answer."), 30000);
+    QTRY_VERIFY(!manager->IsBusy());
+    QCOMPARE(managerWindow->property("sourceModel").toStringList(), QStringList());
+    QCOMPARE(managerWindow->property("sourceStatus").toBool(), false);
+    QCOMPARE(rig.MessageTitles().count(problem), 1);
+}
+
+// "Seq:out" is open, its lamp green; the JACK server quits: said once, the
+// lamp goes out, and stays out in the Manager opened again.
+SCENARIO_FLOW(aJackSourceWhoseServerGoesAwayIsSaidOnceAndItsLampGoesOut)
+{
+    mivo_midi::test::FakeJack jack;
+    scenario::RigOptions options;
+    options.midiInput = InputOn(jack);
+    Rig rig(options);
+    auto* manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    QTRY_VERIFY(!manager->IsBusy());
+    auto* managerWindow = qobject_cast<QWindow*>(manager->GetQmlObject());
+    QCOMPARE(managerWindow->property("sourceModel").toStringList(), QStringList({ "Seq:out" }));
+    QCOMPARE(managerWindow->property("sourceStatus").toBool(), true);
+
+    jack.GoAway();
+    const QString problem = QStringLiteral("MIDI Input Problem");
+    QTRY_COMPARE(rig.MessageText(problem),
+        QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed."));
+    QTRY_COMPARE(managerWindow->property("sourceStatus").toBool(), false);
+
+    managerWindow->close();
+    rig.Settle();
+    manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    QTRY_VERIFY(!manager->IsBusy());
+    QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
+    QCOMPARE(rig.MessageTitles().count(problem), 1);
+}
