@@ -6,6 +6,7 @@
 #include "PlayerSetup.h"
 #include "ShowPlayerOptions.h"
 #include "ShowRun.h"
+#include "StopDeadline.h"
 
 #include <mivo_bellwyn2/Bellwyn2Interface.h>
 
@@ -24,6 +25,7 @@ constexpr int kInterrupted = 130;
 void OnSignal(int)
 {
     mivo::show_player::ShowRun::RequestStop();
+    mivo::show_player::StopDeadline::Signalled();
 }
 
 // Exception texts may quote outside text; one line on standard error each.
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
     }
     const ShowPlayerOptions& options = *parsed.options;
 
+    const StopDeadline deadline(kInterrupted);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

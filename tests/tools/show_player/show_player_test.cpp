@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 using tool_test::Lines;
 using tool_test::ReadWav;
 using tool_test::RunTool;
+using tool_test::ToolProcess;
 using tool_test::ToolResult;
 
 class ShowPlayerTest : public ::testing::Test {
@@ -311,5 +316,60 @@ TEST_F(ShowPlayerTest, HelpDescribesTheArguments)
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }
 }
+
+#ifdef MIVO_SILENT_JACK
+// Played to a JACK MIDI port while the JACK server does not answer (stopped
+// with SIGSTOP: SilentJack stands in for it). Waiting for the server, the player
+// says it does not answer and ends by itself; and Ctrl+C or SIGTERM meanwhile
+// ends it at once, whatever libjack does.
+class ShowPlayerOnSilentJackTest : public ShowPlayerTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        // The sequencer's ports would be listed first, and JACK never asked.
+        if (access("/dev/snd/seq", R_OK | W_OK) == 0) {
+            GTEST_SKIP() << "this machine's ALSA sequencer lists the MIDI ports before JACK";
+        }
+    }
+
+    static std::unique_ptr<ToolProcess> StartOnPortZero()
+    {
+        return std::make_unique<ToolProcess>(MIVO_SHOW_PLAYER,
+            std::vector<std::string> { Show(), "--song", "1", "--port", "0" }, Work(),
+            std::vector<std::pair<std::string, std::string>> { { "LD_PRELOAD", MIVO_SILENT_JACK } });
+    }
+
+    static constexpr const char* kWaiting = "silent JACK server: a client waits for an answer";
+};
+
+TEST_F(ShowPlayerOnSilentJackTest, SaysTheServerDoesNotAnswerAndEnds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const ToolResult result = StartOnPortZero()->Wait(std::chrono::seconds(60));
+    ASSERT_FALSE(result.timedOut) << "the player waited on the JACK server; it said:\n" << result.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(result.err.find(kWaiting), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("The JACK server does not answer."), std::string::npos) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+}
+
+TEST_P(ShowPlayerOnSilentJackTest, EndsAtOnceOnASignalWhileItWaits)
+{
+    auto player = StartOnPortZero();
+    ASSERT_TRUE(player->WaitForError(kWaiting, std::chrono::seconds(60)));
+    const auto signalled = std::chrono::steady_clock::now();
+    player->Signal(GetParam());
+    const ToolResult result = player->Wait(std::chrono::seconds(30));
+    ASSERT_FALSE(result.timedOut) << "the player did not end; it said:\n" << result.err;
+    // A second, and some for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShowPlayerOnSilentJackTest, ::testing::Values(SIGINT, SIGTERM),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGINT ? "CtrlC" : "Sigterm");
+    });
+#endif
 
 } // namespace
