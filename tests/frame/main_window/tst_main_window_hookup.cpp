@@ -298,6 +298,8 @@ private slots:
         auto* manager
             = qobject_cast<mivo::qt::MidiManagerController*>(Created(QStringLiteral("MidiManager")));
         QVERIFY(manager != nullptr);
+        // It opens the first source off the GUI thread.
+        QTRY_VERIFY(!manager->IsBusy());
         QVERIFY(player->HasMidiSource());
         mivo::qt::MidiManagerCommandController* playRow = nullptr;
         for (const auto& row : manager->Rows()) {
