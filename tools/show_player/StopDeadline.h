@@ -15,7 +15,9 @@ namespace mivo::show_player {
 // One at a time, made before the signals are taken.
 class StopDeadline {
 public:
-    static constexpr std::chrono::milliseconds kGrace { 800 };
+    // Room for a close whose server answers (the port's last note-offs reach it
+    // within a few cycles), and an end within the second a user waits.
+    static constexpr std::chrono::milliseconds kGrace { 700 };
 
     // `exitCode`: the exit status of a run ended so.
     explicit StopDeadline(int exitCode, std::chrono::milliseconds grace = kGrace);

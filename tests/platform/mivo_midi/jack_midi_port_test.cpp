@@ -204,7 +204,7 @@ TEST(JackMidiPortTest, AnOpenOnAServerThatDoesNotAnswerGivesUpAfterTheBoundAndLe
         EXPECT_TRUE(JackServer::IsNoAnswer(whyNot)) << whyNot;
 
         jack.Thaw();
-        WaitUntil([&jack] { return jack.closed && jack.OpenClients() == 0; });
+        WaitUntil([&jack] { return jack.ClientClosed() && jack.OpenClients() == 0; });
         EXPECT_TRUE(jack.deactivated);
         EXPECT_FALSE(jack.RunCycle());
         // It answers again.
@@ -233,7 +233,7 @@ TEST(JackMidiPortTest, AClosedPortWhoseServerDoesNotAnswerIsClosedOnceItAnswers)
         port.reset();
 
         jack.Thaw();
-        WaitUntil([&jack] { return jack.closed; });
+        WaitUntil([&jack] { return jack.ClientClosed(); });
         EXPECT_TRUE(jack.deactivated);
         EXPECT_TRUE(jack.xrunReportsStopped);
         EXPECT_FALSE(jack.RunCycle());

@@ -182,9 +182,9 @@ TEST(MidiInputOnJackTest, ASourceClosedWhileItsServerDoesNotAnswerIsClosedOnceIt
         EXPECT_FALSE(input.IsOpen());
         EXPECT_FALSE(input.Open(0));
         EXPECT_EQ(heard.Said(), std::vector<std::string> { "The JACK server does not answer." });
-        EXPECT_FALSE(jack.closed);
+        EXPECT_FALSE(jack.ClientClosed());
         jack.Thaw();
-        while (!jack.closed) {
+        while (!jack.ClientClosed()) {
             std::this_thread::sleep_for(1ms);
         }
         EXPECT_TRUE(jack.deactivated);

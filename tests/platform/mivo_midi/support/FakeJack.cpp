@@ -92,6 +92,12 @@ int FakeJack::OpenClients()
     return openClients_.load();
 }
 
+bool FakeJack::ClientClosed()
+{
+    std::lock_guard lock(mutex_);
+    return closed;
+}
+
 std::vector<std::string> FakeJack::MidiInputs(detail::JackClient*)
 {
     Ask();

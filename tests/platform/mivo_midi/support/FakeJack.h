@@ -95,8 +95,10 @@ public:
     // Messages the reader has taken so far, and cycles lost; while the cycles run.
     std::size_t DeliveredSoFar();
     std::uint64_t LostSoFar();
-    // Clients opened and not closed, of any kind; any thread.
+    // Clients opened and not closed, of any kind; whether the client that set
+    // callbacks is closed. Any thread, while the server's calls run.
     int OpenClients();
+    bool ClientClosed();
 
     // Read once the port is closed and the server stopped.
     std::vector<Delivery> delivered;
