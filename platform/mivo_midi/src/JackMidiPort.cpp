@@ -68,7 +68,7 @@ JackMidiPort::Handle JackMidiPort::Open(JackServer& server, const std::string& w
 }
 
 struct JackMidiPort::Opened {
-    JackMidiPort* port = nullptr;
+    JackMidiPort* made = nullptr;
     std::string name;
     std::string whyNot;
     bool portMissing = false;
@@ -78,27 +78,14 @@ struct JackMidiPort::Opened {
 JackMidiPort::Handle JackMidiPort::OpenOnce(JackServer& server, const std::string& wanted, std::string& name,
     bool& portMissing, std::string& whyNot, bool& noServer, const std::function<void()>& serverGone)
 {
-    // The port is the call's own until it is handed over: a call left to end by
-    // itself closes the client it opened, and only then frees the port.
-    auto opened = server.Ask<Opened>(
-        [&server, wanted, serverGone](JackApi& jack) {
-            Opened result;
+    auto opened = AskToOpen<JackMidiPort, Opened>(
+        server,
+        [&server, serverGone] {
             auto* port = new JackMidiPort(server);
             port->serverGoneHook_ = serverGone;
-            if (port->Start(wanted, result)) {
-                result.port = port;
-            } else {
-                port->Shut(jack);
-                delete port;
-            }
-            return result;
+            return port;
         },
-        [](JackApi& jack, Opened& late) {
-            if (late.port) {
-                late.port->Shut(jack);
-                delete late.port;
-            }
-        });
+        [wanted](JackMidiPort& port, Opened& result) { return port.Start(wanted, result); });
     if (!opened) {
         whyNot = JackServer::kNoAnswerReason;
         return nullptr;
@@ -107,7 +94,7 @@ JackMidiPort::Handle JackMidiPort::OpenOnce(JackServer& server, const std::strin
     whyNot = opened->whyNot;
     portMissing = opened->portMissing;
     noServer = opened->noServer;
-    return Handle(opened->port);
+    return Handle(opened->made);
 }
 
 bool JackMidiPort::Start(const std::string& wanted, Opened& opened)
@@ -147,34 +134,10 @@ bool JackMidiPort::Start(const std::string& wanted, Opened& opened)
     return true;
 }
 
-void JackMidiPort::Shut(JackApi& jack)
-{
-    if (!client_) {
-        return;
-    }
-    if (active_ && !ServerGone()) {
-        // Returns once no process cycle of ours runs or will run: only then
-        // may the ring it reads go.
-        jack.Deactivate(client_);
-        jack.StopXrunReports(client_);
-    }
-    jack.CloseClient(client_);
-    client_ = nullptr;
-}
-
 void JackMidiPort::Release::operator()(JackMidiPort* port) const
 {
     port->Close();
-    if (!port->left_) {
-        delete port;
-        return;
-    }
-    // The close left to the server's thread (or refused, the server being
-    // silent already) is made there, when it answers: its cycles may run until then.
-    port->server_.Later([port](JackApi& jack) {
-        port->Shut(jack);
-        delete port;
-    });
+    Free(port);
 }
 
 JackMidiPort::Closing JackMidiPort::Close()
@@ -190,13 +153,8 @@ JackMidiPort::Closing JackMidiPort::Close()
             Drain(deadline);
             SilenceAgainAfterLostCycles(deadline);
         }
-        const auto shut = server_.Ask<bool>([this](JackApi& jack) {
-            Shut(jack);
-            return true;
-        });
-        if (!shut) {
+        if (!ShutOnServer()) {
             // The cycles may still run: the ring and what they count are theirs.
-            left_ = true;
             closing.noAnswer = true;
             closing.serverGone = ServerGone();
             closed_ = closing;
@@ -410,7 +368,7 @@ int JackMidiPort::OnXrun(void* self)
 void JackMidiPort::OnShutdown(void* self)
 {
     auto& port = *static_cast<JackMidiPort*>(self);
-    if (!port.serverGone_.exchange(true, std::memory_order_acq_rel) && port.serverGoneHook_) {
+    if (port.SetServerGone() && port.serverGoneHook_) {
         port.serverGoneHook_();
     }
 }

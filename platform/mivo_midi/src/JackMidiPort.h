@@ -3,6 +3,7 @@
 #include "FinalMessages.h"
 #include "JackApi.h"
 #include "JackServer.h"
+#include "OwnJackClient.h"
 #include "ShortMessage.h"
 #include "SpscRing.h"
 
@@ -35,7 +36,7 @@ namespace mivo_midi::detail {
 // written again: by the cycles themselves while the port stays open (a stop or
 // pause of the user's; kXrunReportWait apart), by the close before the port
 // goes; at most kRewrites times for one stop.
-class JackMidiPort {
+class JackMidiPort final : public OwnJackClient {
 public:
     // True when the library was built with JACK; without it JACK ports go
     // through RtMidi.
@@ -68,9 +69,6 @@ public:
     // (`whyNot` says why).
     static std::optional<std::vector<std::string>> ListInputs(std::string& whyNot);
     static std::optional<std::vector<std::string>> ListInputs(JackServer& server, std::string& whyNot);
-
-    JackMidiPort(const JackMidiPort&) = delete;
-    JackMidiPort& operator=(const JackMidiPort&) = delete;
 
     enum class WriteResult {
         Queued,
@@ -110,25 +108,24 @@ public:
     static constexpr std::uint64_t kRewrites = 8;
     static constexpr std::chrono::milliseconds kXrunReportWait { 20 };
 
-    // True once the server has gone away.
-    bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
     // Messages written to the server's buffers so far.
     std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
 
 private:
     explicit JackMidiPort(JackServer& server)
-        : jack_(server.Api())
-        , server_(server)
+        : OwnJackClient(server)
     {
     }
-    ~JackMidiPort() = default;
+    ~JackMidiPort() override = default;
     struct Opened;
     static Handle OpenOnce(JackServer& server, const std::string& wanted, std::string& name,
         bool& portMissing, std::string& whyNot, bool& noServer, const std::function<void()>& serverGone);
     // The server's thread: opens the client and its port, starts it and connects it.
     bool Start(const std::string& wanted, Opened& opened);
-    // The server's thread: stops the client and closes it; no callback runs afterwards.
-    void Shut(JackApi& jack);
+    // No report is on its way while the client closes (once, under load, the
+    // server failed such a report to a closing client and libjack's close then
+    // waited for good).
+    void Deactivated(JackApi& jack) override { jack.StopXrunReports(client_); }
     using Deadline = std::chrono::steady_clock::time_point;
     static int Process(std::uint32_t frames, void* self);
     static void OnShutdown(void* self);
@@ -148,13 +145,7 @@ private:
     // silenced, and the server reported an xrun since: due to be written again.
     bool SilenceLostWhileOpen();
 
-    JackApi& jack_;
-    JackServer& server_;
-    JackClient* client_ = nullptr;
     JackPort* port_ = nullptr;
-    bool active_ = false;
-    // The close was left to the server's thread, which now has the client.
-    bool left_ = false;
     std::function<void()> serverGoneHook_;
     SpscRing<ShortMessage, 8192> messages_;
     // Process thread only (until the client is closed): the message the last
@@ -179,7 +170,6 @@ private:
     std::atomic<std::uint64_t> cycles_ { 0 };
     std::atomic<std::uint64_t> settledAfter_ { 0 };
     std::atomic<std::uint64_t> written_ { 0 };
-    std::atomic<bool> serverGone_ { false };
     // Xruns the server reported; what FinalMessages says came before the
     // silence (kNone when there is none to write again); times Close asked for
     // it again.

@@ -17,8 +17,7 @@ bool Ignored(std::uint8_t status)
 } // namespace
 
 JackMidiSource::JackMidiSource(JackServer& server, MessageCallback onMessage, GoneCallback onGone)
-    : jack_(server.Api())
-    , server_(server)
+    : OwnJackClient(server)
     , onMessage_(std::move(onMessage))
     , onGone_(std::move(onGone))
 {
@@ -42,7 +41,7 @@ JackMidiSource::Handle JackMidiSource::Open(JackServer& server, int index, Messa
 }
 
 struct JackMidiSource::Opened {
-    JackMidiSource* source = nullptr;
+    JackMidiSource* made = nullptr;
     std::string name;
     Failure failure;
 };
@@ -50,34 +49,18 @@ struct JackMidiSource::Opened {
 JackMidiSource::Handle JackMidiSource::OpenOnce(JackServer& server, int index,
     const MessageCallback& onMessage, const GoneCallback& onGone, std::string& name, Failure& failure)
 {
-    // The source is the call's own until it is handed over: a call left to end
-    // by itself closes the client it opened, and only then frees the source.
-    // Its callbacks never run there: nobody made it Listen.
-    auto opened = server.Ask<Opened>(
-        [&server, index, onMessage, onGone](JackApi& jack) {
-            Opened result;
-            auto* source = new JackMidiSource(server, onMessage, onGone);
-            if (source->Start(index, result)) {
-                result.source = source;
-            } else {
-                source->Shut(jack);
-                delete source;
-            }
-            return result;
-        },
-        [](JackApi& jack, Opened& late) {
-            if (late.source) {
-                late.source->Shut(jack);
-                delete late.source;
-            }
-        });
+    // Its callbacks never run where the call is left to end by itself: nobody
+    // made it Listen.
+    auto opened = AskToOpen<JackMidiSource, Opened>(
+        server, [&server, onMessage, onGone] { return new JackMidiSource(server, onMessage, onGone); },
+        [index](JackMidiSource& source, Opened& result) { return source.Start(index, result); });
     if (!opened) {
         failure.whyNot = JackServer::kNoAnswerReason;
         return nullptr;
     }
     name = opened->name;
     failure = opened->failure;
-    return Handle(opened->source);
+    return Handle(opened->made);
 }
 
 bool JackMidiSource::Start(int index, Opened& opened)
@@ -110,19 +93,6 @@ bool JackMidiSource::Start(int index, Opened& opened)
     return true;
 }
 
-void JackMidiSource::Shut(JackApi& jack)
-{
-    if (!client_) {
-        return;
-    }
-    if (active_ && !ServerGone()) {
-        // Returns once no process cycle of ours runs or will run.
-        jack.Deactivate(client_);
-    }
-    jack.CloseClient(client_);
-    client_ = nullptr;
-}
-
 void JackMidiSource::Listen()
 {
     if (!deliverer_.joinable()) {
@@ -133,7 +103,7 @@ void JackMidiSource::Listen()
 bool JackMidiSource::Close()
 {
     if (closed_) {
-        return !left_;
+        return answered_;
     }
     closed_ = true;
     if (deliverer_.joinable()) {
@@ -141,30 +111,14 @@ bool JackMidiSource::Close()
         wake_.Post();
         deliverer_.join();
     }
-    if (!client_) {
-        return true;
-    }
-    const auto shut = server_.Ask<bool>([this](JackApi& jack) {
-        Shut(jack);
-        return true;
-    });
-    left_ = !shut;
-    return !left_;
+    answered_ = ShutOnServer();
+    return answered_;
 }
 
 void JackMidiSource::Release::operator()(JackMidiSource* source) const
 {
     source->Close();
-    if (!source->left_) {
-        delete source;
-        return;
-    }
-    // The close left to the server's thread (or refused, the server being
-    // silent already) is made there, when it answers: its cycles may run until then.
-    source->server_.Later([source](JackApi& jack) {
-        source->Shut(jack);
-        delete source;
-    });
+    Free(source);
 }
 
 int JackMidiSource::Process(std::uint32_t frames, void* self)
@@ -196,7 +150,7 @@ int JackMidiSource::Process(std::uint32_t frames, void* self)
 void JackMidiSource::OnShutdown(void* self)
 {
     auto& source = *static_cast<JackMidiSource*>(self);
-    source.serverGone_.store(true, std::memory_order_release);
+    source.SetServerGone();
     source.wake_.Post();
 }
 

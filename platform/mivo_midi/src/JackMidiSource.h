@@ -2,6 +2,7 @@
 
 #include "JackApi.h"
 #include "JackServer.h"
+#include "OwnJackClient.h"
 #include "ShortMessage.h"
 #include "SpscRing.h"
 #include "Wakeup.h"
@@ -25,7 +26,7 @@ namespace mivo_midi::detail {
 // a thread of the source's own hands it on and says when the server went away.
 // As RtMidi's input was set to: system exclusive, timing clock, time code and
 // active sensing are not passed on.
-class JackMidiSource {
+class JackMidiSource final : public OwnJackClient {
 public:
     // On the source's own thread, one at a time.
     using MessageCallback = std::function<void(const std::vector<unsigned char>& message)>;
@@ -52,44 +53,32 @@ public:
     static Handle Open(JackServer& server, int index, MessageCallback onMessage, GoneCallback onGone,
         std::string& name, Failure& failure);
 
-    JackMidiSource(const JackMidiSource&) = delete;
-    JackMidiSource& operator=(const JackMidiSource&) = delete;
-
     // Starts handing on what arrives (and the server's loss).
     void Listen();
     // No callback runs once it has begun; then the client is closed, waiting
     // for the server no longer than its bound. False when it did not answer:
     // the client is left to the server's thread. Once only.
     bool Close();
-    bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
 
 private:
     struct Opened;
     JackMidiSource(JackServer& server, MessageCallback onMessage, GoneCallback onGone);
-    ~JackMidiSource() = default;
+    ~JackMidiSource() override = default;
     static Handle OpenOnce(JackServer& server, int index, const MessageCallback& onMessage,
         const GoneCallback& onGone, std::string& name, Failure& failure);
     // The server's thread: opens the client and its port, starts it and connects the source to it.
     bool Start(int index, Opened& opened);
-    // The server's thread: stops the client and closes it; no callback runs afterwards.
-    void Shut(JackApi& jack);
     static int Process(std::uint32_t frames, void* self);
     static void OnShutdown(void* self);
     void DelivererMain();
 
-    JackApi& jack_;
-    JackServer& server_;
     MessageCallback onMessage_;
     GoneCallback onGone_;
-    JackClient* client_ = nullptr;
     JackPort* port_ = nullptr;
-    bool active_ = false;
     bool closed_ = false;
-    // The close was left to the server's thread, which now has the client.
-    bool left_ = false;
+    bool answered_ = true;
     SpscRing<ShortMessage, 1024> messages_;
     Wakeup wake_;
-    std::atomic<bool> serverGone_ { false };
     std::atomic<bool> quit_ { false };
     std::thread deliverer_;
 };

@@ -7,6 +7,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <functional>
 #include <utility>
 
 namespace mivo_midi {
@@ -18,6 +19,30 @@ namespace {
 detail::JackServer* MachineJack()
 {
     return detail::JackServer::System();
+}
+
+using JackAttempt = std::function<bool(detail::JackServer& jack, std::string& whyNot)>;
+
+// The MIDI systems an input listens on, tried in turn as TryEachMidiApi tries
+// them: the JACK server it was given alone, or the machine's, JACK through
+// `onJack` and the others through RtMidi.
+void TryEachSystem(detail::JackServer* jackOnly, const JackAttempt& onJack,
+    const detail::MidiApiAttempt& onRtMidi, std::string& whyNot)
+{
+    if (jackOnly) {
+        std::string reason;
+        onJack(*jackOnly, reason);
+        whyNot = "JACK: " + reason;
+        return;
+    }
+    detail::TryEachCompiledMidiApi(
+        [&](RtMidi::Api api, std::string& reason) {
+            if (api == RtMidi::UNIX_JACK && MachineJack()) {
+                return onJack(*MachineJack(), reason);
+            }
+            return onRtMidi(api, reason);
+        },
+        whyNot);
 }
 
 } // namespace
@@ -58,36 +83,28 @@ std::vector<MidiEndPoint> MidiInput::Sources(const ErrorCallback& onError) const
         }
         return true;
     };
-    if (jackOnly_) {
-        std::string reason;
-        listOnJack(*jackOnly_, reason);
-        whyNot = "JACK: " + reason;
-    } else {
-        detail::TryEachCompiledMidiApi(
-            [&](RtMidi::Api api, std::string& reason) {
-                if (api == RtMidi::UNIX_JACK && MachineJack()) {
-                    return listOnJack(*MachineJack(), reason);
-                }
-                RtMidiIn in(api, "Bellwyn2");
-                detail::RtMidiReports reports;
-                in.setErrorCallback(&detail::RtMidiReports::Collect, &reports);
-                const unsigned int count = in.getPortCount();
-                std::vector<std::string> names;
-                for (unsigned int i = 0; i < count && !reports.Any(); ++i) {
-                    names.push_back(in.getPortName(i));
-                }
-                if (reports.Any()) {
-                    reason = reports.first;
-                    return false;
-                }
-                anySystem = true;
-                for (const std::string& name : names) {
-                    sources.emplace_back(static_cast<int>(sources.size()), name);
-                }
-                return true;
-            },
-            whyNot);
-    }
+    TryEachSystem(
+        jackOnly_, listOnJack,
+        [&](RtMidi::Api api, std::string& reason) {
+            RtMidiIn in(api, "Bellwyn2");
+            detail::RtMidiReports reports;
+            in.setErrorCallback(&detail::RtMidiReports::Collect, &reports);
+            const unsigned int count = in.getPortCount();
+            std::vector<std::string> names;
+            for (unsigned int i = 0; i < count && !reports.Any(); ++i) {
+                names.push_back(in.getPortName(i));
+            }
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            anySystem = true;
+            for (const std::string& name : names) {
+                sources.emplace_back(static_cast<int>(sources.size()), name);
+            }
+            return true;
+        },
+        whyNot);
     if (!anySystem && silentJack) {
         // Said as it is, once while the server is silent, and not as a machine without MIDI.
         if (silentJack->FirstToMeetSilence()) {
@@ -145,44 +162,36 @@ bool MidiInput::Open(int sourceIndex)
         silentJack = detail::JackServer::IsNoAnswer(reason) ? &jack : nullptr;
         return anySystem;
     };
-    if (jackOnly_) {
-        std::string reason;
-        openOnJack(*jackOnly_, reason);
-        whyNot = "JACK: " + reason;
-    } else {
-        detail::TryEachCompiledMidiApi(
-            [&](RtMidi::Api api, std::string& reason) {
-                if (api == RtMidi::UNIX_JACK && MachineJack()) {
-                    return openOnJack(*MachineJack(), reason);
-                }
-                auto in = std::make_unique<RtMidiIn>(api, "Bellwyn2");
-                detail::RtMidiReports reports;
-                in->setErrorCallback(&detail::RtMidiReports::Collect, &reports);
-                const unsigned int count = in->getPortCount();
-                if (reports.Any()) {
-                    reason = reports.first;
-                    return false;
-                }
-                anySystem = true;
-                if (static_cast<unsigned int>(sourceIndex) >= count) {
-                    return true; // the system that lists the sources has no such one
-                }
-                // Timing clock and active sensing would wake us many times a second for nothing.
-                in->ignoreTypes(true, true, true);
-                in->setCallback(&MidiInput::OnRtMidiMessage, this);
-                in->openPort(static_cast<unsigned int>(sourceIndex), "Bellwyn2 Input");
-                if (reports.Any()) {
-                    openFailure = reports.first;
-                    return true;
-                }
-                in->setErrorCallback([](RtMidiError::Type type, const std::string& text,
-                                         void* self) { OnRtMidiError(type, text, self); },
-                    this);
-                opened = std::move(in);
+    TryEachSystem(
+        jackOnly_, openOnJack,
+        [&](RtMidi::Api api, std::string& reason) {
+            auto in = std::make_unique<RtMidiIn>(api, "Bellwyn2");
+            detail::RtMidiReports reports;
+            in->setErrorCallback(&detail::RtMidiReports::Collect, &reports);
+            const unsigned int count = in->getPortCount();
+            if (reports.Any()) {
+                reason = reports.first;
+                return false;
+            }
+            anySystem = true;
+            if (static_cast<unsigned int>(sourceIndex) >= count) {
+                return true; // the system that lists the sources has no such one
+            }
+            // Timing clock and active sensing would wake us many times a second for nothing.
+            in->ignoreTypes(true, true, true);
+            in->setCallback(&MidiInput::OnRtMidiMessage, this);
+            in->openPort(static_cast<unsigned int>(sourceIndex), "Bellwyn2 Input");
+            if (reports.Any()) {
+                openFailure = reports.first;
                 return true;
-            },
-            whyNot);
-    }
+            }
+            in->setErrorCallback([](RtMidiError::Type type, const std::string& text,
+                                     void* self) { OnRtMidiError(type, text, self); },
+                this);
+            opened = std::move(in);
+            return true;
+        },
+        whyNot);
     if (opened) {
         std::lock_guard lock(mutex_);
         in_ = std::move(opened);
