@@ -1,6 +1,7 @@
 #include "kit/AtomicFile.h"
 
 #include "kit/Exceptions.h"
+#include "kit/FileLock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -74,25 +75,12 @@ bool IsOurTempNameFor(const std::string& name, const std::string& prefix)
         && IsOurTempName(name);
 }
 
-bool NoLocksHere(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
-}
-
 // Locks `fd` for as long as it is open. 0 when it is locked, or when the file
 // system gives no locks at all; else why not.
 int LockWhereLocksExist(int fd)
 {
-    for (;;) {
-        if (::flock(fd, LOCK_EX) == 0) {
-            return 0;
-        }
-        const int error = errno;
-        if (error == EINTR) {
-            continue;
-        }
-        return NoLocksHere(error) ? 0 : error;
-    }
+    const FileLock answer = LockFile(fd, LOCK_EX);
+    return answer == FileLock::Failed ? errno : 0;
 }
 
 // Six characters of the random part, from the kernel's random bytes; where it
@@ -132,13 +120,10 @@ void RemoveIfStale(const fs::path& path)
     struct stat info { };
     bool stale = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        int locked = -1;
-        do {
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked == 0) {
+        const FileLock answer = LockFile(fd, LOCK_EX | LOCK_NB);
+        if (answer == FileLock::Locked) {
             stale = true;
-        } else if (NoLocksHere(errno)) {
+        } else if (answer == FileLock::NoLocks) {
             const auto untouched = std::chrono::seconds(std::time(nullptr) - info.st_mtim.tv_sec);
             stale = untouched >= kUnlockedLeftoverAge;
         }
