@@ -208,9 +208,11 @@ void WriteFileAtomically(
     // random part met again) is passed over too.
     for (int attempt = 0; fd < 0; ++attempt) {
         tempName = start + RandomPart();
-        // Created with `mode`, so the kernel applies the user's umask (or the
-        // folder's default ACL), and a private file is private from the start.
-        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        // Created with no more than `mode` and the replaced file's mode, less
+        // the user's umask (or the folder's default ACL): a file the user made
+        // private is private while its next save is written too.
+        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            replaced.exists ? mode & replaced.mode : mode);
         if (fd < 0) {
             if (errno == EEXIST && attempt < 100) {
                 continue;
@@ -245,6 +247,20 @@ void WriteFileAtomically(
         ::unlink(tempName.c_str());
         throw IoError(Failure(what, path, error));
     };
+    if (replaced.exists) {
+        // The team's group where we may give it, and the replaced file's mode
+        // after it (a change of group may clear bits of the mode), both before
+        // the first byte: whoever may read the file while it is written may
+        // read the file it replaces.
+        struct stat opened { };
+        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
+            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
+            // Not a group of ours: the file keeps the one it was made with.
+        }
+        if (::fchmod(fd, replaced.mode) != 0) {
+            fail("Could not set the permissions of", errno);
+        }
+    }
 
     const ContentSink sink = [&](std::string_view content) {
         const char* data = content.data();
@@ -271,18 +287,6 @@ void WriteFileAtomically(
             ::unlink(tempName.c_str());
         }
         throw;
-    }
-    if (replaced.exists) {
-        // The team's group where we may give it; the mode after it, as a change
-        // of group may clear bits of the mode.
-        struct stat opened { };
-        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
-            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
-            // Not a group of ours: the file keeps the one it was made with.
-        }
-        if (::fchmod(fd, replaced.mode) != 0) {
-            fail("Could not set the permissions of", errno);
-        }
     }
     if (::fsync(fd) != 0) {
         fail("Could not flush", errno);
