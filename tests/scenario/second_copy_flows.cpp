@@ -1,8 +1,9 @@
 // Two copies of the program on one show: the second says the show is open in
 // the other, opens no window on it and writes nothing into it, whenever it
 // starts (also while the first is still starting); a copy that was killed (or
-// left its lock file unreadable) does not keep the show from opening, also
-// where the file system gives no locks.
+// left its lock file unreadable) does not keep the show from opening, nor what
+// it left while installing the demo show from being cleared away, also where
+// the file system gives no locks.
 #include "FileSystemFaults.h"
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
@@ -427,5 +428,30 @@ SCENARIO_FLOW(aLockARunningCopyMayHoldKeepsTheShowShutWhateverCannotBeRead)
         const FileSystem withoutLocks(false);
         LeaveFile(mivo::ShowFolderLock::LockFileOf(show.showFolder), QByteArray(), std::chrono::seconds(0));
         saysTheShowIsOpen(show.options.home, "a lock file in the making, without locks");
+    }
+}
+
+// A copy killed while it installed the demo show on a first start left its
+// unfinished copy of the show ("demo_show.partial-<process id>-<n>", megabytes)
+// beside the installed show: a later start clears it away, also where the file
+// system gives no locks.
+SCENARIO_FLOW(whatACopyKilledWhileInstallingLeftIsClearedAwayAtALaterStart)
+{
+    for (const bool locks : FileSystem::Kinds()) {
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const fs::path unfinished
+            = DataFolder(show.options) / ("demo_show.partial-" + std::to_string(IdOfAnEndedProcess()) + "-0");
+        fs::copy(show.showFolder, unfinished, fs::copy_options::recursive);
+        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(unfinished)) {
+            fs::last_write_time(entry.path(), anHourAgo);
+        }
+        fs::last_write_time(unfinished, anHourAgo);
+        const FileSystem fileSystem(locks);
+
+        scenario::Program again(show.options.home);
+        QVERIFY(again.MainWindow() != nullptr);
+        QVERIFY2(!fs::exists(unfinished), locks ? "with locks" : "without locks");
     }
 }
