@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,48 @@ bool LocateFromProcessesAtOnce(const fs::path& data, int copies)
     }
     return allFound;
 }
+
+// What was made in a folder (not below it) while it was watched.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0) {
+            ::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+        }
+    }
+    ~FolderWatch()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool Watching() const { return fd >= 0; }
+    // The names made (created or renamed into the folder) since the last call.
+    std::vector<std::string> Made()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t length = 0;
+        while ((length = ::read(fd, buffer, sizeof buffer)) > 0) {
+            for (const char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {
+                    names.emplace_back(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd = -1;
+};
 
 // A process of this test program's own, as another copy of the program
 // running; or one that has ended, whose id is free; or one of another program.
@@ -179,12 +222,25 @@ private slots:
         QVERIFY(!package.showName.empty());
     }
 
+    // Once: one copy copies the show in and names it installed, the others
+    // find it installed.
     void copiesStartedTogetherInstallTheDemoShowOnceAndWhole()
     {
         const auto source = Contents(InstalledShow::DemoShowSource());
         for (int round = 0; round < 8; ++round) {
             fs::remove_all(data);
+            fs::create_directories(data);
+            FolderWatch watch(data);
+            QVERIFY(watch.Watching());
             QVERIFY(LocateFromProcessesAtOnce(data, 4));
+            int installs = 0;
+            int named = 0;
+            for (const std::string& name : watch.Made()) {
+                installs += name.rfind("demo_show.partial-", 0) == 0 ? 1 : 0;
+                named += name == InstalledShow::kCurrentShowFileName ? 1 : 0;
+            }
+            QCOMPARE(installs, 1);
+            QCOMPARE(named, 1);
             QCOMPARE(InstalledShow::ReadCurrentShowFolderName(data), std::string("demo_show"));
             QVERIFY(Contents(data / "demo_show") == source);
             for (const auto& entry : fs::directory_iterator(data)) {
