@@ -27,6 +27,9 @@ bool UnderWindowManager()
     return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
+SCENARIO_FLOWS_NEED(
+    UnderWindowManager, "needs a window manager: run under tests/scenario/under_window_manager");
+
 // The managed windows as the window manager stacks them, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty when it cannot be read.
 std::vector<WId> Stacking()
@@ -71,9 +74,6 @@ bool StackedAbove(const QWindow& upper, const QWindow& lower)
 // raised.
 SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
 {
-    if (!UnderWindowManager()) {
-        QSKIP("needs a window manager: run under tests/scenario/under_window_manager");
-    }
     for (const bool whileOpening : { true, false }) {
         const QByteArray when = whileOpening ? "while the Manager opens" : "once the Manager is open";
         Rig rig;
