@@ -33,7 +33,8 @@ std::string LinkedFileName(const std::string& link)
     std::string name(target, static_cast<std::size_t>(length));
     // The kernel's mark of an executable replaced or removed since it was started.
     constexpr std::string_view kDeleted = " (deleted)";
-    if (name.size() > kDeleted.size() && name.compare(name.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+    if (name.size() > kDeleted.size()
+        && name.compare(name.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
         name.resize(name.size() - kDeleted.size());
     }
     return name.substr(name.find_last_of('/') + 1);

@@ -121,8 +121,8 @@ bool WriterIsGone(const Writer& writer, LockTerm term, bool aged, bool heldHere)
             running = heldHere ? kit::RunningProgram::Named : kit::RunningProgram::None;
         } else {
             // This program is the one a show's lock names, where that line is cut.
-            running = kit::ProgramRunningAs(writer.pid,
-                writer.program.isEmpty() ? kit::ProgramName() : writer.program.toStdString());
+            running = kit::ProgramRunningAs(
+                writer.pid, writer.program.isEmpty() ? kit::ProgramName() : writer.program.toStdString());
         }
     }
     const bool shownGone = writer.host == Same::Yes
@@ -134,14 +134,15 @@ bool WriterIsGone(const Writer& writer, LockTerm term, bool aged, bool heldHere)
     if (term == LockTerm::Instant) {
         return aged;
     }
-    const bool mayRun
-        = writer.pid > 0 && (running == kit::RunningProgram::Named || running == kit::RunningProgram::Unknown);
+    const bool mayRun = writer.pid > 0
+        && (running == kit::RunningProgram::Named || running == kit::RunningProgram::Unknown);
     return !writer.whole && aged && !mayRun;
 }
 
 // Reads and judges the lock file at `path`, and removes that very file (not
 // one another copy has put in its place meanwhile) where its writer is gone.
-bool RemoveIfWriterIsGone(const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere)
+bool RemoveIfWriterIsGone(
+    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -153,7 +154,8 @@ bool RemoveIfWriterIsGone(const QString& path, LockTerm term, std::chrono::milli
     qsizetype size = 0;
     bool read = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
     while (read && size < content.size()) {
-        const ssize_t got = ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
+        const ssize_t got
+            = ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
         if (got == 0) {
             break;
         }
@@ -165,14 +167,16 @@ bool RemoveIfWriterIsGone(const QString& path, LockTerm term, std::chrono::milli
     }
     content.truncate(size);
     const auto age = std::chrono::system_clock::now()
-        - std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(opened.st_mtim.tv_sec) + std::chrono::nanoseconds(opened.st_mtim.tv_nsec)));
+        - std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(opened.st_mtim.tv_sec)
+                + std::chrono::nanoseconds(opened.st_mtim.tv_nsec)));
     // A time ahead of ours (another machine's clock) is no age.
     const bool aged = age > staleTime;
     struct stat named { };
     const bool removed = read && WriterIsGone(ReadWriter(content), term, aged, heldHere)
-        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev
-        && ::unlink(name.constData()) == 0;
+        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino
+        && named.st_dev == opened.st_dev && ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
 }
@@ -194,8 +198,8 @@ bool RemoveUnderRemovalLock(
 
 } // namespace
 
-bool RemoveStaleLockWithoutLocks(const QString& path, LockTerm term, std::chrono::milliseconds staleTime,
-    bool heldHere)
+bool RemoveStaleLockWithoutLocks(
+    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere)
 {
     return kit::GivesNoLocks(QFile::encodeName(path).toStdString())
         && RemoveUnderRemovalLock(path, term, staleTime, heldHere, kRemovalLockDepth);

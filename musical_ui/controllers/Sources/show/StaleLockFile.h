@@ -35,7 +35,7 @@ enum class LockTerm {
 //
 // `heldHere`: whether this process holds the lock at `path` (a claim of its
 // own), for a lock file that names this very process.
-bool RemoveStaleLockWithoutLocks(const QString& path, LockTerm term, std::chrono::milliseconds staleTime,
-    bool heldHere);
+bool RemoveStaleLockWithoutLocks(
+    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere);
 
 } // namespace mivo
