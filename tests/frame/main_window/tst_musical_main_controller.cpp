@@ -548,7 +548,10 @@ private slots:
 
         emit controller->GetMixerController()->error(
             "A section mute request was issued for a section that does not exist.", "Error Muting Section");
-        QCOMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Error Muting Section"));
+        // After the message on screen is read.
+        QCOMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Mixer Error"));
+        QVERIFY(QMetaObject::invokeMethod(controller->GetDialogController()->GetQmlObject(), "close"));
+        QTRY_COMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Error Muting Section"));
     }
 
     // The welcome is a window of its own: it opens only once the main window has
