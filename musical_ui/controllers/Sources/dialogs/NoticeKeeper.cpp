@@ -166,9 +166,12 @@ void NoticeKeeper::Move_(Kept& notice, QWindow* front)
     QWindow* window = notice.window;
     // The window manager learns whom a window belongs to and whether it blocks
     // as it maps it: the notice is shown afresh, as it is, centred on its new
-    // window.
+    // window. In a new native window: the window manager may withdraw the old
+    // one only after it is mapped again and wipe what it was told for the new
+    // mapping (that it blocks).
     notice.moving = true;
     window->setProperty("visible", false);
+    window->destroy();
     window->setTransientParent(front);
     window->setModality(front == mainWindow && !notice.blocksOverMain ? Qt::NonModal : Qt::ApplicationModal);
     QRect placed(QPoint(), window->frameGeometry().size());
