@@ -1,5 +1,6 @@
 #include "DialogController.h"
 
+#include <QScreen>
 #include <QVariant>
 #include <QWindow>
 
@@ -66,8 +67,14 @@ DialogController::DialogController(const std::string& text, const std::string& t
         // A message of no window of ours (the program shows nothing else) stands
         // on its own: a dialog without a window would belong to an invisible one
         // the window system keeps for the program.
+        // Centred on the screen, as a dialog would be (a window manager may put
+        // an ordinary window in a corner).
         if (auto* asWindow = qobject_cast<QWindow*>(window); asWindow != nullptr && parent == nullptr) {
             asWindow->setFlags((asWindow->flags() & ~Qt::WindowType_Mask) | Qt::Window);
+            if (const QScreen* screen = asWindow->screen()) {
+                const QPoint centre = screen->availableGeometry().center();
+                asWindow->setPosition(centre - QPoint(asWindow->width() / 2, asWindow->height() / 2));
+            }
         }
     }
     // Without a window this throws: the caller learns that nothing was shown.
