@@ -113,9 +113,30 @@ bool RaiseAsAClickDoes(const QWindow& window)
         == 0;
 }
 
-// A click of the real mouse on the item's middle.
+// Where the screen shows the window's top left corner.
+QPoint ShownAt(const QWindow& window)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window.winId()) });
+    if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0) {
+        return {};
+    }
+    static const QRegularExpression x(QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression y(QStringLiteral("^Y=(-?\\d+)$"), QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(xdotool.readAllStandardOutput());
+    return { x.match(text).captured(1).toInt(), y.match(text).captured(1).toInt() };
+}
+
+// A click of the real mouse on the item's middle, once the program knows
+// where the window manager has put its window (it learns it some time after
+// the window is shown).
 bool ClickWithTheMouse(const QQuickItem& item)
 {
+    QDeadlineTimer limit(10000);
+    while (item.window()->position() != ShownAt(*item.window()) && !limit.hasExpired()) {
+        QTest::qWait(50);
+    }
     const QPoint at = item.mapToGlobal(QPointF(item.width() / 2, item.height() / 2)).toPoint();
     return QProcess::execute(QStringLiteral("xdotool"),
                { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
@@ -139,6 +160,11 @@ QByteArray BelongsTo(const QWindow& dialog, const QWindow& owner, const QString&
     }
     if (WmName(dialog) != title) {
         return "titled \"" + WmName(dialog).toUtf8() + "\"";
+    }
+    // The window manager has done with both: the order holds.
+    QTest::qWait(500);
+    if (!StackedAbove(dialog, owner)) {
+        return "behind its window once the window manager has done";
     }
     if (!RaiseAsAClickDoes(owner)) {
         return "xdotool failed";
