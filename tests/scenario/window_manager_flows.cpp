@@ -176,8 +176,12 @@ QByteArray BelongsTo(const QWindow& dialog, const QWindow& owner, const QString&
     return {};
 }
 
+// The window of a controller the main window announced: a window's or a prompt's.
 QWindow* WindowOf(QObject* controller)
 {
+    if (auto* prompt = qobject_cast<mivo::qt::InputDialogController*>(controller)) {
+        return qobject_cast<QWindow*>(prompt->GetQmlObject());
+    }
     auto* qml = qobject_cast<mivo::qt::QmlController*>(controller);
     return qobject_cast<QWindow*>(qml == nullptr ? nullptr : qml->GetQmlObject());
 }
@@ -256,10 +260,8 @@ SCENARIO_FLOW(everyPromptAndNoticeStandsInFrontOfItsWindowAndIsTitled)
         const QString existing = where.filePath(QStringLiteral("Report.pdf"));
         QFile(existing).open(QIODevice::WriteOnly);
         rig.Controller().ExportChangelogRequested_(QUrl::fromLocalFile(existing));
-        auto* replacePrompt
-            = qobject_cast<mivo::qt::InputDialogController*>(rig.Created(QStringLiteral("ReplaceFile")));
-        QVERIFY(replacePrompt != nullptr);
-        QWindow* replace = qobject_cast<QWindow*>(replacePrompt->GetQmlObject());
+        QWindow* replace = WindowOf(rig.Created(QStringLiteral("ReplaceFile")));
+        QVERIFY(replace != nullptr);
         QTRY_VERIFY(replace->isExposed());
         QCOMPARE(BelongsTo(*replace, *mainWindow, QStringLiteral("Replace File?")), QByteArray());
         QVERIFY(scenario::PressIn(replace, QStringLiteral("cancelButton")));
@@ -272,10 +274,8 @@ SCENARIO_FLOW(everyPromptAndNoticeStandsInFrontOfItsWindowAndIsTitled)
         QVERIFY(versions != nullptr);
         QTRY_VERIFY(versions->isExposed());
         rig.Controller().ChangelogLocalSelected_(0);
-        auto* switchPrompt
-            = qobject_cast<mivo::qt::InputDialogController*>(rig.Created(QStringLiteral("UnsavedChanges")));
-        QVERIFY(switchPrompt != nullptr);
-        QWindow* asked = qobject_cast<QWindow*>(switchPrompt->GetQmlObject());
+        QWindow* asked = WindowOf(rig.Created(QStringLiteral("UnsavedChanges")));
+        QVERIFY(asked != nullptr);
         QTRY_VERIFY(asked->isExposed());
         QCOMPARE(BelongsTo(*asked, *versions, QStringLiteral("Unsaved Changes")), QByteArray());
         QVERIFY(scenario::PressIn(asked, QStringLiteral("negateButton")));
