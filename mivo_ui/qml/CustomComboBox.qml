@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import "NumberText.js" as NumberText
 
 // The drop-down choice box. Keys: Up and Down move through the open list
 // only (a closed box keeps its choice); Enter/Return adopts the list's row and
@@ -33,6 +34,10 @@ Item {
     property var font: theme.default_font
     property color default_bg_color: "#1b1b1b"
     property color default_popup_bg_color: Qt.lighter("#1b1b1b", 1.8)
+    // The rows are numbers or labels of numbers (bars, beats, channels): they
+    // show in the desktop's digits, while displayText and the values stay as
+    // the model gives them.
+    property bool showsNumbers: false
 
     signal activated(int index)
     signal enterPressed()
@@ -103,11 +108,17 @@ Item {
         listView.forceLayout()
     }
 
-    // The first row whose text starts with `prefix` (letter case aside); -1 for none.
+    // A row's text as the box shows it.
+    function shownText(text) {
+        return showsNumbers ? NumberText.localeDigits(String(text), Qt.locale()) : text
+    }
+
+    // The first row whose text starts with `prefix` (letter case aside, and
+    // the locale's digits typed as Latin ones); -1 for none.
     function rowStartingWith(prefix) {
-        const wanted = String(prefix).toLowerCase()
+        const wanted = NumberText.latinDigits(String(prefix).toLowerCase(), Qt.locale())
         for (let i = 0; i < box.count; ++i) {
-            if (String(box.textAt(i)).toLowerCase().startsWith(wanted))
+            if (NumberText.latinDigits(String(box.textAt(i)).toLowerCase(), Qt.locale()).startsWith(wanted))
                 return i
         }
         return -1
@@ -256,7 +267,7 @@ Item {
             // 12 is the indicator's width (reading box.indicator here would build the
             // style's own indicator too).
             width: box.width - 12 - 15
-            text: box.displayText
+            text: control.shownText(box.displayText)
             textFormat: Text.PlainText
             font: control.font
             verticalAlignment: Text.AlignVCenter
@@ -317,7 +328,7 @@ Item {
                     text: {
                         const shown = control.rowText(typeof modelData === "undefined" ? undefined : modelData,
                                                       typeof model === "undefined" ? undefined : model)
-                        return shown === undefined || shown === null ? "" : String(shown)
+                        return shown === undefined || shown === null ? "" : control.shownText(String(shown))
                     }
                     textFormat: Text.PlainText
                     color: "white"

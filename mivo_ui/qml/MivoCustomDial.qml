@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "NumberText.js" as NumberText
 
 // The small pan knob: L and R marks, a pointer, and a notch at twelve o'clock
 // (the middle of the range) that a move close to it snaps to.
@@ -22,7 +23,7 @@ Dial {
     // towards it in percent ("L 40", "R 25").
     readonly property string valueText: {
         const percent = Math.round(Math.abs(value - zeroMark) / ((to - from) / 2) * 100)
-        return percent === 0 ? "C" : (value < zeroMark ? "L " : "R ") + percent
+        return percent === 0 ? "C" : (value < zeroMark ? "L " : "R ") + NumberText.write(percent, Qt.locale(), 0)
     }
 
     onHoveredChanged: if (hovered) panTip.active = true

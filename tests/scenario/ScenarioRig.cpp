@@ -97,8 +97,8 @@ void InstallUserFiles(const RigOptions& options)
     }
 }
 
-// Every item of the scene below `root`: list delegates are items of the scene
-// but not QObject children of the window.
+} // namespace
+
 QList<QQuickItem*> SceneItems(QQuickItem* root)
 {
     QList<QQuickItem*> items;
@@ -110,8 +110,6 @@ QList<QQuickItem*> SceneItems(QQuickItem* root)
     }
     return items;
 }
-
-} // namespace
 
 std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
     const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change)

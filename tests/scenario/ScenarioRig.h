@@ -135,6 +135,10 @@ private:
     QLocale previous;
 };
 
+// Every item of the scene below `root` (list delegates are items of the scene
+// but not QObject children of their window), `root` first.
+QList<QQuickItem*> SceneItems(QQuickItem* root);
+
 // One region, caesura or marker item of the timeline, as the timeline holds it.
 struct TimelineItem {
     QString kind; // "region", "caesura", "marker"

@@ -192,16 +192,21 @@ QString ListedValue(Rig& rig, const QString& kind)
 } // namespace
 
 // The tempo tool takes a percentage with a decimal as the field shows it: 87.5,
-// or 87,5 on a German desktop, is 87.5 %. Text that is no number there keeps
-// the window open and says why; nothing is saved from it.
+// or 87,5 on a German desktop, is 87.5 %. On an Egyptian Arabic desktop both
+// its own "٨٧٫٥" and a Latin keyboard's "87.5" are. The event list and the
+// field opened again show it in the desktop's digits. Text that is no number
+// there keeps the window open and says why; nothing is saved from it.
 SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
 {
     struct Case {
         const char* locale;
         const char* typed;
         const char* refused; // the other form, no number here
+        const char* shown;
     };
-    for (const Case& c : { Case { "C", "87.5", "87,5" }, Case { "de_DE", "87,5", "87.5" } }) {
+    const char* arabic = "\u0668\u0667\u066B\u0665";
+    for (const Case& c : { Case { "C", "87.5", "87,5", "87.5" }, Case { "de_DE", "87,5", "87.5", "87,5" },
+             Case { "ar_EG", "87.5", "87,5", arabic }, Case { "ar_EG", arabic, "87,5", arabic } }) {
         DesktopLocale desktop(c.locale);
         Rig rig;
         QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
@@ -210,7 +215,7 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
             rig, "edit_tempo", QStringLiteral("TempoTool"), rig.TickOf("3", 1), rig.TickOf("5", 1));
         QVERIFY2(window != nullptr, c.locale);
 
-        TypeNumber(window, QString::fromLatin1(c.refused));
+        TypeNumber(window, QString::fromUtf8(c.refused));
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
         QVERIFY2(window != nullptr && window->property("visible").toBool(), c.locale);
         const QString message = window->property("inputMessage").toString();
@@ -221,13 +226,14 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         QVERIFY(shownMessage != nullptr && shownMessage->property("visible").toBool());
         QVERIFY(Saved(rig, 'D') == nullptr);
 
-        TypeNumber(window, QString::fromLatin1(c.typed));
+        TypeNumber(window, QString::fromUtf8(c.typed));
         QVERIFY(window->property("inputMessage").toString().isEmpty());
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
         rig.Settle();
         QVERIFY2(Saved(rig, 'D') != nullptr, c.locale);
         QCOMPARE(Saved(rig, 'D')->float_value(), 0.875);
-        QCOMPARE(ListedValue(rig, QStringLiteral("TempoScale")), QLatin1String(c.typed) + QLatin1Char('%'));
+        QCOMPARE(
+            ListedValue(rig, QStringLiteral("TempoScale")), QString::fromUtf8(c.shown) + QLatin1Char('%'));
 
         // Opened on the edit, the field shows what was taken.
         const int row = static_cast<int>(
@@ -235,7 +241,7 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         QVERIFY(rig.ChooseEvent(row));
         QVERIFY(rig.Press(QStringLiteral("edit_edit")));
         QObject* editWindow = rig.Tool(QStringLiteral("TempoTool"))->GetQmlObject();
-        QCOMPARE(editWindow->property("value").toString(), QString::fromLatin1(c.typed));
+        QCOMPARE(editWindow->property("value").toString(), QString::fromUtf8(c.shown));
         QVERIFY(rig.Press(editWindow, QStringLiteral("cancelButton")));
     }
 }

@@ -180,7 +180,8 @@ Item {
 
                     Text {
                         visible: mixer.showTranspose
-                        text: (transposeSlider.value >= 0 ? "+" : "") + transposeSlider.value
+                        text: (transposeSlider.value >= 0 ? Qt.locale().positiveSign : "")
+                              + NumberText.write(transposeSlider.value, Qt.locale(), 0)
                         color: theme.default_text_color
                         font: theme.default_font
                     }

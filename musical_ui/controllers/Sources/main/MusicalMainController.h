@@ -356,9 +356,6 @@ private:
     void ShowNotice_(const QString& text, const std::string& title, int type);
     // An engine's sentence as the user reads it: capital first, full stop last.
     static QString SentenceCase_(const QString& text);
-    // A number the player wrote the C way ("0.77") as the user's language writes
-    // it ("0,77"); other text as it is.
-    static QString LocaleNumber_(const QString& text);
     // At show load: names the songs that play silent because every track starts muted.
     void TellSongsThatStartMuted_();
     // At show load: names the changelog files passed over because they do not

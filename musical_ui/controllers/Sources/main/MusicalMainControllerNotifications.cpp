@@ -8,11 +8,11 @@
 #include "NoticeQueue.h"
 #include "PlayerFactory.h"
 #include "ScoreViewController.h"
+#include "WindowNumbers.h"
 
 #include <kit/NumericStringCompare.h>
 #include <mivo_player_core/Interface.h>
 
-#include <QLocale>
 #include <QMetaObject>
 #include <QVariant>
 
@@ -81,24 +81,26 @@ void MusicalMainController::HandlePlayerEvent(int id, int value, QString text)
         const QString label = text == QLatin1String("ClearPickupBeat") ? QString() : text;
         SetWindowProperty_("flowControlLabel", label);
         SetWindowProperty_(
-            "flowControlValue", !label.isEmpty() && value != 0 ? QLocale().toString(value) : QString());
+            "flowControlValue", !label.isEmpty() && value != 0 ? window_numbers::Whole(value) : QString());
         SetWindowProperty_("flowControlBackgroundColor", FlowControlColor(label));
         break;
     }
     case Key:
         SetWindowProperty_("key", text);
         break;
+    // The player writes its numbers the C way; the banner shows them in the
+    // user's digits.
     case Tempo:
-        SetWindowProperty_("tempo", text);
+        SetWindowProperty_("tempo", window_numbers::Digits(text));
         break;
     case Meter:
-        SetWindowProperty_("meter", text);
+        SetWindowProperty_("meter", window_numbers::Digits(text));
         break;
     case Transposition:
-        SetWindowProperty_("transpose", QLocale().toString(value));
+        SetWindowProperty_("transpose", window_numbers::Whole(value));
         break;
     case TempoScale:
-        SetWindowProperty_("tempoScale", LocaleNumber_(text));
+        SetWindowProperty_("tempoScale", window_numbers::FromC(text));
         break;
     case BarBeat:
         SetWindowProperty_("beat", text.right(2));
@@ -177,20 +179,6 @@ void MusicalMainController::ShowNotice_(const QString& text, const std::string& 
             return std::make_unique<DialogController>(message, title, type, front, GetEngine(), blocking);
         },
         false);
-}
-
-QString MusicalMainController::LocaleNumber_(const QString& text)
-{
-    bool number = false;
-    const double value = QLocale::c().toDouble(text, &number);
-    if (!number) {
-        return text;
-    }
-    // As many places as the player wrote, in the user's language ("0,77").
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', point < 0 ? 0 : static_cast<int>(text.size() - point - 1));
 }
 
 QString MusicalMainController::SentenceCase_(const QString& text)
