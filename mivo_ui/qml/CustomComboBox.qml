@@ -141,6 +141,27 @@ Item {
         }
     }
 
+    // A key of text for the type-ahead: one character, no command modifier.
+    function _isTyped(event) {
+        return event.text.length === 1 && event.text > " "
+               && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+    }
+
+    // The keys the box acts on (below): while it has the focus they are its,
+    // before the window's shortcuts (Space plays, "," and "." move by a bar).
+    function _usesKey(event) {
+        switch (event.key) {
+        case Qt.Key_Enter:
+        case Qt.Key_Return:
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Space:
+            return true
+        default:
+            return _isTyped(event)
+        }
+    }
+
     function _adoptListRow() {
         const list = _popupList()
         if (list.currentIndex !== -1 && list.currentIndex !== box.currentIndex)
@@ -172,6 +193,7 @@ Item {
         enabled: control.enabled
         implicitHeight: 30
 
+        Keys.onShortcutOverride: (event) => { event.accepted = control._usesKey(event) }
         Keys.onPressed: (event) => {
             const open = box.popup.visible
             const list = control._popupList()
@@ -212,8 +234,7 @@ Item {
                 break
             default:
                 // The list's row, not the box's highlight, is what Return takes.
-                if (event.text.length === 1 && event.text > " "
-                        && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+                if (control._isTyped(event)) {
                     control._typeAhead(event.text)
                     event.accepted = true
                 }

@@ -374,6 +374,31 @@ bool Rig::PressOnMixerTrack(const QString& trackName, const QString& buttonName)
     return false;
 }
 
+bool Rig::ActivateWindow()
+{
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    if (window == nullptr) {
+        return false;
+    }
+    window->show();
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void Rig::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // QTest's key on a window goes through the shortcut map as a real key does:
+    // a ShortcutOverride to the focused item first.
+    QTest::keyClick(qobject_cast<QWindow*>(Window()), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+QQuickItem* Rig::FocusedItem() const
+{
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    return window == nullptr ? nullptr : window->activeFocusItem();
+}
+
 bool Rig::SendOsc(const QString& line)
 {
     if (!mivo::osc::OscUdpClient::HasAddress(line)) {

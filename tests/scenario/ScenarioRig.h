@@ -225,6 +225,17 @@ public:
     // Presses a button of that row ("muteButton", "soloButton") as Press does.
     bool PressOnMixerTrack(const QString& trackName, const QString& buttonName);
 
+    // ---- the keyboard
+    // Makes the main window the active one, as a click on it does: the
+    // keyboard's keys and the window's shortcuts go to it. False when it did
+    // not become active.
+    bool ActivateWindow();
+    // Presses and releases a key on the active main window as the keyboard does:
+    // the window's shortcuts first, unless the focused control takes the key.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The item that has the keyboard's focus in the main window; null for none.
+    QQuickItem* FocusedItem() const;
+
     // ---- time
     // Moves playback time on by `seconds` (in steps of at most a tenth of a
     // second, as the output thread would live them) and lets the window take in
