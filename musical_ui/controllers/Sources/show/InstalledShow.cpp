@@ -2,9 +2,10 @@
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/FolderCopy.h>
+#include <kit/WholeFile.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -29,12 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The file is a few bytes; anything larger is not ours.
-constexpr qint64 kMaxCurrentShowFileSize = 64 * 1024;
-
-QString ToQString(const fs::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
+constexpr std::size_t kMaxCurrentShowFileSize = 64 * 1024;
 
 } // namespace
 
@@ -138,16 +134,21 @@ bool InstalledShow::IsSingleFolderName(const std::string& name)
 std::string InstalledShow::ReadCurrentShowFolderName(const fs::path& dataFolder)
 {
     const fs::path path = dataFolder / kCurrentShowFileName;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        return {};
-    }
-    QFile file(ToQString(path));
-    if (file.size() > kMaxCurrentShowFileSize || !file.open(QIODevice::ReadOnly)) {
-        throw kit::IoError("The installed show's file " + path.string() + " could not be read.");
+    std::string text;
+    try {
+        text = kit::ReadWholeFile(
+            path.string(), kMaxCurrentShowFileSize, "The installed show's file " + path.string());
+    } catch (const kit::ReadError& error) {
+        // Only a file that is not there means no show is installed: one that
+        // cannot be read now must not be written over by an install.
+        if (error.Error() == ENOENT) {
+            return {};
+        }
+        throw;
     }
     QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &parseError);
     const QJsonValue folder = document.object().value(QStringLiteral("folder"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !folder.isString()) {
         throw kit::IoError("The installed show's file " + path.string() + " does not name a show folder.");
@@ -210,7 +211,7 @@ std::string InstalledShow::InstallDemoShow(
             RemoveUnfinishedCopies(dataFolder, partialPrefix);
         }
         const fs::path partial = MakeOwnFolder(dataFolder, partialPrefix);
-        fs::copy(source, partial, fs::copy_options::recursive, ec);
+        kit::CopyFolder(source, partial, ec);
         if (!ec) {
             NarrowModes(partial);
             // Where another copy got there first (no locks), its show stays.
