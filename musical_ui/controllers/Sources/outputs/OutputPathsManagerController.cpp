@@ -137,8 +137,8 @@ OutputPathsManagerController::OutputPathsManagerController(
         if (std::filesystem::exists(std::filesystem::symlink_status(deviceFile, ec))) {
             deviceFileProblem = "The output paths' device file \"" + deviceFile
                 + "\" cannot be used: " + e.what()
-                + " It is left as it is; the output paths do not take this machine's devices from it, and "
-                  "the next device chosen in the Output Paths window replaces it.";
+                + " It is left as it is; the output paths do not take this machine's devices from it, and a "
+                  "device chosen for one replaces it.";
         }
     }
 
