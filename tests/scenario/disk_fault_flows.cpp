@@ -57,8 +57,8 @@ QString StartFailure(const fs::path& home)
 
 } // namespace
 
-// The files the start reads to find the show, on a disk that fails to read
-// them: the start says which file could not be read and why, never that it is
+// The files the start reads to find and load the show, on a disk that fails
+// to read them: the start says which file could not be read and why, never that it is
 // damaged; nothing is installed over them, and once the disk reads again the
 // show opens.
 SCENARIO_FLOW(aShowWhoseFilesCannotBeReadIsNotCalledDamaged)
@@ -71,20 +71,23 @@ SCENARIO_FLOW(aShowWhoseFilesCannotBeReadIsNotCalledDamaged)
     const fs::path data = fs::path(options.home) / "bellwyn";
     const fs::path current = data / "current_show.json";
     const fs::path showFile = data / "demo_show" / "show.json";
+    const fs::path song = data / "demo_show" / "songs" / "1.mid";
     const std::string currentBytes = ReadBytes(current);
     const std::string showBytes = ReadBytes(showFile);
-    for (const fs::path& file : { current, showFile }) {
+    const std::string songBytes = ReadBytes(song);
+    for (const fs::path& file : { current, showFile, song }) {
         const std::string name = file.filename().string();
         fs_faults::FailReadsOf(name.c_str(), 0);
         auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
         const QString said = StartFailure(options.home);
         healed.dismiss();
         fs_faults::FailReadsOf("");
-        // The show file is named in quotes.
-        const QString named = QString::fromStdString(file.string()) + (file == showFile ? "\"" : "");
+        // The show's own files are named in quotes.
+        const QString named = QString::fromStdString(file.string()) + (file == current ? "" : "\"");
         QVERIFY2(said.contains(named + kReadFailed + "."), qPrintable(said));
         QCOMPARE(ReadBytes(current), currentBytes);
         QCOMPARE(ReadBytes(showFile), showBytes);
+        QCOMPARE(ReadBytes(song), songBytes);
         QCOMPARE(StartFailure(options.home), QString());
     }
 }
