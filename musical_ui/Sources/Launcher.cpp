@@ -156,6 +156,12 @@ QString Launcher::BuildUpdateSummary(const DownloadPlan& plan)
 
 void Launcher::ShowMessageDialog(std::string text, std::string title)
 {
+    // Over the main window, one of its messages: in front of it, after the one
+    // it shows.
+    if (mainController) {
+        mainController->ShowDialog(text, title, kDialogError);
+        return;
+    }
     messageDialog.reset();
     messageDialog = std::make_unique<DialogController>(text, title, 0, nullptr, engine);
 }
@@ -166,8 +172,8 @@ QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
     if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
         savePrompt->GetQmlObject()->deleteLater();
     }
-    savePrompt = UnsavedChangesPrompt::Show(
-        UnsavedChangesPrompt::kQuitText, acceptText, cancelText, dialogParent, engine);
+    savePrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kQuitText, acceptText, cancelText,
+        dialogParent, engine, mainController ? mainController->GetFrontWindow() : nullptr);
     QObject* window = savePrompt->GetQmlObject();
     if (window != nullptr) {
         connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));

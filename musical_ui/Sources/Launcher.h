@@ -61,9 +61,10 @@ public:
     static mivo::networking::DownloadPlan VerifyShowFiles(
         const mivo::networking::ShowAccount& account, const std::string& showFolder, int productId);
     static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);
-    // Replaces the launcher's message dialog by a new error message.
+    // An error message: the main window's, after the one it shows; without a
+    // main window it replaces the launcher's message dialog.
     void ShowMessageDialog(std::string text, std::string title);
-    // The "Unsaved Changes" prompt; returns its window.
+    // The "Unsaved Changes" prompt, in front of the window in front; returns its window.
     QObject* ShowSavePrompt(QString acceptText, QString cancelText);
     static std::string GetUserDataBasePath();
 

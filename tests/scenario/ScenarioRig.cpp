@@ -17,6 +17,9 @@
 #include <OscUdpClient.h>
 #include <osc_settings.h>
 
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Repeat.h>
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_core/mivo_midi/ShowJsonWriter.h>
@@ -133,6 +136,18 @@ std::string ReadBytes(const fs::path& path)
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+fs::path DemoShowToRepair(const fs::path& folder)
+{
+    const fs::path show = DemoShowWith(folder, [](auto&, auto&) {});
+    const std::string logFile = (show / "Lantern Street-1.0.logdata").string();
+    CL::ChangeLog changelog(logFile, (show / "show.key").string());
+    CL::SongLog& song = changelog.GetOrAddSongLog("1");
+    song.Add(std::make_unique<CL::Cut>(7680, 1920, "CUT9", 0));
+    song.Add(std::make_unique<CL::Repeat>(13440, 11520, "REPEAT9", 2));
+    changelog.WriteToFile(logFile);
+    return show;
 }
 
 fs::path InstallShow(const RigOptions& options)

@@ -112,6 +112,11 @@ struct RigOptions {
 std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
     const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change);
 
+// A copy of the demo show in `folder` whose changelog holds, in song 1, a Cut
+// from tick 7680 to 1920 and a Repeat x2 from 13440 to 11520, both ending before
+// they start: its load repairs them and says so in a notice of its own.
+std::filesystem::path DemoShowToRepair(const std::filesystem::path& folder);
+
 // Installs the show of `options` into `options.home` (which must be given) as
 // a rig does before its first start, opening no window, and returns the show
 // folder: a flow damages files there before the program starts on them.

@@ -653,6 +653,15 @@ private slots:
 private:
     void Make()
     {
+        // The welcome notice stays away: it would stand before the messages of
+        // what these tests do, each of which waits its turn.
+        const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
+        fs::create_directories(data);
+        QFile settings(QString::fromStdString((data / "general_settings.mivo").string()));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly)) {
+            settings.write("[Dialogs]\nShowRehearsalNotice=false\n");
+            settings.close();
+        }
         controller = std::make_unique<MusicalMainController>(engine.get(), product.get());
         QVERIFY(controller->GetQmlObject() != nullptr);
         created = std::make_unique<QSignalSpy>(controller.get(), &MusicalMainController::controllerCreated);

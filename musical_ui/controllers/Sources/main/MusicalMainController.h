@@ -72,6 +72,8 @@ class ExportManager;
 class InputDialogController;
 class MidiManagerController;
 class MixerController;
+class NoticeKeeper;
+class NoticeQueue;
 class OscManagerController;
 class OutputPathsManagerController;
 class ResponsiveMenuController;
@@ -196,7 +198,11 @@ public:
     ScoreViewController* GetScoreViewController() const { return scoreViewController.get(); }
     MixerController* GetMixerController() const { return mixerController.get(); }
     ResponsiveMenuController* GetMenuController() const { return menuController.get(); }
-    DialogController* GetDialogController() const { return dialogController.get(); }
+    // The message window on screen, or the one shown last; null before the first.
+    DialogController* GetDialogController() const;
+    // The window a prompt or notice opened now belongs in front of: the newest
+    // window on screen that blocks the others, else the main window.
+    QWindow* GetFrontWindow() const;
     OutputPathsManagerController* GetOutputPathsManagerController() const
     {
         return outputPathsManagerController.get();
@@ -348,10 +354,6 @@ private:
     // A notice for the user that leaves the window usable (GUI thread): shown
     // once per text, after the message that is on screen, if any.
     void ShowNotice_(const QString& text, const std::string& title, int type);
-    void ShowNextNotice_();
-    // Shows the next notice once `window` is hidden or gone or, with
-    // `firstFrame`, has drawn a frame.
-    void ShowNextNoticeAfter_(QWindow* window, bool firstFrame);
     // An engine's sentence as the user reads it: capital first, full stop last.
     static QString SentenceCase_(const QString& text);
     // A number the player wrote the C way ("0.77") as the user's language writes
@@ -420,7 +422,10 @@ private:
     mivo::PlayerFactory* factory = nullptr;
     // Released after the player, whose mixer writes its settings as it goes.
     std::unique_ptr<mivo::ShowFolderLock> showFolderLock;
-    std::unique_ptr<DialogController> dialogController;
+    // Before everything that shows notices: the message windows wait their turn
+    // in the queue and stand in front of the window in front.
+    std::unique_ptr<NoticeKeeper> noticeKeeper;
+    std::unique_ptr<NoticeQueue> notices;
     std::shared_ptr<Interface> player;
     std::shared_ptr<mivo::ShowManager> showManager;
     std::unique_ptr<ExportManager> exportManager;
@@ -457,18 +462,8 @@ private:
     std::list<QueuedOscCue> oscCueQueue;
     // The fade completions post through it: the player may end a fade after we are gone.
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
-    struct PendingNotice {
-        QString text;
-        std::string title;
-        int type;
-    };
-    std::list<PendingNotice> pendingNotices;
+    // The notices' texts said this session.
     QSet<QString> shownNotices;
-    // While a notice waits for the message on screen (its hiding and its end)
-    // or for the window it stands in front of (also its first frame).
-    QMetaObject::Connection noticeWaitHidden;
-    QMetaObject::Connection noticeWaitGone;
-    QMetaObject::Connection noticeWaitDrawn;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;

@@ -356,8 +356,9 @@ void MusicalMainController::SwitchChangelog_(std::function<void()> load)
     // Asked as quitting asks: the edits are saved first, dropped, or the switch
     // is called off.
     DropSwitchPrompt_();
-    switchPrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText,
-        QStringLiteral("Save and Load"), QStringLiteral("Load Without Saving"), nullptr, GetEngine());
+    switchPrompt
+        = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText, QStringLiteral("Save and Load"),
+            QStringLiteral("Load Without Saving"), nullptr, GetEngine(), GetFrontWindow());
     QObject* window = switchPrompt->GetQmlObject();
     if (window == nullptr) {
         // No way to ask: nothing is dropped.
@@ -496,10 +497,12 @@ void MusicalMainController::ExportChangelogRequested_(QUrl path)
         + QDir::toNativeSeparators(existing.absolutePath()).toStdString()
         + "\". Do you want to replace it? The report takes the place of what it holds.";
     replacePrompt = std::make_unique<InputDialogController>(
-        text, "Replace File?", kDialogWarning, nullptr, GetEngine(), [this, path](const std::string&) {
+        text, "Replace File?", kDialogWarning, nullptr, GetEngine(),
+        [this, path](const std::string&) {
             DropReplacePrompt_();
             ExportChangelog_(path);
-        });
+        },
+        GetFrontWindow());
     QObject* window = replacePrompt->GetQmlObject();
     if (window == nullptr) {
         // No way to ask: nothing is replaced.

@@ -1,5 +1,7 @@
 #include "ShowDownloaderController.h"
 
+#include "HeadingTitle.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
@@ -67,6 +69,8 @@ ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* 
     if (window == nullptr) {
         return;
     }
+    // Its error message belongs to it (QML ties it) and is named by its heading.
+    ShowHeadingAsTitle(window->findChild<QObject*>(QStringLiteral("errorDialog")));
     connect(window, SIGNAL(cancel()), this, SLOT(Cancel_()));
     connect(window, SIGNAL(downloadErrorAcknowledged()), this, SLOT(DownloadComplete_()));
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()));
