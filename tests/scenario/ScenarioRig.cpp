@@ -40,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace scenario {
@@ -117,15 +119,21 @@ std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
     const fs::path show = folder / "show";
     fs::copy(mivo::InstalledShow::DemoShowSource(), show, fs::copy_options::recursive);
     const std::string file = (show / mivo_midi::ShowDataReader::kShowFileName).string();
-    QFile json(QString::fromStdString(file));
-    if (!json.open(QIODevice::ReadOnly)) {
-        qFatal("scenario rig: the demo show has no show file");
-    }
-    auto [info, songs] = mivo_midi::ShowDataReader::ParseShowJson(json.readAll().toStdString(), file);
-    json.close();
+    auto [info, songs] = mivo_midi::ShowDataReader::ReadShowJson(file);
     change(info, songs);
     mivo_midi::ShowJsonWriter::WriteFile(info, songs, file);
     return show;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 fs::path DemoShowToRepair(const fs::path& folder)

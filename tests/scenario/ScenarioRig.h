@@ -122,6 +122,11 @@ std::filesystem::path DemoShowToRepair(const std::filesystem::path& folder);
 // folder: a flow damages files there before the program starts on them.
 std::filesystem::path InstallShow(const RigOptions& options);
 
+// A file's bytes as they are on disk (empty when it cannot be read), and a
+// file written with these bytes in place of what it held.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 // The desktop's language as the program takes it from the environment (LANG)
 // for the length of a flow.
 class DesktopLocale {

@@ -399,6 +399,9 @@ void MusicalMainController::ReloadShow_()
     if (outputPathsManagerController->GetQmlObject() != nullptr) {
         outputPathsManagerController->SetVisible(false);
     }
+    if (const std::string& problem = outputPathsManagerController->DeviceFileProblem(); !problem.empty()) {
+        ShowNotice_(QString::fromStdString(problem), "Output Path Devices Not Used", kDialogWarning);
+    }
 
     // Show texts are plain text here: the window title is never rich text.
     SetWindowProperty_("title", JoinedName({ factory->displayName, showName, holder }));

@@ -56,15 +56,9 @@ const char* const kSaveCompleteText
 std::shared_ptr<const mivo_midi::ShowInfo> ReadShowInfo(const std::string& showFolder)
 {
     const fs::path path = fs::path(showFolder) / mivo_midi::ShowDataReader::kShowFileName;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        return nullptr;
-    }
     try {
         return std::make_shared<const mivo_midi::ShowInfo>(
-            mivo_midi::ShowDataReader::ParseShowJson(text.str(), path.string()).first);
+            mivo_midi::ShowDataReader::ReadShowJson(path.string()).first);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -472,11 +466,20 @@ void MusicalMainController::TellUnreadChangelogs_()
         ? QStringLiteral("\nThe show opened without edits, as no version of them can be read.")
         : QStringLiteral("\nThe show opened with the edits of version %1, the newest that can be read.")
               .arg(QString::fromStdString(player->GetLogVersion()));
-    text += unread.size() == 1
-        ? QStringLiteral(" The damaged file is left in the show folder as it is; a save writes a new "
-                         "version after it.")
-        : QStringLiteral(" The damaged files are left in the show folder as they are; a save writes a new "
-                         "version after them.");
+    // A file the disk failed to read is not called damaged: its content may
+    // well be whole, and read at the next start.
+    const auto damaged = std::count_if(
+        unread.begin(), unread.end(), [](const Interface::UnreadChangeLog& file) { return file.damaged; });
+    const bool one = unread.size() == 1;
+    const QString which = damaged == 0 ? QStringLiteral("The %1 that could not be read %2")
+        : static_cast<std::size_t>(damaged) == unread.size() ? QStringLiteral("The damaged %1 %2")
+                                                             : QStringLiteral("The %1 above %2");
+    text += QStringLiteral(" ")
+        + which.arg(one ? QStringLiteral("file") : QStringLiteral("files"),
+            one ? QStringLiteral("is") : QStringLiteral("are"))
+        + (one ? QStringLiteral(" left in the show folder as it is; a save writes a new version after it.")
+               : QStringLiteral(
+                   " left in the show folder as they are; a save writes a new version after them."));
     ShowNotice_(text, "Loading Edits Failed", kDialogWarning);
 }
 

@@ -3,10 +3,11 @@
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/FileLock.h>
+#include <kit/FolderCopy.h>
 #include <kit/RunningProgram.h>
+#include <kit/WholeFile.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -33,18 +34,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The file is a few bytes; anything larger is not ours.
-constexpr qint64 kMaxCurrentShowFileSize = 64 * 1024;
+constexpr std::size_t kMaxCurrentShowFileSize = 64 * 1024;
 // Where the file system gives no locks, a copy's unfinished folder is left
 // alone for this long after anything was written in it: a copy on another
 // machine writes in its folder far more often while it installs.
 constexpr std::chrono::seconds kUnlockedPartialQuietTime { 120 };
 // A copy's folder holds a show: one holding more is none of ours.
 constexpr int kMaxPartialFolderEntries = 10000;
-
-QString ToQString(const fs::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
 
 } // namespace
 
@@ -222,16 +218,21 @@ bool InstalledShow::IsSingleFolderName(const std::string& name)
 std::string InstalledShow::ReadCurrentShowFolderName(const fs::path& dataFolder)
 {
     const fs::path path = dataFolder / kCurrentShowFileName;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        return {};
-    }
-    QFile file(ToQString(path));
-    if (file.size() > kMaxCurrentShowFileSize || !file.open(QIODevice::ReadOnly)) {
-        throw kit::IoError("The installed show's file " + path.string() + " could not be read.");
+    std::string text;
+    try {
+        text = kit::ReadWholeFile(
+            path.string(), kMaxCurrentShowFileSize, "The installed show's file " + path.string());
+    } catch (const kit::ReadError& error) {
+        // Only a file that is not there means no show is installed: one that
+        // cannot be read now must not be written over by an install.
+        if (error.Error() == ENOENT) {
+            return {};
+        }
+        throw;
     }
     QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &parseError);
     const QJsonValue folder = document.object().value(QStringLiteral("folder"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !folder.isString()) {
         throw kit::IoError("The installed show's file " + path.string() + " does not name a show folder.");
@@ -291,7 +292,7 @@ std::string InstalledShow::InstallDemoShow(
         // each other's.
         RemoveUnfinishedCopies(dataFolder, lock.Answer());
         const fs::path partial = MakeOwnFolder(dataFolder);
-        fs::copy(source, partial, fs::copy_options::recursive, ec);
+        kit::CopyFolder(source, partial, ec);
         if (!ec) {
             NarrowModes(partial);
             // Where another copy got there first (no locks), its show stays.

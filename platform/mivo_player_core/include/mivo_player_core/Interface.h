@@ -205,6 +205,10 @@ public:
         std::string fileName;
         // The reader's sentence: the file and what is wrong with it.
         std::string reason;
+        // Its content is wrong (CL::ChangeLogVersionError); false where the
+        // file could not be read at all (a failing disk), which says nothing
+        // of its content.
+        bool damaged = true;
     };
     // Those newer than the one in use, newest first; empty when the newest read.
     const std::vector<UnreadChangeLog>& GetUnreadChangeLogs() const { return unreadChangeLogs_; }
@@ -367,5 +371,8 @@ private:
     // The learned-command file's content; taken before midiMutex_ when both are.
     std::mutex commandFileMutex_;
     std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;
+    // The file could not be read (a failing disk): it is kept for the next
+    // start, so no learn of this session writes over it (under commandFileMutex_).
+    bool commandFileUnread_ = false;
     std::unique_ptr<mivo_midi::MidiInput> midiInput_;
 };
