@@ -24,8 +24,9 @@ private slots:
         QTest::newRow("server error with its message")
             << NetworkApiInterface::API_SERVER_ERROR << QStringLiteral("Down for repairs")
             << QStringLiteral("The web service answered with a server error: Down for repairs.");
-        QTest::newRow("server error without one") << NetworkApiInterface::API_SERVER_ERROR << QString()
-                                                  << QStringLiteral("The web service answered with a server error.");
+        QTest::newRow("server error without one")
+            << NetworkApiInterface::API_SERVER_ERROR << QString()
+            << QStringLiteral("The web service answered with a server error.");
         QTest::newRow("credentials refused")
             << NetworkApiInterface::API_UNAUTHORIZED << QStringLiteral("The show's token was not accepted.")
             << QStringLiteral("The web service answered with a refusal of the show's credentials: The show's "
@@ -33,9 +34,10 @@ private slots:
         QTest::newRow("not found") << NetworkApiInterface::API_NOT_FOUND << QString()
                                    << QStringLiteral("The web service answered with \"not found\".");
         QTest::newRow("no answer") << NetworkApiInterface::API_NETWORK_ERROR << QString()
-                                   << QStringLiteral("The web service could not be reached.");
+                                   << QStringLiteral("No answer came from the web service.");
         QTest::newRow("no answer, the client says why")
-            << NetworkApiInterface::API_NETWORK_ERROR << QStringLiteral("The web service did not answer within 30 s")
+            << NetworkApiInterface::API_NETWORK_ERROR
+            << QStringLiteral("The web service did not answer within 30 s")
             << QStringLiteral("The web service did not answer within 30 s.");
         QTest::newRow("no address") << NetworkApiInterface::API_NO_SERVICE << QString()
                                     << QStringLiteral("No web-service address is set for this show.");
@@ -77,13 +79,12 @@ private slots:
         QTest::addColumn<QString>("problem");
         const QString base = QStringLiteral("https://service.example/api");
         QTest::newRow("below") << base << QStringLiteral("shows/x/logs/1.2/content") << QString();
-        QTest::newRow("below, the whole address") << base
-                                                  << QStringLiteral("https://service.example/api/shows/x/c")
-                                                  << QString();
+        QTest::newRow("below, the whole address")
+            << base << QStringLiteral("https://service.example/api/shows/x/c") << QString();
         QTest::newRow("another host") << base << QStringLiteral("https://elsewhere.example/x")
                                       << QStringLiteral("leads to another host");
-        QTest::newRow("another host, no scheme") << base << QStringLiteral("//elsewhere.example/x")
-                                                 << QStringLiteral("leads to another host");
+        QTest::newRow("another host, no scheme")
+            << base << QStringLiteral("//elsewhere.example/x") << QStringLiteral("leads to another host");
         QTest::newRow("another port") << base << QStringLiteral("https://service.example:8443/api/x")
                                       << QStringLiteral("leads to another host");
         QTest::newRow("plain http") << base << QStringLiteral("http://service.example/api/x")
@@ -93,12 +94,12 @@ private slots:
         QTest::newRow("climbs") << base << QStringLiteral("../x") << QStringLiteral("holds \"../\"");
         QTest::newRow("climbs and comes back")
             << base << QStringLiteral("shows/../shows/x") << QStringLiteral("holds \"../\"");
-        QTest::newRow("climbs, encoded") << base << QStringLiteral("shows/%2e%2e/%2E%2E/x")
-                                         << QStringLiteral("holds \"../\"");
-        QTest::newRow("climbs, encoded backslash") << base << QStringLiteral("shows%5C..%5C..%5Cx")
-                                                   << QStringLiteral("holds \"../\"");
-        QTest::newRow("a raw backslash") << base << QStringLiteral("shows\\..\\x")
-                                         << QStringLiteral("is not a valid link");
+        QTest::newRow("climbs, encoded")
+            << base << QStringLiteral("shows/%2e%2e/%2E%2E/x") << QStringLiteral("holds \"../\"");
+        QTest::newRow("climbs, encoded backslash")
+            << base << QStringLiteral("shows%5C..%5C..%5Cx") << QStringLiteral("holds \"../\"");
+        QTest::newRow("a raw backslash")
+            << base << QStringLiteral("shows\\..\\x") << QStringLiteral("is not a valid link");
         QTest::newRow("from the host's root") << base << QStringLiteral("/other/x")
                                               << QStringLiteral("leads outside the web service's address");
         QTest::newRow("empty") << base << QString() << QStringLiteral("is not a valid link");
@@ -109,7 +110,8 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, link);
         QFETCH(QString, problem);
-        QCOMPARE(QString::fromStdString(WebServiceAnswers::LinkProblem(base.toStdString(), link.toStdString())),
+        QCOMPARE(
+            QString::fromStdString(WebServiceAnswers::LinkProblem(base.toStdString(), link.toStdString())),
             problem);
     }
 };

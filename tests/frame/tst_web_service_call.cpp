@@ -72,7 +72,8 @@ private slots:
         QVERIFY(!call.IsBusy());
         QTRY_VERIFY(sawCancel);
         std::optional<int> next;
-        QVERIFY(call.Start<int>([](const std::atomic<bool>&) { return 3; }, [&next](int value) { next = value; }));
+        QVERIFY(call.Start<int>(
+            [](const std::atomic<bool>&) { return 3; }, [&next](int value) { next = value; }));
         QTRY_VERIFY(next.has_value());
         QCOMPARE(*next, 3);
         QCOMPARE(answers, 0);
@@ -103,8 +104,7 @@ private slots:
     {
         WebServiceCall call;
         bool answered = false;
-        QVERIFY(call.Start<int>(
-            [](const std::atomic<bool>&) -> int { throw std::runtime_error("a fault"); },
+        QVERIFY(call.Start<int>([](const std::atomic<bool>&) -> int { throw std::runtime_error("a fault"); },
             [&answered](int) { answered = true; }));
         QTRY_VERIFY(!call.IsBusy());
         QVERIFY(!answered);

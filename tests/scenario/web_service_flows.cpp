@@ -70,7 +70,8 @@ bool CutTwoBars(Rig& rig)
     if (!rig.Press(QStringLiteral("edit_cut"))) {
         return false;
     }
-    const bool made = rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton"));
+    const bool made
+        = rig.Press(rig.Tool(QStringLiteral("CutTool"))->GetQmlObject(), QStringLiteral("okButton"));
     rig.Settle();
     return made && rig.Controller().HasUnsavedEdits();
 }
@@ -81,7 +82,8 @@ QString ServerListLine(mivo::qt::ChangelogManagerController& pastLogs)
     QObject* window = pastLogs.GetQmlObject();
     QObject* list = window == nullptr ? nullptr : window->findChild<QObject*>(QStringLiteral("serverList"));
     QObject* line = list == nullptr ? nullptr : list->findChild<QObject*>(QStringLiteral("statusText"));
-    return line != nullptr && line->property("visible").toBool() ? line->property("text").toString() : QString();
+    return line != nullptr && line->property("visible").toBool() ? line->property("text").toString()
+                                                                 : QString();
 }
 
 mivo::qt::ChangelogManagerController* OpenPastLogs(Rig& rig)
@@ -123,7 +125,8 @@ SCENARIO_FLOW(aStartTheServiceKeepsWaitingShowsTheCheckWhoseCancelOpensTheShow)
         // Shown within half a second; the bound is a slow machine's.
         QVERIFY2(started.elapsed() < 10000, qPrintable(QString::number(started.elapsed())));
         QTRY_VERIFY(service.Output().contains("misbehaving"));
-        QCOMPARE(window->property("downloadStatus").toString(), QStringLiteral("Checking the show's files..."));
+        QCOMPARE(
+            window->property("downloadStatus").toString(), QStringLiteral("Checking the show's files..."));
 
         QElapsedTimer cancelled;
         cancelled.start();
@@ -177,7 +180,8 @@ SCENARIO_FLOW(theWindowAnswersWhileTheServiceNeverDoes)
             QVERIFY2(rig.ShownMessage() == nullptr, action.name);
             if (auto* pastLogs
                 = qobject_cast<mivo::qt::ChangelogManagerController*>(rig.Created("ChangelogManager"))) {
-                QCOMPARE(ServerListLine(*pastLogs), QStringLiteral("Asking the web service for its versions..."));
+                QCOMPARE(
+                    ServerListLine(*pastLogs), QStringLiteral("Asking the web service for its versions..."));
                 QTRY_VERIFY(pastLogs->GetLocalModel()->rowCount() > 0);
             }
             QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()), versions);
@@ -210,7 +214,8 @@ SCENARIO_FLOW(aShareThatFailsLeavesTheSavedVersionsAsTheyWere)
         QTRY_VERIFY2(service.Output().contains("POST " + kShows), mode);
         if (std::string(mode) != "stall") {
             QTRY_VERIFY_WITH_TIMEOUT(rig.ShownMessage() != nullptr, 60000);
-            QCOMPARE(rig.ShownMessage()->property("title").toString(), QStringLiteral("Save and Share Failed"));
+            QCOMPARE(
+                rig.ShownMessage()->property("title").toString(), QStringLiteral("Save and Share Failed"));
             const QString text = rig.MessageText(QStringLiteral("Save and Share Failed"));
             QVERIFY2(text.contains(QStringLiteral("saved versions are as they were")), qPrintable(text));
             if (std::string(mode) == "error") {
@@ -232,12 +237,13 @@ SCENARIO_FLOW(aShareThatFailsLeavesTheSavedVersionsAsTheyWere)
 SCENARIO_FLOW(aServerErrorIsSaidInTheWindow)
 {
     WebServiceProcess service;
-    QVERIFY2(
-        service.Start(WebServiceProcess::Misbehave("error", "GET", kShows + "/logs")), service.Output().constData());
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("error", "GET", kShows + "/logs")),
+        service.Output().constData());
     QTemporaryDir source;
     Rig rig(ServedBy(service, source));
-    const QString answered = QStringLiteral("The web service answered with a server error: The service is having a "
-                                            "bad day.");
+    const QString answered
+        = QStringLiteral("The web service answered with a server error: The service is having a "
+                         "bad day.");
 
     const QPointer<mivo::qt::ChangelogManagerController> pastLogs = OpenPastLogs(rig);
     QVERIFY(pastLogs != nullptr);
@@ -259,8 +265,8 @@ SCENARIO_FLOW(aServerErrorIsSaidInTheWindow)
 // with "../", is not followed, and the window says so; nothing is written.
 SCENARIO_FLOW(aLinkLeadingAwayIsNotFollowedAndSaid)
 {
-    for (const auto& [mode, why] : { std::pair { "elsewhere", "leads to another host" },
-             std::pair { "climb", "holds \"../\"" } }) {
+    for (const auto& [mode, why] :
+        { std::pair { "elsewhere", "leads to another host" }, std::pair { "climb", "holds \"../\"" } }) {
         WebServiceProcess service;
         KeepDemoEditsAs(service, "4.0");
         QVERIFY2(service.Start(WebServiceProcess::Misbehave(mode, "GET", kShows + "/logs/4.0")),
@@ -278,9 +284,10 @@ SCENARIO_FLOW(aLinkLeadingAwayIsNotFollowedAndSaid)
         serverList->setProperty("index", 0); // clicked
         QVERIFY(QMetaObject::invokeMethod(serverList, "listHasFocus", Q_ARG(bool, false)));
         QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
-        const QString said = QStringLiteral("Version 4.0 was not downloaded: the web service's link to it %1, so it "
-                                            "was not followed.")
-                                 .arg(QLatin1String(why));
+        const QString said
+            = QStringLiteral("Version 4.0 was not downloaded: the web service's link to it %1, so it "
+                             "was not followed.")
+                  .arg(QLatin1String(why));
         QTRY_COMPARE(ServerListLine(*pastLogs), said);
         QVERIFY(QMetaObject::invokeMethod(pastLogs->GetQmlObject(), "close"));
         rig.Settle();

@@ -76,7 +76,8 @@ void Misbehaviour::Act(
     case Mode::Stall:
         break;
     case Mode::Error:
-        kept->write(QJsonDocument(QJsonObject { { QStringLiteral("message"), QLatin1String(kErrorMessage) } }),
+        kept->write(
+            QJsonDocument(QJsonObject { { QStringLiteral("message"), QLatin1String(kErrorMessage) } }),
             QHttpServerResponder::StatusCode::InternalServerError);
         return;
     case Mode::Close:
@@ -100,15 +101,16 @@ void Misbehaviour::Act(
         auto* timer = new QTimer(kept->socket());
         timer->setInterval(kDripIntervalMs);
         QHttpServerResponder* writer = kept.get();
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, writer, body, sent = qsizetype(0)]() mutable {
-            if (sent < body.size()) {
-                writer->writeBody(body.constData() + sent, 1);
-                ++sent;
-            }
-            if (sent >= body.size()) {
-                timer->stop();
-            }
-        });
+        QObject::connect(
+            timer, &QTimer::timeout, timer, [timer, writer, body, sent = qsizetype(0)]() mutable {
+                if (sent < body.size()) {
+                    writer->writeBody(body.constData() + sent, 1);
+                    ++sent;
+                }
+                if (sent >= body.size()) {
+                    timer->stop();
+                }
+            });
         timer->start();
         break;
     }

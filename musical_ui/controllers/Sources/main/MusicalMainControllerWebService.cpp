@@ -134,7 +134,8 @@ void MusicalMainController::onSaveAndUploadButton()
         const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
         shareCall.Start<RequestResult<ChangelogInfoList>>(
             [account, productId = factory->productId](const std::atomic<bool>& cancel) {
-                return WebServiceCall::Client(account.package.webServiceBase, account.credentials, productId, cancel)
+                return WebServiceCall::Client(
+                    account.package.webServiceBase, account.credentials, productId, cancel)
                     ->GetAvailableLogs();
             },
             [this, account](RequestResult<ChangelogInfoList> logs) { ShareAsNextMajor_(account, logs); });
@@ -174,8 +175,8 @@ void MusicalMainController::ShareAsNextMajor_(
         const CL::Editor* editor = showManager->GetEditorForEditing();
         upload.folder = std::make_shared<QTemporaryDir>();
         if (!upload.folder->isValid()) {
-            throw std::runtime_error("The edits could not be made ready to share: "
-                + upload.folder->errorString().toStdString());
+            throw std::runtime_error(
+                "The edits could not be made ready to share: " + upload.folder->errorString().toStdString());
         }
         upload.fileName = player->SaveChangelogCopy(upload.folder->path().toStdString(), newMajor, 0);
         upload.major = newMajor;
@@ -190,16 +191,20 @@ void MusicalMainController::ShareAsNextMajor_(
     shareCall.Start<RequestResult<ChangelogInfo>>(
         [account, productId = factory->productId, folder = upload.folder, fileName = upload.fileName,
             major = upload.major](const std::atomic<bool>& cancel) {
-            return WebServiceCall::Client(account.package.webServiceBase, account.credentials, productId, cancel)
-                ->UploadChangelog(folder->path().toStdString(), fileName, static_cast<std::uint16_t>(major), 0);
+            return WebServiceCall::Client(
+                account.package.webServiceBase, account.credentials, productId, cancel)
+                ->UploadChangelog(
+                    folder->path().toStdString(), fileName, static_cast<std::uint16_t>(major), 0);
         },
         [this, upload](RequestResult<ChangelogInfo> uploaded) { KeepSharedVersion_(upload, uploaded); });
 }
 
-void MusicalMainController::KeepSharedVersion_(const ShareUpload_& upload, const RequestResult<ChangelogInfo>& uploaded)
+void MusicalMainController::KeepSharedVersion_(
+    const ShareUpload_& upload, const RequestResult<ChangelogInfo>& uploaded)
 {
     if (uploaded.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
-        onError("The edits failed to upload. Upload returned an error. " + WebServiceAnswers::FailureText(uploaded)
+        onError("The edits failed to upload. Upload returned an error. "
+                + WebServiceAnswers::FailureText(uploaded)
                 + " The show's saved versions are as they were, and Share still offers these edits.",
             "Save and Share Failed");
         ShowSaveState_();
@@ -207,7 +212,8 @@ void MusicalMainController::KeepSharedVersion_(const ShareUpload_& upload, const
     }
     try {
         const CL::Editor* editor = player ? player->GetChangeLogEditor() : nullptr;
-        if (editor != nullptr && player == upload.player && player->GetChangelogFilename() == upload.changelogInUse
+        if (editor != nullptr && player == upload.player
+            && player->GetChangelogFilename() == upload.changelogInUse
             && SameEdits(editor->GetChangeLog(), *upload.edits)) {
             player->SaveChangelog(upload.major, 0);
             showManager->GetPlayer()->LoadNewChangeLog();
@@ -224,7 +230,8 @@ void MusicalMainController::KeepSharedVersion_(const ShareUpload_& upload, const
         }
         SetFileTimeToNow(QString::fromStdString((fs::path(showFolder) / upload.fileName).string()));
     } catch (const std::exception& e) {
-        onError(std::string("The edits were shared, but the shared version could not be kept on this computer: ")
+        onError(
+            std::string("The edits were shared, but the shared version could not be kept on this computer: ")
                 + e.what(),
             "Save and Share Failed");
         ShowSaveState_();

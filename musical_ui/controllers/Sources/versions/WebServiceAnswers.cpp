@@ -71,7 +71,9 @@ std::string WebServiceAnswers::FailureText(const mivo::networking::RequestResult
         return message.isEmpty() ? "The web service sent an answer this program cannot read."
                                  : Sentence(message);
     case NetworkApiInterface::API_NETWORK_ERROR:
-        return message.isEmpty() ? "The web service could not be reached." : Sentence(message);
+        // Refused, unreachable or silent: without the client's words, what is
+        // known is only that nothing came.
+        return message.isEmpty() ? "No answer came from the web service." : Sentence(message);
     default:
         break;
     }

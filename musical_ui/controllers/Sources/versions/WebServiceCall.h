@@ -40,8 +40,8 @@ public:
     // with its result on this object's thread. `request` must not throw. False,
     // and nothing started, while a request is under way.
     template <typename Result>
-    bool Start(std::function<Result(const std::atomic<bool>& cancel)> request,
-        std::function<void(Result)> answer);
+    bool Start(
+        std::function<Result(const std::atomic<bool>& cancel)> request, std::function<void(Result)> answer);
 
     // A client of the show's web service for a request, made on the request's
     // thread and stopped by the call's cancel flag.
@@ -77,30 +77,30 @@ bool WebServiceCall::Start(
     cancelFlag = std::make_shared<std::atomic<bool>>(false);
     busy = true;
     const std::uint64_t call = ++calls;
-    worker = std::thread([this, call, flag = cancelFlag, request = std::move(request),
-                             answer = std::move(answer)]() mutable {
-        std::shared_ptr<Result> result;
-        try {
-            result = std::make_shared<Result>(request(*flag));
-        } catch (const std::exception& e) {
-            // A request that throws is a fault of ours: the call is free again.
-            std::cerr << "A request to the web service failed: " << e.what() << '\n';
-        }
-        // Queued to this object's thread, and dropped there (or with this
-        // object) when the call no longer waits for it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, call, result, answer = std::move(answer)] {
-                if (call != calls) {
-                    return;
-                }
-                busy = false;
-                if (result) {
-                    answer(std::move(*result));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    worker = std::thread(
+        [this, call, flag = cancelFlag, request = std::move(request), answer = std::move(answer)]() mutable {
+            std::shared_ptr<Result> result;
+            try {
+                result = std::make_shared<Result>(request(*flag));
+            } catch (const std::exception& e) {
+                // A request that throws is a fault of ours: the call is free again.
+                std::cerr << "A request to the web service failed: " << e.what() << '\n';
+            }
+            // Queued to this object's thread, and dropped there (or with this
+            // object) when the call no longer waits for it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, call, result, answer = std::move(answer)] {
+                    if (call != calls) {
+                        return;
+                    }
+                    busy = false;
+                    if (result) {
+                        answer(std::move(*result));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     return true;
 }
 
