@@ -48,6 +48,22 @@ RigOptions ServedBy(const WebServiceProcess& service, const QTemporaryDir& where
     return options;
 }
 
+// The demo show naming `service`, installed in a home folder of the flow's and
+// not yet started: for a flow across sessions, or one of scenario::Program.
+struct ServedInstall {
+    explicit ServedInstall(const WebServiceProcess& service)
+        : options(ServedBy(service, source))
+    {
+        options.home = home.path().toStdString();
+        show = scenario::InstallShow(options);
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir source;
+    RigOptions options;
+    fs::path show;
+};
+
 QByteArray ReadBytes(const fs::path& path)
 {
     QFile file(QString::fromStdString(path.string()));
@@ -106,16 +122,13 @@ SCENARIO_FLOW(aStartTheServiceKeepsWaitingShowsTheCheckWhoseCancelOpensTheShow)
         WebServiceProcess service;
         QVERIFY2(service.Start(WebServiceProcess::Misbehave(mode, "GET", kShows + "/files")),
             service.Output().constData());
-        QTemporaryDir home;
-        QTemporaryDir source;
-        RigOptions options = ServedBy(service, source);
-        options.home = home.path().toStdString();
-        const fs::path show = scenario::InstallShow(options);
+        const ServedInstall installed(service);
+        const fs::path& show = installed.show;
         const QByteArray song = ReadBytes(show / "songs" / "1.mid");
 
         QElapsedTimer started;
         started.start();
-        scenario::Program program(options.home);
+        scenario::Program program(installed.options.home);
         QVERIFY(program.MainWindow() == nullptr);
         mivo::qt::ShowDownloaderController* downloader = program.Launcher().GetShowDownloader();
         QVERIFY(downloader != nullptr);
@@ -201,13 +214,10 @@ SCENARIO_FLOW(aShareThatFailsLeavesTheSavedVersionsAsTheyWere)
         KeepDemoEditsAs(service, "1.0");
         QVERIFY2(service.Start(WebServiceProcess::Misbehave(mode, "POST", kShows + "/logs/")),
             service.Output().constData());
-        QTemporaryDir home;
-        QTemporaryDir source;
-        RigOptions options = ServedBy(service, source);
-        options.home = home.path().toStdString();
-        const fs::path show = scenario::InstallShow(options);
+        const ServedInstall installed(service);
+        const fs::path& show = installed.show;
         const std::vector<std::string> before = mivo_test::ChangelogFileNames(show);
-        Rig rig(options);
+        Rig rig(installed.options);
         const std::string version = rig.Player().GetLogVersion();
         QVERIFY2(CutTwoBars(rig), mode);
         QVERIFY(rig.Press(QStringLiteral("edit_share")));
