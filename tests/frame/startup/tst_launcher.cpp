@@ -417,7 +417,10 @@ private slots:
 
         Launcher launcher(engine.get(), std::move(product), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
-        // The service has sent the first bytes of the file and waits.
+        // The service has sent the first bytes of the file and waits (the file
+        // list was asked for on a connection of its own before).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.Output().contains("GET /shows/lantern-street-demo/files/1.mid"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ConnectionsTo(servicePort) > 0, 20000);
         emit launcher.GetShowDownloader()->Closing();
         // (The show itself then fails: its song file is the cut one it was.)
