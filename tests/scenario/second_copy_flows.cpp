@@ -159,7 +159,9 @@ SCENARIO_STAGE(startAndStopWhereTheMainWindowLoads)
     scenario::Program first(scenario::StageRigOptions().home, [](QQmlApplicationEngine& engine) {
         scenario::Program::HoldWhereTheMainWindowLoads(engine, [] { scenario::StageHeld(); });
     });
-    STAGE_CHECK(first.MainWindow() != nullptr);
+    // The show's files are checked off the GUI thread: the main window opens
+    // (and is held) from the event loop.
+    STAGE_CHECK(QTest::qWaitFor([&first] { return first.MainWindow() != nullptr; }, 120000));
     STAGE_CHECK(first.Message() == nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "Permissions.h"
 #include "QmlController.h"
 #include "TimelineEditController.h"
+#include "WebServiceCall.h"
 
 #include <kit/Types.h>
 #include <mivo_core/CL/NetworkPath.h>
@@ -21,6 +22,9 @@
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/notify/CallbackSubscription.h>
 #include <mivo_core/notify/EventObserver.h>
+#include <mivo_networking_http/networking/ChangelogInfo.h>
+#include <mivo_networking_http/networking/RequestResult.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <osc_settings.h>
 
 #include <QSet>
@@ -52,9 +56,6 @@ class MivoPlayerOscCallback;
 class PlayerFactory;
 class ShowFolderLock;
 class ShowManager;
-namespace networking {
-struct ShowPackageInfo;
-}
 namespace osc {
 class OscServer;
 }
@@ -401,9 +402,21 @@ private:
     // Saves the edits as the version after every one in the show folder and after
     // the one in use. Throws what the save throws.
     void SaveNextVersion_();
-    // When the returned holder goes, the edit bar's buttons show the save state
-    // as it then is.
+    // The edit bar's buttons show the save state as it now is; when the
+    // returned holder goes, as it then is.
+    void ShowSaveState_();
     std::shared_ptr<void> ShowSaveStateOnReturn_();
+    // Share, once the service has listed its versions: the edits are sent as
+    // the next major version, and kept here as that version once the service
+    // has them.
+    struct ShareUpload_;
+    void ShareAsNextMajor_(const mivo::networking::ShowAccount& account,
+        const mivo::networking::RequestResult<mivo::networking::ChangelogInfoList>& logs);
+    void KeepSharedVersion_(const ShareUpload_& upload,
+        const mivo::networking::RequestResult<mivo::networking::ChangelogInfo>& uploaded);
+    // Plays a version downloaded from the server's list, then tidies the local
+    // versions up and closes the versions window.
+    void UseServerLog_(const std::string& fileName);
     // Runs `load`, which puts another changelog version in place of the one in
     // use, once the user has said what becomes of unsaved edits (as quitting
     // asks): saved first, dropped, or the switch called off.
@@ -412,8 +425,6 @@ private:
     void DropSwitchPrompt_();
     // Writes the report of the edits to `path`, replacing what is there.
     void ExportChangelog_(const QUrl& path);
-    // Fetches the web service's newest version and plays it.
-    void DownloadAndUseLatestLog_();
 
     std::atomic<bool> signalsReady { false };
     mivo::PlayerFactory* factory = nullptr;
@@ -469,6 +480,10 @@ private:
     // The window's hover follows items that moved under a resting pointer a few
     // times a second rather than at each frame of a playing song.
     std::unique_ptr<HoverRecheck> hoverRecheck;
+    // The requests to the web service; each answers on the GUI thread while it
+    // lives, and goes (its thread stopped) before what its answer uses.
+    WebServiceCall shareCall;
+    WebServiceCall latestLogCall;
     // Last: the engine's errors stop reaching us before anything they use goes.
     notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };

@@ -1,5 +1,6 @@
-// Keeping the edits: local saves, sharing through the web service, switching
-// to another version of the changelog and the PDF report.
+// Keeping the edits: local saves, switching to another version of the
+// changelog and the PDF report. Sharing and the web service's newest version
+// are in MusicalMainControllerWebService.cpp.
 #include "MusicalMainController.h"
 
 #include "ChangelogListModel.h"
@@ -17,9 +18,6 @@
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
-#include <mivo_networking_http/networking/MIVODownloader.h>
-#include <mivo_networking_http/networking/NetworkApiInterface.h>
-#include <mivo_networking_http/networking/ShowFileName.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
 
@@ -42,12 +40,9 @@
 namespace mivo::qt {
 
 namespace fs = std::filesystem;
-using mivo::networking::NetworkApiInterface;
-using mivo::networking::ShowAccount;
 
 namespace {
 
-const char* const kShareCompleteText = "Your edits are now available in Bell|wyn and Cor|vane.";
 const char* const kSaveCompleteText
     = "These changes are only saved locally and are NOT distributed to your cast. "
       "We always recommend sharing changes when possible.";
@@ -129,13 +124,16 @@ void MusicalMainController::SaveNextVersion_()
 
 std::shared_ptr<void> MusicalMainController::ShowSaveStateOnReturn_()
 {
+    return std::shared_ptr<void>(nullptr, [this](void*) { ShowSaveState_(); });
+}
+
+void MusicalMainController::ShowSaveState_()
+{
     // Pressing Save or Share disables Save; whatever came of it, the edit bar
     // then shows the save state as it is (a failed save leaves the edits unsaved).
-    return std::shared_ptr<void>(nullptr, [this](void*) {
-        if (editController && editController->GetEditBar() != nullptr) {
-            editController->GetEditBar()->UpdateButtons();
-        }
-    });
+    if (editController && editController->GetEditBar() != nullptr) {
+        editController->GetEditBar()->UpdateButtons();
+    }
 }
 
 void MusicalMainController::onSaveButton()
@@ -153,130 +151,6 @@ void MusicalMainController::onSaveButton()
     }
     emit SaveCompleted();
     onInformation(kSaveCompleteText, "Save Complete");
-}
-
-void MusicalMainController::onSaveAndUploadButton()
-{
-    if (UsingPortal()) {
-        onSaveAndUploadPortalButton();
-        return;
-    }
-    const auto showSaveState = ShowSaveStateOnReturn_();
-    try {
-        if (!player || !showManager || !showPackageInfo) {
-            return;
-        }
-        // Nothing was tried, so no connection is to blame; the edits stay unsaved.
-        if (showPackageInfo->webServiceBase.empty()) {
-            onError("This show has no web-service address, so its edits cannot be shared. Save keeps "
-                    "them on this computer.",
-                "Save and Share Failed");
-            return;
-        }
-        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
-        NetworkApiInterface api(showPackageInfo->webServiceBase);
-        api.SetCredentials(account.credentials, factory->productId);
-        const auto logs = api.GetAvailableLogs();
-        if (logs.GetResultCode() != NetworkApiInterface::API_SUCCESS || !logs.HasData()) {
-            onError(
-                "Failed to get current log on server. Check internet connectivity?", "Server Error on Save");
-            return;
-        }
-        int newMajor = 1;
-        for (const auto& log : logs.GetData()) {
-            newMajor = std::max(newMajor, log.major + 1);
-        }
-        player->SaveChangelog(newMajor, 0);
-        showManager->GetPlayer()->LoadNewChangeLog();
-        const cmn::MIVOVersion version = showManager->GetEditorForEditing()->GetVersion();
-        const std::string fileName = player->GetChangelogFilename();
-        const auto uploaded
-            = api.UploadChangelog(showFolder, fileName, version.GetMajor(), version.GetMinor());
-        if (uploaded.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
-            // Saved here but not shared: the edits stay marked as due.
-            onError("The edits failed to upload. Upload returned an error.", "Save and Share Failed");
-            return;
-        }
-        if (editController) {
-            editController->OnChangeLogUploaded();
-        }
-        SetFileTimeToNow(QString::fromStdString((fs::path(showFolder) / fileName).string()));
-        onInformation(kShareCompleteText, "Share Complete");
-    } catch (const std::exception& e) {
-        onError(e.what(), "Save and Share Failed");
-    }
-}
-
-void MusicalMainController::onSaveAndUploadPortalButton()
-{
-    // Nothing to share through: saying "Share Complete" would hide that the edits
-    // went nowhere.
-    onError("Sharing through the portal is not available.", "Save and Share Failed");
-}
-
-void MusicalMainController::GetLatestLogClicked_()
-{
-    if (UsingPortal()) {
-        GetLatestLogPortal_();
-        return;
-    }
-    if (!showPackageInfo || !showManager) {
-        return;
-    }
-    // Said before the unsaved edits are asked about: without an address there is
-    // nothing to switch to.
-    if (showPackageInfo->webServiceBase.empty()) {
-        onError("This show has no web-service address, so there is no latest log to download. Its edits "
-                "are the ones on this computer.",
-            "Download Error");
-        return;
-    }
-    SwitchChangelog_([this] { DownloadAndUseLatestLog_(); });
-}
-
-void MusicalMainController::DownloadAndUseLatestLog_()
-{
-    try {
-        if (!showPackageInfo || !showManager) {
-            return;
-        }
-        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
-        NetworkApiInterface api(showPackageInfo->webServiceBase);
-        api.SetCredentials(account.credentials, factory->productId);
-        const auto latest = api.GetLatestLog();
-        if (latest.GetResultCode() != NetworkApiInterface::API_SUCCESS || !latest.HasData()) {
-            throw std::runtime_error("Get Latest Log Version Failed. " + latest.GetDisplayMessage());
-        }
-        const auto major = latest.GetData().major;
-        const auto minor = latest.GetData().minor;
-        const auto link = api.GetChangelogLinkByVersion(major, minor);
-        if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
-            throw std::runtime_error("Latest Log Link Request Failed. " + link.GetDisplayMessage());
-        }
-        const auto& record = link.GetData();
-        // The service names the file: only a bare changelog name in the show folder is taken.
-        const auto target = mivo::networking::ShowFileName::TargetPath(showFolder, record.fileName, "LOG");
-        if (!target) {
-            throw std::runtime_error("The web service named a changelog file that cannot be taken.");
-        }
-        mivo::networking::MIVODownloader downloader(
-            showPackageInfo->webServiceBase, account.credentials, factory->productId);
-        downloader.Download(record.link, *target, record.size, record.sha256);
-        onInformation(
-            "Log version " + std::to_string(major) + "." + std::to_string(minor) + " has been downloaded.",
-            "Download successful");
-
-        // The file just fetched: the newest name in the folder may be a damaged
-        // file that does not read.
-        UseChangelog_(fs::path(*target).filename().string());
-    } catch (const std::exception& e) {
-        onError(std::string("Log failed to download. ") + e.what(), "Download Error");
-    }
-}
-
-void MusicalMainController::GetLatestLogPortal_()
-{
-    std::cout << "Placeholder for Get Latest Log.\n";
 }
 
 void MusicalMainController::ChangelogLocalSelected_(int index)
@@ -319,32 +193,42 @@ void MusicalMainController::ChangelogServerSelected_(int index)
     const std::string versionText = changelogManagerController->GetServerModel()
                                         ->GetVersionString(static_cast<std::size_t>(index))
                                         .toStdString();
-    SwitchChangelog_([this, versionText] {
-        if (!changelogManagerController || !showManager) {
+    // Fetched first, asked after: what becomes of unsaved edits is asked when
+    // the version is at hand to take their place, so nothing edited while the
+    // download ran is dropped unasked. The window says how the download went.
+    changelogManagerController->DownloadServerLog(versionText, [this](std::string name) {
+        if (name.empty()) {
+            std::cerr << "Server file does not exist." << std::endl;
             return;
         }
-        try {
-            const std::string name = changelogManagerController->DownloadServerLog(versionText);
-            if (name.empty()) {
-                std::cerr << "Server file does not exist." << std::endl;
-                return;
-            }
-            UseChangelog_(name);
-            changelogManagerController->SetChangelogInUse(name);
-        } catch (const std::exception& e) {
-            onError(e.what(), "Changelog Load Failed");
-            return;
-        }
-        // The new version plays already: a failure to tidy the older files up is
-        // only that.
-        try {
-            changelogManagerController->PruneLocalLogs();
+        if (changelogManagerController) {
             changelogManagerController->RefreshLocalLogs();
-        } catch (const std::exception& e) {
-            onError(e.what(), "Past Logs Not Pruned");
         }
-        ReleaseChangelogManager_();
+        SwitchChangelog_([this, name] { UseServerLog_(name); });
     });
+}
+
+void MusicalMainController::UseServerLog_(const std::string& name)
+{
+    if (!changelogManagerController || !showManager) {
+        return;
+    }
+    try {
+        UseChangelog_(name);
+        changelogManagerController->SetChangelogInUse(name);
+    } catch (const std::exception& e) {
+        onError(e.what(), "Changelog Load Failed");
+        return;
+    }
+    // The new version plays already: a failure to tidy the older files up is
+    // only that.
+    try {
+        changelogManagerController->PruneLocalLogs();
+        changelogManagerController->RefreshLocalLogs();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Past Logs Not Pruned");
+    }
+    ReleaseChangelogManager_();
 }
 
 void MusicalMainController::SwitchChangelog_(std::function<void()> load)

@@ -198,6 +198,11 @@ public:
     // while the changelog is read-only; std::out_of_range for a part outside 0 to
     // 65535; kit::IoError when it cannot be written.
     std::string SaveChangelog(int major, int minor);
+    // Writes the changelog as version major.minor into another folder, under the
+    // name SaveChangelog would give it, and returns that name; the changelog in
+    // use, its version and the show folder stay as they are. Refused and thrown
+    // as SaveChangelog is.
+    std::string SaveChangelogCopy(const std::string& folder, int major, int minor) const;
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
     // A changelog file passed over at construction because it could not be read.
@@ -325,6 +330,8 @@ private:
     void UnregisterActiveChangeLog_();
     // The base name new changelog files get when none is in use.
     std::string NewChangeLogBaseName_() const;
+    // The base name the next saved version gets.
+    std::string ChangeLogBaseName_() const;
     // The show control reads the edits again, through the player where there is one.
     void ReloadEdits_();
     midi_commands::CommandProcessor& ProcessorFor_(int sourceIndex);
