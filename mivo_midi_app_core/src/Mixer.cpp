@@ -14,6 +14,7 @@
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <kit/WholeFile.h>
 #include <mivo_core/Directories.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_core/notify/Names.h>
@@ -28,6 +29,9 @@ constexpr const char* kUnableToRead = "Unable to read from mixer settings file."
 constexpr const char* kReadFailed = "Error occurred while reading mixer settings from file.";
 constexpr const char* kUnableToWrite = "Unable to write to mixer settings file.";
 constexpr const char* kWriteFailed = "Error occurred while writing mixer settings to file.";
+// Far beyond the settings of any show (a few kilobytes); read whole, the file
+// must not be able to take all memory.
+constexpr std::size_t kMaxFileBytes = std::size_t { 64 } << 20;
 
 // "<file>.<date>_<time>.bad" (local time), with "-2", "-3", ... where a file
 // of that name is there already: every damaged file keeps a name of its own.
@@ -82,16 +86,31 @@ std::string Mixer::GetMixerFileName() const
     return kit::path::Join(showFolder_, kFileName);
 }
 
-void Mixer::LoadFromFile()
+std::string Mixer::ReadFile_() const
 {
     // Without a show folder the name would resolve against the working folder.
     if (showFolder_.empty()) {
         throw MixerIoError(kUnableToRead);
     }
-    std::ifstream in(GetMixerFileName(), std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
+    try {
+        return kit::ReadWholeFile(GetMixerFileName(), kMaxFileBytes, "The mixer settings file");
+    } catch (const kit::ReadError& error) {
+        if (error.Error() == ENOENT) {
+            throw MixerIoError(kUnableToRead);
+        }
+        throw;
+    } catch (const kit::IoError& error) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(GetMixerFileName(), ec)) {
+            throw MixerInvalidFileError(error.what()); // too large to be ours
+        }
         throw MixerIoError(kUnableToRead);
     }
+}
+
+void Mixer::LoadFromBytes_(std::string bytes)
+{
+    std::istringstream in(std::move(bytes), std::ios::in | std::ios::binary);
     std::lock_guard lock(mutex_);
     try {
         LoadFromStream(in);
@@ -99,6 +118,17 @@ void Mixer::LoadFromFile()
         throw MixerIoError(kReadFailed);
     }
     changesInFile_ = changes_;
+}
+
+void Mixer::LoadFromFile()
+{
+    std::string bytes;
+    try {
+        bytes = ReadFile_();
+    } catch (const kit::ReadError& error) {
+        throw MixerIoError(error.what());
+    }
+    LoadFromBytes_(std::move(bytes));
 }
 
 void Mixer::SaveToFile()
@@ -113,6 +143,9 @@ void Mixer::SaveToFile()
     std::uint64_t written = 0;
     {
         std::lock_guard lock(mutex_);
+        if (fileUnread_) {
+            return;
+        }
         written = changes_;
         try {
             WriteToStream(buffer);
@@ -132,7 +165,7 @@ void Mixer::SaveToFile()
 bool Mixer::HasUnsavedChanges() const
 {
     std::lock_guard lock(mutex_);
-    return changes_ != changesInFile_;
+    return !fileUnread_ && changes_ != changesInFile_;
 }
 
 void Mixer::MarkChanged_()
@@ -143,14 +176,27 @@ void Mixer::MarkChanged_()
 bool Mixer::LoadFromFileOrSetAside_()
 {
     try {
-        LoadFromFile();
+        LoadFromBytes_(ReadFile_());
         return true;
+    } catch (const kit::ReadError& error) {
+        KeepUnreadFile_(error.what());
     } catch (const MixerInvalidFileError& error) {
         SetAside_(std::string("The mixer settings file holds what this program cannot use: ") + error.what());
     } catch (const MixerIoError& error) {
         SetAside_(WhyUnreadable_(error));
     }
     return false;
+}
+
+void Mixer::KeepUnreadFile_(const std::string& why)
+{
+    {
+        std::lock_guard lock(mutex_);
+        fileUnread_ = true;
+    }
+    ReportTrouble_(why
+        + " It is left in the show folder as it is, to be read again at the next start; until then the mixer "
+          "plays with default settings, and changes made to it will not be saved.");
 }
 
 std::string Mixer::WhyUnreadable_(const MixerIoError& error) const

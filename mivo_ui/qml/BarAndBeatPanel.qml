@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "NumberText.js" as NumberText
 
 // The In/Out bar and beat choice boxes of an edit tool, with optional
 // microshift sliders and a "Select All" button. The tool controller fills the
@@ -112,6 +113,7 @@ Item {
                 CustomComboBox {
                     id: inBarInput
                     objectName: "inBarInput"
+                    showsNumbers: true
                     textRole: "bar"
                     Layout.fillWidth: true
                     onActivated: (index) => panel.inBeatInputUpdateRequest(index)
@@ -132,6 +134,7 @@ Item {
                 CustomComboBox {
                     id: outBarInput
                     objectName: "outBarInput"
+                    showsNumbers: true
                     textRole: "bar"
                     visible: panel.hasDuration
                     Layout.fillWidth: true
@@ -161,6 +164,7 @@ Item {
                 CustomComboBox {
                     id: inBeatInput
                     objectName: "inBeatInput"
+                    showsNumbers: true
                     Layout.fillWidth: true
                     onCurrentIndexChanged: {
                         panel.rangeMessage = ""
@@ -179,6 +183,7 @@ Item {
                 CustomComboBox {
                     id: outBeatInput
                     objectName: "outBeatInput"
+                    showsNumbers: true
                     valueRole: "beats"
                     visible: panel.hasDuration
                     Layout.fillWidth: true
@@ -214,7 +219,7 @@ Item {
                     showZeroMark: false
 
                     MivoToolTip {
-                        text: "Value: " + Math.round(inSlider.value)
+                        text: "Value: " + NumberText.write(Math.round(inSlider.value), Qt.locale(), 0)
                         delay: 500
                         visible: inSlider.hovered || inSlider.isFocused
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import "NumberText.js" as NumberText
 
 // The drop-down choice box. Keys: Up and Down move through the open list
 // only (a closed box keeps its choice); Enter/Return adopts the list's row and
@@ -33,6 +34,10 @@ Item {
     property var font: theme.default_font
     property color default_bg_color: "#1b1b1b"
     property color default_popup_bg_color: Qt.lighter("#1b1b1b", 1.8)
+    // The rows are numbers or labels of numbers (bars, beats, channels): they
+    // show in the desktop's digits, while displayText and the values stay as
+    // the model gives them.
+    property bool showsNumbers: false
 
     signal activated(int index)
     signal enterPressed()
@@ -103,11 +108,17 @@ Item {
         listView.forceLayout()
     }
 
-    // The first row whose text starts with `prefix` (letter case aside); -1 for none.
+    // A row's text as the box shows it.
+    function shownText(text) {
+        return showsNumbers ? NumberText.localeDigits(String(text), Qt.locale()) : text
+    }
+
+    // The first row whose text starts with `prefix` (letter case aside, and
+    // the locale's digits typed as Latin ones); -1 for none.
     function rowStartingWith(prefix) {
-        const wanted = String(prefix).toLowerCase()
+        const wanted = NumberText.latinDigits(String(prefix).toLowerCase(), Qt.locale())
         for (let i = 0; i < box.count; ++i) {
-            if (String(box.textAt(i)).toLowerCase().startsWith(wanted))
+            if (NumberText.latinDigits(String(box.textAt(i)).toLowerCase(), Qt.locale()).startsWith(wanted))
                 return i
         }
         return -1
@@ -127,6 +138,27 @@ Item {
         } else if (row !== box.currentIndex) {
             box.currentIndex = row
             control.activated(row)
+        }
+    }
+
+    // A key of text for the type-ahead: one character, no command modifier.
+    function _isTyped(event) {
+        return event.text.length === 1 && event.text > " "
+               && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+    }
+
+    // The keys the box acts on (below): while it has the focus they are its,
+    // before the window's shortcuts (Space plays, "," and "." move by a bar).
+    function _usesKey(event) {
+        switch (event.key) {
+        case Qt.Key_Enter:
+        case Qt.Key_Return:
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Space:
+            return true
+        default:
+            return _isTyped(event)
         }
     }
 
@@ -161,6 +193,7 @@ Item {
         enabled: control.enabled
         implicitHeight: 30
 
+        Keys.onShortcutOverride: (event) => { event.accepted = control._usesKey(event) }
         Keys.onPressed: (event) => {
             const open = box.popup.visible
             const list = control._popupList()
@@ -201,8 +234,7 @@ Item {
                 break
             default:
                 // The list's row, not the box's highlight, is what Return takes.
-                if (event.text.length === 1 && event.text > " "
-                        && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+                if (control._isTyped(event)) {
                     control._typeAhead(event.text)
                     event.accepted = true
                 }
@@ -256,7 +288,7 @@ Item {
             // 12 is the indicator's width (reading box.indicator here would build the
             // style's own indicator too).
             width: box.width - 12 - 15
-            text: box.displayText
+            text: control.shownText(box.displayText)
             textFormat: Text.PlainText
             font: control.font
             verticalAlignment: Text.AlignVCenter
@@ -317,7 +349,7 @@ Item {
                     text: {
                         const shown = control.rowText(typeof modelData === "undefined" ? undefined : modelData,
                                                       typeof model === "undefined" ? undefined : model)
-                        return shown === undefined || shown === null ? "" : String(shown)
+                        return shown === undefined || shown === null ? "" : control.shownText(String(shown))
                     }
                     textFormat: Text.PlainText
                     color: "white"

@@ -24,6 +24,9 @@ Button {
 
     MivoTheme { id: theme }
 
+    // Space presses the focused button, before the window's shortcut (play).
+    Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space }
+
     MivoToolTip {
         id: toolTip
         delay: 500

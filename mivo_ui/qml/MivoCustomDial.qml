@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "NumberText.js" as NumberText
 
 // The small pan knob: L and R marks, a pointer, and a notch at twelve o'clock
 // (the middle of the range) that a move close to it snaps to.
@@ -18,11 +19,20 @@ Dial {
     height: 25
     inputMode: Dial.Horizontal
 
+    MivoTheme { id: theme }
+
     // The setting as text: "C" in the middle, else the side and how far
     // towards it in percent ("L 40", "R 25").
     readonly property string valueText: {
         const percent = Math.round(Math.abs(value - zeroMark) / ((to - from) / 2) * 100)
-        return percent === 0 ? "C" : (value < zeroMark ? "L " : "R ") + percent
+        return percent === 0 ? "C" : (value < zeroMark ? "L " : "R ") + NumberText.write(percent, Qt.locale(), 0)
+    }
+
+    // The dial turns with the arrows, Home and End while it has the focus,
+    // before the window's shortcuts (Right also moves playback on).
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = [Qt.Key_Left, Qt.Key_Right, Qt.Key_Up, Qt.Key_Down, Qt.Key_Home, Qt.Key_End]
+                         .includes(event.key)
     }
 
     onHoveredChanged: if (hovered) panTip.active = true
@@ -50,6 +60,18 @@ Dial {
             radius: parent.radius
             color: "blue"
             visible: control.ctrlPressed
+        }
+
+        // The ring of the keyboard's focus.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: theme.default_selected_color_intense_opaque
+            visible: control.activeFocus
         }
     }
 

@@ -29,19 +29,35 @@ Slider {
     to: 1
     focusPolicy: Qt.StrongFocus
 
+    // True while a key step moves the value away from the zero mark: the step
+    // is not pulled back to the mark, or a step smaller than the snapping
+    // distance (the volume's) could never leave it.
+    property bool _steppingAway: false
+
     onMoved: {
-        if (showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
+        if (!_steppingAway && showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
             value = zeroMark
     }
 
+    function _step(delta) {
+        const before = value
+        value = Math.min(Math.max(value + delta, from), to)
+        _steppingAway = Math.abs(value - zeroMark) > Math.abs(before - zeroMark)
+        moved()
+        _steppingAway = false
+    }
+
+    // The arrows are the slider's while it has the focus, before the window's
+    // shortcuts (Right also moves playback on).
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = event.key === Qt.Key_Right || event.key === Qt.Key_Left
+    }
     Keys.onRightPressed: (event) => {
-        control.value = Math.min(control.value + control.step, control.to)
-        control.moved()
+        control._step(control.step)
         event.accepted = true
     }
     Keys.onLeftPressed: (event) => {
-        control.value = Math.max(control.value - control.step, control.from)
-        control.moved()
+        control._step(-control.step)
         event.accepted = true
     }
 

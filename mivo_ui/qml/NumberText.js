@@ -1,11 +1,14 @@
 .pragma library
 
-// Numbers as people type and read them in the number fields: the digits, the
-// decimal point and the minus sign are the locale's ("87,5" in German, "٨٧٫٥"
-// in Egyptian Arabic), and a text is taken only when all of it is the number.
+// Numbers as people type and read them in the window: the digits, the decimal
+// point and the minus sign are the locale's ("87,5" in German, "٨٧٫٥" in
+// Egyptian Arabic), and a text is taken only when all of it is the number.
 // Group separators are not taken either: "1.500" in a German field would be
 // fifteen hundred to one reader and one and a half to another. Latin digits are
-// read in every locale: they are what a keyboard without the locale's own types.
+// read in every locale: they are what a keyboard without the locale's own types,
+// and where the locale's digits are not Latin such a keyboard writes the decimal
+// point "." as well ("87.5" beside "٨٧٫٥"). Every number the window shows is
+// written here or in the controllers' WindowNumbers, in the same digits.
 
 function escaped(text) {
     return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")
@@ -62,7 +65,9 @@ function read(text, locale) {
     else if (positive !== "" && positive !== "+" && plain.startsWith(positive))
         plain = "+" + plain.substring(positive.length)
     plain = latinDigits(plain, locale)
-    const point = escaped(locale.decimalPoint)
+    let point = escaped(locale.decimalPoint)
+    if (zeroOf(locale) !== 0x30)
+        point = "(?:" + point + "|\\.)"
     const match = new RegExp("^([+-]?)([0-9]*)(?:" + point + "([0-9]*))?$").exec(plain)
     if (!match || (match[2] === "" && (match[3] === undefined || match[3] === "")))
         return NaN

@@ -23,6 +23,7 @@
 #include "ShowDownloaderController.h"
 #include "ShowFolderLock.h"
 #include "UnsavedChangesPrompt.h"
+#include "WebServiceAnswers.h"
 
 namespace mivo::qt {
 
@@ -44,7 +45,6 @@ Launcher::Launcher(
 
     // The check never blocks the start: whatever stops it, the local files open
     // (or the main window says why they cannot).
-    DownloadPlan plan;
     ShowPackageInfo package;
     try {
         package = mivo::InstalledShow::Locate(dataFolder);
@@ -53,34 +53,42 @@ Launcher::Launcher(
         // before it checks or downloads anything.
         showLock = std::make_unique<mivo::ShowFolderLock>(
             package.showFolder, QString::fromStdString(package.showName), this->factory->displayName);
-        if (package.webServiceBase.empty()) {
-            std::cerr << "The show names no web service: its files are not checked.\n";
-        } else {
-            plan = VerifyShowFiles(
-                ShowAccount::FromPackage(package), package.showFolder, this->factory->productId);
-        }
     } catch (const mivo::ShowOpenElsewhereError& e) {
         ShowOpenElsewhere(e);
         return;
     } catch (const std::exception& e) {
         std::cerr << "The show files were not checked: " << e.what() << '\n';
-        plan.clear();
     }
 
-    if (!plan.empty()) {
-        showDownloader
-            = std::make_unique<ShowDownloaderController>(engine, nullptr, this->factory->productId);
-        connect(showDownloader.get(), &ShowDownloaderController::DownloadCompleteSignal, this,
-            &Launcher::LaunchCvMainController, Qt::QueuedConnection);
-        // Queued too: the downloader's own signal must have returned before the
-        // main window's opening deletes it.
-        connect(showDownloader.get(), &ShowDownloaderController::Closing, this,
-            &Launcher::LaunchCvMainController, Qt::QueuedConnection);
-        updateSummary = BuildUpdateSummary(plan);
-        showDownloader->Download(package, std::make_unique<DownloadPlan>(std::move(plan)));
+    if (package.webServiceBase.empty()) {
+        if (!package.showFolder.empty()) {
+            std::cerr << "The show names no web service: its files are not checked.\n";
+        }
+        OpenMainWindowOrSayWhy();
         return;
     }
+    // Checked on the download window's worker, which the window stands for
+    // (with its Cancel) whenever the service is slow to answer: no start waits
+    // on the service unseen.
+    showDownloader
+        = std::make_unique<ShowDownloaderController>(engine, nullptr, this->factory->productId, false);
+    connect(showDownloader.get(), &ShowDownloaderController::Checked, this,
+        [this](const DownloadPlan& plan) { updateSummary = BuildUpdateSummary(plan); });
+    connect(showDownloader.get(), &ShowDownloaderController::DownloadCompleteSignal, this,
+        &Launcher::LaunchCvMainController, Qt::QueuedConnection);
+    // Queued too: the downloader's own signal must have returned before the
+    // main window's opening deletes it.
+    connect(showDownloader.get(), &ShowDownloaderController::Closing, this, &Launcher::LaunchCvMainController,
+        Qt::QueuedConnection);
+    const std::string showFolder = package.showFolder;
+    showDownloader->CheckAndDownload(package,
+        [showFolder](const ShowAccount& account, const std::atomic<bool>* cancelFlag, int productId) {
+            return VerifyShowFiles(account, showFolder, productId, cancelFlag);
+        });
+}
 
+void Launcher::OpenMainWindowOrSayWhy()
+{
     try {
         OpenMainWindow();
     } catch (const mivo::ShowOpenElsewhereError& e) {
@@ -108,18 +116,16 @@ void Launcher::SetFailureHandler(FailureHandler handler)
     failureHandler = std::move(handler);
 }
 
-DownloadPlan Launcher::VerifyShowFiles(
-    const ShowAccount& account, const std::string& showFolder, int productId)
+DownloadPlan Launcher::VerifyShowFiles(const ShowAccount& account, const std::string& showFolder,
+    int productId, const std::atomic<bool>* cancelFlag)
 {
     NetworkApiInterface api(account.package.webServiceBase);
     api.SetCredentials(account.credentials, productId);
+    api.SetCancelFlag(cancelFlag);
     const auto result = api.GetAllShowFiles();
-    if (result.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
-        std::string message = result.GetDisplayMessage();
-        if (message.empty()) {
-            message = "No error message. Possible network failure.";
-        }
-        std::cerr << "Getting file list failed: " << message << '\n';
+    if (result.GetResultCode() != NetworkApiInterface::API_SUCCESS
+        && result.GetResultCode() != NetworkApiInterface::API_CANCELLED) {
+        std::cerr << "Getting file list failed: " << WebServiceAnswers::FailureText(result) << '\n';
     }
     if (!result.HasData()) {
         return {};
@@ -156,6 +162,12 @@ QString Launcher::BuildUpdateSummary(const DownloadPlan& plan)
 
 void Launcher::ShowMessageDialog(std::string text, std::string title)
 {
+    // Over the main window, one of its messages: in front of it, after the one
+    // it shows.
+    if (mainController) {
+        mainController->ShowDialog(text, title, kDialogError);
+        return;
+    }
     messageDialog.reset();
     messageDialog = std::make_unique<DialogController>(text, title, 0, nullptr, engine);
 }
@@ -166,8 +178,8 @@ QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
     if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
         savePrompt->GetQmlObject()->deleteLater();
     }
-    savePrompt = UnsavedChangesPrompt::Show(
-        UnsavedChangesPrompt::kQuitText, acceptText, cancelText, dialogParent, engine);
+    savePrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kQuitText, acceptText, cancelText,
+        dialogParent, engine, mainController ? mainController->GetFrontWindow() : nullptr);
     QObject* window = savePrompt->GetQmlObject();
     if (window != nullptr) {
         connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));
@@ -190,9 +202,7 @@ void Launcher::LaunchCvMainController()
         return;
     }
     try {
-        OpenMainWindow();
-    } catch (const mivo::ShowOpenElsewhereError& e) {
-        ShowOpenElsewhere(e);
+        OpenMainWindowOrSayWhy();
     } catch (const std::exception& e) {
         ReportFailure(e);
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -29,7 +30,9 @@ class ShowDownloaderController;
 // Carries the program from start to the main window and back out: makes sure the
 // data folder exists, checks the installed show's files against the web service
 // and downloads what is missing or outdated before the main window opens, and on
-// closing asks about unsaved edits before it ends the event loop.
+// closing asks about unsaved edits before it ends the event loop. The check and
+// the download run on the download window's worker: with a web service the
+// main window opens once the event loop runs, when they are done or cancelled.
 //
 // A show that another copy of the program has open is left alone: this copy
 // says so in a message, downloads nothing, opens no main window on it and ends
@@ -57,13 +60,16 @@ public:
     void SetFailureHandler(FailureHandler handler);
 
     // The plan of the files to fetch: empty when the show has no web service, the
-    // service cannot be reached or refuses, or every file is in place.
-    static mivo::networking::DownloadPlan VerifyShowFiles(
-        const mivo::networking::ShowAccount& account, const std::string& showFolder, int productId);
+    // service cannot be reached or refuses, the cancel flag stops the request,
+    // or every file is in place. Blocks its thread until the service answers:
+    // the start runs it on the download window's worker.
+    static mivo::networking::DownloadPlan VerifyShowFiles(const mivo::networking::ShowAccount& account,
+        const std::string& showFolder, int productId, const std::atomic<bool>* cancelFlag = nullptr);
     static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);
-    // Replaces the launcher's message dialog by a new error message.
+    // An error message: the main window's, after the one it shows; without a
+    // main window it replaces the launcher's message dialog.
     void ShowMessageDialog(std::string text, std::string title);
-    // The "Unsaved Changes" prompt; returns its window.
+    // The "Unsaved Changes" prompt, in front of the window in front; returns its window.
     QObject* ShowSavePrompt(QString acceptText, QString cancelText);
     static std::string GetUserDataBasePath();
 
@@ -87,6 +93,10 @@ public slots:
 
 private:
     void OpenMainWindow();
+    // Opens the main window, or says in a message why it cannot (the show is
+    // open in another copy, its edits are of a version this program cannot
+    // read). Other failures leave it.
+    void OpenMainWindowOrSayWhy();
     void ReportFailure(const std::exception& e);
     // The message of a show open in another copy; the program ends when it closes.
     void ShowOpenElsewhere(const mivo::ShowOpenElsewhereError& e);

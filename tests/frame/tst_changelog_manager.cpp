@@ -1,5 +1,6 @@
 // The changelog version manager with its window, offscreen, against the test
 // web service.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <mivo_core/CL/ChangeLog.h>
@@ -92,6 +94,29 @@ private:
     std::streambuf* old;
 };
 
+// What `done` of a server version's download was given; "(no answer)" when it
+// did not come within a minute.
+std::string Downloaded(ChangelogManagerController& manager, const std::string& version)
+{
+    std::optional<std::string> name;
+    manager.DownloadServerLog(version, [&name](std::string fileName) { name = fileName; });
+    static_cast<void>(QTest::qWaitFor([&name] { return name.has_value(); }, 60000));
+    return name.value_or("(no answer)");
+}
+
+// The line under the server list, and whether it tells of a problem.
+QString ServerStatus(const ChangelogManagerController& manager)
+{
+    QObject* window = manager.GetQmlObject();
+    return window == nullptr ? QString() : window->property("serverStatus").toString();
+}
+
+bool ServerStatusIsProblem(const ChangelogManagerController& manager)
+{
+    QObject* window = manager.GetQmlObject();
+    return window != nullptr && window->property("serverStatusIsProblem").toBool();
+}
+
 void ClickRow(QQuickWindow* window, QObject* list, int row)
 {
     auto* view = list->findChild<QQuickItem*>(QStringLiteral("listView"));
@@ -127,6 +152,14 @@ private:
             qFatal("ChangelogManagerWindow.qml did not load");
         }
         return manager;
+    }
+
+    // The service again, with the versions of init(), started with `arguments`.
+    void RestartService(const QStringList& arguments)
+    {
+        service = std::make_unique<WebServiceProcess>();
+        service->AddLog(kShowId, "Spring Show-1.2.logdata", ChangelogBytes(1, 2));
+        QVERIFY2(service->StartWithToken(kToken, arguments), service->Output().constData());
     }
 
 private slots:
@@ -183,7 +216,8 @@ private slots:
                     .toString()
                     .contains(QStringLiteral("\"Broken-9.9.logdata\" cannot be read")));
         QVERIFY(!manager->GetLocalModel()->index(2).data(ChangelogListModel::DamagedRole).toBool());
-        QCOMPARE(Versions(*manager->GetServerModel()),
+        // Listed once the service has answered, off the GUI thread too.
+        QTRY_COMPARE(Versions(*manager->GetServerModel()),
             QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3"),
                 QStringLiteral("256.1") }));
         QCOMPARE(manager->GetLocalModel()->GetModifiedString(1), QStringLiteral("Jan 01 1970 12:00 AM"));
@@ -251,24 +285,31 @@ private slots:
     void downloadsAServerVersionIntoTheShowFolder()
     {
         auto manager = Make();
-        const std::string name = manager->DownloadServerLog("1.2");
+        const std::string name = Downloaded(*manager, "1.2");
         QCOMPARE(name, std::string("Spring Show-1.2.logdata"));
+        QCOMPARE(ServerStatus(*manager), QString());
         const CL::ChangeLog loaded((showFolder / name).string(), (showFolder / "show.key").string());
         QCOMPARE(loaded.GetVersion(), cmn::MIVOVersion(1, 2));
         // Past 255 the version does not wrap onto another.
-        QCOMPARE(manager->DownloadServerLog("256.1"), std::string("Spring Show-256.1.logdata"));
+        QCOMPARE(Downloaded(*manager, "256.1"), std::string("Spring Show-256.1.logdata"));
         manager->RefreshLocalLogs();
         QTRY_COMPARE(Versions(*manager->GetLocalModel()),
             QStringList({ QStringLiteral("1.2"), QStringLiteral("256.1") }));
 
         CapturedCout out;
-        QCOMPARE(manager->DownloadServerLog("4.0"), std::string());
-        QCOMPARE(manager->DownloadServerLog("not a version"), std::string());
+        QCOMPARE(Downloaded(*manager, "4.0"), std::string());
+        QVERIFY2(ServerStatus(*manager).startsWith(QStringLiteral(
+                     "Version 4.0 was not downloaded. The web service answered with \"not found\": No such")),
+            qPrintable(ServerStatus(*manager)));
+        QVERIFY(ServerStatusIsProblem(*manager));
+        QCOMPARE(Downloaded(*manager, "not a version"), std::string());
         QCOMPARE(
             QString::fromStdString(out.str()).count(QStringLiteral("Link was not successfully received.")),
             2);
     }
 
+    // The service refuses the show's token: the list stays empty, and the window
+    // says why as the diagnostic line does.
     void unauthorizedServiceLeavesTheServerListEmpty()
     {
         Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3));
@@ -276,9 +317,78 @@ private slots:
         auto manager = Make();
         CapturedCout out;
         manager->Show();
-        QCOMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
+        QTRY_COMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
+        QCOMPARE(ServerStatus(*manager),
+            QStringLiteral("The web service's versions could not be listed. The web service answered with a "
+                           "refusal of the show's credentials: The show's token was not accepted."));
+        QVERIFY(ServerStatusIsProblem(*manager));
         QTRY_COMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
+    }
+
+    // A version list answered with HTTP 500 is said under the server list.
+    void aServerErrorIsSaidUnderTheServerList()
+    {
+        RestartService(
+            WebServiceProcess::Misbehave("error", "GET", "/shows/" + std::string(kShowId) + "/logs"));
+        auto manager = Make();
+        manager->Show();
+        QTRY_VERIFY(ServerStatusIsProblem(*manager));
+        QCOMPARE(ServerStatus(*manager),
+            QStringLiteral("The web service's versions could not be listed. The web service answered with a "
+                           "server error: The service is having a bad day."));
+        QCOMPARE(manager->GetServerModel()->rowCount(), 0);
+    }
+
+    // A service that takes the request and never answers: the window is there
+    // at once with the local versions and says it is asking; it goes at once
+    // when closed, the request stopped.
+    void aStalledServiceLeavesTheWindowAnswering()
+    {
+        Write(showFolder / "Spring Show-2.3.logdata", ChangelogBytes(2, 3));
+        RestartService(WebServiceProcess::Misbehave("stall", "GET", "/shows/"));
+        auto manager = Make();
+        QElapsedTimer shown;
+        shown.start();
+        manager->Show();
+        // The client's own bound is 30 s: far above these.
+        QVERIFY2(shown.elapsed() < 5000, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(ServerStatus(*manager), QStringLiteral("Asking the web service for its versions..."));
+        QVERIFY(!ServerStatusIsProblem(*manager));
+        QTRY_COMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
+        QTRY_VERIFY(service->Output().contains("misbehaving"));
+        QElapsedTimer closed;
+        closed.start();
+        manager.reset();
+        QVERIFY2(closed.elapsed() < 5000, qPrintable(QString::number(closed.elapsed())));
+    }
+
+    // A link record whose link leads to another host, or climbs with "../", is
+    // not followed, and the window says so; nothing is written.
+    void aLinkLeadingAwayIsNotFollowedAndSaid_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("another host")
+            << QStringLiteral("elsewhere") << QStringLiteral("leads to another host");
+        QTest::newRow("../") << QStringLiteral("climb") << QStringLiteral("holds \"../\"");
+    }
+
+    void aLinkLeadingAwayIsNotFollowedAndSaid()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, why);
+        RestartService(WebServiceProcess::Misbehave(
+            mode.toLatin1().constData(), "GET", "/shows/" + std::string(kShowId) + "/logs/1.2"));
+        auto manager = Make();
+        QCOMPARE(Downloaded(*manager, "1.2"), std::string());
+        QCOMPARE(ServerStatus(*manager),
+            QStringLiteral(
+                "Version 1.2 was not downloaded: the web service's link to it %1, so it was not followed.")
+                .arg(why));
+        QVERIFY(ServerStatusIsProblem(*manager));
+        QCOMPARE(Names(showFolder), std::vector<std::string>({ "credentials.json" }));
+        QVERIFY(!service->Output().contains("/content"));
     }
 
     void pruneKeepsTheNewestFileOfEachVersion()
@@ -325,6 +435,7 @@ private slots:
         QVERIFY(!button->isEnabled());
 
         QTRY_COMPARE(manager->GetLocalModel()->rowCount(), 2);
+        QTRY_COMPARE(manager->GetServerModel()->rowCount(), 4);
         ClickRow(window, localList, 1);
         QTRY_COMPARE(localList->property("index").toInt(), 1);
         QVERIFY(button->isEnabled());

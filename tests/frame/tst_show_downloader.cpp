@@ -25,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
 
 using mivo::networking::DownloadCallbacks;
 using mivo::networking::DownloadPlan;
+using mivo::networking::DownloadPlanEntry;
 using mivo::networking::ShowAccount;
 using mivo::networking::ShowPackageInfo;
 using mivo::qt::ShowDownloaderController;
@@ -412,6 +413,93 @@ private slots:
         QCOMPARE(observed.completes, 0);
         QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
             QStringList({ QStringLiteral("credentials.json") }));
+    }
+
+    // A check the service keeps waiting: the window, hidden at first, shows
+    // with the check's status; Cancel stops the check and completes once, with
+    // nothing downloaded.
+    void aCheckThatWaitsShowsTheWindowAndCancelCompletesAtOnce()
+    {
+        auto controller = std::make_unique<ShowDownloaderController>(engine.get(), nullptr, 7, false);
+        Observed observed(*controller);
+        QQuickWindow* window = WindowOf(*controller);
+        QVERIFY(!window->isVisible());
+        std::atomic<bool> downloaded { false };
+        controller->SetDownloadFunction([&downloaded](const ShowAccount&, std::shared_ptr<DownloadCallbacks>,
+                                            const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
+            downloaded = true;
+            return ShowPackageInfo {};
+        });
+        std::atomic<bool> sawCancel { false };
+        controller->CheckAndDownload(
+            TestPackage(), [&sawCancel](const ShowAccount&, const std::atomic<bool>* cancel, int) {
+                sawCancel = WaitForCancel(cancel);
+                return DownloadPlan { DownloadPlanEntry {} };
+            });
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(
+            window->property("downloadStatus").toString(), QStringLiteral("Checking the show's files..."));
+        QVERIFY(QMetaObject::invokeMethod(window, "cancel"));
+        QTRY_COMPARE(observed.completes, 1);
+        QVERIFY(sawCancel);
+        QVERIFY(!downloaded);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    // A check that finds files: the plan is told, then downloaded, and the
+    // window shows for the download.
+    void aCheckThatFindsFilesDownloadsThem()
+    {
+        auto controller = std::make_unique<ShowDownloaderController>(engine.get(), nullptr, 7, false);
+        Observed observed(*controller);
+        QSignalSpy checked(controller.get(), &ShowDownloaderController::Checked);
+        std::atomic<std::size_t> planned { 0 };
+        controller->SetDownloadFunction(
+            [&planned](const ShowAccount&, std::shared_ptr<DownloadCallbacks>, const std::atomic<bool>*, int,
+                std::unique_ptr<DownloadPlan> plan) {
+                planned = plan->size();
+                ShowPackageInfo done;
+                done.id = kShowId;
+                return done;
+            });
+        DownloadPlanEntry entry;
+        entry.kind = "LOG";
+        entry.logMajor = 3;
+        controller->CheckAndDownload(
+            TestPackage(), [entry](const ShowAccount&, const std::atomic<bool>*, int) {
+                return DownloadPlan { entry, entry };
+            });
+        QTRY_COMPARE(observed.completes, 1);
+        QCOMPARE(planned.load(), std::size_t(2));
+        QCOMPARE(checked.count(), 1);
+        QCOMPARE(checked.at(0).at(0).value<DownloadPlan>().size(), std::size_t(2));
+        QTRY_VERIFY(WindowOf(*controller)->isVisible());
+    }
+
+    // A check with nothing to fetch, or one that fails (throws), completes with
+    // the local files and downloads nothing.
+    void aCheckWithNothingToFetchCompletes()
+    {
+        for (const bool fails : { false, true }) {
+            auto controller = std::make_unique<ShowDownloaderController>(engine.get(), nullptr, 7, false);
+            Observed observed(*controller);
+            std::atomic<bool> downloaded { false };
+            controller->SetDownloadFunction(
+                [&downloaded](const ShowAccount&, std::shared_ptr<DownloadCallbacks>,
+                    const std::atomic<bool>*, int, std::unique_ptr<DownloadPlan>) {
+                    downloaded = true;
+                    return ShowPackageInfo {};
+                });
+            controller->CheckAndDownload(
+                TestPackage(), [fails](const ShowAccount&, const std::atomic<bool>*, int) {
+                    if (fails) {
+                        throw std::runtime_error("the check failed");
+                    }
+                    return DownloadPlan {};
+                });
+            QTRY_COMPARE(observed.completes, 1);
+            QVERIFY(!downloaded);
+        }
     }
 };
 

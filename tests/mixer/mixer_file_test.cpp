@@ -1,3 +1,4 @@
+#include "FileSystemFaults.h"
 #include "MixerTestShow.h"
 
 #include <mivo_midi_app_core/BellwynMixer.h>
@@ -361,6 +362,56 @@ TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
     ASSERT_EQ(SetAside().size(), 1u);
     EXPECT_NE(told[0].find("Kept it as \"" + SetAside()[0] + "\""), std::string::npos) << told[0];
     EXPECT_NE(told[1].find("The mixer settings were not saved"), std::string::npos) << told[1];
+}
+
+// A disk that fails to read the settings (the fault library, preloaded): that
+// is no damage. The file stays where and as it is, no change of the session
+// and no save writes over it, and the user hears why, with the system's
+// reason; once the disk reads again, the next mixer has the team's settings.
+TEST_F(MixerFileTest, SettingsWhoseReadFailsStayAsTheyAreForTheNextStart)
+{
+    if (!fs_faults::Loaded()) {
+        GTEST_SKIP() << "the file system fault library is not preloaded (LD_PRELOAD)";
+    }
+    {
+        ActiveSongNumber active("1");
+        BellwynMixer team(active, PianoShow(), Player());
+        team.SetTrackIsMuted(3, true);
+    }
+    const std::string teams = ReadFile();
+    std::vector<std::string> told;
+    int target = 0;
+    notify::callbackDispatcher.AddCallback(&target, notify::names::engineError,
+        [&told](void* payload) { told.push_back(*static_cast<const std::string*>(payload)); });
+    // Every read fails: a read that fails past the start is the same to the mixer.
+    for (const long long readable : { 0LL, 20LL }) {
+        SCOPED_TRACE(readable);
+        fs_faults::FailReadsOf("mixersettings", readable);
+        {
+            ActiveSongNumber active("1");
+            BellwynMixer mixer(active, PianoShow(), Player());
+            EXPECT_FALSE(mixer.GetTrackIsMuted(3)) << "defaults while the file cannot be read";
+            EXPECT_THROW(mixer.LoadFromFile(), MixerIoError);
+            mixer.SetTrackVolume(3, 10);
+            EXPECT_FALSE(mixer.HasUnsavedChanges()) << "no save is due that would write over it";
+            mixer.SaveToFile();
+        }
+        fs_faults::FailReadsOf("");
+        EXPECT_EQ(ReadFile(), teams);
+        EXPECT_TRUE(SetAside().empty());
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
+    ASSERT_EQ(told.size(), 2u);
+    for (const std::string& text : told) {
+        EXPECT_EQ(text.rfind("The mixer settings file could not be read: Input/output error. ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("left in the show folder as it is"), std::string::npos) << text;
+        EXPECT_NE(text.find("changes made to it will not be saved"), std::string::npos) << text;
+    }
+    ActiveSongNumber active("1");
+    const BellwynMixer next(active, PianoShow(), Player());
+    EXPECT_TRUE(next.GetTrackIsMuted(3));
 }
 
 // Settings written for another show (not one song in common) are not

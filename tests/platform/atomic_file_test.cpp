@@ -138,9 +138,33 @@ TEST_F(AtomicFileTest, WritersOnManyThreadsNeverFailAndReadersSeeWholeFiles)
     EXPECT_EQ(Others("outputpathdevices.json"), std::vector<std::string>());
 }
 
+// What the temporary file of a save of `path` is while its content is
+// written: a save that hands `produce` its sink between two pieces.
+struct stat WhileWritten(const std::string& path, mode_t mode)
+{
+    const fs::path target(path);
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    struct stat during { };
+    kit::WriteFileAtomically(
+        path,
+        [&](const kit::ContentSink& sink) {
+            sink("{");
+            for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path())) {
+                if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+                    EXPECT_EQ(::stat(entry.path().c_str(), &during), 0);
+                }
+            }
+            sink("}");
+        },
+        mode);
+    EXPECT_NE(during.st_ino, 0u) << "no temporary file was seen";
+    return during;
+}
+
 // A new file gets what the user's umask leaves of the mode asked for; a
 // replaced file keeps its mode (a team's shared 0660 stays 0660); a private
-// file (0600) is never more than its owner's, whatever it replaces.
+// file (0600, asked or made so by the user) is never more than its owner's,
+// whatever it replaces, also while its content is written.
 TEST_F(AtomicFileTest, ANewFileFollowsTheUmaskAReplacedOneKeepsItsMode)
 {
     struct Case {
@@ -159,6 +183,8 @@ TEST_F(AtomicFileTest, ANewFileFollowsTheUmaskAReplacedOneKeepsItsMode)
         { "private, new, umask 000", 0, 0600, {}, 0600 },
         { "private over 0644", 022, 0600, 0644, 0600 },
         { "private over 0666, umask 000", 0, 0600, 0666, 0600 },
+        { "made private by the user, umask 022", 022, 0666, 0600, 0600 },
+        { "made private by the user, umask 000", 0, 0666, 0600, 0600 },
     };
     const std::string path = (folder / "credentials.json").string();
     for (const Case& c : cases) {
@@ -169,8 +195,10 @@ TEST_F(AtomicFileTest, ANewFileFollowsTheUmaskAReplacedOneKeepsItsMode)
             ASSERT_EQ(::chmod(path.c_str(), *c.replaced), 0);
         }
         const mode_t before = ::umask(c.umask);
-        kit::WriteFileAtomically(path, "{}", c.asked);
+        const struct stat during = WhileWritten(path, c.asked);
         ::umask(before);
+        EXPECT_EQ(during.st_mode & 0777 & ~c.saved, 0u)
+            << "while written: " << std::oct << (during.st_mode & 0777);
         struct stat info { };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, c.saved) << std::oct << (info.st_mode & 0777);
@@ -178,7 +206,8 @@ TEST_F(AtomicFileTest, ANewFileFollowsTheUmaskAReplacedOneKeepsItsMode)
     }
 }
 
-// A team's shared file keeps its group, where the user may give it.
+// A team's shared file keeps its group, where the user may give it, from
+// before its first byte is written.
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroup)
 {
     gid_t other = 4242;
@@ -196,7 +225,10 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroup)
     const std::string path = (folder / "mixersettings").string();
     std::ofstream(path) << "old";
     ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), other), 0);
-    kit::WriteFileAtomically(path, "new");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const struct stat during = WhileWritten(path, 0666);
+    EXPECT_EQ(during.st_gid, other);
+    EXPECT_EQ(during.st_mode & 0777, 0640u) << std::oct << (during.st_mode & 0777);
     struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, other);

@@ -25,6 +25,23 @@ struct FlowRegistration {
 // The stages of this test program.
 std::vector<Flow>& Stages();
 
+// What every flow of a test program needs of where it runs (a window manager,
+// say). Where it is missing the program runs no flow and ends with
+// kSkippedExitCode, which ctest reports as skipped (SKIP_RETURN_CODE): a
+// program whose flows all skip themselves would be reported as passed.
+struct Requirement {
+    bool (*met)();
+    const char* why;
+};
+
+constexpr int kSkippedExitCode = 77;
+
+std::vector<Requirement>& Requirements();
+
+struct RequirementRegistration {
+    RequirementRegistration(bool (*met)(), const char* why) { Requirements().push_back({ met, why }); }
+};
+
 struct StageRegistration {
     StageRegistration(const char* name, void (*run)()) { Stages().push_back({ name, run }); }
 };
@@ -35,6 +52,10 @@ struct StageRegistration {
     static void name();                                                                                      \
     static const scenario::FlowRegistration name##Registration(#name, &name);                                \
     static void name()
+
+// SCENARIO_FLOWS_NEED(check, "why"): every flow of the file needs `check()`.
+#define SCENARIO_FLOWS_NEED(check, why)                                                                      \
+    static const scenario::RequirementRegistration check##Requirement(&check, why)
 
 #define SCENARIO_STAGE(name)                                                                                 \
     static void name();                                                                                      \

@@ -17,6 +17,9 @@
 #include <OscUdpClient.h>
 #include <osc_settings.h>
 
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Cut.h>
+#include <mivo_core/CL/Repeat.h>
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_core/mivo_midi/ShowJsonWriter.h>
@@ -38,6 +41,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace scenario {
@@ -95,8 +100,8 @@ void InstallUserFiles(const RigOptions& options)
     }
 }
 
-// Every item of the scene below `root`: list delegates are items of the scene
-// but not QObject children of the window.
+} // namespace
+
 QList<QQuickItem*> SceneItems(QQuickItem* root)
 {
     QList<QQuickItem*> items;
@@ -109,22 +114,38 @@ QList<QQuickItem*> SceneItems(QQuickItem* root)
     return items;
 }
 
-} // namespace
-
 std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
     const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change)
 {
     const fs::path show = folder / "show";
     fs::copy(mivo::InstalledShow::DemoShowSource(), show, fs::copy_options::recursive);
     const std::string file = (show / mivo_midi::ShowDataReader::kShowFileName).string();
-    QFile json(QString::fromStdString(file));
-    if (!json.open(QIODevice::ReadOnly)) {
-        qFatal("scenario rig: the demo show has no show file");
-    }
-    auto [info, songs] = mivo_midi::ShowDataReader::ParseShowJson(json.readAll().toStdString(), file);
-    json.close();
+    auto [info, songs] = mivo_midi::ShowDataReader::ReadShowJson(file);
     change(info, songs);
     mivo_midi::ShowJsonWriter::WriteFile(info, songs, file);
+    return show;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+fs::path DemoShowToRepair(const fs::path& folder)
+{
+    const fs::path show = DemoShowWith(folder, [](auto&, auto&) {});
+    const std::string logFile = (show / "Lantern Street-1.0.logdata").string();
+    CL::ChangeLog changelog(logFile, (show / "show.key").string());
+    CL::SongLog& song = changelog.GetOrAddSongLog("1");
+    song.Add(std::make_unique<CL::Cut>(7680, 1920, "CUT9", 0));
+    song.Add(std::make_unique<CL::Repeat>(13440, 11520, "REPEAT9", 2));
+    changelog.WriteToFile(logFile);
     return show;
 }
 
@@ -363,6 +384,31 @@ bool Rig::PressOnMixerTrack(const QString& trackName, const QString& buttonName)
     qWarning(
         "scenario rig: no \"%s\" on the mixer's track \"%s\"", qPrintable(buttonName), qPrintable(trackName));
     return false;
+}
+
+bool Rig::ActivateWindow()
+{
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    if (window == nullptr) {
+        return false;
+    }
+    window->show();
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void Rig::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // QTest's key on a window goes through the shortcut map as a real key does:
+    // a ShortcutOverride to the focused item first.
+    QTest::keyClick(qobject_cast<QWindow*>(Window()), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+QQuickItem* Rig::FocusedItem() const
+{
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    return window == nullptr ? nullptr : window->activeFocusItem();
 }
 
 bool Rig::SendOsc(const QString& line)

@@ -117,10 +117,20 @@ struct RigOptions {
 std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
     const std::function<void(mivo_midi::ShowInfo&, std::vector<mivo_midi::SongInfo>&)>& change);
 
+// A copy of the demo show in `folder` whose changelog holds, in song 1, a Cut
+// from tick 7680 to 1920 and a Repeat x2 from 13440 to 11520, both ending before
+// they start: its load repairs them and says so in a notice of its own.
+std::filesystem::path DemoShowToRepair(const std::filesystem::path& folder);
+
 // Installs the show of `options` into `options.home` (which must be given) as
 // a rig does before its first start, opening no window, and returns the show
 // folder: a flow damages files there before the program starts on them.
 std::filesystem::path InstallShow(const RigOptions& options);
+
+// A file's bytes as they are on disk (empty when it cannot be read), and a
+// file written with these bytes in place of what it held.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // The desktop's language as the program takes it from the environment (LANG)
 // for the length of a flow.
@@ -134,6 +144,10 @@ public:
 private:
     QLocale previous;
 };
+
+// Every item of the scene below `root` (list delegates are items of the scene
+// but not QObject children of their window), `root` first.
+QList<QQuickItem*> SceneItems(QQuickItem* root);
 
 // One region, caesura or marker item of the timeline, as the timeline holds it.
 struct TimelineItem {
@@ -220,6 +234,17 @@ public:
     QQuickItem* MixerTrack(const QString& trackName) const;
     // Presses a button of that row ("muteButton", "soloButton") as Press does.
     bool PressOnMixerTrack(const QString& trackName, const QString& buttonName);
+
+    // ---- the keyboard
+    // Makes the main window the active one, as a click on it does: the
+    // keyboard's keys and the window's shortcuts go to it. False when it did
+    // not become active.
+    bool ActivateWindow();
+    // Presses and releases a key on the active main window as the keyboard does:
+    // the window's shortcuts first, unless the focused control takes the key.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The item that has the keyboard's focus in the main window; null for none.
+    QQuickItem* FocusedItem() const;
 
     // ---- time
     // Moves playback time on by `seconds` (in steps of at most a tenth of a

@@ -8,6 +8,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <cstdio>
+
 Q_IMPORT_QML_PLUGIN(com_quillmere_mivo_uiPlugin)
 Q_IMPORT_QML_PLUGIN(com_quillmere_musical_uiPlugin)
 
@@ -23,6 +25,12 @@ std::vector<Flow>& Stages()
 {
     static std::vector<Flow> stages;
     return stages;
+}
+
+std::vector<Requirement>& Requirements()
+{
+    static std::vector<Requirement> requirements;
+    return requirements;
 }
 
 } // namespace scenario
@@ -53,6 +61,12 @@ int main(int argc, char** argv)
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (const int stageExit = scenario::RunStageIfAsked(argc, argv); stageExit >= 0) {
         return stageExit;
+    }
+    for (const scenario::Requirement& requirement : scenario::Requirements()) {
+        if (!requirement.met()) {
+            std::printf("SKIP   : every flow: %s\n", requirement.why);
+            return scenario::kSkippedExitCode;
+        }
     }
     ScenarioRunner runner;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -8,6 +8,8 @@
 #include "MusicalMainController.h"
 
 #include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Marker.h>
+#include <mivo_core/CL/SongLog.h>
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_core/mivo_midi/MidiFileReader.h>
 #include <mivo_core/mivo_midi/MidiFileWriter.h>
@@ -24,9 +26,12 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 using scenario::Rig;
 
@@ -187,16 +192,21 @@ QString ListedValue(Rig& rig, const QString& kind)
 } // namespace
 
 // The tempo tool takes a percentage with a decimal as the field shows it: 87.5,
-// or 87,5 on a German desktop, is 87.5 %. Text that is no number there keeps
-// the window open and says why; nothing is saved from it.
+// or 87,5 on a German desktop, is 87.5 %. On an Egyptian Arabic desktop both
+// its own "٨٧٫٥" and a Latin keyboard's "87.5" are. The event list and the
+// field opened again show it in the desktop's digits. Text that is no number
+// there keeps the window open and says why; nothing is saved from it.
 SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
 {
     struct Case {
         const char* locale;
         const char* typed;
         const char* refused; // the other form, no number here
+        const char* shown;
     };
-    for (const Case& c : { Case { "C", "87.5", "87,5" }, Case { "de_DE", "87,5", "87.5" } }) {
+    const char* arabic = "\u0668\u0667\u066B\u0665";
+    for (const Case& c : { Case { "C", "87.5", "87,5", "87.5" }, Case { "de_DE", "87,5", "87.5", "87,5" },
+             Case { "ar_EG", "87.5", "87,5", arabic }, Case { "ar_EG", arabic, "87,5", arabic } }) {
         DesktopLocale desktop(c.locale);
         Rig rig;
         QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
@@ -205,7 +215,7 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
             rig, "edit_tempo", QStringLiteral("TempoTool"), rig.TickOf("3", 1), rig.TickOf("5", 1));
         QVERIFY2(window != nullptr, c.locale);
 
-        TypeNumber(window, QString::fromLatin1(c.refused));
+        TypeNumber(window, QString::fromUtf8(c.refused));
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
         QVERIFY2(window != nullptr && window->property("visible").toBool(), c.locale);
         const QString message = window->property("inputMessage").toString();
@@ -216,13 +226,14 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         QVERIFY(shownMessage != nullptr && shownMessage->property("visible").toBool());
         QVERIFY(Saved(rig, 'D') == nullptr);
 
-        TypeNumber(window, QString::fromLatin1(c.typed));
+        TypeNumber(window, QString::fromUtf8(c.typed));
         QVERIFY(window->property("inputMessage").toString().isEmpty());
         QVERIFY(rig.Press(window, QStringLiteral("okButton")));
         rig.Settle();
         QVERIFY2(Saved(rig, 'D') != nullptr, c.locale);
         QCOMPARE(Saved(rig, 'D')->float_value(), 0.875);
-        QCOMPARE(ListedValue(rig, QStringLiteral("TempoScale")), QLatin1String(c.typed) + QLatin1Char('%'));
+        QCOMPARE(
+            ListedValue(rig, QStringLiteral("TempoScale")), QString::fromUtf8(c.shown) + QLatin1Char('%'));
 
         // Opened on the edit, the field shows what was taken.
         const int row = static_cast<int>(
@@ -230,7 +241,7 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         QVERIFY(rig.ChooseEvent(row));
         QVERIFY(rig.Press(QStringLiteral("edit_edit")));
         QObject* editWindow = rig.Tool(QStringLiteral("TempoTool"))->GetQmlObject();
-        QCOMPARE(editWindow->property("value").toString(), QString::fromLatin1(c.typed));
+        QCOMPARE(editWindow->property("value").toString(), QString::fromUtf8(c.shown));
         QVERIFY(rig.Press(editWindow, QStringLiteral("cancelButton")));
     }
 }
@@ -296,6 +307,64 @@ SCENARIO_FLOW(aVampCountAboveTheLimitFromAChangelogIsHeldToIt)
     QVERIFY(rig.Press(window, QStringLiteral("okButton")));
     rig.Settle();
     QCOMPARE(Saved(rig, '@')->int_value(), 500);
+}
+
+// A changelog written elsewhere may give its markers ids the program would not
+// make (empty; 300 bytes with a newline and a U+0001 in them). They load, and
+// a rename in the Marker window is made, with no "Edit Failed": it is saved
+// under the id the marker has, and the next start shows it.
+SCENARIO_FLOW(aMarkerWithAnIdTheProgramWouldNotMakeCanBeRenamed)
+{
+    const std::vector<std::string> ids = { "", std::string(150, 'm') + "\n\x01" + std::string(148, 'm') };
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWith(where.path().toStdString(), [](auto&, auto&) {});
+    const std::vector<QString> names = { QStringLiteral("Verse"), QStringLiteral("Bridge") };
+    {
+        // Song 1's marker and one more beside it, under those ids.
+        const std::string logFile = (options.show / "Lantern Street-1.0.logdata").string();
+        CL::ChangeLog changelog(logFile, (options.show / "show.key").string());
+        CL::SongLog& song = changelog.GetOrAddSongLog("1");
+        QCOMPARE(song.GetMarkers().size(), std::size_t(1));
+        const std::uint32_t tick = song.GetMarkers().front()->start();
+        song.Remove(CL::Marker::kCode, song.GetMarkers().front()->EventId());
+        for (std::size_t n = 0; n < ids.size(); ++n) {
+            song.Add(std::make_unique<CL::Marker>(tick, ids[n], names[n].toStdString()));
+        }
+        changelog.WriteToFile(logFile);
+    }
+    const auto named = [](Rig& rig, const std::string& id) {
+        for (const cmn::MivoEvent* marker : rig.Player().GetSongLog().GetMarkers()) {
+            if (marker->EventId() == id) {
+                return QString::fromStdString(marker->value());
+            }
+        }
+        return QString();
+    };
+
+    Rig rig(options);
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        const QString renamed = QStringLiteral("Renamed %1").arg(n + 1);
+        QCOMPARE(named(rig, ids[n]), names[n]);
+        QVERIFY(
+            rig.ChooseMarker(static_cast<int>(rig.ListColumn("markerListModel", "name").indexOf(names[n]))));
+        // A double click on the row opens the Marker window on it.
+        QVERIFY(QMetaObject::invokeMethod(rig.Find(QStringLiteral("markerListView")), "editSelectedItem"));
+        QObject* window = rig.Tool(QStringLiteral("MarkerTool"))->GetQmlObject();
+        QVERIFY(window != nullptr);
+        window->setProperty("strValue", renamed); // typed in
+        QVERIFY(rig.Press(window, QStringLiteral("okButton")));
+        rig.Settle();
+        QVERIFY2(!rig.MessageTitles().contains(QStringLiteral("Edit Failed")),
+            qPrintable(rig.MessageTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(named(rig, ids[n]), renamed);
+    }
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    rig.Restart();
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        QCOMPARE(named(rig, ids[n]), QStringLiteral("Renamed %1").arg(n + 1));
+    }
 }
 
 // With no account holder the window's title and the export's suggested name

@@ -1,6 +1,7 @@
 // The mixer's settings as a rehearsal leaves them: written as they change, so
-// that a kill keeps them, and a settings file that cannot be written is said
-// in the window.
+// that a kill keeps them, and a settings file that cannot be written, or read,
+// is said in the window.
+#include "FileSystemFaults.h"
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
@@ -8,9 +9,12 @@
 #include "EditToolController.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using scenario::Rig;
@@ -88,4 +92,53 @@ SCENARIO_FLOW(mixerSettingsThatCannotBeSavedAreSaidInTheWindow)
     fs::remove_all(settings);
     QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
     QTRY_VERIFY_WITH_TIMEOUT(fs::is_regular_file(settings), 5000);
+}
+
+// The team's mixer (the bass muted) on a disk that fails to read it at a
+// start: the window says so with the system's reason and plays at the
+// defaults; nothing of that session (a mute, the quit) writes over the file or
+// sets it aside, and the next start after the fault has the team's mixer.
+SCENARIO_FLOW(mixerSettingsThatCannotBeReadAreKeptForTheNextStart)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    QTemporaryDir home;
+    RigOptions options;
+    options.home = home.path().toStdString();
+    const fs::path settings = scenario::InstallShow(options) / "mixersettings";
+    {
+        Rig team(options);
+        QVERIFY(team.PressOnMixerTrack(QStringLiteral("Bass"), QStringLiteral("muteButton")));
+    }
+    const std::string teams = scenario::ReadBytes(settings);
+    QVERIFY(!teams.empty());
+
+    fs_faults::FailReadsOf("mixersettings", 0);
+    auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+    {
+        Rig rig(options);
+        const QString text = rig.MessageText(QStringLiteral("Playback Problem"));
+        QVERIFY2(text.startsWith(QStringLiteral("The mixer settings file could not be read: ")
+                     + QString::fromLocal8Bit(std::strerror(EIO)) + QStringLiteral(".")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("changes made to it will not be saved")), qPrintable(text));
+        QVERIFY(rig.MixerTrack(QStringLiteral("Bass")) != nullptr);
+        QVERIFY(!ShowsMuted(rig, QStringLiteral("Bass")));
+        QVERIFY(rig.PressOnMixerTrack(QStringLiteral("Drum Kit"), QStringLiteral("muteButton")));
+        QVERIFY(ShowsMuted(rig, QStringLiteral("Drum Kit")));
+    }
+    healed.dismiss();
+    fs_faults::FailReadsOf("");
+    QCOMPARE(scenario::ReadBytes(settings), teams);
+    for (const fs::directory_entry& entry : fs::directory_iterator(settings.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        QVERIFY2(name.rfind("mixersettings", 0) != 0 || name == "mixersettings", name.c_str());
+        QVERIFY2(name.find(".tmp-") == std::string::npos, name.c_str());
+    }
+
+    Rig next(options);
+    QVERIFY(ShowsMuted(next, QStringLiteral("Bass")));
+    QVERIFY(!ShowsMuted(next, QStringLiteral("Drum Kit")));
+    QVERIFY(next.MessageText(QStringLiteral("Playback Problem")).isEmpty());
 }

@@ -1,7 +1,9 @@
 // Two copies of the program on one show: the second says the show is open in
 // the other, opens no window on it and writes nothing into it, whenever it
 // starts (also while the first is still starting); a copy that was killed (or
-// left its lock file unreadable) does not keep the show from opening.
+// left its lock file unreadable) does not keep the show from opening, nor what
+// it left while installing the demo show from being cleared away, also where
+// the file system gives no locks.
 #include "FileSystemFaults.h"
 #include "OtherCopy.h"
 #include "ScenarioFlows.h"
@@ -13,12 +15,15 @@
 #include "ShowFolderLock.h"
 #include "WebServiceProcess.h"
 
+#include <kit/RunningProgram.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,7 +31,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using scenario::Rig;
 using scenario::RigOptions;
@@ -69,6 +79,69 @@ std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs:
     return files;
 }
 
+// The data folder on a file system that gives no locks (NFS without its lock
+// daemon) while it lives, for this process and the copies it starts; with
+// `locks`, the file system as it is.
+class FileSystem {
+public:
+    explicit FileSystem(bool locks)
+        : locks(locks)
+    {
+        if (!locks) {
+            fs_faults::FailFlock(ENOLCK);
+            qputenv("MIVO_FS_FAULT_FLOCK", "ENOLCK");
+        }
+    }
+    ~FileSystem()
+    {
+        if (!locks) {
+            fs_faults::FailFlock(0);
+            qunsetenv("MIVO_FS_FAULT_FLOCK");
+        }
+    }
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    // With locks, and without where the fault library is preloaded.
+    static std::vector<bool> Kinds()
+    {
+        return fs_faults::Loaded() ? std::vector<bool> { true, false } : std::vector<bool> { true };
+    }
+
+private:
+    const bool locks;
+};
+
+// The id of a process that has ended: no process has it now.
+qint64 IdOfAnEndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A lock file's lines as a copy of this program on this machine writes them
+// (Qt's QLockFile): process id, program, host name, machine id, boot id.
+QByteArray LockLines(qint64 pid)
+{
+    return QByteArray::number(pid) + '\n' + QByteArray::fromStdString(kit::ProgramName()) + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n';
+}
+
+// Writes `lines` as the file at `path`, last written `age` ago.
+void LeaveFile(const fs::path& path, const QByteArray& lines, std::chrono::seconds age)
+{
+    QFile file(QString::fromStdString(path.string()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(lines), lines.size());
+    file.close();
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
 } // namespace
 
 SCENARIO_STAGE(keepTheShowOpen)
@@ -86,7 +159,9 @@ SCENARIO_STAGE(startAndStopWhereTheMainWindowLoads)
     scenario::Program first(scenario::StageRigOptions().home, [](QQmlApplicationEngine& engine) {
         scenario::Program::HoldWhereTheMainWindowLoads(engine, [] { scenario::StageHeld(); });
     });
-    STAGE_CHECK(first.MainWindow() != nullptr);
+    // The show's files are checked off the GUI thread: the main window opens
+    // (and is held) from the event loop.
+    STAGE_CHECK(QTest::qWaitFor([&first] { return first.MainWindow() != nullptr; }, 120000));
     STAGE_CHECK(first.Message() == nullptr);
 }
 
@@ -212,12 +287,7 @@ SCENARIO_FLOW(aShowLeftLockedByAKilledCopyOpensWhereTheFileSystemGivesNoLocks)
     if (!fs_faults::Loaded()) {
         QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
     }
-    fs_faults::FailFlock(ENOLCK);
-    qputenv("MIVO_FS_FAULT_FLOCK", "ENOLCK"); // the other copy's file system too
-    const auto healed = qScopeGuard([] {
-        fs_faults::FailFlock(0);
-        qunsetenv("MIVO_FS_FAULT_FLOCK");
-    });
+    const FileSystem withoutLocks(false);
     QTemporaryDir home;
     const Installed show = InstalledAt(home);
     const RigOptions& options = show.options;
@@ -258,5 +328,132 @@ SCENARIO_FLOW(aLockFileLeftUnreadableByACrashDoesNotKeepTheShowShut)
         scenario::Program again(show.options.home);
         QVERIFY2(again.MainWindow() != nullptr, left.toHex().constData());
         QVERIFY(again.Message() == nullptr);
+    }
+}
+
+// A lock file left by a copy that is gone, whatever the lock file says, does
+// not keep the show shut, also where the file system gives no locks and the
+// lock file is all there is to go by: its process id given to another program
+// since, the file left empty or cut short by a crash while it was written
+// (once it is older than a claim in the making), Qt's removal lock left behind
+// by a copy killed while it took a lock over.
+SCENARIO_FLOW(aLockLeftByACopyThatIsGoneDoesNotKeepTheShowShut)
+{
+    QProcess anotherProgram;
+    anotherProgram.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+    QVERIFY(anotherProgram.waitForStarted());
+    const auto stopped = qScopeGuard([&anotherProgram] {
+        anotherProgram.kill();
+        anotherProgram.waitForFinished();
+    });
+    const qint64 ended = IdOfAnEndedProcess();
+    const QByteArray program = QByteArray::fromStdString(kit::ProgramName());
+    const std::chrono::seconds now(0);
+    const std::chrono::seconds aMinuteAgo(60);
+    struct Left {
+        const char* what;
+        QByteArray lock;
+        std::chrono::seconds lockAge;
+        std::optional<QByteArray> removalLock;
+        std::chrono::seconds removalLockAge;
+    };
+    const Left cases[] = {
+        { "its process id given to another program", LockLines(anotherProgram.processId()), now, {}, now },
+        { "empty", QByteArray(), aMinuteAgo, {}, now },
+        { "cut short after its process id", QByteArray::number(ended) + '\n' + program, aMinuteAgo, {}, now },
+        { "a removal lock left empty", LockLines(ended), now, QByteArray(), aMinuteAgo },
+        { "a removal lock of a copy that is gone", LockLines(ended), now, LockLines(ended), now },
+    };
+    for (const bool locks : FileSystem::Kinds()) {
+        for (const Left& left : cases) {
+            const QByteArray what = left.what + QByteArray(locks ? ", with locks" : ", without locks");
+            QTemporaryDir home;
+            const Installed show = InstalledAt(home);
+            const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+            const fs::path removalLock = lock.string() + ".rmlock";
+            LeaveFile(lock, left.lock, left.lockAge);
+            if (left.removalLock) {
+                LeaveFile(removalLock, *left.removalLock, left.removalLockAge);
+            }
+            const FileSystem fileSystem(locks);
+            const unsigned long refusedBefore = fs_faults::Loaded() ? fs_faults::FlocksRefused() : 0;
+
+            scenario::Program again(show.options.home);
+            QVERIFY2(again.MainWindow() != nullptr, what.constData());
+            QVERIFY2(again.Message() == nullptr, what.constData());
+            QVERIFY2(!fs::exists(removalLock), what.constData());
+            QVERIFY2(locks || fs_faults::FlocksRefused() > refusedBefore, what.constData());
+        }
+    }
+}
+
+// A lock file that a running copy may hold keeps the show shut, whatever cannot
+// be read in it: its boot id garbled or cut off beside the process id of a
+// running copy of the program (however old the file), or a lock file still
+// empty while a copy writes it, where the file system gives no locks.
+SCENARIO_FLOW(aLockARunningCopyMayHoldKeepsTheShowShutWhateverCannotBeRead)
+{
+    const auto saysTheShowIsOpen = [](const fs::path& home, const QByteArray& what) {
+        scenario::Program second(home);
+        QVERIFY2(second.MainWindow() == nullptr, what.constData());
+        QObject* message = second.Message();
+        QVERIFY2(message != nullptr, what.constData());
+        QCOMPARE(message->property("title").toString(), QStringLiteral("Show Already Open"));
+        QVERIFY(scenario::Program::EndsAfter(
+            [message] { scenario::PressIn(message, QStringLiteral("okayButton")); }));
+    };
+    for (const bool locks : FileSystem::Kinds()) {
+        const QByteArray kind(locks ? ", with locks" : ", without locks");
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const FileSystem fileSystem(locks);
+        const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+        scenario::OtherCopy first("keepTheShowOpen", show.options.home);
+        QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+        QFile written(QString::fromStdString(lock.string()));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        written.close();
+        QVERIFY2(lines.size() == 6 && lines[1] == QByteArray::fromStdString(kit::ProgramName()),
+            lines.join('|').constData());
+        const QByteArray firstLines = lines.mid(0, 4).join('\n') + '\n';
+        const std::chrono::hours hoursAgo(3);
+        LeaveFile(lock, firstLines + "not a boot id\n", hoursAgo);
+        saysTheShowIsOpen(show.options.home, "its boot id garbled" + kind);
+        LeaveFile(lock, firstLines + lines[4].left(7), hoursAgo);
+        saysTheShowIsOpen(show.options.home, "its boot id cut off" + kind);
+        QVERIFY2(first.Quit(), qPrintable(first.Output()));
+    }
+    if (fs_faults::Loaded()) {
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const FileSystem withoutLocks(false);
+        LeaveFile(mivo::ShowFolderLock::LockFileOf(show.showFolder), QByteArray(), std::chrono::seconds(0));
+        saysTheShowIsOpen(show.options.home, "a lock file in the making, without locks");
+    }
+}
+
+// A copy killed while it installed the demo show on a first start left its
+// unfinished copy of the show ("demo_show.partial-<process id>-<n>", megabytes)
+// beside the installed show: a later start clears it away, also where the file
+// system gives no locks.
+SCENARIO_FLOW(whatACopyKilledWhileInstallingLeftIsClearedAwayAtALaterStart)
+{
+    for (const bool locks : FileSystem::Kinds()) {
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const fs::path unfinished
+            = DataFolder(show.options) / ("demo_show.partial-" + std::to_string(IdOfAnEndedProcess()) + "-0");
+        fs::copy(show.showFolder, unfinished, fs::copy_options::recursive);
+        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(unfinished)) {
+            fs::last_write_time(entry.path(), anHourAgo);
+        }
+        fs::last_write_time(unfinished, anHourAgo);
+        const FileSystem fileSystem(locks);
+
+        scenario::Program again(show.options.home);
+        QVERIFY(again.MainWindow() != nullptr);
+        QVERIFY2(!fs::exists(unfinished), locks ? "with locks" : "without locks");
     }
 }

@@ -8,6 +8,7 @@
 #include "BarController.h"
 #include "BarsBeatsViewController.h"
 #include "EditController.h"
+#include "EditToolController.h"
 #include "MivoEventController.h"
 #include "MixerModel.h"
 #include "MixerSectionItem.h"
@@ -25,8 +26,10 @@
 #include <mivo_core/notify/Names.h>
 #include <mivo_player_core/Interface.h>
 
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QWindow>
 #include <QtTest>
 
@@ -36,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using scenario::Rig;
@@ -401,4 +406,97 @@ SCENARIO_FLOW(levelsAndScalesShowInTheDesktopsLanguage)
     QObject* tip = slider->findChild<QObject*>(QStringLiteral("volumeToolTip"));
     QVERIFY(tip != nullptr);
     QCOMPARE(tip->property("text").toString(), QStringLiteral("Value: -12,5 dB"));
+}
+
+namespace {
+
+// Every text the window shows now that holds a Latin digit, but for the texts
+// the show and the changelog bring (song titles, marker names, track and
+// instrument names), which are names and shown as written.
+QStringList ShownLatinDigits(const Rig& rig, const QStringList& names)
+{
+    static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+    QStringList found;
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    for (QQuickItem* item : scenario::SceneItems(window->contentItem())) {
+        const QString text = item->property("text").toString();
+        if (!item->isVisible() || item->opacity() <= 0.0 || !text.contains(latinDigit)) {
+            continue;
+        }
+        const bool named = std::any_of(names.begin(), names.end(),
+            [&](const QString& name) { return !name.isEmpty() && text.contains(name); });
+        if (!named) {
+            found << QStringLiteral("%1 \"%2\"")
+                         .arg(QString::fromLatin1(item->metaObject()->className()), text);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// On an Egyptian Arabic desktop every number the window shows is in the
+// desktop's digits: the banner (bar, beat, tempo beside the tempo scale, meter,
+// transposition), the event list (bars, counts, transpositions and tempo
+// scales, trailing zeros left off), the marker list, the timeline's bars,
+// tempos and meters, the playlist and the mixer's levels. Names keep theirs.
+SCENARIO_FLOW(anArabicDesktopShowsEveryNumberInItsDigits)
+{
+    scenario::DesktopLocale desktop("ar_EG");
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+    for (const auto& [button, name, value] : { std::tuple { "edit_tempo", "TempoTool", "87.5" },
+             std::tuple { "edit_transpose", "TransposeTool", "-3" },
+             std::tuple { "edit_repeat", "RepeatTool", "2" } }) {
+        rig.SelectOnTimeline(rig.TickOf(QStringLiteral("3"), 1), rig.TickOf(QStringLiteral("5"), 1));
+        QVERIFY(rig.Press(QString::fromLatin1(button)));
+        QObject* tool = rig.Tool(QString::fromLatin1(name))->GetQmlObject();
+        QVERIFY(tool != nullptr);
+        tool->setProperty("value", QString::fromLatin1(value)); // typed in
+        QVERIFY(rig.Press(tool, QStringLiteral("okButton")));
+        rig.Settle();
+    }
+    // Into the edits, so the banner shows a scale and a transposition.
+    QVERIFY(rig.Press(QStringLiteral("playButton")));
+    QVERIFY(rig.AdvanceSeconds(6.0));
+
+    const QStringList counts = rig.ListColumn("eventListModel", "count");
+    for (const QString& count : { QStringLiteral("\u0668\u0667\u066B\u0665%"), QStringLiteral("\u0662x"),
+             QLocale().negativeSign() + QStringLiteral("\u0663") }) {
+        QVERIFY2(counts.contains(count), qPrintable(counts.join(QLatin1Char(' '))));
+    }
+    static const QRegularExpression arabicDigit(QStringLiteral("[\u0660-\u0669]"));
+    for (const char* shown : { "tempo", "tempoScale", "meter", "transpose" }) {
+        QVERIFY2(rig.Shown(shown).toString().contains(arabicDigit), shown);
+    }
+    for (const QString& shown : { QStringLiteral("measureText"), QStringLiteral("beatText") }) {
+        QVERIFY2(rig.Find(shown)->property("text").toString().contains(arabicDigit), qPrintable(shown));
+    }
+
+    QStringList names
+        = rig.ListColumn("songListModel", "song_name") + rig.ListColumn("markerListModel", "name");
+    for (QQuickItem* item : scenario::SceneItems(qobject_cast<QQuickWindow*>(rig.Window())->contentItem())) {
+        // The mixer's track names and instrument choices.
+        if (item->objectName() == QLatin1String("trackName")
+            || item->objectName() == QLatin1String("mainLabel")) {
+            names << item->property("text").toString();
+        }
+    }
+    const QStringList latin = ShownLatinDigits(rig, names);
+    QVERIFY2(latin.isEmpty(), qPrintable(latin.join(QLatin1Char('\n'))));
+
+    // The lists' bars, also those of a tab not in front (song 1 has a marker).
+    QVERIFY(rig.ChooseSong(QStringLiteral("1")));
+    for (const auto& [model, role] : { std::pair { "eventListModel", "inbeat" },
+             std::pair { "eventListModel", "out" }, std::pair { "markerListModel", "location" } }) {
+        const QStringList column = rig.ListColumn(model, role);
+        QVERIFY2(!column.isEmpty(), role);
+        for (const QString& bar : column) {
+            // "-": a point event has no Out.
+            QVERIFY2(bar == QLatin1String("-")
+                    || (bar.contains(arabicDigit)
+                        && !bar.contains(QRegularExpression(QStringLiteral("[0-9]")))),
+                qPrintable(bar));
+        }
+    }
 }

@@ -37,7 +37,9 @@
 #include <string>
 #include <vector>
 
+using scenario::ReadBytes;
 using scenario::Rig;
+using scenario::WriteBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,17 +49,6 @@ const char* const kBaseName = "Lantern Street";
 std::string FileOf(const char* version)
 {
     return std::string(kBaseName) + "-" + version + ".logdata";
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // The demo show with its edits saved as the versions given, each with one marker
@@ -457,6 +448,38 @@ SCENARIO_FLOW(aVersionWhoseReadFailsIsListedAsUnreadableNotDamaged)
         QString::fromStdString(
             "The changelog file \"" + FileOf("1.0") + "\" could not be read: " + std::strerror(EIO) + "."));
     QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("loadSelectedButton"))->isEnabled());
+}
+
+// The newest version on a disk that fails to read it at the start: the show
+// opens on the version before, and the notice gives the system's reason and
+// never calls the file damaged; once the disk reads again, the next start
+// opens the newest.
+SCENARIO_FLOW(aNewestVersionWhoseReadFailsIsNotCalledDamaged)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    VersionedShow show({ { 1, 0 }, { 1, 1 } });
+    const std::string newest = ReadBytes(show.folder / FileOf("1.1"));
+    fs_faults::FailReadsOf(FileOf("1.1").c_str(), 0);
+    auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+    Rig rig(show.Options());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.0"));
+    const QString text = rig.MessageText(QStringLiteral("Loading Edits Failed"));
+    QVERIFY2(text.contains(QString::fromStdString(
+                 "\"" + FileOf("1.1") + "\" could not be read: " + std::strerror(EIO) + ".")),
+        qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("The file that could not be read is left in the show folder as it is")),
+        qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("damaged")), qPrintable(text));
+
+    healed.dismiss();
+    fs_faults::FailReadsOf("");
+    QCOMPARE(ReadBytes(rig.ShowFolder() / FileOf("1.1")), newest);
+    rig.Restart();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    QVERIFY(rig.MessageText(QStringLiteral("Loading Edits Failed")).isEmpty());
 }
 
 // The show folder renamed away while the show is open: Save says which file it

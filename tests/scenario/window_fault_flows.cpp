@@ -94,7 +94,8 @@ SCENARIO_FLOW(aSaveAfterAFailedSaveAndCloseKeepsTheProgramOpen)
         QStringLiteral("Save Failed"));
     QVERIFY(main->HasUnsavedEdits());
 
-    // The folder is back; the user saves as usual and works on.
+    // The folder is back; the user reads the message, saves as usual and works on.
+    QVERIFY(scenario::PressIn(main->GetDialogController()->GetQmlObject(), QStringLiteral("okayButton")));
     QVERIFY(!scenario::Program::EndsAfter(
         [window] { QVERIFY(scenario::PressIn(window, QStringLiteral("edit_save"))); }, 1000));
     QVERIFY(!main->HasUnsavedEdits());

@@ -4,18 +4,32 @@
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
+#include "EditController.h"
+#include "InputDialogController.h"
+#include "Launcher.h"
 #include "MusicalMainController.h"
 #include "QmlController.h"
+#include "ScenarioProgram.h"
+#include "ShowManager.h"
 
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_player_core/EngineError.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QWindow>
 #include <QtTest>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +40,9 @@ bool UnderWindowManager()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
+
+SCENARIO_FLOWS_NEED(
+    UnderWindowManager, "needs a window manager: run under tests/scenario/under_window_manager");
 
 // The managed windows as the window manager stacks them, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty when it cannot be read.
@@ -63,7 +80,227 @@ bool StackedAbove(const QWindow& upper, const QWindow& lower)
     return upperAt < order.size() && lowerAt < upperAt;
 }
 
+// The X window a window is transient for (WM_TRANSIENT_FOR); 0 when it has none.
+WId TransientFor(const QWindow& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_TRANSIENT_FOR") });
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return 0;
+    }
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QRegularExpressionMatch match = id.match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? static_cast<WId>(match.captured(1).toULongLong(nullptr, 16)) : 0;
+}
+
+// The title a task bar and a window list show (WM_NAME).
+QString WmName(const QWindow& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_NAME") });
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return {};
+    }
+    static const QRegularExpression name(QStringLiteral("= \"(.*)\"\\s*$"));
+    const QRegularExpressionMatch match = name.match(QString::fromUtf8(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// What a title-bar click on `window` asks of the window manager.
+bool RaiseAsAClickDoes(const QWindow& window)
+{
+    return QProcess::execute(
+               QStringLiteral("xdotool"), { QStringLiteral("windowraise"), QString::number(window.winId()) })
+        == 0;
+}
+
+// Where the screen shows the window's top left corner.
+QPoint ShownAt(const QWindow& window)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window.winId()) });
+    if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0) {
+        return {};
+    }
+    static const QRegularExpression x(QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression y(QStringLiteral("^Y=(-?\\d+)$"), QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(xdotool.readAllStandardOutput());
+    return { x.match(text).captured(1).toInt(), y.match(text).captured(1).toInt() };
+}
+
+// A click of the real mouse on the item's middle, once the program knows
+// where the window manager has put its window (it learns it some time after
+// the window is shown).
+bool ClickWithTheMouse(const QQuickItem& item)
+{
+    QDeadlineTimer limit(10000);
+    while (item.window()->position() != ShownAt(*item.window()) && !limit.hasExpired()) {
+        QTest::qWait(50);
+    }
+    const QPoint at = item.mapToGlobal(QPointF(item.width() / 2, item.height() / 2)).toPoint();
+    return QProcess::execute(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
+        == 0;
+}
+
+// Whether `dialog` belongs to `owner` as the window manager sees it: transient
+// for it, in front of it, also once the owner is raised, and titled `title`.
+QByteArray BelongsTo(const QWindow& dialog, const QWindow& owner, const QString& title)
+{
+    QDeadlineTimer limit(10000);
+    while (!(TransientFor(dialog) == owner.winId() && StackedAbove(dialog, owner)) && !limit.hasExpired()) {
+        QTest::qWait(50);
+    }
+    if (TransientFor(dialog) != owner.winId()) {
+        return "not transient for its window";
+    }
+    if (!StackedAbove(dialog, owner)) {
+        return "behind its window";
+    }
+    if (WmName(dialog) != title) {
+        return "titled \"" + WmName(dialog).toUtf8() + "\"";
+    }
+    // The window manager has done with both: the order holds.
+    QTest::qWait(500);
+    if (!StackedAbove(dialog, owner)) {
+        return "behind its window once the window manager has done";
+    }
+    if (!RaiseAsAClickDoes(owner)) {
+        return "xdotool failed";
+    }
+    QTest::qWait(500);
+    if (!StackedAbove(dialog, owner)) {
+        return "its window was raised over it";
+    }
+    return {};
+}
+
+// The window of a controller the main window announced: a window's or a prompt's.
+QWindow* WindowOf(QObject* controller)
+{
+    if (auto* prompt = qobject_cast<mivo::qt::InputDialogController*>(controller)) {
+        return qobject_cast<QWindow*>(prompt->GetQmlObject());
+    }
+    auto* qml = qobject_cast<mivo::qt::QmlController*>(controller);
+    return qobject_cast<QWindow*>(qml == nullptr ? nullptr : qml->GetQmlObject());
+}
+
 } // namespace
+
+// Every prompt and notice a rehearsal team meets belongs to its window: the
+// window manager keeps it in front of that window, also when the window is
+// raised, and names it by its heading. A notice left open over the main window
+// moves in front of the MIDI Manager opened over it, where the mouse answers it.
+SCENARIO_FLOW(everyPromptAndNoticeStandsInFrontOfItsWindowAndIsTitled)
+{
+    if (!UnderWindowManager()) {
+        QSKIP("needs a window manager: run under tests/scenario/under_window_manager");
+    }
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowToRepair(where.path().toStdString());
+    options.home = where.filePath(QStringLiteral("home")).toStdString();
+    {
+        Rig rig(options);
+        auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+        QTRY_VERIFY(mainWindow->isExposed());
+
+        // The changelog repair notice of the show's load.
+        const std::vector<QQuickView*> repairs = rig.Controller().GetShowManager()->GetOpenNotices();
+        QCOMPARE(repairs.size(), std::size_t(1));
+        const QPointer<QQuickView> repair = repairs.front();
+        QTRY_VERIFY(repair->isExposed());
+        QCOMPARE(BelongsTo(*repair, *mainWindow, QStringLiteral("Change Log Edits Fixed")), QByteArray());
+        repair->close();
+        QTRY_VERIFY(repair.isNull());
+
+        // The start notice of a machine without an audio device.
+        std::string complaint = "the built-in synthesizer has no audio device to play to";
+        notify::callbackDispatcher.Notify(notify::names::engineError, &complaint);
+        QTRY_VERIFY(rig.ShownMessage() != nullptr);
+        const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
+        QTRY_VERIFY(notice->isExposed());
+        QCOMPARE(BelongsTo(*notice, *mainWindow, QStringLiteral("Playback Problem")), QByteArray());
+
+        // Left open, the MIDI Manager opened over it: it moves in front of the
+        // Manager, where a click on its OK answers it.
+        QVERIFY(rig.Trigger("midiManagerAction"));
+        QWindow* manager = WindowOf(rig.Created(QStringLiteral("MidiManager")));
+        QVERIFY(manager != nullptr);
+        QTRY_VERIFY(manager->isExposed());
+        QCOMPARE(BelongsTo(*notice, *manager, QStringLiteral("Playback Problem")), QByteArray());
+        QTRY_VERIFY(notice->isExposed());
+        QVERIFY(ClickWithTheMouse(*scenario::FindIn(notice, QStringLiteral("okayButton"))));
+        QTRY_VERIFY(!notice->isVisible());
+        // What the Manager says comes after it, in front of the Manager.
+        NotifyMidiInputError("the MIDI input port could not be opened");
+        for (int more = 0; more < 3 && rig.ShownMessage() != nullptr; ++more) {
+            const QPointer<QWindow> next = qobject_cast<QWindow*>(rig.ShownMessage());
+            QTRY_VERIFY(next->isExposed());
+            QCOMPARE(BelongsTo(*next, *manager, next->property("title").toString()), QByteArray());
+            QVERIFY(ClickWithTheMouse(*scenario::FindIn(next, QStringLiteral("okayButton"))));
+            QTRY_VERIFY(!next->isVisible());
+            rig.Settle();
+        }
+        QCOMPARE(rig.ShownMessage(), nullptr);
+        manager->close();
+        QTRY_VERIFY(!manager->isVisible());
+
+        // A message of the main window.
+        rig.Controller().onError("The edits could not be saved.", "Save Failed");
+        QTRY_VERIFY(rig.ShownMessage() != nullptr);
+        const QPointer<QWindow> message = qobject_cast<QWindow*>(rig.ShownMessage());
+        QTRY_VERIFY(message->isExposed());
+        QCOMPARE(BelongsTo(*message, *mainWindow, QStringLiteral("Save Failed")), QByteArray());
+        QVERIFY(scenario::PressIn(message, QStringLiteral("okayButton")));
+        QTRY_VERIFY(!message->isVisible());
+
+        // The export's question over a file of that name.
+        const QString existing = where.filePath(QStringLiteral("Report.pdf"));
+        QFile(existing).open(QIODevice::WriteOnly);
+        rig.Controller().ExportChangelogRequested_(QUrl::fromLocalFile(existing));
+        QWindow* replace = WindowOf(rig.Created(QStringLiteral("ReplaceFile")));
+        QVERIFY(replace != nullptr);
+        QTRY_VERIFY(replace->isExposed());
+        QCOMPARE(BelongsTo(*replace, *mainWindow, QStringLiteral("Replace File?")), QByteArray());
+        QVERIFY(scenario::PressIn(replace, QStringLiteral("cancelButton")));
+
+        // Another version chosen with unsaved edits: the question belongs to the
+        // versions window.
+        rig.Controller().GetEditController()->MarkChangeLogModified();
+        QVERIFY(rig.Trigger("viewPastLogsAction"));
+        QWindow* versions = WindowOf(rig.Created(QStringLiteral("ChangelogManager")));
+        QVERIFY(versions != nullptr);
+        QTRY_VERIFY(versions->isExposed());
+        rig.Controller().ChangelogLocalSelected_(0);
+        QWindow* asked = WindowOf(rig.Created(QStringLiteral("UnsavedChanges")));
+        QVERIFY(asked != nullptr);
+        QTRY_VERIFY(asked->isExposed());
+        QCOMPARE(BelongsTo(*asked, *versions, QStringLiteral("Unsaved Changes")), QByteArray());
+        QVERIFY(scenario::PressIn(asked, QStringLiteral("negateButton")));
+        versions->close();
+        QTRY_VERIFY(!versions->isVisible());
+    }
+
+    // Ctrl+Q with unsaved edits: the prompt stays in front of the main window
+    // when the main window is raised, as a click on its title bar does.
+    scenario::Program program(options.home);
+    QVERIFY(program.MainWindow() != nullptr);
+    auto* mainWindow = qobject_cast<QWindow*>(program.MainWindow()->GetQmlObject());
+    QTRY_VERIFY(mainWindow->isExposed());
+    program.MainWindow()->GetEditController()->MarkChangeLogModified();
+    QVERIFY(scenario::TriggerIn(mainWindow, "quitAction"));
+    QVERIFY(program.Launcher().GetSavePrompt() != nullptr);
+    auto* quitPrompt = qobject_cast<QWindow*>(program.Launcher().GetSavePrompt()->GetQmlObject());
+    QVERIFY(quitPrompt != nullptr);
+    QTRY_VERIFY(quitPrompt->isExposed());
+    QCOMPARE(BelongsTo(*quitPrompt, *mainWindow, QStringLiteral("Unsaved Changes")), QByteArray());
+    QVERIFY(scenario::PressIn(quitPrompt, QStringLiteral("negateButton")));
+}
 
 // A MIDI input problem met while the MIDI Manager opens (on a machine without
 // a MIDI system, listing the sources fails) or once it is open stands in front
@@ -71,9 +308,6 @@ bool StackedAbove(const QWindow& upper, const QWindow& lower)
 // raised.
 SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
 {
-    if (!UnderWindowManager()) {
-        QSKIP("needs a window manager: run under tests/scenario/under_window_manager");
-    }
     for (const bool whileOpening : { true, false }) {
         const QByteArray when = whileOpening ? "while the Manager opens" : "once the Manager is open";
         Rig rig;

@@ -92,6 +92,13 @@ void WebServiceProcess::Stop()
     }
 }
 
+QStringList WebServiceProcess::Misbehave(const char* mode, const char* method, const std::string& path)
+{
+    return { QStringLiteral("--misbehave"),
+        QStringLiteral("%1:%2:%3")
+            .arg(QLatin1String(mode), QLatin1String(method), QString::fromStdString(path)) };
+}
+
 std::string WebServiceProcess::BaseAddress() const
 {
     return "http://127.0.0.1:" + std::to_string(port);

@@ -31,6 +31,11 @@ public:
     bool StartWithToken(const std::string& token, const QStringList& extraArguments = {});
     void Stop();
 
+    // The arguments that make the server misbehave on requests of `method` whose
+    // path starts with `path` (tools/web_service/Misbehaviour.h): "stall",
+    // "drip", "error", "close", "elsewhere", "climb".
+    static QStringList Misbehave(const char* mode, const char* method, const std::string& path);
+
     std::string BaseAddress() const;
     // All the server printed so far.
     QByteArray Output();

@@ -100,6 +100,11 @@ TestWebService::TestWebService(
 
 TestWebService::~TestWebService() = default;
 
+void TestWebService::AddMisbehaviour(Misbehaviour misbehaviour)
+{
+    misbehaviours_.push_back(std::move(misbehaviour));
+}
+
 quint16 TestWebService::Listen(quint16 port)
 {
     const int bound = server_.listen(QHostAddress::LocalHost, port);
@@ -121,6 +126,12 @@ void TestWebService::Handle(const QHttpServerRequest& request, QHttpServerRespon
     if (token_ && request.value("Authorization") != "Bearer " + *token_) {
         WriteMessage(*holder, QStringLiteral("The show's token was not accepted."), Status::Unauthorized);
         return;
+    }
+    for (Misbehaviour& misbehaviour : misbehaviours_) {
+        if (misbehaviour.Matches(request)) {
+            misbehaviour.Act(std::move(holder), [this, &segments] { return JsonAnswer(segments); });
+            return;
+        }
     }
     Route(request, segments, *holder, holder);
 }
@@ -152,13 +163,7 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
     if (what == QLatin1String("logs")) {
         const QDir logs(show.filePath(QStringLiteral("logs")));
         if (segments.size() == 3 && !post) {
-            QJsonArray list;
-            for (const QFileInfo& file : logs.entryInfoList({ QStringLiteral("*.logdata") }, QDir::Files)) {
-                if (!VersionOfLogName(file.fileName()).isEmpty()) {
-                    list.append(LogEntry(file));
-                }
-            }
-            WriteJson(responder, QJsonObject { { QStringLiteral("logs"), list } }, Status::Ok);
+            WriteJson(responder, LogList(show), Status::Ok);
             return;
         }
         if (segments.size() == 4 && !post && segments[3] == QLatin1String("latest")) {
@@ -213,14 +218,7 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
                 return;
             }
             if (segments.size() == 4) {
-                QJsonObject entry = LogEntry(*log);
-                entry.insert(QStringLiteral("name"), log->fileName());
-                entry.insert(QStringLiteral("link"),
-                    QStringLiteral("shows/%1/logs/%2/content")
-                        .arg(QString::fromLatin1(QUrl::toPercentEncoding(segments[1])), segments[3]));
-                entry.insert(QStringLiteral("size"), static_cast<double>(log->size()));
-                entry.insert(QStringLiteral("sha256"), QString::fromLatin1(Sha256Hex(log->filePath())));
-                WriteJson(responder, entry, Status::Ok);
+                WriteJson(responder, LinkEntry(*log, segments[1], segments[3]), Status::Ok);
                 return;
             }
         }
@@ -267,6 +265,51 @@ QJsonObject TestWebService::FileList(const QDir& show) const
         }
     }
     return QJsonObject { { QStringLiteral("files"), entries } };
+}
+
+QJsonObject TestWebService::LogList(const QDir& show) const
+{
+    const QDir logs(show.filePath(QStringLiteral("logs")));
+    QJsonArray list;
+    for (const QFileInfo& file : logs.entryInfoList({ QStringLiteral("*.logdata") }, QDir::Files)) {
+        if (!VersionOfLogName(file.fileName()).isEmpty()) {
+            list.append(LogEntry(file));
+        }
+    }
+    return QJsonObject { { QStringLiteral("logs"), list } };
+}
+
+QJsonObject TestWebService::LinkEntry(
+    const QFileInfo& log, const QString& showId, const QString& version) const
+{
+    QJsonObject entry = LogEntry(log);
+    entry.insert(QStringLiteral("name"), log.fileName());
+    entry.insert(QStringLiteral("link"),
+        QStringLiteral("shows/%1/logs/%2/content")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(showId)), version));
+    entry.insert(QStringLiteral("size"), static_cast<double>(log.size()));
+    entry.insert(QStringLiteral("sha256"), QString::fromLatin1(Sha256Hex(log.filePath())));
+    return entry;
+}
+
+QJsonObject TestWebService::JsonAnswer(const QStringList& segments) const
+{
+    if (segments.size() < 3 || segments[0] != QLatin1String("shows") || !IsBareName(segments[1])) {
+        return {};
+    }
+    const QDir show(root_.filePath(segments[1]));
+    if (segments.size() == 3 && segments[2] == QLatin1String("files")) {
+        return FileList(show);
+    }
+    if (segments.size() == 3 && segments[2] == QLatin1String("logs")) {
+        return LogList(show);
+    }
+    if (segments.size() == 4 && segments[2] == QLatin1String("logs")) {
+        if (const auto log = FindLog(show, segments[3])) {
+            return LinkEntry(*log, segments[1], segments[3]);
+        }
+    }
+    return {};
 }
 
 QJsonObject TestWebService::LogEntry(const QFileInfo& file) const

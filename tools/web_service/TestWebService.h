@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Misbehaviour.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +33,8 @@ public:
 
     // Listens on 127.0.0.1; 0 picks a free port. Returns the port, 0 on failure.
     quint16 Listen(quint16 port);
+    // Requests it matches get that misbehaviour in place of their answer.
+    void AddMisbehaviour(Misbehaviour misbehaviour);
 
 private:
     void Handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -38,6 +42,12 @@ private:
         QHttpServerResponder& responder, std::unique_ptr<QHttpServerResponder>& keep);
 
     QJsonObject FileList(const QDir& show) const;
+    QJsonObject LogList(const QDir& show) const;
+    // A changelog version with the link to its content.
+    QJsonObject LinkEntry(const QFileInfo& log, const QString& showId, const QString& version) const;
+    // What a GET of these segments answers when it answers JSON (a show's file
+    // list, log list or a log's link); an empty object otherwise.
+    QJsonObject JsonAnswer(const QStringList& segments) const;
     QJsonObject LogEntry(const QFileInfo& file) const;
     std::optional<QFileInfo> FindLog(const QDir& show, const QString& version) const;
     void SendFile(
@@ -49,4 +59,5 @@ private:
     QHttpServer server_;
     // Held open on purpose while stalling.
     std::vector<std::unique_ptr<QHttpServerResponder>> stalled_;
+    std::vector<Misbehaviour> misbehaviours_;
 };

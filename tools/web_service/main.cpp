@@ -24,7 +24,10 @@ int main(int argc, char** argv)
     const QCommandLineOption stall(QStringLiteral("stall-after"),
         QStringLiteral("Send this many bytes of each file, then hold the connection."),
         QStringLiteral("bytes"));
-    parser.addOptions({ root, port, tokenFile, stall });
+    const QCommandLineOption misbehave(QStringLiteral("misbehave"),
+        QStringLiteral("Misbehave on matching requests: stall, drip, error or close (see Misbehaviour.h)."),
+        QStringLiteral("mode:method:path"));
+    parser.addOptions({ root, port, tokenFile, stall, misbehave });
     parser.process(app);
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "--root is required\n");
@@ -44,6 +47,14 @@ int main(int argc, char** argv)
         stallAfter = parser.value(stall).toLongLong();
     }
     TestWebService service(parser.value(root), token, stallAfter);
+    for (const QString& rule : parser.values(misbehave)) {
+        auto misbehaviour = Misbehaviour::Parse(rule);
+        if (!misbehaviour) {
+            std::fprintf(stderr, "--misbehave takes mode:method:path\n");
+            return 2;
+        }
+        service.AddMisbehaviour(std::move(*misbehaviour));
+    }
     const quint16 bound = service.Listen(static_cast<quint16>(parser.value(port).toUInt()));
     if (bound == 0) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");

@@ -6,6 +6,7 @@
 #include "MixerTrackItem.h"
 #include "MixerTracksModel.h"
 #include "StringValueListModel.h"
+#include "WindowNumbers.h"
 
 #include <mivo_bellwyn/BellwynInterface.h>
 
@@ -202,7 +203,7 @@ void MixerControllerBW::BuildMixerModel_()
         // A MIDI file's track need not carry a name; a blank row would name nothing.
         QString shown = QString::fromStdString(name);
         if (shown.trimmed().isEmpty()) {
-            shown = QStringLiteral("Track %1").arg(trackId);
+            shown = QStringLiteral("Track ") + window_numbers::Whole(trackId);
         }
         MixerTrackItem* item = CreateTrackItem_(trackId, shown);
         MixerSectionItem* section = player->GetTrackIsVocalTrack(trackId) ? vocals.get() : instruments.get();

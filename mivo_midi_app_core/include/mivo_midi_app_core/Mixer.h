@@ -40,10 +40,11 @@ public:
     // save leaves the previous file as it was, and a save of another process on
     // the same show folder never fails this one. Throws
     // MixerIoError, or std::length_error (before anything is written) for a
-    // text too long for the file.
+    // text too long for the file. Writes nothing while the file could not be
+    // read (see LoadFromFileOrSetAside_): the team's settings in it stay.
     void SaveToFile();
     // A setting changed since the file was last read or written: a save now
-    // would change it.
+    // would change it. Never while no save may write the file.
     bool HasUnsavedChanges() const;
 
     const std::string& GetShowFolder() const { return showFolder_; }
@@ -55,9 +56,12 @@ protected:
 
     std::string GetMixerFileName() const;
 
-    // LoadFromFile; on failure a file that is there (and so unreadable or not
-    // ours) is moved aside (see SetAside_) and the user is told what was wrong
-    // with it. Returns whether the file was loaded.
+    // LoadFromFile; on failure a file that is there and damaged or not ours is
+    // moved aside (see SetAside_) and the user is told what was wrong with it.
+    // A file the system fails to read (a failing disk, a share that dropped) is
+    // no such file: it stays where and as it is and is never written over in
+    // this session, and the user is told so with the system's reason. Returns
+    // whether the file was loaded.
     bool LoadFromFileOrSetAside_();
     // Moves the settings file, where there is one, aside (the next save would
     // overwrite it) as "mixersettings.<date>_<time>.bad", a name of its own that
@@ -81,6 +85,14 @@ protected:
     mutable std::recursive_mutex mutex_;
 
 private:
+    // The file's bytes. Throws kit::ReadError for a read the system failed,
+    // MixerIoError for no file or no regular file, MixerInvalidFileError for
+    // one larger than any settings.
+    std::string ReadFile_() const;
+    void LoadFromBytes_(std::string bytes);
+    // The file could not be read: see LoadFromFileOrSetAside_.
+    void KeepUnreadFile_(const std::string& why);
+
     const std::string showFolder_;
     // Saves come from the GUI thread and from bus callbacks on player threads:
     // one at a time, taken before the mixer's lock, so the later save writes the
@@ -90,4 +102,7 @@ private:
     // mixer's lock).
     std::uint64_t changes_ = 0;
     std::uint64_t changesInFile_ = 0;
+    // The file could not be read at the load: no save may write it (under the
+    // mixer's lock).
+    bool fileUnread_ = false;
 };

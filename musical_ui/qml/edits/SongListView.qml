@@ -146,7 +146,7 @@ Item {
                     Text {
                         width: root.numberColumnWidth
                         height: parent.height
-                        text: row.song_number
+                        text: NumberText.localeDigits(row.song_number, Qt.locale())
                         textFormat: Text.PlainText
                         color: "white"
                         horizontalAlignment: Text.AlignHCenter

@@ -34,8 +34,9 @@ Item {
         }
     }
 
+    // A bar typed in the desktop's digits is the bar of those Latin digits.
     function submit() {
-        root.barNum = field.displayText
+        root.barNum = NumberText.latinDigits(field.displayText, Qt.locale())
         field.text = ""
         field.forceActiveFocus()
         root.ok()

@@ -223,7 +223,8 @@ Item {
                 font: theme.default_font
                 textFormat: Text.PlainText
                 text: root.listLength > 0
-                      ? "Page " + (root.currentIndex + 1) + " of " + root.listLength : "No Score"
+                      ? "Page " + NumberText.write(root.currentIndex + 1, Qt.locale(), 0) + " of "
+                        + NumberText.write(root.listLength, Qt.locale(), 0) : "No Score"
             }
         }
 

@@ -194,7 +194,7 @@ Item {
                 Text {
                     id: measureText
                     objectName: "measureText"
-                    text: root.zeroFill(root.measure, 4)
+                    text: NumberText.localeDigits(root.zeroFill(root.measure, 4), Qt.locale())
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: root.bigLabelFontSize
@@ -214,7 +214,7 @@ Item {
                 Text {
                     id: beatText
                     objectName: "beatText"
-                    text: root.zeroFill(root.beat, 2)
+                    text: NumberText.localeDigits(root.zeroFill(root.beat, 2), Qt.locale())
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: root.bigLabelFontSize

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import com.quillmere.mivo_ui
 
 // The mixer page of the main window: the general settings (click volume, reset,
@@ -27,6 +28,26 @@ Item {
     property double _sentTranspose: 0
 
     readonly property int _margin: 7
+
+    // Tab walks through the page's controls: the one that takes the focus is
+    // scrolled into view, so the rows after it are made and Tab goes on to
+    // them (a row is made when it comes near the visible part).
+    readonly property Item _focusedItem: Window.activeFocusItem
+    on_FocusedItemChanged: _reveal(_focusedItem)
+
+    function _reveal(item) {
+        let inside = item
+        while (inside && inside !== flick.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - _margin
+        const bottom = top + item.height + 2 * _margin
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.max(0, Math.min(bottom, flick.contentHeight) - flick.height)
+    }
 
     MivoTheme { id: theme }
 
@@ -180,7 +201,8 @@ Item {
 
                     Text {
                         visible: mixer.showTranspose
-                        text: (transposeSlider.value >= 0 ? "+" : "") + transposeSlider.value
+                        text: (transposeSlider.value >= 0 ? Qt.locale().positiveSign : "")
+                              + NumberText.write(transposeSlider.value, Qt.locale(), 0)
                         color: theme.default_text_color
                         font: theme.default_font
                     }

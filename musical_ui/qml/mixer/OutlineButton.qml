@@ -3,7 +3,8 @@ import QtQuick.Controls
 import com.quillmere.mivo_ui
 
 // A small outlined toggle face (the mixer's "M" and "S"). It does not toggle
-// itself: its owner binds `checked` and acts on `clicked()`.
+// itself: its owner binds `checked` and acts on `clicked()`. Tab reaches it and
+// Space presses it, as a click does.
 Rectangle {
     id: control
 
@@ -37,8 +38,23 @@ Rectangle {
     border.color: _lit ? Qt.lighter(activeColor, 1.5) : activeColor
     radius: 4
     antialiasing: true
+    activeFocusOnTab: enabled
+
+    // Space is the focused button's, before the window's shortcut (play).
+    Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space }
+    Keys.onSpacePressed: (event) => {
+        // A held key presses once.
+        if (!event.isAutoRepeat)
+            control.clicked()
+    }
 
     MivoTheme { id: theme }
+
+    FocusHighlight {
+        objectName: "focusHighlight"
+        anchors.fill: parent
+        visible: control.activeFocus
+    }
 
     Text {
         id: label

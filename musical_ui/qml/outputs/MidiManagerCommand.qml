@@ -73,6 +73,7 @@ Item {
         CustomComboBox {
             id: channelPicker
             objectName: "channelPicker"
+            showsNumbers: true
             Layout.preferredWidth: commandRow.widths[2] - 10
             Layout.rightMargin: 10
             implicitHeight: 25
@@ -87,6 +88,7 @@ Item {
         CustomComboBox {
             id: notePicker
             objectName: "notePicker"
+            showsNumbers: true
             Layout.preferredWidth: commandRow.widths[3] - 10
             Layout.rightMargin: 10
             implicitHeight: 25

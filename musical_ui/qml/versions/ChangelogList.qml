@@ -19,6 +19,9 @@ Item {
     property var colWidths: [(root.width - 10) * 0.35, (root.width - 10) * 0.65]
     property int leftSpacerWidth: 10
     property alias title: titleLabel.text
+    // A line under the list: what is under way, or why the list is as it is.
+    property string status: ""
+    property bool statusIsProblem: false
     // The error colour of the message windows.
     readonly property color damagedColor: "#FF5757"
     // Why the chosen version's file cannot be read; empty when it can.
@@ -158,6 +161,17 @@ Item {
                     }
                 }
             }
+        }
+
+        Text {
+            objectName: "statusText"
+            Layout.fillWidth: true
+            visible: root.status !== ""
+            text: root.status
+            font.pixelSize: 13
+            color: root.statusIsProblem ? root.damagedColor : theme.default_text_color
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
         }
     }
 }

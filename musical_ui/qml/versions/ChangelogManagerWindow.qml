@@ -11,6 +11,9 @@ Window {
 
     property alias localModel: localList.model
     property alias serverModel: serverList.model
+    // What the web service answered when it is not a list, or what is under way.
+    property alias serverStatus: serverList.status
+    property alias serverStatusIsProblem: serverList.statusIsProblem
 
     signal loadSelectedLocal(int index)
     signal loadSelectedServer(int index)

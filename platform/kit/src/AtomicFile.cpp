@@ -1,6 +1,7 @@
 #include "kit/AtomicFile.h"
 
 #include "kit/Exceptions.h"
+#include "kit/FileLock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -74,25 +75,12 @@ bool IsOurTempNameFor(const std::string& name, const std::string& prefix)
         && IsOurTempName(name);
 }
 
-bool NoLocksHere(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
-}
-
 // Locks `fd` for as long as it is open. 0 when it is locked, or when the file
 // system gives no locks at all; else why not.
 int LockWhereLocksExist(int fd)
 {
-    for (;;) {
-        if (::flock(fd, LOCK_EX) == 0) {
-            return 0;
-        }
-        const int error = errno;
-        if (error == EINTR) {
-            continue;
-        }
-        return NoLocksHere(error) ? 0 : error;
-    }
+    const FileLock answer = LockFile(fd, LOCK_EX);
+    return answer == FileLock::Failed ? errno : 0;
 }
 
 // Six characters of the random part, from the kernel's random bytes; where it
@@ -132,13 +120,10 @@ void RemoveIfStale(const fs::path& path)
     struct stat info { };
     bool stale = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        int locked = -1;
-        do {
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked == 0) {
+        const FileLock answer = LockFile(fd, LOCK_EX | LOCK_NB);
+        if (answer == FileLock::Locked) {
             stale = true;
-        } else if (NoLocksHere(errno)) {
+        } else if (answer == FileLock::NoLocks) {
             const auto untouched = std::chrono::seconds(std::time(nullptr) - info.st_mtim.tv_sec);
             stale = untouched >= kUnlockedLeftoverAge;
         }
@@ -223,9 +208,11 @@ void WriteFileAtomically(
     // random part met again) is passed over too.
     for (int attempt = 0; fd < 0; ++attempt) {
         tempName = start + RandomPart();
-        // Created with `mode`, so the kernel applies the user's umask (or the
-        // folder's default ACL), and a private file is private from the start.
-        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        // Created with no more than `mode` and the replaced file's mode, less
+        // the user's umask (or the folder's default ACL): a file the user made
+        // private is private while its next save is written too.
+        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            replaced.exists ? mode & replaced.mode : mode);
         if (fd < 0) {
             if (errno == EEXIST && attempt < 100) {
                 continue;
@@ -260,6 +247,20 @@ void WriteFileAtomically(
         ::unlink(tempName.c_str());
         throw IoError(Failure(what, path, error));
     };
+    if (replaced.exists) {
+        // The team's group where we may give it, and the replaced file's mode
+        // after it (a change of group may clear bits of the mode), both before
+        // the first byte: whoever may read the file while it is written may
+        // read the file it replaces.
+        struct stat opened { };
+        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
+            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
+            // Not a group of ours: the file keeps the one it was made with.
+        }
+        if (::fchmod(fd, replaced.mode) != 0) {
+            fail("Could not set the permissions of", errno);
+        }
+    }
 
     const ContentSink sink = [&](std::string_view content) {
         const char* data = content.data();
@@ -286,18 +287,6 @@ void WriteFileAtomically(
             ::unlink(tempName.c_str());
         }
         throw;
-    }
-    if (replaced.exists) {
-        // The team's group where we may give it; the mode after it, as a change
-        // of group may clear bits of the mode.
-        struct stat opened { };
-        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
-            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
-            // Not a group of ours: the file keeps the one it was made with.
-        }
-        if (::fchmod(fd, replaced.mode) != 0) {
-            fail("Could not set the permissions of", errno);
-        }
     }
     if (::fsync(fd) != 0) {
         fail("Could not flush", errno);

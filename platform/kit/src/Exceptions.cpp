@@ -14,6 +14,12 @@ IoError::IoError(const std::string& message)
 {
 }
 IoError::~IoError() = default;
+ReadError::ReadError(const std::string& message, int error)
+    : IoError(message)
+    , error_(error)
+{
+}
+ReadError::~ReadError() = default;
 NotImplementedError::NotImplementedError(const std::string& message)
     : RuntimeError(message)
 {

@@ -2,8 +2,8 @@
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/WholeFile.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 64 * 1024;
+constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 } // namespace
 
@@ -34,11 +34,9 @@ std::string ShowCredentials::ReadToken(const std::string& showFolder)
         throw std::runtime_error("The show's credentials file may be read by other users; "
                                  "it must be readable by its owner only (mode 0600).");
     }
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) {
-        throw std::runtime_error("The show's credentials file could not be read.");
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const std::string text = kit::ReadWholeFile(path.string(), kMaxFileSize, "The show's credentials file");
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
     const QJsonValue token = doc.isObject() ? doc.object().value(QStringLiteral("token")) : QJsonValue();
     if (!token.isString()) {
         throw std::runtime_error("The show's credentials file does not hold a token.");

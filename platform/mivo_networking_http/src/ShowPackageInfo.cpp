@@ -4,34 +4,15 @@
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace mivo::networking {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr std::uintmax_t kMaxShowJsonSize = 4 * 1024 * 1024;
-
-} // namespace
-
 ShowPackageInfo ShowPackageInfo::FromShowFolder(const std::string& showFolder)
 {
     const fs::path path = fs::path(showFolder) / mivo_midi::ShowDataReader::kShowFileName;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxShowJsonSize) {
-        throw kit::IoError("The show file " + path.string() + " could not be read.");
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        throw kit::IoError("The show file " + path.string() + " could not be read.");
-    }
-    const auto [info, songs] = mivo_midi::ShowDataReader::ParseShowJson(text.str(), path.string());
+    const auto [info, songs] = mivo_midi::ShowDataReader::ReadShowJson(path.string());
     ShowPackageInfo package;
     package.id = info.showId;
     package.showName = info.showName;

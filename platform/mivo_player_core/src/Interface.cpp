@@ -141,9 +141,9 @@ void Interface::OpenNewestReadableChangeLog_()
             OpenChangeLog_(fileName);
             return;
         } catch (const kit::IoError& e) {
-            unreadChangeLogs_.push_back({ fileName, e.what() });
+            unreadChangeLogs_.push_back({ fileName, e.what(), false });
         } catch (const CL::ChangeLogVersionError& e) {
-            unreadChangeLogs_.push_back({ fileName, e.what() });
+            unreadChangeLogs_.push_back({ fileName, e.what(), true });
         }
     }
     // None reads (or there is none): an empty one, version 0.0; its first save

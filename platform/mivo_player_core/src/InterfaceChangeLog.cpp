@@ -11,6 +11,7 @@
 #include <mivo_core/CL/Editor.h>
 
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -54,11 +55,22 @@ void Interface::LoadNewChangeLog()
 std::string Interface::SaveChangelog(int major, int minor)
 {
     const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
-    const std::string baseName
-        = changelogFileName_.empty() ? NewChangeLogBaseName_() : CL::ChangeLogBaseName(changelogFileName_);
-    std::string fileName = editor_->SaveAs(showFolder, baseName, version);
+    std::string fileName = editor_->SaveAs(showFolder, ChangeLogBaseName_(), version);
     changelogFileName_ = fileName;
     return fileName;
+}
+
+std::string Interface::SaveChangelogCopy(const std::string& folder, int major, int minor) const
+{
+    const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
+    // An editor of its own over a copy: the version and time it sets are the copy's.
+    CL::Editor copy(std::make_shared<CL::ChangeLog>(editor_->GetChangeLog()));
+    return copy.SaveAs(folder, ChangeLogBaseName_(), version);
+}
+
+std::string Interface::ChangeLogBaseName_() const
+{
+    return changelogFileName_.empty() ? NewChangeLogBaseName_() : CL::ChangeLogBaseName(changelogFileName_);
 }
 
 std::string Interface::NewChangeLogBaseName_() const

@@ -136,6 +136,14 @@ void Interface::ReadLearnedCommands_()
         auto kept = LearnedCommandFile::Read(path);
         std::lock_guard lock(commandFileMutex_);
         keptCommands_ = std::move(kept);
+    } catch (const kit::ReadError& e) {
+        {
+            std::lock_guard lock(commandFileMutex_);
+            commandFileUnread_ = true;
+        }
+        NotifyMidiInputError(std::string(e.what())
+            + " It is left as it is, to be read again at the next start; until then the MIDI remote commands "
+              "start unlearned, and commands learned now will not be saved.");
     } catch (const std::exception& e) {
         // The show plays without them; the file is written anew at the next learn.
         NotifyMidiInputError(std::string(e.what()) + " The MIDI remote commands start unlearned.");
@@ -184,6 +192,9 @@ void Interface::SaveLearnedCommands_(int sourceIndex)
         learned = ProcessorFor_(sourceIndex).GetLearnedCommands();
     }
     keptCommands_[sourceName] = std::move(learned);
+    if (commandFileUnread_) {
+        return;
+    }
     try {
         LearnedCommandFile::Write(kit::path::Join(showFolder, LearnedCommandFile::kFileName), keptCommands_);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/WholeFile.h>
 #include <mivo_midi/midi_commands/CommandProcessor.h>
 
 #include <kit/Json.h>
@@ -10,6 +11,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,7 @@
 namespace {
 
 constexpr int kVersion = 1;
-constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+constexpr std::size_t kMaxFileBytes = 1u << 20;
 
 std::runtime_error Bad(const std::string& what)
 {
@@ -47,18 +49,14 @@ int IntMember(const rapidjson::Value& object, const char* key, int low, int high
 
 LearnedCommandFile::CommandsBySource LearnedCommandFile::Read(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return {};
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileBytes) {
-        throw Bad("cannot be read or is larger than 1 MB.");
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        throw Bad("cannot be read.");
+    std::string text;
+    try {
+        text = kit::ReadWholeFile(path, kMaxFileBytes, "The learned MIDI command file");
+    } catch (const kit::ReadError& error) {
+        if (error.Error() == ENOENT) {
+            return {};
+        }
+        throw;
     }
     rapidjson::Document document;
     if (const std::string error = kit::json::Parse(document, text); !error.empty()) {

@@ -102,6 +102,30 @@ TEST_F(SmallShow, WithoutAChangeLogStartsAnEmptyOneThatTheFirstSaveNames)
     EXPECT_EQ(player->SaveChangelog(0, 2), "Small Show-0.2.logdata");
 }
 
+// A copy for elsewhere (what a share sends) leaves the show folder and the
+// changelog in use as they were, also for a changelog never saved.
+TEST_F(SmallShow, ACopyOfTheChangeLogElsewhereChangesNothingHere)
+{
+    TempFolder elsewhere;
+    auto player = MakePlayer(folder);
+    player->GetChangeLogEditor()->SelectSongLogForEditing("1");
+    player->GetChangeLogEditor()->AddEvent(CL::Cut(1920, 3840, "CUT2", 0));
+    const std::string copy = player->SaveChangelogCopy(elsewhere.Path(), 4, 0);
+    EXPECT_EQ(copy, "Small Show-4.0.logdata");
+    EXPECT_EQ(player->GetChangelogFilename(), "");
+    EXPECT_EQ(player->GetLogVersion(), "0.0");
+    EXPECT_FALSE(std::filesystem::exists(kit::path::Join(folder, copy)));
+    const CL::ChangeLog written(kit::path::Join(elsewhere.Path(), copy), {});
+    EXPECT_EQ(written.GetVersion(), cmn::MIVOVersion(4, 0));
+    ASSERT_NE(written.FindSongLog("1"), nullptr);
+    EXPECT_EQ(written.FindSongLog("1")->GetCuts().size(), 1u);
+
+    const std::string saved = player->SaveChangelog(1, 2);
+    EXPECT_EQ(player->SaveChangelogCopy(elsewhere.Path(), 5, 0), "Small Show-5.0.logdata");
+    EXPECT_EQ(player->GetChangelogFilename(), saved);
+    EXPECT_EQ(player->GetLogVersion(), "1.2");
+}
+
 TEST_F(SmallShow, OpensTheChangeLogOfTheHighestVersionByName)
 {
     {
@@ -198,6 +222,7 @@ TEST_F(SmallShow, ReadOnlyChangeLogPlaysButRefusesChanges)
     auto player = MakePlayer(folder);
     EXPECT_TRUE(player->GetChangeLogEditor()->ChangelogIsReadOnly());
     EXPECT_THROW(player->SaveChangelog(3, 1), CL::EditorError);
+    EXPECT_THROW(player->SaveChangelogCopy(temp.Path(), 4, 0), CL::EditorError);
     EXPECT_THROW(player->SetAttacca("1", 1), CL::EditorError);
     EXPECT_THROW(player->SaveChangelog(70000, 0), std::out_of_range);
 }

@@ -2,9 +2,12 @@
 // come back with the next player of the show; the chosen audio device reaches
 // the output when playback next starts.
 
+#include "FileSystemFaults.h"
 #include "InterfaceTestShow.h"
 
 #include <kit/Path.h>
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 #include <mivo_midi/MidiOutput.h>
 #include <mivo_midi/midi_commands/CommandIds.h>
 #include <mivo_player_core/LearnedCommandFile.h>
@@ -18,6 +21,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace interface_test;
 using Commands = LearnedCommandFile::Commands;
@@ -90,6 +96,46 @@ TEST_F(KeptCommands, AnUnreadableFileLeavesTheCommandsUnlearnedAndIsReplacedAtTh
     EXPECT_TRUE(player->GetLearnedCommands().empty());
     player->SetMidiCommand(0, 0x90, 0, 60);
     EXPECT_EQ(LearnedCommandFile::Read(CommandFile(folder)).at("Pedal").size(), 1u);
+    player->Shutdown();
+}
+
+// A disk that fails to read the file (the fault library, preloaded) is no
+// damage: the commands start unlearned and the user hears why, nothing learned
+// in that session writes over the file, and the next start has them back.
+TEST_F(KeptCommands, AFileWhoseReadFailsIsKeptForTheNextStart)
+{
+    if (!fs_faults::Loaded()) {
+        GTEST_SKIP() << "the file system fault library is not preloaded (LD_PRELOAD)";
+    }
+    LearnedCommandFile::Write(CommandFile(folder), { { "Pedal", Commands { { 0, { 0, 0x90, 0, 60 } } } } });
+    const auto bytes = [this] {
+        std::ifstream in(CommandFile(folder), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string teams = bytes();
+    std::vector<std::string> told;
+    int target = 0;
+    notify::callbackDispatcher.AddCallback(&target, notify::names::midiInputError,
+        [&told](void* payload) { told.push_back(*static_cast<const std::string*>(payload)); });
+    fs_faults::FailReadsOf(LearnedCommandFile::kFileName, 0);
+    {
+        auto player = MakePlayerWithSources(folder, { "Pedal" });
+        player->SetMidiSource(0);
+        EXPECT_TRUE(player->GetLearnedCommands().empty());
+        player->SetMidiCommand(1, 0x90, 0, 62);
+        player->Shutdown();
+    }
+    fs_faults::FailReadsOf("");
+    notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
+    EXPECT_EQ(bytes(), teams);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("The learned MIDI command file could not be read: Input/output error. ", 0), 0u)
+        << told[0];
+    EXPECT_NE(told[0].find("will not be saved"), std::string::npos) << told[0];
+
+    auto player = MakePlayerWithSources(folder, { "Pedal" });
+    player->SetMidiSource(0);
+    EXPECT_EQ(player->GetLearnedCommands().at(0).note, 60);
     player->Shutdown();
 }
 

@@ -1,11 +1,16 @@
+#include "FileSystemFaults.h"
 #include "InstalledShow.h"
 
 #include <kit/Exceptions.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +84,118 @@ bool LocateFromProcessesAtOnce(const fs::path& data, int copies)
     return allFound;
 }
 
+// What was made in a folder (not below it) while it was watched.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0) {
+            ::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+        }
+    }
+    ~FolderWatch()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool Watching() const { return fd >= 0; }
+    // The names made (created or renamed into the folder) since the last call.
+    std::vector<std::string> Made()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t length = 0;
+        while ((length = ::read(fd, buffer, sizeof buffer)) > 0) {
+            for (const char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {
+                    names.emplace_back(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd = -1;
+};
+
+// A process of this test program's own, as another copy of the program
+// running; or one that has ended, whose id is free; or one of another program.
+class Process {
+public:
+    enum class Kind { ThisProgram, Ended, AnotherProgram };
+
+    explicit Process(Kind kind)
+    {
+        // Closed once the child runs what it is to run (on exec: another program).
+        int started[2] = { -1, -1 };
+        if (::pipe2(started, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(started[0]);
+            if (kind == Kind::AnotherProgram) {
+                ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+            }
+            ::close(started[1]);
+            if (kind == Kind::ThisProgram) {
+                ::pause();
+            }
+            ::_exit(0);
+        }
+        id = pid;
+        ::close(started[1]);
+        char byte = 0;
+        while (::read(started[0], &byte, 1) > 0) { }
+        ::close(started[0]);
+        if (kind == Kind::Ended) {
+            End();
+        }
+    }
+    ~Process() { End(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Id() const { return id; }
+
+private:
+    void End()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    pid_t pid = -1;
+    pid_t id = -1;
+};
+
+// A folder as a copy killed while installing the demo show leaves it: part of
+// the show, untouched for an hour, or written just now.
+void LeaveUnfinishedCopy(const fs::path& folder, bool untouched)
+{
+    fs::create_directories(folder / "songs");
+    WriteText(folder / "show.json", "{");
+    WriteText(folder / "songs" / "1.mid", "MThd");
+    if (untouched) {
+        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            fs::last_write_time(entry.path(), anHourAgo);
+        }
+        fs::last_write_time(folder, anHourAgo);
+    }
+}
+
 } // namespace
 
 // Which show is installed: "current_show.json" in the data folder, and the demo
@@ -103,12 +222,25 @@ private slots:
         QVERIFY(!package.showName.empty());
     }
 
+    // Once: one copy copies the show in and names it installed, the others
+    // find it installed.
     void copiesStartedTogetherInstallTheDemoShowOnceAndWhole()
     {
         const auto source = Contents(InstalledShow::DemoShowSource());
         for (int round = 0; round < 8; ++round) {
             fs::remove_all(data);
+            fs::create_directories(data);
+            FolderWatch watch(data);
+            QVERIFY(watch.Watching());
             QVERIFY(LocateFromProcessesAtOnce(data, 4));
+            int installs = 0;
+            int named = 0;
+            for (const std::string& name : watch.Made()) {
+                installs += name.rfind("demo_show.partial-", 0) == 0 ? 1 : 0;
+                named += name == InstalledShow::kCurrentShowFileName ? 1 : 0;
+            }
+            QCOMPARE(installs, 1);
+            QCOMPARE(named, 1);
             QCOMPARE(InstalledShow::ReadCurrentShowFolderName(data), std::string("demo_show"));
             QVERIFY(Contents(data / "demo_show") == source);
             for (const auto& entry : fs::directory_iterator(data)) {
@@ -125,6 +257,56 @@ private slots:
         QCOMPARE(InstalledShow::Locate(data).showFolder, (data / "demo_show").string());
         QVERIFY(Contents(data / "demo_show") == Contents(InstalledShow::DemoShowSource()));
         QVERIFY(!fs::exists(data / "demo_show.partial-4242-0"));
+    }
+
+    // What copies killed while installing left behind goes at a later start,
+    // with the show installed long since, whatever the file system; but not
+    // the folder of a copy that may be installing now. Under the install lock
+    // no copy is; where the file system gives no locks, one is where its
+    // process runs this program, or where it has written lately (a copy on
+    // another machine).
+    void unfinishedCopiesOfCopiesThatAreGoneGoAtALaterStart_data()
+    {
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("with locks") << true;
+        QTest::newRow("without locks") << false;
+    }
+
+    void unfinishedCopiesOfCopiesThatAreGoneGoAtALaterStart()
+    {
+        QFETCH(bool, locks);
+        if (!locks && !fs_faults::Loaded()) {
+            QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+        }
+        InstalledShow::Locate(data);
+        const Process ended(Process::Kind::Ended);
+        const Process another(Process::Kind::AnotherProgram);
+        const Process running(Process::Kind::ThisProgram);
+        const auto folder = [this](pid_t pid, int n) {
+            return data / ("demo_show.partial-" + std::to_string(pid) + "-" + std::to_string(n));
+        };
+        LeaveUnfinishedCopy(folder(ended.Id(), 0), true);
+        LeaveUnfinishedCopy(folder(another.Id(), 0), true);
+        LeaveUnfinishedCopy(folder(running.Id(), 0), true);
+        LeaveUnfinishedCopy(folder(ended.Id(), 1), false);
+        LeaveUnfinishedCopy(data / "demo_show.partial-notes", true);
+
+        if (!locks) {
+            fs_faults::FailFlock(ENOLCK);
+        }
+        const auto healed = qScopeGuard([] {
+            if (fs_faults::Loaded()) {
+                fs_faults::FailFlock(0);
+            }
+        });
+        QCOMPARE(InstalledShow::Locate(data).showFolder, (data / "demo_show").string());
+
+        QVERIFY(!fs::exists(folder(ended.Id(), 0)));
+        QVERIFY(!fs::exists(folder(another.Id(), 0)));
+        QCOMPARE(fs::exists(folder(running.Id(), 0)), !locks);
+        QCOMPARE(fs::exists(folder(ended.Id(), 1)), !locks);
+        QVERIFY(fs::exists(data / "demo_show.partial-notes" / "show.json"));
+        QVERIFY(Contents(data / "demo_show") == Contents(InstalledShow::DemoShowSource()));
     }
 
     void theInstalledShowFollowsTheUsersUmask()

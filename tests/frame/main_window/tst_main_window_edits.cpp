@@ -5,6 +5,7 @@
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "EditController.h"
+#include "EditModel.h"
 #include "EditToolController.h"
 #include "InputDialogController.h"
 #include "InstalledShow.h"
@@ -472,7 +473,7 @@ private slots:
         QVERIFY(controller->HasUnsavedEdits());
 
         controller->onSaveAndUploadButton();
-        QCOMPARE(DialogTitle(), QStringLiteral("Share Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Share Complete"), 60000);
         QVERIFY(!controller->HasUnsavedEdits());
         QCOMPARE(player->GetLogVersion(), std::string("4.0"));
         const QString uploaded = service->ShowFolder(networking_test::kShowId) + QStringLiteral("/logs/")
@@ -483,6 +484,7 @@ private slots:
         auto* versions = qobject_cast<mivo::qt::ChangelogManagerController*>(
             Created(QStringLiteral("ChangelogManager")));
         QVERIFY(versions != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(versions->GetServerModel()->rowCount() > 0, 60000);
         QStringList listed;
         for (int row = 0; row < versions->GetServerModel()->rowCount(); ++row) {
             listed << versions->GetServerModel()->GetVersionString(static_cast<std::size_t>(row));
@@ -496,8 +498,50 @@ private slots:
         Make();
         controller->GetEditController()->MarkChangeLogModified();
         controller->onSaveAndUploadButton();
-        QCOMPARE(DialogTitle(), QStringLiteral("Server Error on Save"));
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Server Error on Save"), 60000);
         QVERIFY(controller->HasUnsavedEdits());
+    }
+
+    // The service fails the upload (HTTP 500, or hangs up on it): the saved
+    // versions are as they were, Share still offers the edits, and the message
+    // says so.
+    void aShareWhoseUploadFailsLeavesTheSavedVersionsAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("HTTP 500") << QStringLiteral("error")
+                                  << QStringLiteral("server error: The service is having a bad day.");
+        QTest::newRow("hangs up") << QStringLiteral("close") << QString();
+    }
+
+    void aShareWhoseUploadFailsLeavesTheSavedVersionsAsTheyWere()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, said);
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } }, true,
+            WebServiceProcess::Misbehave(mode.toLatin1().constData(), "POST",
+                "/shows/" + std::string(networking_test::kShowId) + "/logs/"));
+        Make();
+        const std::vector<std::string> before = mivo_test::ChangelogFileNames(controller->GetShowFolder());
+        const std::string inUse = controller->GetPlayer()->GetChangelogFilename();
+        controller->GetEditController()->MarkChangeLogModified();
+
+        controller->onSaveAndUploadButton();
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Save and Share Failed"), 60000);
+        const QString text = controller->GetDialogController()->GetQmlObject()->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("The edits failed to upload. Upload returned an error. ")),
+            qPrintable(text));
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("saved versions are as they were")), qPrintable(text));
+        QVERIFY(service->Output().contains("POST /shows/"));
+        QCOMPARE(mivo_test::ChangelogFileNames(controller->GetShowFolder()), before);
+        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), inUse);
+        QVERIFY(controller->HasUnsavedEdits());
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+        for (const auto& entry : fs::directory_iterator(controller->GetShowFolder())) {
+            QVERIFY2(entry.path().filename().string().find("tmp") == std::string::npos,
+                entry.path().string().c_str());
+        }
     }
 
     // The demo show names no web service: a share says that, not that the
@@ -522,8 +566,8 @@ private slots:
         Make();
         QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("plays"));
         controller->GetLatestLogClicked_();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->GetPlayer()->GetLogVersion(), std::string("7.2"), 60000);
         QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern-7.2.logdata"));
-        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("7.2"));
         QCOMPARE(DialogTitle(), QStringLiteral("Download successful"));
         QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
     }
@@ -539,9 +583,9 @@ private slots:
             = qobject_cast<mivo::qt::ChangelogManagerController*>(
                 Created(QStringLiteral("ChangelogManager")));
         QVERIFY(versions != nullptr);
-        QCOMPARE(versions->GetServerModel()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(versions->GetServerModel()->rowCount(), 1, 60000);
         controller->ChangelogServerSelected_(0);
-        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("5.1"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->GetPlayer()->GetLogVersion(), std::string("5.1"), 60000);
         QCOMPARE(SongStatus(QStringLiteral("10")), QStringLiteral("x"));
         QTRY_VERIFY(versions.isNull());
     }
@@ -573,9 +617,12 @@ private slots:
             = qobject_cast<mivo::qt::ChangelogManagerController*>(
                 Created(QStringLiteral("ChangelogManager")));
         QVERIFY(versions != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(versions->GetServerModel()->rowCount(), 1, 60000);
         losingProduct->player->losingAt = "Lantern-5.1.logdata";
         controller->ChangelogServerSelected_(0);
-        // The cut is not saved: the switch asks first, and it is let go.
+        // The cut is not saved: once the version is at hand, the switch asks,
+        // and it is let go.
+        QTRY_VERIFY_WITH_TIMEOUT(Created(QStringLiteral("UnsavedChanges")) != nullptr, 60000);
         auto* prompt
             = qobject_cast<mivo::qt::InputDialogController*>(Created(QStringLiteral("UnsavedChanges")));
         QVERIFY(prompt != nullptr && prompt->GetQmlObject() != nullptr);
@@ -653,20 +700,31 @@ private slots:
 private:
     void Make()
     {
+        // The welcome notice stays away: it would stand before the messages of
+        // what these tests do, each of which waits its turn.
+        const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
+        fs::create_directories(data);
+        QFile settings(QString::fromStdString((data / "general_settings.mivo").string()));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly)) {
+            settings.write("[Dialogs]\nShowRehearsalNotice=false\n");
+            settings.close();
+        }
         controller = std::make_unique<MusicalMainController>(engine.get(), product.get());
         QVERIFY(controller->GetQmlObject() != nullptr);
         created = std::make_unique<QSignalSpy>(controller.get(), &MusicalMainController::controllerCreated);
     }
 
     // The demo show installed as a show of the test web service, with its token.
-    void InstallServedShow(const std::vector<std::pair<std::string, QByteArray>>& logs, bool serviceUp = true)
+    void InstallServedShow(const std::vector<std::pair<std::string, QByteArray>>& logs, bool serviceUp = true,
+        const QStringList& serviceArguments = {})
     {
         service = std::make_unique<WebServiceProcess>();
         for (const auto& [name, bytes] : logs) {
             service->AddLog(networking_test::kShowId, name, bytes);
         }
         if (serviceUp) {
-            QVERIFY2(service->StartWithToken(networking_test::kToken), service->Output().constData());
+            QVERIFY2(service->StartWithToken(networking_test::kToken, serviceArguments),
+                service->Output().constData());
         }
         const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
         fs::create_directories(data);

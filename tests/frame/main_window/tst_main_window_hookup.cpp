@@ -174,7 +174,11 @@ private slots:
         QPointer<mivo::qt::DialogController> first = controller->GetDialogController();
         QVERIFY(first != nullptr);
         controller->onError("<img src=\"http://example.invalid/x.png\">peer says <b>no</b>", "Two");
-        QVERIFY(first.isNull());
+        // The one on screen is read first: the next waits for it.
+        QCOMPARE(controller->GetDialogController(), first.data());
+        QVERIFY(first->GetQmlObject()->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(first->GetQmlObject(), "close"));
+        QTRY_VERIFY(first.isNull());
         QObject* window = controller->GetDialogController()->GetQmlObject();
         QVERIFY(window->property("visible").toBool());
         QCOMPARE(window->property("title").toString(), QStringLiteral("Two"));

@@ -548,6 +548,15 @@ private slots:
 
         emit controller->GetMixerController()->error(
             "A section mute request was issued for a section that does not exist.", "Error Muting Section");
+        // After the messages that came before it are read (the welcome among them).
+        QCOMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Mixer Error"));
+        for (int before = 0; before < 3
+             && DialogTitle(controller->GetDialogController()) != QLatin1String("Error Muting Section");
+             ++before) {
+            QPointer<QObject> shown = controller->GetDialogController()->GetQmlObject();
+            QVERIFY(QMetaObject::invokeMethod(shown, "close"));
+            QTRY_VERIFY(shown.isNull());
+        }
         QCOMPARE(DialogTitle(controller->GetDialogController()), QStringLiteral("Error Muting Section"));
     }
 
@@ -610,6 +619,9 @@ private slots:
             });
         controller->SetPermissions(controller->GetPermissions());
         QVERIFY(titles.isEmpty());
+        // Read: the next load's message does not wait for it.
+        QVERIFY(QMetaObject::invokeMethod(controller->GetDialogController()->GetQmlObject(), "close"));
+        QCoreApplication::processEvents();
         controller->ReloadShow_();
         QCOMPARE(titles, QStringList { QStringLiteral("Upgrade to Edit") });
         QVERIFY(!controller->HasEditPermission());

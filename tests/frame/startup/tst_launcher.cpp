@@ -1,6 +1,7 @@
 // The launcher: the start-up check of the show's files against the test web
 // service, the download of what is outdated, and the update notice's text.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -312,8 +313,56 @@ private slots:
     {
         InstallDemoShow("http://127.0.0.1:9");
         Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 20000);
         QVERIFY(launcher.GetShowDownloader() == nullptr);
-        QVERIFY(launcher.GetMainController() != nullptr);
+        QVERIFY(launcher.GetUpdateSummary().isEmpty());
+    }
+
+    // A service that takes the file-list request and never answers, or sends
+    // the list a byte a second: the start shows the download window checking,
+    // and its Cancel opens the show from its local files at once, long before
+    // the client's own bound (30 s) would.
+    void aServiceThatKeepsTheStartWaitingShowsTheCheckWithItsCancel_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("never answers") << QStringLiteral("stall");
+        QTest::newRow("a byte a second") << QStringLiteral("drip");
+    }
+
+    void aServiceThatKeepsTheStartWaitingShowsTheCheckWithItsCancel()
+    {
+        QFETCH(QString, mode);
+        WebServiceProcess service;
+        service.AddShowFile("lantern-street-demo", "1.mid", QByteArray("a newer song"));
+        QVERIFY2(service.StartWithToken(networking_test::kToken,
+                     WebServiceProcess::Misbehave(
+                         mode.toLatin1().constData(), "GET", "/shows/lantern-street-demo/files")),
+            service.Output().constData());
+        InstallDemoShow(service.BaseAddress());
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        const QString localSong = ShowFolder() + QStringLiteral("/songs/1.mid");
+        const QByteArray song = ReadFile(localSong);
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QVERIFY(launcher.GetMainController() == nullptr);
+        mivo::qt::ShowDownloaderController* downloader = launcher.GetShowDownloader();
+        QVERIFY(downloader != nullptr);
+        auto* window = qobject_cast<QWindow*>(downloader->GetQmlObject());
+        QVERIFY(window != nullptr);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->title(), QStringLiteral("Downloading Show"));
+        QCOMPARE(
+            window->property("downloadStatus").toString(), QStringLiteral("Checking the show's files..."));
+        QVERIFY(service.Output().contains("misbehaving"));
+
+        QElapsedTimer cancelled;
+        cancelled.start();
+        QMetaObject::invokeMethod(window, "cancel");
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 20000);
+        QVERIFY2(cancelled.elapsed() < 20000, qPrintable(QString::number(cancelled.elapsed())));
+        QVERIFY(launcher.GetShowDownloader() == nullptr);
+        QCOMPARE(ReadFile(localSong), song);
+        QVERIFY(launcher.GetUpdateSummary().isEmpty());
     }
 
     // One song file is outdated: it is downloaded, then the show opens.
@@ -328,8 +377,8 @@ private slots:
         Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
         QVERIFY(launcher.GetMainController() == nullptr);
-        QCOMPARE(launcher.GetUpdateSummary(),
-            QStringLiteral("The show files have been repaired or updated to the latest version."));
+        QTRY_COMPARE_WITH_TIMEOUT(launcher.GetUpdateSummary(),
+            QStringLiteral("The show files have been repaired or updated to the latest version."), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 60000);
         QVERIFY(launcher.GetShowDownloader() == nullptr);
         QCOMPARE(ReadFile(localSong), song);
@@ -368,7 +417,10 @@ private slots:
 
         Launcher launcher(engine.get(), std::move(product), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
-        // The service has sent the first bytes of the file and waits.
+        // The service has sent the first bytes of the file and waits (the file
+        // list was asked for on a connection of its own before).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.Output().contains("GET /shows/lantern-street-demo/files/1.mid"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ConnectionsTo(servicePort) > 0, 20000);
         emit launcher.GetShowDownloader()->Closing();
         // (The show itself then fails: its song file is the cut one it was.)

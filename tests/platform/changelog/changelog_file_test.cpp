@@ -88,6 +88,61 @@ TEST(ChangeLogFile, SaveThenLoadGivesAnEqualChangelog)
     EXPECT_EQ(ReadText(folder.File("again.logdata")), ReadText(folder.File(name)));
 }
 
+// A file written elsewhere may hold ids the editor would not give a new event.
+// They load, and their events can be changed, undone and saved with the id they
+// have; a new event is still refused such an id.
+TEST(ChangeLogFile, AnEventWithAnIdTheRulesRefuseCanBeEditedAndKeepsIt)
+{
+    struct Case {
+        const char* name;
+        std::string json; // the id as the file writes it
+        std::string id;
+    };
+    const std::vector<Case> cases = {
+        { "empty", "", "" },
+        { "300 bytes", std::string(300, 'x'), std::string(300, 'x') },
+        { "newline", "M\\n1", "M\n1" },
+        { "U+0001", "M\\u0001", "M\x01" },
+        { "U+0000", "M\\u0000 1", std::string("M\0 1", 4) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteText(folder.File("Show-1.0.logdata"),
+            R"({"dataVersion": 1, "version": {"major": 1, "minor": 0}, "modified": 1700000000,
+                "songs": [{"number": "1", "attacca": 1, "events": [
+                    {"code": "E", "id": ")"
+                + c.json + R"(", "start": 960, "text": "Intro"},
+                    {"code": "@", "id": ")"
+                + c.json + R"(", "start": 1920, "end": 3840, "int": 2}]}]})");
+        CL::Editor editor(folder.File("Show-1.0.logdata"), {});
+        editor.SetSongGeometry("1", FourFourSong());
+        editor.SelectSongLogForEditing("1");
+        const CL::Marker marker(960, c.id, "Intro");
+        const CL::Vamp vamp(1920, 3840, c.id, 2);
+
+        editor.EditEventStringValue(marker, "Verse");
+        editor.EditEventStartEndValues(marker, 1920, 0);
+        editor.EditEventIntValue(vamp, 3);
+        editor.EditEventStartEndValues(vamp, 3840, 5760);
+        const std::vector<std::string> edited = { "E " + c.id + " 1920 Verse", "@ " + c.id + " 3840-5760 3" };
+        EXPECT_EQ(DescribeSong(editor.GetChangeLog(), "1"), edited);
+        editor.Undo();
+        editor.Undo();
+        editor.Redo();
+        editor.Redo();
+        EXPECT_EQ(DescribeSong(editor.GetChangeLog(), "1"), edited);
+
+        // An id the editor is given for a new event is held to the rules.
+        if (!c.id.empty()) {
+            EXPECT_THROW(editor.AddEvent(CL::Marker(0, c.id + "2", "Top")), CL::EditorError);
+        }
+        const std::string saved = editor.SaveAs(folder.path().string(), "Show", cmn::MIVOVersion(1, 1));
+        const CL::Editor reloaded(folder.File(saved), {});
+        EXPECT_EQ(DescribeSong(reloaded.GetChangeLog(), "1"), edited);
+    }
+}
+
 TEST(ChangeLogFile, ANewerDataFormatOpensReadOnly)
 {
     TempFolder folder;

@@ -1,11 +1,13 @@
 // A file system whose faults a test chooses, for a program run with this
 // library in LD_PRELOAD: flock answers as where no locks are to be had (NFS
 // without its lock daemon), and reads of one file fail past its first 64 KiB
-// as on a failing disk. Without a choice every call goes through untouched.
+// (or another readable part) as on a failing disk. Without a choice every
+// call goes through untouched.
 //
 // Chosen at the start from the environment (for a program the test starts):
 //   MIVO_FS_FAULT_FLOCK=ENOLCK|EOPNOTSUPP|ENOSYS|EINTR  (EINTR: every other call)
 //   MIVO_FS_FAULT_READ_EIO=<file name>
+//   MIVO_FS_FAULT_READ_EIO_FROM=<bytes>: its readable part (0: no read works)
 //   MIVO_FS_FAULT_COUNT_FILE=<path>: a byte is added for each flock refused
 // or later by the calls of FileSystemFaults.h (for the test's own process).
 #include <atomic>
@@ -26,9 +28,8 @@ std::atomic<int> flockError { 0 };
 std::atomic<unsigned long> flockCalls { 0 };
 std::atomic<unsigned long> flocksRefused { 0 };
 std::atomic<const char*> failingName { nullptr };
+std::atomic<off_t> readablePart { 64 * 1024 };
 int countFd = -1;
-
-constexpr off_t kReadablePart = 64 * 1024;
 
 template <typename Function> Function Next(const char* name)
 {
@@ -53,6 +54,9 @@ int ErrorNamed(const char* name)
     flockError = ErrorNamed(std::getenv("MIVO_FS_FAULT_FLOCK"));
     if (const char* name = std::getenv("MIVO_FS_FAULT_READ_EIO"); name != nullptr && *name != '\0') {
         failingName = ::strdup(name);
+    }
+    if (const char* from = std::getenv("MIVO_FS_FAULT_READ_EIO_FROM"); from != nullptr && *from != '\0') {
+        readablePart = std::strtoll(from, nullptr, 10);
     }
     if (const char* path = std::getenv("MIVO_FS_FAULT_COUNT_FILE"); path != nullptr && *path != '\0') {
         countFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -79,7 +83,7 @@ bool ReadFails(int fd)
     if (std::strcmp(slash == nullptr ? target : slash + 1, name) != 0) {
         return false;
     }
-    return ::lseek(fd, 0, SEEK_CUR) >= kReadablePart;
+    return ::lseek(fd, 0, SEEK_CUR) >= readablePart.load();
 }
 
 } // namespace
@@ -128,8 +132,9 @@ void mivo_fs_faults_fail_flock(int error)
     flockError = error;
 }
 
-void mivo_fs_faults_fail_reads_of(const char* name)
+void mivo_fs_faults_fail_reads_of(const char* name, long long readableBytes)
 {
+    readablePart = static_cast<off_t>(readableBytes);
     failingName = name == nullptr || *name == '\0' ? nullptr : ::strdup(name);
 }
 

@@ -24,11 +24,11 @@ inline void FailFlock(int error)
     Control<void (*)(int)>("mivo_fs_faults_fail_flock")(error);
 }
 
-// Reads of the file of that name (no folder) fail with EIO past its first 64
-// KiB; "": none do.
-inline void FailReadsOf(const char* name)
+// Reads of the file of that name (no folder) fail with EIO past its first
+// `readableBytes` (0: every read fails); "": none do.
+inline void FailReadsOf(const char* name, long long readableBytes = 64 * 1024)
 {
-    Control<void (*)(const char*)>("mivo_fs_faults_fail_reads_of")(name);
+    Control<void (*)(const char*, long long)>("mivo_fs_faults_fail_reads_of")(name, readableBytes);
 }
 
 inline unsigned long FlocksRefused()

@@ -7,6 +7,7 @@
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/WholeFile.h>
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/CL/ChangeLogHeader.h>
 #include <mivo_core/CL/ChangeLogVersionError.h>
@@ -137,6 +138,28 @@ TEST_F(FileSystemFaultsTest, AChangelogWhoseReadFailsIsUnreadableNotDamaged)
         expected);
     // The header lies in the first piece, which reads.
     EXPECT_EQ(CL::ChangeLogHeaderReader::ReadFile(path.string()).version, cmn::MIVOVersion(1, 4));
+}
+
+// A file the disk fails to read, at its start or past its first piece: the
+// reader hears the system's reason and gets no part of it as if it were the
+// whole file.
+TEST_F(FileSystemFaultsTest, AWholeFileWhoseReadFailsIsNeverHandedOnCutShort)
+{
+    const fs::path path = folder / "show.json";
+    Write(path, std::string(100'000, 's'));
+    for (const long long readable : { 0LL, 64LL * 1024 }) {
+        SCOPED_TRACE(readable);
+        fs_faults::FailReadsOf("show.json", readable);
+        try {
+            kit::ReadWholeFile(path.string(), 1 << 20, "The show file");
+            ADD_FAILURE() << "read";
+        } catch (const kit::ReadError& e) {
+            EXPECT_EQ(e.Error(), EIO);
+            EXPECT_STREQ(e.what(), "The show file could not be read: Input/output error.");
+        }
+    }
+    fs_faults::FailReadsOf("");
+    EXPECT_EQ(kit::ReadWholeFile(path.string(), 1 << 20, "The show file").size(), 100'000u);
 }
 
 // The demo show generator writes its show where no locks are to be had, under

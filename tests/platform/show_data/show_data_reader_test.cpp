@@ -276,7 +276,7 @@ TEST_F(ShowFolder, MissingShowFileNamesThePath)
         ShowDataReader::Read(Folder());
         FAIL();
     } catch (const kit::IoError& e) {
-        EXPECT_NE(std::string(e.what()).find((folder_ / "show.json").string() + "\" cannot be read"),
+        EXPECT_NE(std::string(e.what()).find((folder_ / "show.json").string() + "\" could not be read"),
             std::string::npos)
             << e.what();
     }

@@ -13,7 +13,8 @@ class MessageBoxTest : public QObject {
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 
-    void viewTakesTheBoxSizeAndLongLinesStayWhole()
+    // Every word of a long line can be read: it wraps inside the window.
+    void viewTakesTheBoxSizeAndLongLinesWrapInsideIt()
     {
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -30,7 +31,9 @@ private slots:
         auto* text = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("messageText"));
         QVERIFY(text);
         QVERIFY(text->implicitWidth() > 500);
-        QCOMPARE(text->property("lineCount").toInt(), 3);
+        QVERIFY(text->property("lineCount").toInt() > 3);
+        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        QVERIFY(shown.left() >= 0 && shown.right() <= 500);
         QCOMPARE(view.size(), QSize(500, 500));
     }
 

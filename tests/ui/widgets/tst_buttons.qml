@@ -29,6 +29,14 @@ Item {
         BubbleButton { x: 200; imageSource: "qrc:/images/arrow_drop_down.svg" }
     }
 
+    // The main window's Space: Play/Pause.
+    property int played: 0
+    Shortcut {
+        sequence: "Space"
+        onActivated: root.played++
+    }
+
+    SignalSpy { id: flatClicks; target: flat; signalName: "clicked" }
     SignalSpy { id: graphicClicks; target: graphic; signalName: "clicked" }
     SignalSpy { id: bubbleClicks; target: bubble; signalName: "clicked" }
     SignalSpy { id: holds; target: bubble; signalName: "shortPressAndHold" }
@@ -54,6 +62,21 @@ Item {
             holds.clear()
             mouseMove(root, root.width - 1, root.height - 1)
             root.forceActiveFocus()
+        }
+
+        // Space presses the focused flat button, before a window shortcut on
+        // Space; with the focus elsewhere the shortcut runs.
+        function test_spaceIsTheFocusedFlatButtonsBeforeAShortcut() {
+            root.played = 0
+            flatClicks.clear()
+            flat.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(flatClicks.count, 1)
+            compare(root.played, 0)
+            root.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(flatClicks.count, 1)
+            compare(root.played, 1)
         }
 
         function test_flatButtonColours_data() {

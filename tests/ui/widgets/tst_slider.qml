@@ -37,6 +37,13 @@ Item {
         }
     }
 
+    // The main window's Right: Advance.
+    property int advanced: 0
+    Shortcut {
+        sequence: "Right"
+        onActivated: root.advanced++
+    }
+
     SignalSpy { id: sliderMoves; target: slider; signalName: "moved" }
     SignalSpy { id: volumeMoves; target: volume; signalName: "moved" }
 
@@ -165,6 +172,27 @@ Item {
             compare(slider.value, data.expected)
         }
 
+        // A focused slider or dial takes the arrows before a window shortcut on
+        // them; with the focus elsewhere the shortcut runs.
+        function test_theArrowsAreTheFocusedControlsBeforeAShortcut() {
+            root.advanced = 0
+            slider.step = 0.1
+            slider.value = 0.2
+            for (const control of [slider, dial]) {
+                control.forceActiveFocus()
+                const before = control.value
+                keyClick(Qt.Key_Right)
+                const right = control.value
+                verify(right > before, String(control))
+                keyClick(Qt.Key_Left)
+                verify(control.value < right, String(control))
+                compare(root.advanced, 0)
+            }
+            root.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            compare(root.advanced, 1)
+        }
+
         function test_arrowKeysStepAndClamp() {
             slider.forceActiveFocus()
             keyClick(Qt.Key_Right)
@@ -180,6 +208,22 @@ Item {
             compare(slider.value, 0.5)
             keyClick(Qt.Key_Right)
             fuzzyCompare(slider.value, 0.6, 1e-9)
+        }
+
+        // A key step smaller than the snapping distance leaves the zero mark
+        // and goes on away from it; stepping back towards it snaps to it.
+        function test_keysLeaveTheZeroMarkAndSnapBackToIt() {
+            volume.value = volume.zeroMark
+            volume.forceActiveFocus()
+            for (let n = 1; n <= 2; ++n) {
+                keyClick(Qt.Key_Right)
+                fuzzyCompare(volume.value, volume.zeroMark + n * 0.01, 1e-9)
+            }
+            keyClick(Qt.Key_Left)
+            compare(volume.value, volume.zeroMark)
+            keyClick(Qt.Key_Left)
+            fuzzyCompare(volume.value, volume.zeroMark - 0.01, 1e-9)
+            compare(volumeMoves.count, 4)
         }
 
         function test_altRightClickResets_data() {

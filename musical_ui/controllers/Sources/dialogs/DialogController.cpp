@@ -1,10 +1,12 @@
 #include "DialogController.h"
 
+#include <QScreen>
 #include <QVariant>
 #include <QWindow>
 
 #include "AppSettings.h"
 #include "DialogTypeText.h"
+#include "HeadingTitle.h"
 
 namespace mivo::qt {
 
@@ -60,11 +62,19 @@ DialogController::DialogController(const std::string& text, const std::string& t
         if (makeNeverShowSecret) {
             window->setProperty("makeNeverShowSecret", true);
         }
-        // The heading shadows the window's own title property. A window that
-        // does not block may be left open behind others: its title bar names it.
-        auto* asWindow = qobject_cast<QWindow*>(window);
-        if (!blocking && asWindow != nullptr) {
-            asWindow->setTitle(QString::fromStdString(title));
+        // Its title bar, a task bar and a window list name it by its heading.
+        ShowHeadingAsTitle(window);
+        // A message of no window of ours (the program shows nothing else) stands
+        // on its own: a dialog without a window would belong to an invisible one
+        // the window system keeps for the program.
+        // Centred on the screen, as a dialog would be (a window manager may put
+        // an ordinary window in a corner).
+        if (auto* asWindow = qobject_cast<QWindow*>(window); asWindow != nullptr && parent == nullptr) {
+            asWindow->setFlags((asWindow->flags() & ~Qt::WindowType_Mask) | Qt::Window);
+            if (const QScreen* screen = asWindow->screen()) {
+                const QPoint centre = screen->availableGeometry().center();
+                asWindow->setPosition(centre - QPoint(asWindow->width() / 2, asWindow->height() / 2));
+            }
         }
     }
     // Without a window this throws: the caller learns that nothing was shown.

@@ -38,7 +38,7 @@ public:
         const std::string& dialogName, bool makeNeverShowSecret, bool largerWindow, bool acknowledgeCheckbox,
         const std::string& okCheckboxString, bool blocking = true);
     // Unless `blocking`, the window leaves the program usable while it shows
-    // (no modality) and carries its title in the title bar too.
+    // (no modality). Either way its title bar carries its heading.
     DialogController(const std::string& text, const std::string& title, int type, QObject* parent,
         QQmlEngine* engine, bool blocking = true);
 

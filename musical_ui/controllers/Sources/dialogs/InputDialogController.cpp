@@ -3,10 +3,12 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QWindow>
 
 #include <iostream>
 
 #include "DialogTypeText.h"
+#include "HeadingTitle.h"
 
 namespace mivo::qt {
 
@@ -18,7 +20,7 @@ const QUrl kInputWindowUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml
 } // namespace
 
 InputDialogController::InputDialogController(const std::string& text, const std::string& title, int type,
-    QObject* parent, QQmlEngine* engine, std::function<void(std::string)> onAccepted)
+    QObject* parent, QQmlEngine* engine, std::function<void(std::string)> onAccepted, QWindow* owner)
     : QObject(parent)
 {
     QQmlComponent component(engine, kInputWindowUrl, QQmlComponent::PreferSynchronous);
@@ -38,6 +40,13 @@ InputDialogController::InputDialogController(const std::string& text, const std:
     window->setProperty("title", QString::fromStdString(title));
     window->setProperty("text", QString::fromStdString(text));
     window->setProperty("type", DialogTypeText(type));
+    ShowHeadingAsTitle(window);
+    // Before it is shown: the window manager learns whom a window belongs to as
+    // it maps it. Without an owner a dialog would belong to an invisible window
+    // of the program's, and its owner could be raised over it.
+    if (auto* asWindow = qobject_cast<QWindow*>(window.data()); asWindow != nullptr && owner != nullptr) {
+        asWindow->setTransientParent(owner);
+    }
     connect(window, SIGNAL(accepted()), this, SLOT(accepted()));
     this->onAccepted = std::move(onAccepted);
     window->setProperty("visible", true);

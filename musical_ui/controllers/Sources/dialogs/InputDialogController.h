@@ -9,13 +9,14 @@
 #include <string>
 
 class QQmlEngine;
+class QWindow;
 
 namespace mivo::qt {
 
 // A prompt of the widget module (title, text, optional text field, up to three
 // buttons), shown at once. OK hands the field's content to `onAccepted`; the
 // other answers (the window's `cancelled()` and `negated()`) are for the user to
-// connect on the window itself.
+// connect on the window itself. Its title bar carries its heading.
 //
 // The window is not owned: whoever keeps the controller deletes the window
 // (GetQmlObject) when done with it. Title, text and answer are plain text.
@@ -24,8 +25,10 @@ namespace mivo::qt {
 class InputDialogController : public QObject {
     Q_OBJECT
 public:
+    // `owner`: the window the prompt belongs to, which it stands in front of
+    // (the window manager keeps it there); null for a prompt of no window.
     InputDialogController(const std::string& text, const std::string& title, int type, QObject* parent,
-        QQmlEngine* engine, std::function<void(std::string)> onAccepted);
+        QQmlEngine* engine, std::function<void(std::string)> onAccepted, QWindow* owner = nullptr);
 
     // Null when the window could not be created.
     QObject* GetQmlObject() const;

@@ -7,6 +7,7 @@
 
 class QObject;
 class QQmlEngine;
+class QWindow;
 
 namespace mivo::qt {
 
@@ -24,8 +25,9 @@ inline const char* const kQuitText = "You have unsaved changes.  If you quit now
 inline const char* const kLoadText
     = "You have unsaved changes.  If you load another version now, they will be lost forever.";
 
+// `owner`: the window it stands in front of (InputDialogController).
 std::unique_ptr<InputDialogController> Show(const std::string& text, const QString& acceptText,
-    const QString& cancelText, QObject* parent, QQmlEngine* engine);
+    const QString& cancelText, QObject* parent, QQmlEngine* engine, QWindow* owner = nullptr);
 
 } // namespace UnsavedChangesPrompt
 

@@ -8,6 +8,7 @@
 #include "SongListController.h"
 #include "TimelineController.h"
 #include "TimelineEditController.h"
+#include "WindowNumbers.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -201,7 +202,8 @@ void EditController::OnChangeLogUploaded()
 void EditController::UpdateLogVersionText()
 {
     if (QObject* panel = GetQmlObject()) {
-        panel->setProperty("logVersionText", QString::fromStdString("Log v" + player->GetLogVersion()));
+        panel->setProperty("logVersionText",
+            window_numbers::Digits(QString::fromStdString("Log v" + player->GetLogVersion())));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "EditModel.h"
 #include "EventTexts.h"
+#include "WindowNumbers.h"
 
 namespace mivo::qt {
 
@@ -31,9 +32,11 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const
     const EventInfoItem& row = *found;
     switch (role) {
     case InBeatRole:
-        return QString::fromStdString(editModel->GetBarString(static_cast<int>(row.start)));
+        return window_numbers::Digits(
+            QString::fromStdString(editModel->GetBarString(static_cast<int>(row.start))));
     case OutRole:
-        return row.isPaired ? QString::fromStdString(editModel->GetBarString(static_cast<int>(row.end)))
+        return row.isPaired ? window_numbers::Digits(
+                   QString::fromStdString(editModel->GetBarString(static_cast<int>(row.end))))
                             : QStringLiteral("-");
     case TypeRole:
         return TypeName(row.code);

@@ -1,43 +1,42 @@
 #include "EventTexts.h"
 
+#include "WindowNumbers.h"
+
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_core/codes/MivoEventCodes.h>
-
-#include <QLocale>
-
-#include <cmath>
 
 namespace mivo::qt::event_texts {
 
 namespace {
 
+// The report is a file: it writes its numbers the C way. The list writes them
+// as the rest of the window does.
 QString CountText(std::uint8_t code, int count, bool report)
 {
     if (report) {
         return code == codes::Vamp ? (count == 0 ? QStringLiteral("\u221E") : QString::number(count))
                                    : QString::number(count) + QLatin1Char('x');
     }
-    return count != 0 ? QString::number(count) + QLatin1Char('x') : QStringLiteral("\u221E");
+    return count != 0 ? window_numbers::Whole(count) + QLatin1Char('x') : QStringLiteral("\u221E");
 }
 
-// The list shows the percentage as the tempo tool takes it, to the hundredth and
-// with the desktop's decimal point ("87,5%" in German).
+QString TransposeText(int halfSteps, bool report)
+{
+    if (report) {
+        return halfSteps >= 0 ? QLatin1Char('+') + QString::number(halfSteps) : QString::number(halfSteps);
+    }
+    return window_numbers::Whole(halfSteps, true);
+}
+
+// The list shows the percentage as the tempo tool takes it, to the hundredth
+// without trailing zeros ("87,5%" in German).
 QString TempoScaleText(double factor, bool report)
 {
     const float percent = static_cast<float>(factor) * 100.0f;
     if (report) {
         return QString::number(percent, 'g', 6) + QLatin1Char('%');
     }
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString number = locale.toString(std::round(static_cast<double>(percent) * 100.0) / 100.0, 'f', 2);
-    // Two places always follow the decimal point: the zeros among them go.
-    if (number.endsWith(QLatin1String("00"))) {
-        number.chop(3);
-    } else if (number.endsWith(QLatin1Char('0'))) {
-        number.chop(1);
-    }
-    return number + QLatin1Char('%');
+    return window_numbers::Decimal(static_cast<double>(percent), 2) + QLatin1Char('%');
 }
 
 QString CaesuraText(int target, bool report)
@@ -80,10 +79,8 @@ QString ValueText(const cmn::MivoEvent& event, Place place)
     case codes::Vamp:
     case codes::Repeat:
         return CountText(event.code(), event.int_value(), report);
-    case codes::Transpose: {
-        const int halfSteps = event.int_value();
-        return halfSteps >= 0 ? QLatin1Char('+') + QString::number(halfSteps) : QString::number(halfSteps);
-    }
+    case codes::Transpose:
+        return TransposeText(event.int_value(), report);
     case codes::TempoScale:
         return TempoScaleText(event.float_value(), report);
     case codes::Caesura:

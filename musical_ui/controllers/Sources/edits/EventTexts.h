@@ -22,9 +22,10 @@ QString KindName(std::uint8_t code, Place place);
 // The value of a vamp, repeat, transposition, tempo scale or caesura; empty for
 // the other kinds, whose values each place writes itself. Where the places
 // differ: the report writes a vamp's count without "x" and a repeat's "0x"
-// (the list: "∞"), a tempo scale to six digits (the list: whole percent), a
+// (the list: "∞"), a tempo scale to six digits (the list: to the hundredth), a
 // caesura's product in lower case ("B|W only") and an unknown target as its
-// number (the list: nothing).
+// number (the list: nothing). The report, a file, writes numbers the C way; the
+// list writes them in the desktop's language, as the whole window does.
 QString ValueText(const cmn::MivoEvent& event, Place place);
 
 } // namespace mivo::qt::event_texts

@@ -1,5 +1,7 @@
 #include "MarkerListModel.h"
 
+#include "WindowNumbers.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -27,7 +29,8 @@ QVariant MarkerListModel::data(const QModelIndex& index, int role) const
     case NameRole:
         return QString::fromStdString(row.name);
     case LocationRole:
-        return QString::fromStdString(row.location.empty() && locator ? locator(row.tick) : row.location);
+        return window_numbers::Digits(
+            QString::fromStdString(row.location.empty() && locator ? locator(row.tick) : row.location));
     default:
         return {};
     }

@@ -16,6 +16,8 @@
 #include "MidiManagerController.h"
 #include "MivoPlayerOscCallback.h"
 #include "MixerController.h"
+#include "NoticeKeeper.h"
+#include "NoticeQueue.h"
 #include "OscManagerController.h"
 #include "OutputPathsManagerController.h"
 #include "PlayerFactory.h"
@@ -151,6 +153,12 @@ void MusicalMainController::StopReports_()
 
 void MusicalMainController::Init()
 {
+    // Before the show loads: what its load says waits its turn like any message.
+    noticeKeeper = std::make_unique<NoticeKeeper>(qobject_cast<QWindow*>(GetQmlObject()));
+    notices = std::make_unique<NoticeQueue>(*noticeKeeper);
+    connect(notices.get(), &NoticeQueue::made, this,
+        [this](DialogController* notice) { emit controllerCreated(QStringLiteral("Dialog"), notice); });
+
     eventObserver.SetCallbackFunc(
         [](int id, int value, const char* text, void* context) {
             static_cast<MusicalMainController*>(context)->OnPlayerEvent(id, value, text);
@@ -332,7 +340,7 @@ void MusicalMainController::ReloadShow_()
     player = std::shared_ptr<Interface>(
         factory->createInterface(QString::fromStdString(showFolder), playerOscCallback));
 
-    showManager = std::make_shared<mivo::ShowManager>(player);
+    showManager = std::make_shared<mivo::ShowManager>(player, noticeKeeper.get());
     if (factory->oscEnabled && playerOscCallback) {
         playerOscCallback->SetInterface(player);
     }
@@ -390,6 +398,9 @@ void MusicalMainController::ReloadShow_()
         &MusicalMainController::onError);
     if (outputPathsManagerController->GetQmlObject() != nullptr) {
         outputPathsManagerController->SetVisible(false);
+    }
+    if (const std::string& problem = outputPathsManagerController->DeviceFileProblem(); !problem.empty()) {
+        ShowNotice_(QString::fromStdString(problem), "Output Path Devices Not Used", kDialogWarning);
     }
 
     // Show texts are plain text here: the window title is never rich text.

@@ -13,6 +13,7 @@
 #include "Permissions.h"
 #include "QmlController.h"
 #include "TimelineEditController.h"
+#include "WebServiceCall.h"
 
 #include <kit/Types.h>
 #include <mivo_core/CL/NetworkPath.h>
@@ -21,6 +22,9 @@
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/notify/CallbackSubscription.h>
 #include <mivo_core/notify/EventObserver.h>
+#include <mivo_networking_http/networking/ChangelogInfo.h>
+#include <mivo_networking_http/networking/RequestResult.h>
+#include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <osc_settings.h>
 
 #include <QSet>
@@ -52,9 +56,6 @@ class MivoPlayerOscCallback;
 class PlayerFactory;
 class ShowFolderLock;
 class ShowManager;
-namespace networking {
-struct ShowPackageInfo;
-}
 namespace osc {
 class OscServer;
 }
@@ -72,6 +73,8 @@ class ExportManager;
 class InputDialogController;
 class MidiManagerController;
 class MixerController;
+class NoticeKeeper;
+class NoticeQueue;
 class OscManagerController;
 class OutputPathsManagerController;
 class ResponsiveMenuController;
@@ -196,7 +199,11 @@ public:
     ScoreViewController* GetScoreViewController() const { return scoreViewController.get(); }
     MixerController* GetMixerController() const { return mixerController.get(); }
     ResponsiveMenuController* GetMenuController() const { return menuController.get(); }
-    DialogController* GetDialogController() const { return dialogController.get(); }
+    // The message window on screen, or the one shown last; null before the first.
+    DialogController* GetDialogController() const;
+    // The window a prompt or notice opened now belongs in front of: the newest
+    // window on screen that blocks the others, else the main window.
+    QWindow* GetFrontWindow() const;
     OutputPathsManagerController* GetOutputPathsManagerController() const
     {
         return outputPathsManagerController.get();
@@ -348,15 +355,8 @@ private:
     // A notice for the user that leaves the window usable (GUI thread): shown
     // once per text, after the message that is on screen, if any.
     void ShowNotice_(const QString& text, const std::string& title, int type);
-    void ShowNextNotice_();
-    // Shows the next notice once `window` is hidden or gone or, with
-    // `firstFrame`, has drawn a frame.
-    void ShowNextNoticeAfter_(QWindow* window, bool firstFrame);
     // An engine's sentence as the user reads it: capital first, full stop last.
     static QString SentenceCase_(const QString& text);
-    // A number the player wrote the C way ("0.77") as the user's language writes
-    // it ("0,77"); other text as it is.
-    static QString LocaleNumber_(const QString& text);
     // At show load: names the songs that play silent because every track starts muted.
     void TellSongsThatStartMuted_();
     // At show load: names the changelog files passed over because they do not
@@ -402,9 +402,21 @@ private:
     // Saves the edits as the version after every one in the show folder and after
     // the one in use. Throws what the save throws.
     void SaveNextVersion_();
-    // When the returned holder goes, the edit bar's buttons show the save state
-    // as it then is.
+    // The edit bar's buttons show the save state as it now is; when the
+    // returned holder goes, as it then is.
+    void ShowSaveState_();
     std::shared_ptr<void> ShowSaveStateOnReturn_();
+    // Share, once the service has listed its versions: the edits are sent as
+    // the next major version, and kept here as that version once the service
+    // has them.
+    struct ShareUpload_;
+    void ShareAsNextMajor_(const mivo::networking::ShowAccount& account,
+        const mivo::networking::RequestResult<mivo::networking::ChangelogInfoList>& logs);
+    void KeepSharedVersion_(const ShareUpload_& upload,
+        const mivo::networking::RequestResult<mivo::networking::ChangelogInfo>& uploaded);
+    // Plays a version downloaded from the server's list, then tidies the local
+    // versions up and closes the versions window.
+    void UseServerLog_(const std::string& fileName);
     // Runs `load`, which puts another changelog version in place of the one in
     // use, once the user has said what becomes of unsaved edits (as quitting
     // asks): saved first, dropped, or the switch called off.
@@ -413,14 +425,15 @@ private:
     void DropSwitchPrompt_();
     // Writes the report of the edits to `path`, replacing what is there.
     void ExportChangelog_(const QUrl& path);
-    // Fetches the web service's newest version and plays it.
-    void DownloadAndUseLatestLog_();
 
     std::atomic<bool> signalsReady { false };
     mivo::PlayerFactory* factory = nullptr;
     // Released after the player, whose mixer writes its settings as it goes.
     std::unique_ptr<mivo::ShowFolderLock> showFolderLock;
-    std::unique_ptr<DialogController> dialogController;
+    // Before everything that shows notices: the message windows wait their turn
+    // in the queue and stand in front of the window in front.
+    std::unique_ptr<NoticeKeeper> noticeKeeper;
+    std::unique_ptr<NoticeQueue> notices;
     std::shared_ptr<Interface> player;
     std::shared_ptr<mivo::ShowManager> showManager;
     std::unique_ptr<ExportManager> exportManager;
@@ -457,18 +470,8 @@ private:
     std::list<QueuedOscCue> oscCueQueue;
     // The fade completions post through it: the player may end a fade after we are gone.
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
-    struct PendingNotice {
-        QString text;
-        std::string title;
-        int type;
-    };
-    std::list<PendingNotice> pendingNotices;
+    // The notices' texts said this session.
     QSet<QString> shownNotices;
-    // While a notice waits for the message on screen (its hiding and its end)
-    // or for the window it stands in front of (also its first frame).
-    QMetaObject::Connection noticeWaitHidden;
-    QMetaObject::Connection noticeWaitGone;
-    QMetaObject::Connection noticeWaitDrawn;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;
@@ -477,6 +480,10 @@ private:
     // The window's hover follows items that moved under a resting pointer a few
     // times a second rather than at each frame of a playing song.
     std::unique_ptr<HoverRecheck> hoverRecheck;
+    // The requests to the web service; each answers on the GUI thread while it
+    // lives, and goes (its thread stopped) before what its answer uses.
+    WebServiceCall shareCall;
+    WebServiceCall latestLogCall;
     // Last: the engine's errors stop reaching us before anything they use goes.
     notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };

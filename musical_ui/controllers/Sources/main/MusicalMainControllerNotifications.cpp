@@ -5,22 +5,21 @@
 #include "DialogController.h"
 #include "DialogTypeText.h"
 #include "MixerController.h"
+#include "NoticeQueue.h"
 #include "PlayerFactory.h"
 #include "ScoreViewController.h"
+#include "WindowNumbers.h"
 
 #include <kit/NumericStringCompare.h>
 #include <mivo_player_core/Interface.h>
 
-#include <QGuiApplication>
-#include <QLocale>
 #include <QMetaObject>
-#include <QQuickWindow>
 #include <QVariant>
-#include <QWindow>
 
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,24 +81,26 @@ void MusicalMainController::HandlePlayerEvent(int id, int value, QString text)
         const QString label = text == QLatin1String("ClearPickupBeat") ? QString() : text;
         SetWindowProperty_("flowControlLabel", label);
         SetWindowProperty_(
-            "flowControlValue", !label.isEmpty() && value != 0 ? QLocale().toString(value) : QString());
+            "flowControlValue", !label.isEmpty() && value != 0 ? window_numbers::Whole(value) : QString());
         SetWindowProperty_("flowControlBackgroundColor", FlowControlColor(label));
         break;
     }
     case Key:
         SetWindowProperty_("key", text);
         break;
+    // The player writes its numbers the C way; the banner shows them in the
+    // user's digits.
     case Tempo:
-        SetWindowProperty_("tempo", text);
+        SetWindowProperty_("tempo", window_numbers::Digits(text));
         break;
     case Meter:
-        SetWindowProperty_("meter", text);
+        SetWindowProperty_("meter", window_numbers::Digits(text));
         break;
     case Transposition:
-        SetWindowProperty_("transpose", QLocale().toString(value));
+        SetWindowProperty_("transpose", window_numbers::Whole(value));
         break;
     case TempoScale:
-        SetWindowProperty_("tempoScale", LocaleNumber_(text));
+        SetWindowProperty_("tempoScale", window_numbers::FromC(text));
         break;
     case BarBeat:
         SetWindowProperty_("beat", text.right(2));
@@ -170,97 +171,14 @@ void MusicalMainController::ShowNotice_(const QString& text, const std::string& 
         return;
     }
     shownNotices.insert(text);
-    pendingNotices.push_back({ text, title, type });
-    ShowNextNotice_();
-}
-
-void MusicalMainController::ShowNextNotice_()
-{
-    if (pendingNotices.empty() || noticeWaitHidden || noticeWaitGone || noticeWaitDrawn) {
-        return;
-    }
-    // A message on screen is not replaced: the notice follows once it is closed
-    // (the message window hides itself) or goes.
-    QObject* shown = dialogController ? dialogController->GetQmlObject() : nullptr;
-    auto* window = qobject_cast<QWindow*>(shown);
-    if (window != nullptr && window->isVisible()) {
-        ShowNextNoticeAfter_(window, false);
-        return;
-    }
-    // A window that blocks the others (the MIDI Manager, a tool) would keep the
-    // notice behind it, out of reach: the notice stands in front of that one. It
-    // stays the main window's to own, so that it outlives the window it covers.
-    QObject* front = QGuiApplication::modalWindow();
-    if (front == nullptr || !qobject_cast<QWindow*>(front)->isVisible()) {
-        front = GetQmlObject();
-    }
-    // A blocking window that is opening is not yet the window manager's: a
-    // notice for it shown now would be stacked as one of its own and the window
-    // raised over it once it comes (openbox does). The notice waits for the
-    // window's first frame. (The main window's notices at start come before the
-    // welcome, which waits for that frame itself.)
-    if (auto* frontWindow = qobject_cast<QQuickWindow*>(front); front != GetQmlObject()
-        && frontWindow != nullptr && frontWindow->isVisible() && !frontWindow->isExposed()) {
-        ShowNextNoticeAfter_(frontWindow, true);
-        return;
-    }
-    const PendingNotice notice = pendingNotices.front();
-    pendingNotices.pop_front();
     // Over the main window the notice leaves the program usable: a notice met at
-    // every start must not hold back the menu or Quit. In front of a blocking
-    // window it blocks too, which costs the user nothing and is what keeps a
-    // window manager from raising that window over it when it is clicked. The
-    // short dialog shows the text literally: it may name devices, files and songs.
-    dialogController.reset();
-    dialogController = std::make_unique<DialogController>(
-        notice.text.toStdString(), notice.title, notice.type, front, GetEngine(), front != GetQmlObject());
-    if (QObject* shownNotice = dialogController->GetQmlObject();
-        shownNotice != nullptr && front != GetQmlObject()) {
-        shownNotice->QObject::setParent(GetQmlObject());
-    }
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
-    ShowNextNotice_();
-}
-
-void MusicalMainController::ShowNextNoticeAfter_(QWindow* window, bool firstFrame)
-{
-    auto resume = [this]() {
-        disconnect(noticeWaitHidden);
-        disconnect(noticeWaitGone);
-        disconnect(noticeWaitDrawn);
-        noticeWaitHidden = {};
-        noticeWaitGone = {};
-        noticeWaitDrawn = {};
-        ShowNextNotice_();
-    };
-    noticeWaitHidden = connect(
-        window, &QWindow::visibleChanged, this,
-        [resume](bool visible) {
-            if (!visible) {
-                resume();
-            }
+    // every start must not hold back the menu or Quit. The short dialog shows
+    // the text literally: it may name devices, files and songs.
+    notices->Add(
+        [this, message = text.toStdString(), title, type](QObject* front, bool blocking) {
+            return std::make_unique<DialogController>(message, title, type, front, GetEngine(), blocking);
         },
-        Qt::QueuedConnection);
-    noticeWaitGone = connect(window, &QObject::destroyed, this, resume, Qt::QueuedConnection);
-    if (auto* quickWindow = qobject_cast<QQuickWindow*>(window); firstFrame && quickWindow != nullptr) {
-        // Swapped on the render thread where Qt Quick renders in one.
-        noticeWaitDrawn
-            = connect(quickWindow, &QQuickWindow::frameSwapped, this, resume, Qt::QueuedConnection);
-    }
-}
-
-QString MusicalMainController::LocaleNumber_(const QString& text)
-{
-    bool number = false;
-    const double value = QLocale::c().toDouble(text, &number);
-    if (!number) {
-        return text;
-    }
-    // As many places as the player wrote, in the user's language ("0,77").
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', point < 0 ? 0 : static_cast<int>(text.size() - point - 1));
+        false);
 }
 
 QString MusicalMainController::SentenceCase_(const QString& text)

@@ -1,5 +1,6 @@
-// Keeping the edits: local saves, sharing through the web service, switching
-// to another version of the changelog and the PDF report.
+// Keeping the edits: local saves, switching to another version of the
+// changelog and the PDF report. Sharing and the web service's newest version
+// are in MusicalMainControllerWebService.cpp.
 #include "MusicalMainController.h"
 
 #include "ChangelogListModel.h"
@@ -17,9 +18,6 @@
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
-#include <mivo_networking_http/networking/MIVODownloader.h>
-#include <mivo_networking_http/networking/NetworkApiInterface.h>
-#include <mivo_networking_http/networking/ShowFileName.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
 
@@ -42,12 +40,9 @@
 namespace mivo::qt {
 
 namespace fs = std::filesystem;
-using mivo::networking::NetworkApiInterface;
-using mivo::networking::ShowAccount;
 
 namespace {
 
-const char* const kShareCompleteText = "Your edits are now available in Bell|wyn and Cor|vane.";
 const char* const kSaveCompleteText
     = "These changes are only saved locally and are NOT distributed to your cast. "
       "We always recommend sharing changes when possible.";
@@ -56,15 +51,9 @@ const char* const kSaveCompleteText
 std::shared_ptr<const mivo_midi::ShowInfo> ReadShowInfo(const std::string& showFolder)
 {
     const fs::path path = fs::path(showFolder) / mivo_midi::ShowDataReader::kShowFileName;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        return nullptr;
-    }
     try {
         return std::make_shared<const mivo_midi::ShowInfo>(
-            mivo_midi::ShowDataReader::ParseShowJson(text.str(), path.string()).first);
+            mivo_midi::ShowDataReader::ReadShowJson(path.string()).first);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -135,13 +124,16 @@ void MusicalMainController::SaveNextVersion_()
 
 std::shared_ptr<void> MusicalMainController::ShowSaveStateOnReturn_()
 {
+    return std::shared_ptr<void>(nullptr, [this](void*) { ShowSaveState_(); });
+}
+
+void MusicalMainController::ShowSaveState_()
+{
     // Pressing Save or Share disables Save; whatever came of it, the edit bar
     // then shows the save state as it is (a failed save leaves the edits unsaved).
-    return std::shared_ptr<void>(nullptr, [this](void*) {
-        if (editController && editController->GetEditBar() != nullptr) {
-            editController->GetEditBar()->UpdateButtons();
-        }
-    });
+    if (editController && editController->GetEditBar() != nullptr) {
+        editController->GetEditBar()->UpdateButtons();
+    }
 }
 
 void MusicalMainController::onSaveButton()
@@ -159,130 +151,6 @@ void MusicalMainController::onSaveButton()
     }
     emit SaveCompleted();
     onInformation(kSaveCompleteText, "Save Complete");
-}
-
-void MusicalMainController::onSaveAndUploadButton()
-{
-    if (UsingPortal()) {
-        onSaveAndUploadPortalButton();
-        return;
-    }
-    const auto showSaveState = ShowSaveStateOnReturn_();
-    try {
-        if (!player || !showManager || !showPackageInfo) {
-            return;
-        }
-        // Nothing was tried, so no connection is to blame; the edits stay unsaved.
-        if (showPackageInfo->webServiceBase.empty()) {
-            onError("This show has no web-service address, so its edits cannot be shared. Save keeps "
-                    "them on this computer.",
-                "Save and Share Failed");
-            return;
-        }
-        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
-        NetworkApiInterface api(showPackageInfo->webServiceBase);
-        api.SetCredentials(account.credentials, factory->productId);
-        const auto logs = api.GetAvailableLogs();
-        if (logs.GetResultCode() != NetworkApiInterface::API_SUCCESS || !logs.HasData()) {
-            onError(
-                "Failed to get current log on server. Check internet connectivity?", "Server Error on Save");
-            return;
-        }
-        int newMajor = 1;
-        for (const auto& log : logs.GetData()) {
-            newMajor = std::max(newMajor, log.major + 1);
-        }
-        player->SaveChangelog(newMajor, 0);
-        showManager->GetPlayer()->LoadNewChangeLog();
-        const cmn::MIVOVersion version = showManager->GetEditorForEditing()->GetVersion();
-        const std::string fileName = player->GetChangelogFilename();
-        const auto uploaded
-            = api.UploadChangelog(showFolder, fileName, version.GetMajor(), version.GetMinor());
-        if (uploaded.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
-            // Saved here but not shared: the edits stay marked as due.
-            onError("The edits failed to upload. Upload returned an error.", "Save and Share Failed");
-            return;
-        }
-        if (editController) {
-            editController->OnChangeLogUploaded();
-        }
-        SetFileTimeToNow(QString::fromStdString((fs::path(showFolder) / fileName).string()));
-        onInformation(kShareCompleteText, "Share Complete");
-    } catch (const std::exception& e) {
-        onError(e.what(), "Save and Share Failed");
-    }
-}
-
-void MusicalMainController::onSaveAndUploadPortalButton()
-{
-    // Nothing to share through: saying "Share Complete" would hide that the edits
-    // went nowhere.
-    onError("Sharing through the portal is not available.", "Save and Share Failed");
-}
-
-void MusicalMainController::GetLatestLogClicked_()
-{
-    if (UsingPortal()) {
-        GetLatestLogPortal_();
-        return;
-    }
-    if (!showPackageInfo || !showManager) {
-        return;
-    }
-    // Said before the unsaved edits are asked about: without an address there is
-    // nothing to switch to.
-    if (showPackageInfo->webServiceBase.empty()) {
-        onError("This show has no web-service address, so there is no latest log to download. Its edits "
-                "are the ones on this computer.",
-            "Download Error");
-        return;
-    }
-    SwitchChangelog_([this] { DownloadAndUseLatestLog_(); });
-}
-
-void MusicalMainController::DownloadAndUseLatestLog_()
-{
-    try {
-        if (!showPackageInfo || !showManager) {
-            return;
-        }
-        const ShowAccount account = ShowAccount::FromPackage(*showPackageInfo);
-        NetworkApiInterface api(showPackageInfo->webServiceBase);
-        api.SetCredentials(account.credentials, factory->productId);
-        const auto latest = api.GetLatestLog();
-        if (latest.GetResultCode() != NetworkApiInterface::API_SUCCESS || !latest.HasData()) {
-            throw std::runtime_error("Get Latest Log Version Failed. " + latest.GetDisplayMessage());
-        }
-        const auto major = latest.GetData().major;
-        const auto minor = latest.GetData().minor;
-        const auto link = api.GetChangelogLinkByVersion(major, minor);
-        if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
-            throw std::runtime_error("Latest Log Link Request Failed. " + link.GetDisplayMessage());
-        }
-        const auto& record = link.GetData();
-        // The service names the file: only a bare changelog name in the show folder is taken.
-        const auto target = mivo::networking::ShowFileName::TargetPath(showFolder, record.fileName, "LOG");
-        if (!target) {
-            throw std::runtime_error("The web service named a changelog file that cannot be taken.");
-        }
-        mivo::networking::MIVODownloader downloader(
-            showPackageInfo->webServiceBase, account.credentials, factory->productId);
-        downloader.Download(record.link, *target, record.size, record.sha256);
-        onInformation(
-            "Log version " + std::to_string(major) + "." + std::to_string(minor) + " has been downloaded.",
-            "Download successful");
-
-        // The file just fetched: the newest name in the folder may be a damaged
-        // file that does not read.
-        UseChangelog_(fs::path(*target).filename().string());
-    } catch (const std::exception& e) {
-        onError(std::string("Log failed to download. ") + e.what(), "Download Error");
-    }
-}
-
-void MusicalMainController::GetLatestLogPortal_()
-{
-    std::cout << "Placeholder for Get Latest Log.\n";
 }
 
 void MusicalMainController::ChangelogLocalSelected_(int index)
@@ -325,32 +193,42 @@ void MusicalMainController::ChangelogServerSelected_(int index)
     const std::string versionText = changelogManagerController->GetServerModel()
                                         ->GetVersionString(static_cast<std::size_t>(index))
                                         .toStdString();
-    SwitchChangelog_([this, versionText] {
-        if (!changelogManagerController || !showManager) {
+    // Fetched first, asked after: what becomes of unsaved edits is asked when
+    // the version is at hand to take their place, so nothing edited while the
+    // download ran is dropped unasked. The window says how the download went.
+    changelogManagerController->DownloadServerLog(versionText, [this](std::string name) {
+        if (name.empty()) {
+            std::cerr << "Server file does not exist." << std::endl;
             return;
         }
-        try {
-            const std::string name = changelogManagerController->DownloadServerLog(versionText);
-            if (name.empty()) {
-                std::cerr << "Server file does not exist." << std::endl;
-                return;
-            }
-            UseChangelog_(name);
-            changelogManagerController->SetChangelogInUse(name);
-        } catch (const std::exception& e) {
-            onError(e.what(), "Changelog Load Failed");
-            return;
-        }
-        // The new version plays already: a failure to tidy the older files up is
-        // only that.
-        try {
-            changelogManagerController->PruneLocalLogs();
+        if (changelogManagerController) {
             changelogManagerController->RefreshLocalLogs();
-        } catch (const std::exception& e) {
-            onError(e.what(), "Past Logs Not Pruned");
         }
-        ReleaseChangelogManager_();
+        SwitchChangelog_([this, name] { UseServerLog_(name); });
     });
+}
+
+void MusicalMainController::UseServerLog_(const std::string& name)
+{
+    if (!changelogManagerController || !showManager) {
+        return;
+    }
+    try {
+        UseChangelog_(name);
+        changelogManagerController->SetChangelogInUse(name);
+    } catch (const std::exception& e) {
+        onError(e.what(), "Changelog Load Failed");
+        return;
+    }
+    // The new version plays already: a failure to tidy the older files up is
+    // only that.
+    try {
+        changelogManagerController->PruneLocalLogs();
+        changelogManagerController->RefreshLocalLogs();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Past Logs Not Pruned");
+    }
+    ReleaseChangelogManager_();
 }
 
 void MusicalMainController::SwitchChangelog_(std::function<void()> load)
@@ -362,8 +240,9 @@ void MusicalMainController::SwitchChangelog_(std::function<void()> load)
     // Asked as quitting asks: the edits are saved first, dropped, or the switch
     // is called off.
     DropSwitchPrompt_();
-    switchPrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText,
-        QStringLiteral("Save and Load"), QStringLiteral("Load Without Saving"), nullptr, GetEngine());
+    switchPrompt
+        = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText, QStringLiteral("Save and Load"),
+            QStringLiteral("Load Without Saving"), nullptr, GetEngine(), GetFrontWindow());
     QObject* window = switchPrompt->GetQmlObject();
     if (window == nullptr) {
         // No way to ask: nothing is dropped.
@@ -471,11 +350,20 @@ void MusicalMainController::TellUnreadChangelogs_()
         ? QStringLiteral("\nThe show opened without edits, as no version of them can be read.")
         : QStringLiteral("\nThe show opened with the edits of version %1, the newest that can be read.")
               .arg(QString::fromStdString(player->GetLogVersion()));
-    text += unread.size() == 1
-        ? QStringLiteral(" The damaged file is left in the show folder as it is; a save writes a new "
-                         "version after it.")
-        : QStringLiteral(" The damaged files are left in the show folder as they are; a save writes a new "
-                         "version after them.");
+    // A file the disk failed to read is not called damaged: its content may
+    // well be whole, and read at the next start.
+    const auto damaged = std::count_if(
+        unread.begin(), unread.end(), [](const Interface::UnreadChangeLog& file) { return file.damaged; });
+    const bool one = unread.size() == 1;
+    const QString which = damaged == 0 ? QStringLiteral("The %1 that could not be read %2")
+        : static_cast<std::size_t>(damaged) == unread.size() ? QStringLiteral("The damaged %1 %2")
+                                                             : QStringLiteral("The %1 above %2");
+    text += QStringLiteral(" ")
+        + which.arg(one ? QStringLiteral("file") : QStringLiteral("files"),
+            one ? QStringLiteral("is") : QStringLiteral("are"))
+        + (one ? QStringLiteral(" left in the show folder as it is; a save writes a new version after it.")
+               : QStringLiteral(
+                   " left in the show folder as they are; a save writes a new version after them."));
     ShowNotice_(text, "Loading Edits Failed", kDialogWarning);
 }
 
@@ -493,10 +381,12 @@ void MusicalMainController::ExportChangelogRequested_(QUrl path)
         + QDir::toNativeSeparators(existing.absolutePath()).toStdString()
         + "\". Do you want to replace it? The report takes the place of what it holds.";
     replacePrompt = std::make_unique<InputDialogController>(
-        text, "Replace File?", kDialogWarning, nullptr, GetEngine(), [this, path](const std::string&) {
+        text, "Replace File?", kDialogWarning, nullptr, GetEngine(),
+        [this, path](const std::string&) {
             DropReplacePrompt_();
             ExportChangelog_(path);
-        });
+        },
+        GetFrontWindow());
     QObject* window = replacePrompt->GetQmlObject();
     if (window == nullptr) {
         // No way to ask: nothing is replaced.

@@ -10,6 +10,7 @@
 #include "EditController.h"
 #include "EditModel.h"
 #include "MarkerToolController.h"
+#include "NoticeQueue.h"
 #include "OscToolController.h"
 #include "PlayerFactory.h"
 #include "RepeatToolController.h"
@@ -168,11 +169,15 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
               "for "
               "more precise editing. Be aware any edits made to the click in "
             + kSiblingStyled + " will affect the click track in " + kProductStyled + ".";
-        dialogController.reset();
-        dialogController.reset(
-            DialogController::Create(text, "About Click in " + factory->displayName.toStdString(),
-                kDialogInformation, GetQmlObject(), GetEngine(), appSettings, true, "ClickToolNotification"));
-        emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+        // In front of the tool, once it has opened; after a message on screen.
+        notices->Add(
+            [this, text](QObject* front, bool blocking) {
+                return std::make_unique<DialogController>(text,
+                    "About Click in " + factory->displayName.toStdString(), kDialogInformation, front,
+                    GetEngine(), appSettings, true, "ClickToolNotification", false, false, false,
+                    "Acknowledge", blocking);
+            },
+            true);
     }
 }
 

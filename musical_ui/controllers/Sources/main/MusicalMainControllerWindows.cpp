@@ -1,6 +1,7 @@
-// The main window's secondary windows, its message window and the welcome
+// The main window's secondary windows, its message windows and the welcome
 // notices. Every opener builds a fresh controller from the current state; the
-// one it replaces goes, and its window with it.
+// one it replaces goes, and its window with it. Message windows wait their turn
+// (NoticeQueue).
 #include "MusicalMainController.h"
 
 #include "AppSettings.h"
@@ -9,12 +10,17 @@
 #include "DialogController.h"
 #include "DialogTypeText.h"
 #include "MidiManagerController.h"
+#include "NoticeKeeper.h"
+#include "NoticeQueue.h"
 #include "OscManagerController.h"
 #include "OutputPathsManagerController.h"
 #include "PlayerFactory.h"
 
 #include <mivo_player_core/Interface.h>
 
+#include <QWindow>
+
+#include <memory>
 #include <string>
 
 namespace mivo::qt {
@@ -123,10 +129,12 @@ void MusicalMainController::ShowOutputPaths_()
 
 void MusicalMainController::ShowDialog(std::string message, std::string title, int type)
 {
-    // One message window at a time: the one shown goes when another comes.
-    dialogController.reset();
-    dialogController = std::make_unique<DialogController>(message, title, type, GetQmlObject(), GetEngine());
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+    // After the message on screen, if any: that one is not destroyed unread.
+    notices->Add(
+        [this, message, title, type](QObject* front, bool blocking) {
+            return std::make_unique<DialogController>(message, title, type, front, GetEngine(), blocking);
+        },
+        true);
 }
 
 void MusicalMainController::onError(std::string message, std::string title)
@@ -139,21 +147,29 @@ void MusicalMainController::onInformation(std::string message, std::string title
     ShowDialog(message, title, kDialogInformation);
 }
 
+DialogController* MusicalMainController::GetDialogController() const
+{
+    return notices ? notices->Current() : nullptr;
+}
+
+QWindow* MusicalMainController::GetFrontWindow() const
+{
+    return noticeKeeper ? noticeKeeper->Front() : qobject_cast<QWindow*>(GetQmlObject());
+}
+
 void MusicalMainController::ShowRehearsalNotice()
 {
     if (!factory->showRehearsalNotice) {
         return;
     }
-    // A dialog the show load opened (say "Upgrade to Edit") is not replaced by the
-    // welcome: the welcome comes again at the next start, that message would not.
-    if (dialogController && dialogController->GetQmlObject() != nullptr) {
-        return;
-    }
-    dialogController.reset();
-    dialogController.reset(
-        DialogController::Create(kRehearsalNoticeText, "Welcome to " + factory->displayName.toStdString(),
-            kDialogInformation, GetQmlObject(), GetEngine(), appSettings, true, "ShowRehearsalNotice"));
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+    // A message the show load opened (say "Upgrade to Edit") is read first.
+    notices->Add(
+        [this](QObject* front, bool blocking) {
+            return std::make_unique<DialogController>(kRehearsalNoticeText,
+                "Welcome to " + factory->displayName.toStdString(), kDialogInformation, front, GetEngine(),
+                appSettings, true, "ShowRehearsalNotice", false, false, false, "Acknowledge", blocking);
+        },
+        true);
 }
 
 void MusicalMainController::ShowPerformanceEssentialsNotice(bool fromMenu)
@@ -161,12 +177,14 @@ void MusicalMainController::ShowPerformanceEssentialsNotice(bool fromMenu)
     if (!factory->showPerformanceEssentials) {
         return;
     }
-    dialogController.reset();
-    dialogController = std::make_unique<DialogController>(PerformanceEssentialsText(),
-        "Welcome to " + factory->displayName.toStdString(), kDialogInformation, GetQmlObject(), GetEngine(),
-        appSettings, false, fromMenu ? std::string() : std::string("ShowRehearsalNotice"), !fromMenu, true,
-        !fromMenu, "I have completed the performance essentials steps.");
-    emit controllerCreated(QStringLiteral("Dialog"), dialogController.get());
+    notices->Add(
+        [this, fromMenu](QObject* front, bool blocking) {
+            return std::make_unique<DialogController>(PerformanceEssentialsText(),
+                "Welcome to " + factory->displayName.toStdString(), kDialogInformation, front, GetEngine(),
+                appSettings, false, fromMenu ? std::string() : std::string("ShowRehearsalNotice"), !fromMenu,
+                true, !fromMenu, "I have completed the performance essentials steps.", blocking);
+        },
+        true);
 }
 
 void MusicalMainController::performanceEssentialsClicked()

@@ -11,12 +11,14 @@
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/Json.h>
+#include <kit/WholeFile.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,10 @@
 namespace mivo::qt {
 
 namespace {
+
+// A file of a few hundred bytes per output path; anything this large is not
+// ours, and is not read.
+constexpr std::size_t kMaxDeviceFileBytes = 1u << 20;
 
 const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/OutputPathsWindow.qml"));
 
@@ -106,8 +112,9 @@ OutputPathsManagerController::OutputPathsManagerController(
         window->setProperty("deviceList", deviceList);
     }
 
+    const std::string deviceFile = DeviceFilePath_();
     try {
-        const std::map<std::string, CL::OutputPath> stored = ReadOutputPathConfig(DeviceFilePath_());
+        const std::map<std::string, CL::OutputPath> stored = ReadOutputPathConfig(deviceFile);
         int row = 0;
         for (const auto& [id, path] : outputPaths) {
             const auto it = stored.find(id);
@@ -116,8 +123,23 @@ OutputPathsManagerController::OutputPathsManagerController(
             model->setData(model->index(row), QVariant::fromValue(merged), Qt::EditRole);
             ++row;
         }
-    } catch (const std::exception&) {
-        // No device file (or none we can read): the paths keep the player's devices.
+    } catch (const kit::ReadError& e) {
+        // Its content is unknown, and may be whole: the next start reads it
+        // again, so nothing of this session may replace it.
+        deviceFileUnread = true;
+        deviceFileProblem = std::string(e.what())
+            + " It is left as it is, to be read again at the next start; until then the output paths do not "
+              "take this machine's devices from it, and device changes made now will not be saved.";
+    } catch (const std::exception& e) {
+        // No device file: the paths keep the player's devices. One that is
+        // there but of no use is said, and left for the user to see to.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(deviceFile, ec))) {
+            deviceFileProblem = "The output paths' device file \"" + deviceFile
+                + "\" cannot be used: " + e.what()
+                + " It is left as it is; the output paths do not take this machine's devices from it, and a "
+                  "device chosen for one replaces it.";
+        }
     }
 
     if (window != nullptr && model->rowCount() > 0) {
@@ -135,12 +157,15 @@ std::string OutputPathsManagerController::DeviceFilePath_()
 std::map<std::string, CL::OutputPath> OutputPathsManagerController::ReadOutputPathConfig(
     const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        throw std::runtime_error("The Output path config file " + path + " does not exist.");
+    std::string text;
+    try {
+        text = kit::ReadWholeFile(path, kMaxDeviceFileBytes, "The output path config file " + path);
+    } catch (const kit::ReadError& error) {
+        if (error.Error() == ENOENT) {
+            throw std::runtime_error("The Output path config file " + path + " does not exist.");
+        }
+        throw;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     rapidjson::Document document;
     if (const std::string error = kit::json::Parse(document, text); !error.empty()) {
         throw std::runtime_error("The output path config file has a parse error: " + error + ".");
@@ -222,6 +247,10 @@ void OutputPathsManagerController::WriteOutputPathConfig(
 
 void OutputPathsManagerController::SaveOutputPathConfig_()
 {
+    if (deviceFileUnread) {
+        std::cerr << "The output paths' device file was not saved: it could not be read at the start.\n";
+        return;
+    }
     std::map<std::string, CL::OutputPath> paths;
     for (const CL::OutputPath& path : model->Paths()) {
         paths.insert_or_assign(path.GetId(), path);

@@ -32,10 +32,14 @@ public:
     ~OutputPathsManagerController() override;
 
     std::shared_ptr<OutputPathsModel> GetModel() const { return model; }
+    // Why the device file that is there could not be used when the window was
+    // made, for the user (left as it is); empty when it was, or is not there.
+    const std::string& DeviceFileProblem() const { return deviceFileProblem; }
 
     // The device file as (id, empty name, hwid) by id. Throws std::runtime_error
-    // with a sentence for a missing file, a parse error or any member missing or
-    // of the wrong type.
+    // with a sentence for a missing file, one over 1 MB, a parse error or any
+    // member missing or of the wrong type, and kit::ReadError where the system
+    // fails a read of it.
     static std::map<std::string, CL::OutputPath> ReadOutputPathConfig(const std::string& path);
     // Writes the ids and device uids of the map through a temporary file renamed
     // into place. Throws std::runtime_error when it cannot be written.
@@ -66,6 +70,9 @@ private:
 
     std::shared_ptr<OutputPathsModel> model;
     std::vector<mivo::audio::AudioDevice> devices;
+    std::string deviceFileProblem;
+    // The file could not be read: no save of this session replaces it.
+    bool deviceFileUnread = false;
 };
 
 } // namespace mivo::qt

@@ -2,13 +2,18 @@
 
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/FileLock.h>
+#include <kit/FolderCopy.h>
+#include <kit/RunningProgram.h>
+#include <kit/WholeFile.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -29,12 +34,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The file is a few bytes; anything larger is not ours.
-constexpr qint64 kMaxCurrentShowFileSize = 64 * 1024;
-
-QString ToQString(const fs::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
+constexpr std::size_t kMaxCurrentShowFileSize = 64 * 1024;
+// Where the file system gives no locks, a copy's unfinished folder is left
+// alone for this long after anything was written in it: a copy on another
+// machine writes in its folder far more often while it installs.
+constexpr std::chrono::seconds kUnlockedPartialQuietTime { 120 };
+// A copy's folder holds a show: one holding more is none of ours.
+constexpr int kMaxPartialFolderEntries = 10000;
 
 } // namespace
 
@@ -44,54 +50,128 @@ QString ToQString(const fs::path& path)
 // system has no locks the install goes on without.
 class InstalledShow::InstallLock {
 public:
-    explicit InstallLock(const fs::path& dataFolder)
+    enum class Wait { UntilFree, No };
+
+    // With Wait::No it is taken only where nobody holds it, and a data folder
+    // that cannot hold the lock's file is no error.
+    explicit InstallLock(const fs::path& dataFolder, Wait wait = Wait::UntilFree)
     {
         std::error_code ec;
         fs::create_directories(dataFolder, ec);
         const fs::path path = dataFolder / kInstallLockFileName;
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        if (fd < 0 && wait == Wait::UntilFree) {
             throw kit::IoError("The data folder " + dataFolder.string()
                 + " could not be claimed to install a show: " + std::strerror(errno) + ".");
         }
-        int result = 0;
-        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
-        held = result == 0;
+        answer = fd < 0 ? kit::FileLock::Failed
+                        : kit::LockFile(fd, wait == Wait::UntilFree ? LOCK_EX : LOCK_EX | LOCK_NB);
     }
     InstallLock(const InstallLock&) = delete;
     InstallLock& operator=(const InstallLock&) = delete;
-    ~InstallLock() { ::close(fd); }
+    ~InstallLock()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 
-    // False where the file system has no locks: another copy may be installing too.
-    bool Held() const { return held; }
+    // Not Locked where the file system has no locks (another copy may be
+    // installing too), or, not waiting, where another copy is installing now.
+    kit::FileLock Answer() const { return answer; }
 
 private:
     int fd = -1;
-    bool held = false;
+    kit::FileLock answer = kit::FileLock::Failed;
 };
 
 namespace {
 
-// Copies killed while copying left their own folders of this pattern behind.
-void RemoveUnfinishedCopies(const fs::path& dataFolder, const std::string& prefix)
+// Each copy of the program installs into a folder of its own,
+// "demo_show.partial-<process id>-<n>", renamed into place once whole.
+std::string PartialPrefix()
 {
+    return std::string(InstalledShow::kDemoShowFolderName) + ".partial-";
+}
+
+// The process id in the name of a copy's own folder; 0 for any other name.
+long long PartialFolderProcess(const std::string& name)
+{
+    const std::string prefix = PartialPrefix();
+    const auto digits = [&name](std::size_t from, std::size_t to) {
+        return to > from && to - from <= 10
+            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                name.begin() + static_cast<std::ptrdiff_t>(to), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || !digits(prefix.size(), dash) || !digits(dash + 1, name.size())) {
+        return 0;
+    }
+    return std::stoll(name.substr(prefix.size(), dash - prefix.size()));
+}
+
+// Whether nothing in `folder` (itself included) has been written for `quiet`.
+bool QuietFor(const fs::path& folder, std::chrono::seconds quiet)
+{
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    const auto quietOne = [&](const fs::path& path) {
+        const auto written = fs::last_write_time(path, ec);
+        return !ec && now - written >= quiet;
+    };
+    int entries = 0;
+    bool allQuiet = quietOne(folder);
+    for (fs::recursive_directory_iterator it(folder, ec), end; allQuiet && !ec && it != end;
+         it.increment(ec)) {
+        allQuiet = ++entries <= kMaxPartialFolderEntries && quietOne(it->path());
+    }
+    return allQuiet && !ec;
+}
+
+// Copies killed while installing left their own folders behind. Under the
+// install lock no other copy is installing, and all of them go. Where the file
+// system gives no locks, those of copies that are gone go: their process is
+// no copy of this program, and nothing has been written in them for a while (a
+// copy on another machine that shares the folder may be installing).
+void RemoveUnfinishedCopies(const fs::path& dataFolder, kit::FileLock lock)
+{
+    if (lock != kit::FileLock::Locked && lock != kit::FileLock::NoLocks) {
+        return;
+    }
+    const std::string program = kit::ProgramName();
     std::error_code ec;
     fs::directory_iterator it(dataFolder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0 && !it->is_symlink(ec) && it->is_directory(ec)) {
-            std::error_code ignored;
+        const long long process = PartialFolderProcess(it->path().filename().string());
+        std::error_code ignored;
+        if (process == 0 || it->is_symlink(ignored) || !it->is_directory(ignored)) {
+            continue;
+        }
+        bool gone = lock == kit::FileLock::Locked;
+        if (!gone) {
+            // This process installs nothing yet: a folder of its id is one of a
+            // copy that had the id before it.
+            const kit::RunningProgram running
+                = process == ::getpid() ? kit::RunningProgram::None : kit::ProgramRunningAs(process, program);
+            gone = (running == kit::RunningProgram::None
+                       || (running == kit::RunningProgram::Another && !program.empty()))
+                && QuietFor(it->path(), kUnlockedPartialQuietTime);
+        }
+        if (gone) {
             fs::remove_all(it->path(), ignored);
         }
     }
 }
 
 // A new folder of this copy's own beside the others'; made with the user's umask.
-fs::path MakeOwnFolder(const fs::path& dataFolder, const std::string& prefix)
+fs::path MakeOwnFolder(const fs::path& dataFolder)
 {
     for (int n = 0;; ++n) {
         const fs::path folder
-            = dataFolder / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            = dataFolder / (PartialPrefix() + std::to_string(::getpid()) + "-" + std::to_string(n));
         if (::mkdir(folder.c_str(), 0777) == 0) {
             return folder;
         }
@@ -138,16 +218,21 @@ bool InstalledShow::IsSingleFolderName(const std::string& name)
 std::string InstalledShow::ReadCurrentShowFolderName(const fs::path& dataFolder)
 {
     const fs::path path = dataFolder / kCurrentShowFileName;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        return {};
-    }
-    QFile file(ToQString(path));
-    if (file.size() > kMaxCurrentShowFileSize || !file.open(QIODevice::ReadOnly)) {
-        throw kit::IoError("The installed show's file " + path.string() + " could not be read.");
+    std::string text;
+    try {
+        text = kit::ReadWholeFile(
+            path.string(), kMaxCurrentShowFileSize, "The installed show's file " + path.string());
+    } catch (const kit::ReadError& error) {
+        // Only a file that is not there means no show is installed: one that
+        // cannot be read now must not be written over by an install.
+        if (error.Error() == ENOENT) {
+            return {};
+        }
+        throw;
     }
     QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &parseError);
     const QJsonValue folder = document.object().value(QStringLiteral("folder"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !folder.isString()) {
         throw kit::IoError("The installed show's file " + path.string() + " does not name a show folder.");
@@ -205,12 +290,9 @@ std::string InstalledShow::InstallDemoShow(
         // Each copy of the program copies into a folder of its own: where there
         // are no locks, copies started together must not write into, or remove,
         // each other's.
-        const std::string partialPrefix = name + ".partial";
-        if (lock.Held()) {
-            RemoveUnfinishedCopies(dataFolder, partialPrefix);
-        }
-        const fs::path partial = MakeOwnFolder(dataFolder, partialPrefix);
-        fs::copy(source, partial, fs::copy_options::recursive, ec);
+        RemoveUnfinishedCopies(dataFolder, lock.Answer());
+        const fs::path partial = MakeOwnFolder(dataFolder);
+        kit::CopyFolder(source, partial, ec);
         if (!ec) {
             NarrowModes(partial);
             // Where another copy got there first (no locks), its show stays.
@@ -252,6 +334,11 @@ networking::ShowPackageInfo InstalledShow::Locate(const fs::path& dataFolder)
         if (folderName.empty()) {
             folderName = InstallDemoShow(lock, dataFolder, DemoShowSource());
         }
+    } else {
+        // What copies killed while installing left behind goes at a later
+        // start; a copy installing right now is not waited for.
+        const InstallLock lock(dataFolder, InstallLock::Wait::No);
+        RemoveUnfinishedCopies(dataFolder, lock.Answer());
     }
     return networking::ShowPackageInfo::FromShowFolder((dataFolder / folderName).string());
 }

@@ -1,7 +1,10 @@
 #include "ShowDownloaderController.h"
 
+#include "HeadingTitle.h"
+
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <iostream>
@@ -49,9 +52,11 @@ void SetWindowPropertyLater(QObject* window, const char* name, const QVariant& v
 
 } // namespace
 
-ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId)
+ShowDownloaderController::ShowDownloaderController(
+    QQmlEngine* engine, QObject* parent, int productId, bool shownAtOnce)
     : QmlController(engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/ShowDownloader.qml")), parent, true, {})
+        QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/musical_ui/qml/ShowDownloader.qml")), parent, true,
+        shownAtOnce ? QVariantMap {} : QVariantMap { { QStringLiteral("visible"), false } })
     , productId(productId)
     , clock([] { return std::chrono::steady_clock::now(); })
     , lastUpdateTime(clock())
@@ -62,11 +67,16 @@ ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* 
     })
 {
     qRegisterMetaType<ShowPackageInfo>();
+    qRegisterMetaType<DownloadPlan>();
     QObject* window = GetQmlObject();
-    SetWindowPropertyLater(window, "visible", true);
+    if (shownAtOnce) {
+        SetWindowPropertyLater(window, "visible", true);
+    }
     if (window == nullptr) {
         return;
     }
+    // Its error message belongs to it (QML ties it) and is named by its heading.
+    ShowHeadingAsTitle(window->findChild<QObject*>(QStringLiteral("errorDialog")));
     connect(window, SIGNAL(cancel()), this, SLOT(Cancel_()));
     connect(window, SIGNAL(downloadErrorAcknowledged()), this, SLOT(DownloadComplete_()));
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()));
@@ -121,6 +131,43 @@ void ShowDownloaderController::Download(const ShowPackageInfo& package, std::uni
     completeEmitted = false;
     packageInfo = package;
     worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
+}
+
+void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, CheckFunction check)
+{
+    JoinWorker();
+    cancelFlag = false;
+    completeEmitted = false;
+    packageInfo = package;
+    SetStatus("Checking the show's files...");
+    QTimer::singleShot(kCheckUnseenFor, this, &ShowDownloaderController::ShowWindow);
+    worker = std::thread(&ShowDownloaderController::CheckThenWork, this, package, std::move(check));
+}
+
+void ShowDownloaderController::ShowWindow()
+{
+    // Not once it is cancelled or done: the launcher is opening the main window.
+    if (!cancelFlag && !completeEmitted) {
+        SetWindowPropertyLater(GetQmlObject(), "visible", true);
+    }
+}
+
+void ShowDownloaderController::CheckThenWork(ShowPackageInfo package, CheckFunction check)
+{
+    DownloadPlan plan;
+    try {
+        plan = check(ShowAccount::FromPackage(package), &cancelFlag, productId);
+    } catch (const std::exception& e) {
+        std::cerr << "The show files were not checked: " << e.what() << '\n';
+    }
+    // Nothing to fetch, or the user would rather not wait: the local files open.
+    if (plan.empty() || cancelFlag) {
+        EmitComplete();
+        return;
+    }
+    emit Checked(plan);
+    ShowWindow();
+    Work(std::move(package), std::make_unique<DownloadPlan>(std::move(plan)));
 }
 
 void ShowDownloaderController::Work(ShowPackageInfo package, std::unique_ptr<DownloadPlan> plan)

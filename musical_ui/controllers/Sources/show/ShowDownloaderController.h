@@ -21,6 +21,7 @@
 #include "QmlController.h"
 
 Q_DECLARE_METATYPE(mivo::networking::ShowPackageInfo)
+Q_DECLARE_METATYPE(mivo::networking::DownloadPlanEntry)
 
 namespace mivo::qt {
 
@@ -30,6 +31,10 @@ namespace mivo::qt {
 // `DownloadCompleteSignal` (on success, on a cancel once the worker has stopped,
 // or when the user acknowledges an error), on which the launcher opens the main
 // window with whatever files the show folder then holds.
+//
+// It can first check the show's files against the web service on its worker
+// (CheckAndDownload): the window then stands for the check too, with its
+// Cancel, so no start waits on the service unseen.
 //
 // Lives on the GUI thread; the worker only emits signals and touches the
 // progress members, which nothing else uses while it runs.
@@ -42,8 +47,19 @@ public:
         const mivo::networking::ShowAccount& account,
         std::shared_ptr<mivo::networking::DownloadCallbacks> callbacks, const std::atomic<bool>* cancelFlag,
         int productId, std::unique_ptr<mivo::networking::DownloadPlan> plan)>;
+    // How the show's files are checked: the plan of those missing or outdated
+    // (empty when the check fails or is cancelled). The launcher's asks the web
+    // service.
+    using CheckFunction = std::function<mivo::networking::DownloadPlan(
+        const mivo::networking::ShowAccount& account, const std::atomic<bool>* cancelFlag, int productId)>;
 
-    ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId);
+    // How long a check goes on unseen: one that answers at once never shows
+    // the window.
+    static constexpr std::chrono::milliseconds kCheckUnseenFor { 500 };
+
+    // The window shows at once, or (`shownAtOnce` false) only when told or
+    // when a check lasts.
+    ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId, bool shownAtOnce = true);
     // Cancels a running download and waits for its worker.
     ~ShowDownloaderController() override;
 
@@ -52,6 +68,13 @@ public:
     // std::system_error when no thread can be started.
     void Download(const mivo::networking::ShowPackageInfo& package,
         std::unique_ptr<mivo::networking::DownloadPlan> plan);
+
+    // Checks the show's files on a new worker first, then downloads what the
+    // check found as Download does (after `Checked`). Nothing to fetch, a check
+    // that fails, and a Cancel during the check end in DownloadCompleteSignal,
+    // so the show opens with its local files. The window shows once the check
+    // has lasted kCheckUnseenFor, or when the download starts.
+    void CheckAndDownload(const mivo::networking::ShowPackageInfo& package, CheckFunction check);
 
     // Cancels a running download and waits until its worker has stopped touching
     // the show folder.
@@ -77,6 +100,8 @@ signals:
     void DownloadCompleteSignal(mivo::networking::ShowPackageInfo packageInfo);
     void Closing();
     void Cancelled();
+    // The check found these files missing or outdated; their download starts.
+    void Checked(mivo::networking::DownloadPlan plan);
 
 public slots:
     void Cancel_();
@@ -85,6 +110,8 @@ public slots:
 private:
     void Work(
         mivo::networking::ShowPackageInfo package, std::unique_ptr<mivo::networking::DownloadPlan> plan);
+    void CheckThenWork(mivo::networking::ShowPackageInfo package, CheckFunction check);
+    void ShowWindow();
     void HideWindow();
     void EmitComplete();
     void JoinWorker();

@@ -1,16 +1,15 @@
 #include "ShowFolderLock.h"
 
+#include "StaleLockFile.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
-#include <QSysInfo>
 
-#include <cerrno>
 #include <iostream>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <mutex>
+#include <set>
 
 namespace mivo {
 
@@ -27,70 +26,32 @@ std::string UserText(const QString& showName, const QString& programName)
         .toStdString();
 }
 
-// True where the file system gives no locks on `path` (NFS without its lock
-// daemon): flock answers that it has none, not that another holds one.
-bool NoLocksOn(const QString& path)
-{
-    const int fd
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
+// The lock files this process holds: a lock file that names this very
+// process is a claim of its own only where it is one of these.
+class HeldHere {
+public:
+    static void Add(const QString& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        held.insert(Key(path));
     }
-    int result = 0;
-    while ((result = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) { }
-    const int error = result == 0 ? 0 : errno;
-    ::close(fd);
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
-}
+    static void Remove(const QString& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        held.erase(Key(path));
+    }
+    static bool Holds(const QString& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return held.count(Key(path)) > 0;
+    }
 
-// Whether the copy that wrote the lock file at `path` is gone: its lines are
-// Qt's (process id, program, host name, machine id, boot id). Only a copy of
-// this machine can be known gone: from this boot, when no process has its id
-// or only a zombie does; from an earlier boot, always.
-bool WriterIsGone(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    bool isNumber = false;
-    const qint64 pid = lines.value(0).toLongLong(&isNumber);
-    if (!isNumber || pid <= 0 || lines.size() < 5
-        || QString::fromUtf8(lines[2]) != QSysInfo::machineHostName()
-        || lines[3] != QSysInfo::machineUniqueId()) {
-        return false;
-    }
-    if (lines[4] != QSysInfo::bootUniqueId()) {
-        return true;
-    }
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    // Killed, and not yet reaped by whoever started it: a zombie holds no show.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end >= 0 && line.mid(end + 2, 1) == "Z";
-}
+private:
+    static QString Key(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-// Qt removes the lock file of a copy that died only under a system lock, which
-// a file system without locks never gives: such a show would stay shut for
-// good after a crash. There the lock file of a copy known to be gone is
-// removed here, under Qt's own removal lock (made by exclusive creation, which
-// needs no system lock); a lock of another machine, or of a copy that runs,
-// stays.
-bool RemoveLockOfDeadCopy(const QString& path)
-{
-    if (!NoLocksOn(path)) {
-        return false;
-    }
-    QLockFile removal(path + QStringLiteral(".rmlock"));
-    return removal.tryLock(0) && WriterIsGone(path) && QFile::remove(path);
-}
+    static inline std::mutex mutex;
+    static inline std::set<QString> held;
+};
 
 } // namespace
 
@@ -115,14 +76,18 @@ ShowFolderLock::ShowFolderLock(
     // age only matters for a lock file whose contents do not read (left empty
     // by a crash while it was written): past a second it is no claim in the
     // making, so a restart right after the crash takes it over rather than
-    // saying for half a minute that the show is open elsewhere.
+    // saying for half a minute that the show is open elsewhere. Where the file
+    // system gives no locks, the lock file's lines are all there is to go by.
     lockFile->setStaleLockTime(kUnreadableLockAgeMs);
     if (lockFile->tryLock(0)) {
+        HeldHere::Add(lockFile->fileName());
         return;
     }
     if (lockFile->error() == QLockFile::LockFailedError
-        && RemoveLockOfDeadCopy(QFile::decodeName(LockFileOf(folder).string().c_str()))
+        && RemoveStaleLockWithoutLocks(lockFile->fileName(), LockTerm::WhileItRuns,
+            kUnlockedUnreadableLockAge, HeldHere::Holds(lockFile->fileName()))
         && lockFile->tryLock(0)) {
+        HeldHere::Add(lockFile->fileName());
         return;
     }
     if (lockFile->error() == QLockFile::LockFailedError) {
@@ -133,7 +98,12 @@ ShowFolderLock::ShowFolderLock(
     lockFile.reset();
 }
 
-ShowFolderLock::~ShowFolderLock() = default;
+ShowFolderLock::~ShowFolderLock()
+{
+    if (lockFile) {
+        HeldHere::Remove(lockFile->fileName());
+    }
+}
 
 bool ShowFolderLock::Claims(const std::filesystem::path& folder) const
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -17,7 +18,9 @@ namespace mivo {
 // folder), so a copy that is refused writes nothing into the show. The lock of
 // a copy that has died (killed, crashed) is taken over: its process is gone, and
 // the system lock it held went with it. Where the file system gives no locks,
-// the lock of a copy of this machine whose process is gone is taken over.
+// the lock file alone tells: the lock of a copy of this machine that is gone
+// (no process of its id, or one of another program) is taken over, and one that
+// does not read whole once it is old (StaleLockFile.h).
 class ShowFolderLock {
 public:
     // Claims the show folder for this process until destruction. Throws
@@ -38,7 +41,13 @@ public:
     static std::filesystem::path LockFileOf(const std::filesystem::path& showFolder);
 
 private:
+    // Where the file system gives locks, a copy holds one on its lock file from
+    // before it writes a byte there, and Qt takes over a lock file that does not
+    // read once it is this old (ms) and nobody holds it.
     static constexpr int kUnreadableLockAgeMs = 1000;
+    // Where it gives none, only its age tells a lock file in the making from one
+    // a crash left unreadable: Qt's own stale time.
+    static constexpr std::chrono::seconds kUnlockedUnreadableLockAge { 30 };
 
     std::filesystem::path showFolder;
     std::unique_ptr<QLockFile> lockFile;

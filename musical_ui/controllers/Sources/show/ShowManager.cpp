@@ -1,5 +1,7 @@
 #include "ShowManager.h"
 
+#include "NoticeKeeper.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -21,7 +23,8 @@ const char* const kNoticeUrl = "qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox
 
 } // namespace
 
-ShowManager::ShowManager(std::shared_ptr<Interface> player)
+ShowManager::ShowManager(std::shared_ptr<Interface> player, qt::NoticeKeeper* noticeKeeper)
+    : noticeKeeper(noticeKeeper)
 {
     SetPlayer(std::move(player));
 }
@@ -136,7 +139,7 @@ void ShowManager::ShowTempoScaleWarnings()
 {
     const std::string text = player->GetTempoScaleWarnings();
     if (!text.empty()) {
-        ShowNotice(text);
+        ShowNotice(text, "Tempo Scale Warnings");
     }
 }
 
@@ -144,7 +147,7 @@ void ShowManager::ShowModifiedClickEditNotice()
 {
     const std::string text = player->GetModifiedClickEditLog();
     if (!text.empty()) {
-        ShowNotice(text);
+        ShowNotice(text, "Click Edits Changed");
     }
 }
 
@@ -154,8 +157,9 @@ void ShowManager::ShowInvertedLoopNotice()
         return;
     }
     ShowNotice(std::string("We have detected and automatically fixed some unusual")
-        + " change log edits. Please review the following changes to"
-        + " ensure that they work as you expect.\n\n" + player->GetInvertedLoopEventDescription());
+            + " change log edits. Please review the following changes to"
+            + " ensure that they work as you expect.\n\n" + player->GetInvertedLoopEventDescription(),
+        "Change Log Edits Fixed");
 }
 
 std::vector<QQuickView*> ShowManager::GetOpenNotices() const
@@ -169,7 +173,7 @@ std::vector<QQuickView*> ShowManager::GetOpenNotices() const
     return open;
 }
 
-void ShowManager::ShowNotice(const std::string& text)
+void ShowManager::ShowNotice(const std::string& text, const char* title)
 {
     // Forget the windows that were closed and have gone since the last notice.
     std::erase_if(notices, [](const QPointer<QQuickView>& view) { return view.isNull(); });
@@ -189,14 +193,39 @@ void ShowManager::ShowNotice(const std::string& text)
     }
     // MessageBox shows its text as plain text: changelog contents are no markup.
     root->setProperty("text", QString::fromStdString(text));
-    // Closing the window only hides it; it is of no further use then.
-    QObject::connect(view, &QWindow::visibleChanged, view, [view](bool visible) {
-        if (!visible) {
+    view->setTitle(QString::fromLatin1(title));
+    notices.emplace_back(view);
+    if (!noticeKeeper) {
+        // Closing the window only hides it; it is of no further use then.
+        QObject::connect(view, &QWindow::visibleChanged, view, [view](bool visible) {
+            if (!visible) {
+                view->deleteLater();
+            }
+        });
+        view->show();
+        return;
+    }
+    // A dialog of the window in front, which the window manager keeps in front
+    // of it; the keeper moves it (hides and shows it) as windows open and close
+    // in front of it, so only its closing by the user counts.
+    view->setFlags(Qt::Dialog);
+    QObject::connect(noticeKeeper.data(), &qt::NoticeKeeper::closed, view, [view](QWindow* closed) {
+        if (closed == view) {
             view->deleteLater();
         }
     });
-    notices.emplace_back(view);
-    view->show();
+    noticeKeeper->WhenFrontReady([keeper = noticeKeeper, shown = QPointer<QQuickView>(view)]() {
+        if (!keeper || !shown) {
+            return;
+        }
+        QWindow* front = keeper->Front();
+        shown->setTransientParent(front);
+        if (front != keeper->MainWindow()) {
+            shown->setModality(Qt::ApplicationModal);
+        }
+        shown->show();
+        keeper->Keep(shown, false);
+    });
 }
 
 } // namespace mivo

@@ -15,6 +15,10 @@
 class Interface;
 class QQuickView;
 
+namespace mivo::qt {
+class NoticeKeeper;
+}
+
 namespace CL {
 class Editor;
 }
@@ -32,11 +36,13 @@ namespace mivo {
 // After a show or a changelog is loaded it shows, each in a window of its own,
 // what the player repaired or found on load. Those windows are kept here: a
 // closed one is deleted, and the ones still open go with the show manager.
+// Given the main window's notice keeper, each stands in front of the window in
+// front, titled with what it tells; without one they stand on their own.
 //
 // GUI thread only.
 class ShowManager {
 public:
-    explicit ShowManager(std::shared_ptr<Interface> player);
+    explicit ShowManager(std::shared_ptr<Interface> player, qt::NoticeKeeper* noticeKeeper = nullptr);
     ~ShowManager();
 
     ShowManager(const ShowManager&) = delete;
@@ -83,7 +89,7 @@ public:
     std::vector<QQuickView*> GetOpenNotices() const;
 
 private:
-    void ShowNotice(const std::string& text);
+    void ShowNotice(const std::string& text, const char* title);
 
     std::shared_ptr<Interface> player;
     std::map<std::string, std::string, kit::NumericStringCompare> songs;
@@ -92,6 +98,7 @@ private:
     CL::Editor* editor = nullptr;
     // Guarded: a window deletes itself once its user closes it.
     std::vector<QPointer<QQuickView>> notices;
+    QPointer<qt::NoticeKeeper> noticeKeeper;
 };
 
 } // namespace mivo

@@ -1,5 +1,7 @@
 #include "BarController.h"
 
+#include "WindowNumbers.h"
+
 #include <QMetaObject>
 #include <QString>
 #include <QUrl>
@@ -13,7 +15,7 @@ BarController::BarController(const std::string& label, int x, bool isBar, double
     , isBar(isBar)
     , label(label)
     // Laid out as the view's Text lays it out, so the label placing needs no view.
-    , labelWidth(TextWidth(QString::fromStdString(label)))
+    , labelWidth(TextWidth(ShownLabel()))
 {
     MakeViewUnlessPooled();
     SetViewScale(scale, true);
@@ -23,8 +25,13 @@ ViewValues BarController::InitialViewValues() const
 {
     // Every value a line may change is given, so a view used again for another
     // line shows none of the last one's.
-    return { { "basePos", KeptPosition() }, { "barLabel", QString::fromStdString(label) }, { "isBar", isBar },
+    return { { "basePos", KeptPosition() }, { "barLabel", ShownLabel() }, { "isBar", isBar },
         { "isEndBar", false }, { "showLabel", true }, { "viewScale", 1.0 } };
+}
+
+QString BarController::ShownLabel() const
+{
+    return window_numbers::Digits(QString::fromStdString(label));
 }
 
 void BarController::ConnectView(QObject* /*view*/)

@@ -42,6 +42,9 @@ protected:
     double LayoutWidth() const override;
 
 private:
+    // The label as the view shows it, in the desktop's digits.
+    QString ShownLabel() const;
+
     double scale = 1.0;
     bool isBar = true;
     bool isPickup = false;

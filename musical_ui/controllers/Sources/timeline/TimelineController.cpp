@@ -8,6 +8,7 @@
 #include "TimeLineGlyphController.h"
 #include "TimeLineMarkerController.h"
 #include "TimeRegionController.h"
+#include "WindowNumbers.h"
 
 #include <mivo_core/CL/SongLog.h>
 #include <mivo_core/Keys/Keys.h>
@@ -15,7 +16,6 @@
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_player_core/Interface.h>
 
-#include <QLocale>
 #include <QMetaObject>
 #include <QString>
 #include <QTimer>
@@ -261,17 +261,17 @@ void TimelineController::BuildTimeline(bool initializing)
             keyMarkersBar, &viewPool, true));
     }
     addRegions(player->GetSongLog().GetTranspositions(), keyMarkersBar, kindTranspose);
-    // Tempos as the user's language writes numbers ("120,00" in German).
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Tempos and meters as the user's language writes numbers ("120,00" in German).
     for (const TL::Tempo& tempo : timeline.GetTempos()) {
         tempos.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
-            " " + locale.toString(tempo.bpm(24), 'f', 2).toStdString(), TicksToUnits(tempo.tick), engine,
+            " " + window_numbers::Fixed(tempo.bpm(24), 2).toStdString(), TicksToUnits(tempo.tick), engine,
             tempoMarkersBar, &viewPool, true));
     }
     for (const TL::Meter& meter : timeline.GetMeters()) {
         meters.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false,
-            " " + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator),
+            " "
+                + (window_numbers::Whole(meter.numerator) + "/" + window_numbers::Whole(meter.denominator))
+                      .toStdString(),
             TicksToUnits(meter.tick), engine, meterMarkersBar, &viewPool, true));
     }
     addRegions(player->GetSongLog().GetClicks(), meterMarkersBar, kindClick);

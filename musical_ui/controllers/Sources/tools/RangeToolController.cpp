@@ -1,5 +1,7 @@
 #include "RangeToolController.h"
 
+#include "WindowNumbers.h"
+
 #include <mivo_core/CL/Click.h>
 #include <mivo_core/CL/Cut.h>
 #include <mivo_core/CL/Fermata.h>
@@ -94,7 +96,7 @@ void RangeToolController::OpenForEvent(cmn::MivoEvent* event, UInt32)
         break;
     case RangeToolValue::CountOrEndless:
         SetIntValue(number);
-        SetWindowProperty("value", number == 0 ? QStringLiteral("\u221E") : QString::number(number));
+        SetWindowProperty("value", number == 0 ? QStringLiteral("\u221E") : window_numbers::Whole(number));
         break;
     case RangeToolValue::Count:
     case RangeToolValue::HalfSteps:

@@ -14,15 +14,62 @@
 #include <mivo_networking_http/networking/MIVODownloader.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
+#include "WebServiceAnswers.h"
+
 namespace mivo::qt {
 
 namespace fs = std::filesystem;
 using mivo::networking::ChangelogFullInfo;
-using mivo::networking::ChangelogFullInfoList;
+using mivo::networking::ChangelogInfoList;
 using mivo::networking::NetworkApiInterface;
+using mivo::networking::RequestResult;
 using mivo::networking::ShowCredentials;
+using mivo::networking::ShowPackageInfo;
 
 namespace {
+
+// What came of a server version's download: its file name, or why there is none.
+struct ServerLogDownload {
+    std::string fileName;
+    std::string problem;
+};
+
+// Runs on a thread of the controller's download call.
+ServerLogDownload FetchServerLog(const ShowPackageInfo& package, const ShowCredentials& credentials,
+    const cmn::MIVOVersion& version, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+{
+    const std::string notDownloaded = "Version " + version.GetAsString() + " was not downloaded";
+    const auto api = WebServiceCall::Client(package.webServiceBase, credentials, 0, cancel);
+    api->SetTimeout(timeout);
+    const auto link = api->GetChangelogLinkByVersion(version.GetMajor(), version.GetMinor());
+    if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
+        std::cout << "Link was not successfully received." << std::endl;
+        return { {}, notDownloaded + ". " + WebServiceAnswers::FailureText(link) };
+    }
+    const ChangelogFullInfo& record = link.GetData();
+    const auto destination
+        = mivo::networking::ShowFileName::TargetPath(package.showFolder, record.fileName, "LOG");
+    if (!destination) {
+        std::cerr << "The web service named a changelog file that is not taken.\n";
+        return { {}, notDownloaded + ": the web service named a file for it that is not taken." };
+    }
+    const std::string linkProblem = WebServiceAnswers::LinkProblem(package.webServiceBase, record.link);
+    if (!linkProblem.empty()) {
+        std::cerr << "The web service's link to a changelog version was not followed.\n";
+        return { {},
+            notDownloaded + ": the web service's link to it " + linkProblem + ", so it was not followed." };
+    }
+    try {
+        mivo::networking::MIVODownloader downloader(package.webServiceBase, credentials, 0);
+        downloader.SetTimeout(timeout);
+        downloader.SetCancelFlag(&cancel);
+        downloader.Download(record.link, *destination, record.size, record.sha256);
+    } catch (const std::exception& e) {
+        std::cerr << "The changelog version could not be downloaded: " << e.what() << '\n';
+        return { {}, notDownloaded + ". " + e.what() };
+    }
+    return { record.fileName, {} };
+}
 
 bool IsRegularChangelogEntry(const fs::directory_entry& entry)
 {
@@ -44,7 +91,6 @@ ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine,
     , package(std::move(package))
     , showFolder(this->package->showFolder)
     , keyFilePath(this->package->keyFilePath)
-    , api(std::make_unique<NetworkApiInterface>(this->package->webServiceBase))
     , shortName(shortName)
     , localScan(std::make_unique<LocalChangelogScan>())
 {
@@ -93,7 +139,6 @@ void ChangelogManagerController::SetChangelogInUse(const std::string& fileName)
 void ChangelogManagerController::SetNetworkTimeout(std::chrono::milliseconds newTimeout)
 {
     timeout = newTimeout;
-    api->SetTimeout(timeout);
 }
 
 ShowCredentials ChangelogManagerController::Credentials() const
@@ -127,40 +172,52 @@ void ChangelogManagerController::LoadLocalLogs()
 void ChangelogManagerController::LoadServerLogs()
 {
     serverModel->Clear();
-    for (const ChangelogFullInfo& info : GetAvailableLogs_()) {
+    listCall.Cancel();
+    SetServerStatus("Asking the web service for its versions...", false);
+    listCall.Start<RequestResult<ChangelogInfoList>>(
+        [package = package, credentials = Credentials(), timeout = timeout](const std::atomic<bool>& cancel) {
+            const auto api = WebServiceCall::Client(package->webServiceBase, credentials, 0, cancel);
+            api->SetTimeout(timeout);
+            return api->GetAvailableLogs();
+        },
+        [this](RequestResult<ChangelogInfoList> answer) { ShowServerLogs(answer); });
+}
+
+void ChangelogManagerController::ShowServerLogs(const RequestResult<ChangelogInfoList>& answer)
+{
+    serverModel->Clear();
+    if (answer.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
+        std::cout << "Networking Issue: ";
+        if (answer.GetResultCode() == NetworkApiInterface::API_BAD_REQUEST) {
+            std::cout << "API_BAD_REQUEST\n";
+        } else if (answer.GetResultCode() == NetworkApiInterface::API_UNAUTHORIZED) {
+            std::cout << "API_UNAUTHORIZED\n";
+        }
+        std::cout.flush();
+        SetServerStatus(
+            "The web service's versions could not be listed. " + WebServiceAnswers::FailureText(answer),
+            true);
+        return;
+    }
+    SetServerStatus({}, false);
+    if (!answer.HasData()) {
+        return;
+    }
+    for (const auto& entry : answer.GetData()) {
         ChangelogListEntry row;
-        row.version = cmn::MIVOVersion(info.major, info.minor);
-        row.modified = info.modified;
+        row.version = cmn::MIVOVersion(entry.major, entry.minor);
+        row.modified = entry.modified;
         serverModel->AddIfNew(std::move(row));
     }
     serverModel->SortByVersion();
 }
 
-ChangelogFullInfoList ChangelogManagerController::GetAvailableLogs_()
+void ChangelogManagerController::SetServerStatus(const std::string& text, bool problem)
 {
-    api->SetCredentials(Credentials(), 0);
-    const auto result = api->GetAvailableLogs();
-    if (result.GetResultCode() != NetworkApiInterface::API_SUCCESS) {
-        std::cout << "Networking Issue: ";
-        if (result.GetResultCode() == NetworkApiInterface::API_BAD_REQUEST) {
-            std::cout << "API_BAD_REQUEST\n";
-        } else if (result.GetResultCode() == NetworkApiInterface::API_UNAUTHORIZED) {
-            std::cout << "API_UNAUTHORIZED\n";
-        }
-        std::cout.flush();
-        return {};
+    if (QObject* window = GetQmlObject()) {
+        window->setProperty("serverStatus", QString::fromStdString(text));
+        window->setProperty("serverStatusIsProblem", problem);
     }
-    ChangelogFullInfoList list;
-    if (result.HasData()) {
-        for (const auto& entry : result.GetData()) {
-            ChangelogFullInfo info;
-            info.major = entry.major;
-            info.minor = entry.minor;
-            info.modified = entry.modified;
-            list.push_back(info);
-        }
-    }
-    return list;
 }
 
 void ChangelogManagerController::RefreshLocalLogs()
@@ -207,36 +264,29 @@ void ChangelogManagerController::PruneLocalLogs()
     }
 }
 
-std::string ChangelogManagerController::DownloadServerLog(const std::string& versionText)
+void ChangelogManagerController::DownloadServerLog(
+    const std::string& versionText, std::function<void(std::string fileName)> done)
 {
-    const ShowCredentials credentials = Credentials();
-    api->SetCredentials(credentials, 0);
+    if (downloadCall.IsBusy()) {
+        return;
+    }
     const auto version = cmn::MIVOVersion::Parse(versionText);
     if (!version) {
         std::cout << "Link was not successfully received." << std::endl;
-        return {};
+        SetServerStatus("\"" + versionText + "\" is not a version that can be downloaded.", true);
+        done({});
+        return;
     }
-    const auto link = api->GetChangelogLinkByVersion(version->GetMajor(), version->GetMinor());
-    if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
-        std::cout << "Link was not successfully received." << std::endl;
-        return {};
-    }
-    const ChangelogFullInfo& record = link.GetData();
-    const auto destination
-        = mivo::networking::ShowFileName::TargetPath(showFolder.string(), record.fileName, "LOG");
-    if (!destination) {
-        std::cerr << "The web service named a changelog file that is not taken.\n";
-        return {};
-    }
-    try {
-        mivo::networking::MIVODownloader downloader(package->webServiceBase, credentials, 0);
-        downloader.SetTimeout(timeout);
-        downloader.Download(record.link, *destination, record.size, record.sha256);
-    } catch (const std::exception& e) {
-        std::cerr << "The changelog version could not be downloaded: " << e.what() << '\n';
-        return {};
-    }
-    return record.fileName;
+    SetServerStatus("Downloading version " + version->GetAsString() + "...", false);
+    downloadCall.Start<ServerLogDownload>(
+        [package = package, credentials = Credentials(), version = *version, timeout = timeout](
+            const std::atomic<bool>& cancel) {
+            return FetchServerLog(*package, credentials, version, timeout, cancel);
+        },
+        [this, done = std::move(done)](ServerLogDownload result) {
+            SetServerStatus(result.problem, !result.problem.empty());
+            done(result.fileName);
+        });
 }
 
 void ChangelogManagerController::LoadSelectedLocal_(int index)

@@ -28,8 +28,9 @@ using ContentSink = std::function<void(std::string_view)>;
 // what any file of the user gets). A file that replaces one keeps the replaced
 // file's mode, and its group where the user may give it, so a team's shared
 // 0660 file stays 0660; but whom `mode` gives nothing (group, others) it never
-// gives anything, so a private file (0600) is private from its creation on,
-// whatever it replaces.
+// gives anything. Both hold from the temporary file's creation on, before its
+// first byte: a private file (0600, asked or made so by the user) is never
+// readable by others while its next save is written.
 //
 // Where the file system gives no locks (flock answers ENOLCK, EOPNOTSUPP,
 // ENOSYS: NFS without its lock daemon), the file is saved without one.

@@ -132,9 +132,10 @@ cmn::MivoEvent& Editor::FindStored(SongLog* log, const cmn::MivoEvent& event) co
     return *stored;
 }
 
-void Editor::CheckEvent(const cmn::MivoEvent& event, const std::string& songNumber) const
+void Editor::CheckEvent(const cmn::MivoEvent& event, const std::string& songNumber, bool newId) const
 {
-    if (auto problem = detail::FindEventProblem(event, songNumber, FindSongGeometry(songNumber))) {
+    const auto idRules = newId ? detail::IdRules::Check : detail::IdRules::Keep;
+    if (auto problem = detail::FindEventProblem(event, songNumber, FindSongGeometry(songNumber), idRules)) {
         throw EditorError(*problem);
     }
 }
@@ -167,7 +168,7 @@ const cmn::MivoEvent& Editor::AddEvent(const cmn::MivoEvent& event)
     if (stored->EventId().empty()) {
         stored->SetEventId(GetSuggestedEventIdAtTick(stored->start(), stored->code()));
     }
-    CheckEvent(*stored, songNumber);
+    CheckEvent(*stored, songNumber, true);
     const SongLog* existing = changelog_->FindSongLog(songNumber);
     if (const cmn::MivoEvent* same
         = existing ? existing->FindEvent(stored->code(), stored->EventId()) : nullptr) {
@@ -225,7 +226,9 @@ const cmn::MivoEvent& Editor::ChangeEvent(
     if (!updated->IsPairedEvent()) {
         updated->SetEnd(0);
     }
-    CheckEvent(*updated, songNumber);
+    // The id it was loaded with stays whatever the rules for new ids say: the
+    // file that holds it is read as it is, and so its events can be edited.
+    CheckEvent(*updated, songNumber, updated->EventId() != stored.EventId());
     if (*updated == stored) {
         return stored;
     }

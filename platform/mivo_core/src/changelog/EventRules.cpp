@@ -83,7 +83,7 @@ bool IsBareFileName(const std::string& text)
 }
 
 std::optional<std::string> FindEventProblem(
-    const cmn::MivoEvent& event, const std::string& songNumber, const SongGeometry* geometry)
+    const cmn::MivoEvent& event, const std::string& songNumber, const SongGeometry* geometry, IdRules idRules)
 {
     const EventKind* kind = FindEventKind(event.code());
     if (!kind) {
@@ -91,10 +91,10 @@ std::optional<std::string> FindEventProblem(
     }
     const std::string name = kind->displayName;
     const std::string& id = event.EventId();
-    if (id.empty()) {
+    if (idRules == IdRules::Check && id.empty()) {
         return "A " + name + " needs an id.";
     }
-    if (id.size() > kMaxEventIdBytes || HasControlCharacter(id)) {
+    if (idRules == IdRules::Check && (id.size() > kMaxEventIdBytes || HasControlCharacter(id))) {
         return "The id of a " + name + " must be at most " + std::to_string(kMaxEventIdBytes)
             + " characters long and hold no control characters.";
     }

@@ -2,6 +2,7 @@
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <kit/WholeFile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -363,13 +364,8 @@ StandardMidiFile MidiFileReader::ReadFile(const std::string& path)
         throw kit::IoError("The MIDI file \"" + path + "\" is " + std::to_string(size)
             + " bytes long, more than the " + std::to_string(kMaxFileBytes) + " bytes a song may have.");
     }
-    std::ifstream in(path, std::ios::binary);
-    // Not a vector: filling it with zeros first would cost about as much as reading.
-    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size))) {
-        throw kit::IoError("The MIDI file \"" + path + "\" cannot be read.");
-    }
-    return Parse(bytes.get(), static_cast<std::size_t>(size), path);
+    const std::string bytes = kit::ReadWholeFile(path, kMaxFileBytes, "The MIDI file \"" + path + "\"");
+    return Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path);
 }
 
 StandardMidiFile MidiFileReader::ReadBytes(const std::vector<std::uint8_t>& bytes, const std::string& name)

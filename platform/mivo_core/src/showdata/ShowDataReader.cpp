@@ -6,6 +6,7 @@
 #include <kit/Json.h>
 #include <kit/NumericStringCompare.h>
 #include <kit/Path.h>
+#include <kit/WholeFile.h>
 
 #include <rapidjson/document.h>
 
@@ -231,22 +232,6 @@ std::string Duration(double seconds)
     return text;
 }
 
-std::string ReadText(const std::string& path)
-{
-    const auto size = kit::path::RegularFileSize(path, "The show file");
-    if (size > kMaxShowFileBytes) {
-        throw kit::IoError("The show file \"" + path + "\" is " + std::to_string(size)
-            + " bytes long, more than the " + std::to_string(kMaxShowFileBytes) + " bytes it may have.");
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        throw kit::IoError("The show file \"" + path + "\" cannot be read.");
-    }
-    return text.str();
-}
-
 // A MIDI file as the songs that name it use it: read once, its tracks' events
 // shared by every song (a reprise may name the file of an earlier song).
 struct MidiFileData {
@@ -372,10 +357,15 @@ void ShowDataReader::CheckSongLength(const TL::Timeline& timeline, std::uint32_t
     }
 }
 
+std::pair<ShowInfo, std::vector<SongInfo>> ShowDataReader::ReadShowJson(const std::string& path)
+{
+    return ParseShowJson(kit::ReadWholeFile(path, kMaxShowFileBytes, "The show file \"" + path + "\""), path);
+}
+
 ShowData ShowDataReader::Read(const std::string& showFolder)
 {
     const std::string path = kit::path::Join(showFolder, kShowFileName);
-    auto [show, songInfos] = ParseShowJson(ReadText(path), path);
+    auto [show, songInfos] = ReadShowJson(path);
     std::map<std::string, MidiFileData> files;
     std::uintmax_t fileBytes = 0;
     std::size_t entries = 0;

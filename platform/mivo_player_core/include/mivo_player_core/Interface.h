@@ -200,6 +200,11 @@ public:
     // while the changelog is read-only; std::out_of_range for a part outside 0 to
     // 65535; kit::IoError when it cannot be written.
     std::string SaveChangelog(int major, int minor);
+    // Writes the changelog as version major.minor into another folder, under the
+    // name SaveChangelog would give it, and returns that name; the changelog in
+    // use, its version and the show folder stay as they are. Refused and thrown
+    // as SaveChangelog is.
+    std::string SaveChangelogCopy(const std::string& folder, int major, int minor) const;
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
     // A changelog file passed over at construction because it could not be read.
@@ -207,6 +212,10 @@ public:
         std::string fileName;
         // The reader's sentence: the file and what is wrong with it.
         std::string reason;
+        // Its content is wrong (CL::ChangeLogVersionError); false where the
+        // file could not be read at all (a failing disk), which says nothing
+        // of its content.
+        bool damaged = true;
     };
     // Those newer than the one in use, newest first; empty when the newest read.
     const std::vector<UnreadChangeLog>& GetUnreadChangeLogs() const { return unreadChangeLogs_; }
@@ -326,6 +335,8 @@ private:
     void UnregisterActiveChangeLog_();
     // The base name new changelog files get when none is in use.
     std::string NewChangeLogBaseName_() const;
+    // The base name the next saved version gets.
+    std::string ChangeLogBaseName_() const;
     // The show control reads the edits again, through the player where there is one.
     void ReloadEdits_();
     midi_commands::CommandProcessor& ProcessorFor_(int sourceIndex);
@@ -376,6 +387,9 @@ private:
     // The learned-command file's content; taken before midiMutex_ when both are.
     std::mutex commandFileMutex_;
     std::map<std::string, std::map<unsigned char, midi_commands::LearnedCommand>> keptCommands_;
+    // The file could not be read (a failing disk): it is kept for the next
+    // start, so no learn of this session writes over it (under commandFileMutex_).
+    bool commandFileUnread_ = false;
     std::function<std::unique_ptr<mivo_midi::MidiInput>()> midiInputMaker_;
     // One change of source at a time: the MIDI Manager makes them off the GUI
     // thread, and a second window's may meet the first's. Never under midiMutex_.

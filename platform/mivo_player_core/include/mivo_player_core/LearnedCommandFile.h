@@ -22,9 +22,10 @@ public:
 
     static constexpr const char* kFileName = "midicommands.json";
 
-    // Empty when the file does not exist. Throws std::runtime_error with a
-    // sentence for a file that cannot be read or holds anything else than the
-    // above (a wrong type, a number out of range, a file over 1 MB).
+    // Empty when the file does not exist. Throws kit::ReadError where the
+    // system fails to read it (a failing disk: no fault of its content), and
+    // std::runtime_error with a sentence for a file that holds anything else
+    // than the above (a wrong type, a number out of range, a file over 1 MB).
     static CommandsBySource Read(const std::string& path);
     // Writes through a temporary file renamed into place, so the old file stays
     // whole when writing fails. Sources without commands are left out. Throws

@@ -82,6 +82,31 @@ Item {
             compare(NumberText.read(nines, locale), Infinity)
         }
 
+        // Where the locale's digits are not Latin, a Latin keyboard's "87.5" is
+        // taken beside the locale's own "٨٧٫٥"; where they are, "." is only
+        // taken as the locale's decimal point ("87.5" is no number in German).
+        function test_aLatinDecimalIsTakenWhereTheDigitsAreNotLatin_data() { return localeTable() }
+
+        function test_aLatinDecimalIsTakenWhereTheDigitsAreNotLatin(data) {
+            const locale = Qt.locale(data.locale)
+            const latinDigits = locale.zeroDigit === "0"
+            const taken = !latinDigits || locale.decimalPoint === "."
+            if (taken)
+                compare(NumberText.read("87.5", locale), 87.5)
+            else
+                verify(isNaN(NumberText.read("87.5", locale)))
+            const tool = makeTool(tempoComponent, "createTempoRequest", data.locale)
+            type(tool, "87.5")
+            compare(tool.inputMessage === "", taken, tool.inputMessage)
+            if (!taken)
+                return
+            // Shown back in the locale's own digits and decimal sign.
+            compare(tool.value, Number(87.5).toLocaleString(locale, "f", 1))
+            findChild(tool, "okButton").clicked()
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][4], 87.5)
+        }
+
         // ---- the counted tools
 
         function makeTool(component, requestName, locale) {

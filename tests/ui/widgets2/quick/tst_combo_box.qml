@@ -49,6 +49,18 @@ Item {
         width: 150
     }
 
+    // Window-wide shortcuts on keys the box uses, as the main window has them.
+    property var shortcutKeys: []
+    Repeater {
+        model: ["Space", "Up", "Return", ",", "T"]
+        Item {
+            Shortcut {
+                sequence: modelData
+                onActivated: root.shortcutKeys.push(modelData)
+            }
+        }
+    }
+
     SignalSpy { id: activations; target: combo; signalName: "activated" }
     SignalSpy { id: enters; target: combo; signalName: "enterPressed" }
 
@@ -105,6 +117,30 @@ Item {
             tryCompare(combo.choices, "opened", true)
             compare(list(combo).currentIndex, 2)
             compare(activations.count, 0)
+        }
+
+        // The keys the focused box uses are its, before the window's shortcuts;
+        // with the focus elsewhere the shortcuts run.
+        function test_theFocusedBoxTakesItsKeysBeforeTheShortcuts() {
+            root.shortcutKeys = []
+            combo.comboControl.forceActiveFocus()
+            keyClick(Qt.Key_T)
+            compare(combo.currentIndex, 1)
+            keyClick(Qt.Key_Comma)
+            // The open list starts a new search.
+            keyClick(Qt.Key_Space)
+            tryCompare(combo.choices, "opened", true)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+            tryCompare(combo.choices, "visible", false)
+            compare(combo.currentIndex, 0)
+            compare(root.shortcutKeys, [])
+
+            root.forceActiveFocus()
+            for (const key of [Qt.Key_Space, Qt.Key_Up, Qt.Key_Return, Qt.Key_Comma])
+                keyClick(key)
+            compare(root.shortcutKeys, ["Space", "Up", "Return", ","])
+            verify(!combo.choices.visible)
         }
 
         function test_openListKeysStopAtTheEnds() {

@@ -38,8 +38,9 @@ namespace CL {
 // - Validity of events (see docs/changelog-format.md for the full list): a region
 //   ends after it starts; an event lies inside its song (from the song's start
 //   tick to its end tick) when the song's geometry is known; values lie in their
-//   kind's range; ids are unique per kind within a song, have no control
-//   characters and at most 256 bytes; point events (marker, caesura, OSC cue,
+//   kind's range; ids are unique per kind within a song; an id the editor is
+//   given or suggests has no control characters and 1 to 256 bytes, while a
+//   changed event keeps the id it has (a loaded file may hold any); point events (marker, caesura, OSC cue,
 //   sound effect 'Q') keep their end at 0.
 //
 // GUI thread only. Every change takes the process-wide changelog lock
@@ -155,8 +156,9 @@ private:
     void CheckWritable() const;
     const std::string& SelectedSongForChange() const;
     cmn::MivoEvent& FindStored(SongLog* log, const cmn::MivoEvent& event) const;
-    // Checks an event as it would stand after a change (see the rules above).
-    void CheckEvent(const cmn::MivoEvent& event, const std::string& songNumber) const;
+    // Checks an event as it would stand after a change (see the rules above);
+    // its id only where `newId` (an id the event had already is kept).
+    void CheckEvent(const cmn::MivoEvent& event, const std::string& songNumber, bool newId) const;
     // Builds the changed event on a copy, checks it and commits it in place.
     const cmn::MivoEvent& ChangeEvent(
         const cmn::MivoEvent& event, const std::function<void(cmn::MivoEvent&)>& change);

@@ -21,6 +21,10 @@ public:
     static constexpr int kFormatVersion = 1;
 
     static ShowData Read(const std::string& showFolder);
+    // The show file at `path` ("<folder>/show.json") read and parsed, no MIDI
+    // file opened. A read the system fails says so with its reason ("could not
+    // be read: Input/output error"), never as damage.
+    static std::pair<ShowInfo, std::vector<SongInfo>> ReadShowJson(const std::string& path);
     // show.json's text alone (no MIDI file is opened); `name` is used in messages.
     static std::pair<ShowInfo, std::vector<SongInfo>> ParseShowJson(
         const std::string& json, const std::string& name);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Numbers as the window writes them: in the desktop's language (the default
+// QLocale), with its digits, decimal sign and signs and without group
+// separators (bar 1200 is no "1,200"). Every number the window shows goes
+// through here or through NumberText.js in QML, so one digit system shows
+// throughout, the one the number fields take. Files, OSC and logs write
+// numbers the C way and do not come here.
+namespace mivo::qt::window_numbers {
+
+// A whole number ("12", "-3"); with `plus`, one not below zero carries the
+// plus sign ("+2", "+0").
+QString Whole(long long value, bool plus = false);
+
+// `value` to at most `places` decimals, the trailing zeros left off ("87,5"
+// and "50" in German, "٨٧٫٥" in Egyptian Arabic).
+QString Decimal(double value, int places);
+
+// `value` with exactly `places` decimals ("1,00").
+QString Fixed(double value, int places);
+
+// A number written the C way ("0.77"), with as many decimals as it has; other
+// text as it is.
+QString FromC(const QString& text);
+
+// `text` with its Latin digits written as the desktop writes digits: labels
+// that hold a number among other signs (bar "12a", meter "3/4", "12:3").
+QString Digits(const QString& text);
+
+} // namespace mivo::qt::window_numbers

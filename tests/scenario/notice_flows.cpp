@@ -1,0 +1,196 @@
+// Notices as a rehearsal team meets them: each one is read and answered. None
+// is destroyed by the next message, none is left dead behind a window that
+// opens over it, and the changelog repair notice reads whole.
+#include "ScenarioFlows.h"
+#include "ScenarioRig.h"
+
+#include "DialogController.h"
+#include "MusicalMainController.h"
+#include "QmlController.h"
+#include "ShowManager.h"
+
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
+#include <mivo_player_core/EngineError.h>
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using scenario::Rig;
+
+namespace {
+
+// Says what a machine without an audio device says at every start.
+void ReportPlaybackProblem()
+{
+    std::string complaint = "the built-in synthesizer has no audio device to play to";
+    notify::callbackDispatcher.Notify(notify::names::engineError, &complaint);
+}
+
+QWindow* ShownNotice(const Rig& rig)
+{
+    return qobject_cast<QWindow*>(rig.ShownMessage());
+}
+
+QString Heading(const QWindow* window)
+{
+    return window == nullptr ? QString() : window->property("title").toString();
+}
+
+// A click on the notice's OK button as the user's mouse gives it: through the
+// window system, which a window that blocks the others keeps from it.
+void ClickOk(QWindow* notice)
+{
+    QQuickItem* ok = scenario::FindIn(notice, QStringLiteral("okayButton"));
+    QVERIFY(ok != nullptr);
+    const QPointF centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
+    QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+} // namespace
+
+// A message that comes while a notice is on screen waits for it: the notice
+// stays until it is answered, and then the message shows.
+SCENARIO_FLOW(aMessageThatComesWhileANoticeStandsWaitsItsTurn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(mivo::qt::MusicalMainController&)> say;
+        const char* heading;
+    };
+    const Case cases[] = {
+        { "error", [](auto& window) { window.onError("The edits could not be saved.", "Save Failed"); },
+            "Save Failed" },
+        { "information",
+            [](auto& window) { window.onInformation("Your edits were saved.", "Save Complete"); },
+            "Save Complete" },
+        { "message",
+            [](auto& window) { window.ShowDialog("The show files were updated.", "Files Were Updated", 2); },
+            "Files Were Updated" },
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ReportPlaybackProblem();
+        QTRY_COMPARE(Heading(ShownNotice(rig)), QStringLiteral("Playback Problem"));
+        const QPointer<QWindow> notice = ShownNotice(rig);
+
+        c.say(rig.Controller());
+        rig.Settle();
+        QVERIFY2(!notice.isNull() && notice->isVisible(), c.name);
+        QCOMPARE(ShownNotice(rig), notice.data());
+
+        QVERIFY(scenario::PressIn(notice, QStringLiteral("okayButton")));
+        QTRY_COMPARE(Heading(ShownNotice(rig)), QString::fromLatin1(c.heading));
+        QCOMPARE(rig.MessageTitles().count(QStringLiteral("Playback Problem")), 1);
+    }
+}
+
+// A notice left open over the main window while the user opens a window that
+// blocks the others (the MIDI Manager from the menu or its shortcut, an edit
+// tool): the notice moves in front of that window, where its OK works, and
+// what that window has to say comes once it is answered.
+SCENARIO_FLOW(aNoticeLeftOpenStaysAnswerableWhenAWindowOpensOverIt)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(Rig&)> open;
+        const char* created;
+    };
+    const Case cases[] = {
+        { "MIDI Manager", [](Rig& rig) { return rig.Trigger("midiManagerAction"); }, "MidiManager" },
+        { "Click tool", [](Rig& rig) { return rig.Press(QStringLiteral("edit_click")); }, "ClickTool" },
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+        ReportPlaybackProblem();
+        QTRY_COMPARE(Heading(ShownNotice(rig)), QStringLiteral("Playback Problem"));
+        const QPointer<QWindow> notice = ShownNotice(rig);
+        QCOMPARE(notice->transientParent(), mainWindow);
+        QCOMPARE(notice->modality(), Qt::NonModal);
+
+        QVERIFY2(c.open(rig), c.name);
+        rig.Settle();
+        auto* opened = qobject_cast<mivo::qt::QmlController*>(rig.Created(QString::fromLatin1(c.created)));
+        QVERIFY2(opened != nullptr, c.name);
+        auto* blocking = qobject_cast<QWindow*>(opened->GetQmlObject());
+        QVERIFY2(blocking != nullptr && blocking->modality() != Qt::NonModal, c.name);
+        // What the opened window has to say waits for the notice.
+        NotifyMidiInputError("the MIDI input port could not be opened");
+
+        QTRY_VERIFY2(notice->transientParent() == blocking && notice->isExposed(), c.name);
+        QCOMPARE(notice->modality(), Qt::ApplicationModal);
+        QVERIFY2(blocking->isVisible(), c.name);
+        ClickOk(notice);
+        QTRY_VERIFY2(!notice->isVisible(), c.name);
+
+        QTRY_COMPARE(Heading(ShownNotice(rig)), QStringLiteral("MIDI Input Problem"));
+        // (Listing the MIDI sources may have failed on this machine as well.)
+        for (int more = 0; more < 3 && ShownNotice(rig) != nullptr; ++more) {
+            QWindow* next = ShownNotice(rig);
+            QTRY_VERIFY2(next->transientParent() == blocking && next->isExposed(), c.name);
+            ClickOk(next);
+            QTRY_VERIFY2(ShownNotice(rig) != next, c.name);
+            rig.Settle();
+        }
+        QVERIFY2(ShownNotice(rig) == nullptr, c.name);
+    }
+}
+
+// A changelog whose Cut ends before it starts (and a Repeat the same) is
+// repaired as the show loads; the notice that says so keeps its plain view, but
+// its lines wrap inside the window and the text scrolls where it is longer, so
+// every word of it can be read. It stands in front of the main window.
+SCENARIO_FLOW(theRepairNoticeReadsWholeInFrontOfTheMainWindow)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowToRepair(where.path().toStdString());
+    Rig rig(options);
+    auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+    std::vector<QQuickView*> open = rig.Controller().GetShowManager()->GetOpenNotices();
+    QCOMPARE(open.size(), std::size_t(1));
+    QQuickView* notice = open.front();
+    QTRY_VERIFY(notice->isExposed());
+    QCOMPARE(notice->title(), QStringLiteral("Change Log Edits Fixed"));
+    QCOMPARE(notice->transientParent(), mainWindow);
+    QCOMPARE(notice->size(), QSize(500, 500));
+
+    auto* text = notice->rootObject()->findChild<QQuickItem*>(QStringLiteral("messageText"));
+    QVERIFY(text != nullptr);
+    const QString said = text->property("text").toString();
+    QVERIFY2(
+        said.startsWith(QStringLiteral("We have detected and automatically fixed some unusual change log "
+                                       "edits. Please review the following changes")),
+        qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("CUT9")) || said.contains(QStringLiteral("Cut")), qPrintable(said));
+    // Every line inside the window: the text is no wider than the view shows.
+    const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    QVERIFY2(
+        shown.left() >= 0 && shown.right() <= notice->width(), qPrintable(QString::number(shown.right())));
+    QVERIFY(text->property("lineCount").toInt() > said.count(QLatin1Char('\n')) + 1);
+
+    // A longer text scrolls: its end can be brought into view.
+    QString longer;
+    for (int line = 0; line < 60; ++line) {
+        longer += QStringLiteral("Song 1: a Cut from bar %1 now ends after it starts.\n").arg(line);
+    }
+    notice->rootObject()->setProperty("text", longer);
+    auto* scroller = notice->rootObject()->findChild<QQuickItem*>(QStringLiteral("messageScroller"));
+    QVERIFY(scroller != nullptr);
+    QTRY_VERIFY(scroller->property("contentHeight").toDouble() > scroller->height());
+    const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+    scroller->setProperty("contentY", end);
+    QCOMPARE(scroller->property("contentY").toDouble(), end);
+    QCOMPARE(notice->size(), QSize(500, 500));
+}
