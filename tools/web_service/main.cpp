@@ -1,5 +1,6 @@
 // The test web service: serves a folder of shows on 127.0.0.1 and prints
 // "listening <port>" once it accepts connections.
+#include "MisbehavingOptions.h"
 #include "TestWebService.h"
 
 #include <QCommandLineParser>
@@ -28,10 +29,15 @@ int main(int argc, char** argv)
         QStringLiteral("Misbehave on matching requests: stall, drip, error or close (see Misbehaviour.h)."),
         QStringLiteral("mode:method:path"));
     parser.addOptions({ root, port, tokenFile, stall, misbehave });
+    const auto misbehavingOptions = AddMisbehaviourOptions(parser);
     parser.process(app);
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "--root is required\n");
         return 2;
+    }
+    if (const auto modes = MisbehaviourOf(parser, misbehavingOptions)) {
+        return RunMisbehaving(
+            parser.value(root), *modes, static_cast<quint16>(parser.value(port).toUInt()), app);
     }
     std::optional<QByteArray> token;
     if (parser.isSet(tokenFile)) {
