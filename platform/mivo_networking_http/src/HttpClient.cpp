@@ -1,5 +1,10 @@
 #include "HttpClient.h"
 
+#include "OneShotBody.h"
+
+#include <mivo_networking_http/networking/TransferLimits.h>
+
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -7,13 +12,11 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mivo::networking {
 
 namespace {
-
-// Error answers and JSON answers are read into memory; a service that sends
-// more than this is not one we talk to.
-constexpr qint64 kMaxBufferedBody = 4 * 1024 * 1024;
 
 bool IsLoopbackHost(const QString& host)
 {
@@ -49,6 +52,256 @@ bool IsSuccess(int status)
 {
     return status >= 200 && status < 300;
 }
+
+// "30 s", "1.5 s", "0.3 s"
+QString Seconds(std::chrono::milliseconds duration)
+{
+    const qint64 tenths = (duration.count() + 50) / 100;
+    if (tenths % 10 == 0) {
+        return QString::number(tenths / 10) + QStringLiteral(" s");
+    }
+    return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1) + QStringLiteral(" s");
+}
+
+// Why a request got no whole answer, said for the user; `answered` when the
+// service had begun to answer.
+QString NetworkProblem(QNetworkReply::NetworkError error, bool answered, const QString& detail)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The web service refused the connection.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The web service's host was not found.");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return answered ? QStringLiteral("The web service closed the connection before its answer was whole.")
+                        : QStringLiteral("The web service closed the connection without answering.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("The web service's certificate was not accepted.");
+    default:
+        return QStringLiteral("The web service could not be reached (%1).").arg(detail);
+    }
+}
+
+// One request from its start to its end: feeds a successful body to the sink
+// (or the buffer for other answers) a bounded piece at a time, and ends it when
+// it is cancelled, stalls, or takes longer than its bytes allow.
+class Exchange {
+public:
+    Exchange(QNetworkReply* reply, const HttpClient::Sink& sink, const HttpClient::Progress& progress,
+        std::optional<std::uint64_t> bodyLimit, std::chrono::milliseconds timeout,
+        const std::atomic<bool>* cancelFlag)
+        : reply_(reply)
+        , sink_(sink)
+        , progress_(progress)
+        , bodyLimit_(bodyLimit)
+        , timeout_(timeout)
+        , cancelFlag_(cancelFlag)
+    {
+        // Qt stops reading from the socket while this much waits to be read, so
+        // a body of any size passes through a buffer of this size.
+        reply_->setReadBufferSize(static_cast<qint64>(limits::kReadBufferSize));
+    }
+
+    HttpClient::Reply Run()
+    {
+        QObject::connect(reply_, &QNetworkReply::finished, &loop_, &QEventLoop::quit);
+        idle_.setSingleShot(true);
+        idle_.setInterval(timeout_);
+        QObject::connect(&idle_, &QTimer::timeout, &loop_, [this] { Stop(Why::Idle); });
+        whole_.setSingleShot(true);
+        QObject::connect(&whole_, &QTimer::timeout, &loop_, [this] { CheckWholeTime(); });
+        cancelPoll_.setInterval(20);
+        QObject::connect(&cancelPoll_, &QTimer::timeout, &loop_, [this] {
+            if (CancelRequested()) {
+                Stop(Why::Cancelled);
+            }
+        });
+        QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop_, [this](qint64 sent, qint64) {
+            sent_ = static_cast<std::uint64_t>(std::max<qint64>(sent, 0));
+            idle_.start();
+        });
+        QObject::connect(reply_, &QNetworkReply::downloadProgress, &loop_, [this] { idle_.start(); });
+        QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop_, [this] { CheckLength(); });
+        QObject::connect(reply_, &QIODevice::readyRead, &loop_, [this] {
+            idle_.start();
+            Consume();
+        });
+
+        clock_.start();
+        if (!reply_->isFinished()) {
+            idle_.start();
+            whole_.start(timeout_);
+            cancelPoll_.start();
+            loop_.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (why_ == Why::None) {
+            CheckLength();
+        }
+        if (why_ == Why::None) {
+            Consume();
+        }
+        return Result();
+    }
+
+private:
+    enum class Why { None, Cancelled, Idle, WholeTime, SinkRefused, TooLarge };
+
+    bool CancelRequested() const { return cancelFlag_ != nullptr && cancelFlag_->load(); }
+    int Status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    bool Streaming() const { return sink_ && IsSuccess(Status()); }
+
+    void Stop(Why why)
+    {
+        if (why_ != Why::None) {
+            return;
+        }
+        why_ = why;
+        reply_->abort();
+        loop_.quit();
+    }
+
+    // The time a request may take: the timeout, and the time its bytes take
+    // at the least rate we wait for.
+    std::chrono::milliseconds Allowed() const
+    {
+        const std::uint64_t bytes = sent_ + received_;
+        return timeout_ + std::chrono::milliseconds(bytes * 1000 / limits::kMinimumBytesPerSecond);
+    }
+
+    void CheckWholeTime()
+    {
+        const std::chrono::milliseconds elapsed(clock_.elapsed());
+        const auto allowed = Allowed();
+        if (elapsed >= allowed) {
+            Stop(Why::WholeTime);
+            return;
+        }
+        whole_.start(allowed - elapsed);
+    }
+
+    // A successful body whose announced length is beyond the limit is refused
+    // before any of it is read.
+    void CheckLength()
+    {
+        if (!bodyLimit_ || !Streaming()) {
+            return;
+        }
+        bool known = false;
+        const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > 0 && static_cast<std::uint64_t>(length) > *bodyLimit_) {
+            Stop(Why::TooLarge);
+        }
+    }
+
+    void Consume()
+    {
+        while (why_ == Why::None && reply_->bytesAvailable() > 0) {
+            if (CancelRequested()) {
+                Stop(Why::Cancelled);
+                return;
+            }
+            const QByteArray chunk = reply_->read(static_cast<qint64>(limits::kReadBufferSize));
+            if (chunk.isEmpty()) {
+                return;
+            }
+            received_ += static_cast<std::uint64_t>(chunk.size());
+            if (Streaming()) {
+                Stream(chunk);
+            } else if (buffer_.size() + chunk.size() > limits::kMaxAnswerSize) {
+                Stop(Why::TooLarge);
+            } else {
+                buffer_ += chunk;
+            }
+        }
+    }
+
+    void Stream(const QByteArray& chunk)
+    {
+        streamed_ += static_cast<std::uint64_t>(chunk.size());
+        if (bodyLimit_ && streamed_ > *bodyLimit_) {
+            Stop(Why::TooLarge);
+            return;
+        }
+        if (!sink_(chunk)) {
+            Stop(Why::SinkRefused);
+            return;
+        }
+        // Counted here: the reply's own progress signal is choked and may not
+        // come until the transfer ends.
+        if (progress_) {
+            const qint64 total = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            progress_(streamed_, total > 0 ? static_cast<std::uint64_t>(total) : 0);
+        }
+    }
+
+    HttpClient::Reply Result() const
+    {
+        using Outcome = HttpClient::Outcome;
+        HttpClient::Reply result;
+        result.status = Status();
+        result.body = buffer_;
+        const bool answered = result.status != 0;
+        switch (why_) {
+        case Why::Cancelled:
+            result.outcome = Outcome::Cancelled;
+            result.error = QStringLiteral("The request was cancelled.");
+            return result;
+        case Why::Idle:
+            result.outcome = Outcome::TimedOut;
+            result.error = answered || received_ > 0
+                ? QStringLiteral("The web service sent nothing for %1.").arg(Seconds(timeout_))
+                : QStringLiteral("The web service did not answer within %1.").arg(Seconds(timeout_));
+            return result;
+        case Why::WholeTime: {
+            const QString elapsed = Seconds(std::chrono::milliseconds(clock_.elapsed()));
+            result.outcome = Outcome::TimedOut;
+            result.error = answered || received_ > 0
+                ? QStringLiteral("The web service did not send its whole answer within %1.").arg(elapsed)
+                : QStringLiteral("The web service did not answer within %1.").arg(elapsed);
+            return result;
+        }
+        case Why::SinkRefused:
+            result.outcome = Outcome::Refused;
+            result.error = QStringLiteral("The file could not be written.");
+            return result;
+        case Why::TooLarge:
+            result.outcome = Outcome::Refused;
+            result.tooLarge = true;
+            result.error = QStringLiteral("The web service's answer is too large.");
+            return result;
+        case Why::None:
+            break;
+        }
+        // An HTTP error status also sets an error (100 and up); the status is
+        // what counts. Below 100 the connection failed, perhaps mid-body.
+        if (answered && (reply_->error() == QNetworkReply::NoError || reply_->error() >= 100)) {
+            result.outcome = Outcome::Answered;
+            return result;
+        }
+        result.outcome = Outcome::NetworkError;
+        result.error = NetworkProblem(reply_->error(), answered || received_ > 0, reply_->errorString());
+        return result;
+    }
+
+    QNetworkReply* reply_;
+    const HttpClient::Sink& sink_;
+    const HttpClient::Progress& progress_;
+    std::optional<std::uint64_t> bodyLimit_;
+    std::chrono::milliseconds timeout_;
+    const std::atomic<bool>* cancelFlag_;
+
+    QEventLoop loop_;
+    QTimer idle_;
+    QTimer whole_;
+    QTimer cancelPoll_;
+    QElapsedTimer clock_;
+    Why why_ = Why::None;
+    std::uint64_t sent_ = 0;
+    std::uint64_t received_ = 0;
+    std::uint64_t streamed_ = 0;
+    QByteArray buffer_;
+};
 
 } // namespace
 
@@ -99,7 +352,7 @@ HttpClient::Reply HttpClient::Get(const QString& path)
         return { Outcome::NoService, 0, {}, QString::fromStdString(baseProblem_) };
     }
     const QUrl url = base_.resolved(QUrl(path, QUrl::StrictMode));
-    return Run(manager_->get(MakeRequest(url)), {}, {});
+    return Run(manager_->get(MakeRequest(url)), {}, {}, std::nullopt);
 }
 
 HttpClient::Reply HttpClient::Post(const QString& path, const QByteArray& body,
@@ -113,10 +366,19 @@ HttpClient::Reply HttpClient::Post(const QString& path, const QByteArray& body,
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    return Run(manager_->post(request, body), {}, {});
+    // The body is handed over as it is read, never rewound: with its length
+    // known Qt keeps no copy it could send again.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    OneShotBody oneShot(body);
+    // Sent once means a connection of its own: a kept-alive one that the
+    // service has closed meanwhile would fail it where a new one would not.
+    manager_->clearConnectionCache();
+    return Run(manager_->post(request, &oneShot), {}, {}, std::nullopt);
 }
 
-HttpClient::Reply HttpClient::Fetch(const QString& link, const Sink& sink, const Progress& progress)
+HttpClient::Reply HttpClient::Fetch(
+    const QString& link, const Sink& sink, const Progress& progress, std::optional<std::uint64_t> bodyLimit)
 {
     if (!baseProblem_.empty()) {
         return { Outcome::NoService, 0, {}, QString::fromStdString(baseProblem_) };
@@ -127,106 +389,14 @@ HttpClient::Reply HttpClient::Fetch(const QString& link, const Sink& sink, const
         || url.port() != base_.port() || !url.userInfo().isEmpty()) {
         return { Outcome::Refused, 0, {}, QStringLiteral("The link does not lead to the web service.") };
     }
-    return Run(manager_->get(MakeRequest(url)), sink, progress);
+    return Run(manager_->get(MakeRequest(url)), sink, progress, bodyLimit);
 }
 
-HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const Progress& progress)
+HttpClient::Reply HttpClient::Run(
+    QNetworkReply* reply, const Sink& sink, const Progress& progress, std::optional<std::uint64_t> bodyLimit)
 {
-    std::unique_ptr<QNetworkReply> owner(reply);
-    Reply result;
-    bool timedOut = false;
-    bool cancelled = false;
-    bool sinkRefused = false;
-    bool tooLarge = false;
-
-    QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(timeout_);
-    QTimer cancelPoll;
-    cancelPoll.setInterval(20);
-
-    std::uint64_t streamed = 0;
-    auto abortWith = [&](bool& why) {
-        why = true;
-        reply->abort();
-        loop.quit();
-    };
-    auto cancelRequested = [&] { return cancelFlag_ != nullptr && cancelFlag_->load(); };
-
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { abortWith(timedOut); });
-    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-        if (cancelRequested()) {
-            abortWith(cancelled);
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64, qint64) { idle.start(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64) { idle.start(); });
-    // Feeds what has arrived to the sink (a successful body) or the buffer.
-    auto consume = [&] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray chunk = reply->readAll();
-        if (sink && IsSuccess(status)) {
-            if (!sink(chunk)) {
-                abortWith(sinkRefused);
-                return;
-            }
-            // Counted here: the reply's own progress signal is choked and may
-            // not come until the transfer ends.
-            streamed += static_cast<std::uint64_t>(chunk.size());
-            if (progress && !chunk.isEmpty()) {
-                const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                progress(streamed, total > 0 ? static_cast<std::uint64_t>(total) : 0);
-            }
-            return;
-        }
-        if (result.body.size() + chunk.size() > kMaxBufferedBody) {
-            abortWith(tooLarge);
-            return;
-        }
-        result.body += chunk;
-    };
-    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
-        idle.start();
-        if (cancelRequested()) {
-            abortWith(cancelled);
-            return;
-        }
-        consume();
-    });
-
-    if (!reply->isFinished()) {
-        idle.start();
-        cancelPoll.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!timedOut && !cancelled && !sinkRefused && !tooLarge && reply->bytesAvailable() > 0) {
-        consume();
-    }
-
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (cancelled) {
-        result.outcome = Outcome::Cancelled;
-        result.error = QStringLiteral("The request was cancelled.");
-    } else if (timedOut) {
-        result.outcome = Outcome::TimedOut;
-        result.error = QStringLiteral("The web service did not answer in time.");
-    } else if (sinkRefused) {
-        result.outcome = Outcome::Refused;
-        result.error = QStringLiteral("The file could not be written.");
-    } else if (tooLarge) {
-        result.outcome = Outcome::Refused;
-        result.error = QStringLiteral("The web service's answer is too large.");
-    } else if (result.status != 0 && (reply->error() == QNetworkReply::NoError || reply->error() >= 100)) {
-        // An HTTP error status also sets an error (100 and up); the status is
-        // what counts. Below 100 the connection failed, perhaps mid-body.
-        result.outcome = Outcome::Answered;
-    } else {
-        result.outcome = Outcome::NetworkError;
-        result.error = reply->errorString();
-    }
-    return result;
+    const std::unique_ptr<QNetworkReply> owner(reply);
+    return Exchange(reply, sink, progress, bodyLimit, timeout_, cancelFlag_).Run();
 }
 
 } // namespace mivo::networking

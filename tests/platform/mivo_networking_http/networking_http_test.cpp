@@ -298,7 +298,7 @@ TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
     EXPECT_FALSE(ShowFileName::IsAcceptable(std::string("a\0b.json", 8), "SHOW"));
 }
 
-TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
+TEST_F(NetworkingHttpTest, SilentServiceTimesOutSayingSo)
 {
     QTcpServer silent; // accepts connections (the kernel does) and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
@@ -309,8 +309,7 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
     const auto result = api.GetAllShowFiles();
     EXPECT_EQ(result.GetResultCode(), Api::API_NETWORK_ERROR);
     EXPECT_FALSE(result.HasData());
-    // The launcher then says "No error message. Possible network failure."
-    EXPECT_EQ(result.GetDisplayMessage(), "");
+    EXPECT_EQ(result.GetDisplayMessage(), "The web service did not answer within 0.3 s.");
 
     MIVODownloader downloader(base, ShowCredentials { kShowId, kToken }, 7);
     downloader.SetTimeout(std::chrono::milliseconds(300));
@@ -318,7 +317,8 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
         downloader.Download("shows/x/files/show.json", (showFolder / "show.json").string(), std::nullopt, {});
         ADD_FAILURE() << "no timeout";
     } catch (const mivo_download::DownloadException& e) {
-        EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+            "The download of show.json failed. The web service did not answer within 0.3 s.");
     }
     EXPECT_TRUE(FolderContent(showFolder).empty());
 }
