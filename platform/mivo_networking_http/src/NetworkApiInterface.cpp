@@ -2,6 +2,7 @@
 #include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "HttpClient.h"
+#include "ListedName.h"
 
 #include <mivo_networking_http/networking/TransferLimits.h>
 
@@ -130,7 +131,7 @@ std::optional<FileInfo> ReadFileInfo(const QJsonObject& o)
         return std::nullopt;
     }
     FileInfo info;
-    info.name = name.toString().toStdString();
+    info.name = ListedName(name.toString());
     info.kind = kind.toString().toStdString();
     info.version = o.value(QStringLiteral("version")).toString().toStdString();
     info.size = *size;
@@ -251,7 +252,7 @@ RequestResult<ChangelogFullInfo> NetworkApiInterface::GetChangelogLinkByVersion(
     full.minor = info->minor;
     full.modified = info->modified;
     full.link = object->value(QStringLiteral("link")).toString().toStdString();
-    full.fileName = object->value(QStringLiteral("name")).toString().toStdString();
+    full.fileName = ListedName(object->value(QStringLiteral("name")).toString());
     full.sha256 = object->value(QStringLiteral("sha256")).toString().toLower().toStdString();
     full.size = *size;
     return RequestResult<ChangelogFullInfo>(API_SUCCESS, std::move(full));

@@ -293,4 +293,33 @@ TEST_F(MisbehavingServiceTest, FileListIsBoundedInLength)
     }
 }
 
+// Names with control or format characters, or no valid text at all, are
+// neither requested nor stored; the good one is stored under exactly its
+// listed name.
+TEST_F(MisbehavingServiceTest, OddNamesAreNeitherRequestedNorStored)
+{
+    Serve("[" + Song(R"(a\nb.mid)", 4) + "," + Song(R"(\u001b]0;pwned\u0007\u001b[31mred.mid)", 4) + ","
+            + Song(R"(tab\there.mid)", 4) + "," + Song(R"(\u202egnp.mid)", 4) + ","
+            + Song(R"(\ud800x.mid)", 4) + "," + Song(R"(\u2028x.mid)", 4) + ","
+            + Song(R"(\u00dcberture \u5e8f\u66f2.mid)", 4) + "]",
+        { QStringLiteral("--stream-bytes"), QStringLiteral("4") });
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData()) << files.GetDisplayMessage();
+    EXPECT_EQ(files.GetData().size(), 7u);
+    auto plan = std::make_unique<DownloadPlan>(GetDownloadPlan(files.GetData()));
+    WriteAll(showFolder / "show.json", ShowJson(""));
+    const std::string good = "\xc3\x9c"
+                             "berture \xe5\xba\x8f\xe6\x9b\xb2.mid";
+    ASSERT_EQ(plan->size(), 1u);
+    EXPECT_EQ(plan->front().file.name, good);
+
+    mivo_download::PerformShowDownload(Account(), nullptr, nullptr, {}, 7, std::move(plan));
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(showFolder / "songs")) {
+        stored.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(stored, std::vector<std::string> { good });
+    EXPECT_EQ(Count("GET /shows/spring-show/files/", "GET /shows/spring-show/files/%C3%9Cberture"), 1);
+}
+
 } // namespace

@@ -298,6 +298,37 @@ TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
     EXPECT_FALSE(ShowFileName::IsAcceptable(std::string("a\0b.json", 8), "SHOW"));
 }
 
+// Only valid UTF-8 of characters that print as themselves: a name never
+// breaks a line, hides its end or retitles the terminal that lists it.
+TEST(ShowFileNameTest, OnlyCharactersThatPrintAsThemselves)
+{
+    struct Case {
+        const char* name;
+        bool acceptable;
+        const char* what;
+    };
+    const Case cases[] = {
+        { "Ouvert\xc3\xbcre \xe5\xba\x8f\xe6\x9b\xb2.mid", true, "letters of other scripts" },
+        { "e\xcc\x81t\xc3\xa9 \xf0\x9f\x8e\xb5.mid", true, "a combining accent, a 4-byte character" },
+        { "a\nb.mid", false, "a newline" },
+        { "tab\there.mid", false, "a tab" },
+        { "\x1b]0;pwned\x07\x1b[31mred.mid", false, "terminal escapes" },
+        { "del\x7f.mid", false, "DEL" },
+        { "c1\xc2\x85.mid", false, "U+0085, a control character" },
+        { "\xe2\x80\xaegnp.mid", false, "U+202E, a right-to-left override" },
+        { "soft\xc2\xad.mid", false, "U+00AD, a format character" },
+        { "\xe2\x80\xa8x.mid", false, "U+2028, a line separator" },
+        { "\xed\xa0\x80x.mid", false, "a lone surrogate" },
+        { "\xc0\xaf.mid", false, "an overlong '/'" },
+        { "\xff.mid", false, "no UTF-8 at all" },
+        { "cut\xe5\xba.mid", false, "a character cut short" },
+        { "\xf4\x90\x80\x80.mid", false, "beyond U+10FFFF" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowFileName::IsAcceptable(c.name, "SONG"), c.acceptable) << c.what;
+    }
+}
+
 TEST_F(NetworkingHttpTest, SilentServiceTimesOutSayingSo)
 {
     QTcpServer silent; // accepts connections (the kernel does) and never answers
