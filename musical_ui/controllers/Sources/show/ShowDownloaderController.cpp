@@ -252,7 +252,10 @@ void ShowDownloaderController::ReportProgress(
         return;
     }
     const auto now = clock();
-    if (now < lastUpdateTime + kProgressInterval) {
+    // A file's first and last reports always show: a service that sends a
+    // little and then stalls would otherwise leave the window without a figure.
+    const auto known = fileProgress.find(fileName);
+    if (known != fileProgress.end() && received < total && now < lastUpdateTime + kProgressInterval) {
         return;
     }
     emit progressChanged(Narrow(received), Narrow(total));
@@ -261,7 +264,6 @@ void ShowDownloaderController::ReportProgress(
     }
     // Signed: a file that starts over reports fewer bytes than before.
     std::int64_t delta = static_cast<std::int64_t>(received);
-    const auto known = fileProgress.find(fileName);
     if (known != fileProgress.end()) {
         delta = static_cast<std::int64_t>(received) - static_cast<std::int64_t>(known->second.first);
     }
