@@ -129,6 +129,7 @@ void ShowDownloaderController::Download(const ShowPackageInfo& package, std::uni
     JoinWorker();
     cancelFlag = false;
     completeEmitted = false;
+    filesUpdated = false;
     packageInfo = package;
     worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
 }
@@ -186,6 +187,7 @@ void ShowDownloaderController::Work(ShowPackageInfo package, std::unique_ptr<Dow
         ShowPackageInfo result
             = downloadFunction(account, callbacks, &cancelFlag, productId, std::move(plan));
         if (!result.id.empty()) {
+            filesUpdated = true;
             packageInfo = std::move(result);
         } else {
             Cancel_();
