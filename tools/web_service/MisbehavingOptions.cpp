@@ -1,7 +1,5 @@
 #include "MisbehavingOptions.h"
 
-#include <cstdio>
-
 namespace {
 
 enum Option { kSilent, kTrickle, kStream, kNoLength, kClosePosts };
@@ -52,18 +50,4 @@ std::optional<MisbehavingService::Modes> MisbehaviourOf(
         modes.closePosts = any = true;
     }
     return any ? std::optional(modes) : std::nullopt;
-}
-
-int RunMisbehaving(
-    const QString& root, const MisbehavingService::Modes& modes, quint16 port, QCoreApplication& app)
-{
-    MisbehavingService service(root, modes);
-    const quint16 bound = service.Listen(port);
-    if (bound == 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 1;
-    }
-    std::printf("listening %u\n", static_cast<unsigned>(bound));
-    std::fflush(stdout);
-    return app.exec();
 }

@@ -4,7 +4,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <optional>
 #include <vector>
@@ -16,6 +15,3 @@ std::vector<QCommandLineOption> AddMisbehaviourOptions(QCommandLineParser& parse
 // The modes asked for, or nothing when none is.
 std::optional<MisbehavingService::Modes> MisbehaviourOf(
     const QCommandLineParser& parser, const std::vector<QCommandLineOption>& options);
-// Serves until the process ends; prints "listening <port>" once it accepts.
-int RunMisbehaving(
-    const QString& root, const MisbehavingService::Modes& modes, quint16 port, QCoreApplication& app);

@@ -9,6 +9,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// Serves until the process ends once listening on `bound`, which it prints;
+// 0 is a failure to listen.
+int Serve(quint16 bound, QCoreApplication& app)
+{
+    if (bound == 0) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("listening %u\n", static_cast<unsigned>(bound));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -36,8 +53,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (const auto modes = MisbehaviourOf(parser, misbehavingOptions)) {
-        return RunMisbehaving(
-            parser.value(root), *modes, static_cast<quint16>(parser.value(port).toUInt()), app);
+        MisbehavingService service(parser.value(root), *modes);
+        return Serve(service.Listen(static_cast<quint16>(parser.value(port).toUInt())), app);
     }
     std::optional<QByteArray> token;
     if (parser.isSet(tokenFile)) {
@@ -61,12 +78,5 @@ int main(int argc, char** argv)
         }
         service.AddMisbehaviour(std::move(*misbehaviour));
     }
-    const quint16 bound = service.Listen(static_cast<quint16>(parser.value(port).toUInt()));
-    if (bound == 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 1;
-    }
-    std::printf("listening %u\n", static_cast<unsigned>(bound));
-    std::fflush(stdout);
-    return app.exec();
+    return Serve(service.Listen(static_cast<quint16>(parser.value(port).toUInt())), app);
 }

@@ -1,6 +1,5 @@
 // The web-service client against the test web service on 127.0.0.1.
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,6 +21,7 @@
 #include <mivo_networking_http/networking/ShowFileName.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 
+#include "NetworkingTestFiles.h"
 #include "NetworkingTestShow.h"
 #include "WebServiceProcess.h"
 
@@ -68,20 +68,6 @@ private:
     QtMessageHandler oldHandler = nullptr;
 };
 
-std::string ReadAll(const fs::path& path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-void WriteAll(const fs::path& path, const QByteArray& content)
-{
-    fs::create_directories(path.parent_path());
-    QFile file(QString::fromStdString(path.string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // Names of everything in a folder and its subfolders.
 std::vector<std::string> FolderContent(const fs::path& folder)
 {
@@ -119,16 +105,7 @@ protected:
         return started;
     }
 
-    ShowAccount Account() const
-    {
-        ShowAccount account;
-        account.package.id = kShowId;
-        account.package.showFolder = showFolder.string();
-        account.package.webServiceBase = service.BaseAddress();
-        account.credentials.showId = kShowId;
-        account.credentials.token = kToken;
-        return account;
-    }
+    ShowAccount Account() const { return networking_test::Account(showFolder, service.BaseAddress()); }
 
     std::unique_ptr<Api> MakeApi(const std::string& token = kToken)
     {

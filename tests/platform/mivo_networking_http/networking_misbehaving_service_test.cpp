@@ -3,7 +3,6 @@
 // about sizes, lists odd names, closes a connection mid-upload. The client
 // stays bounded in time and memory, says why a request failed, sends an upload
 // once and leaves the show folder as it was when a download does not finish.
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_networking_http/networking/TransferLimits.h>
 
+#include "NetworkingTestFiles.h"
 #include "NetworkingTestShow.h"
 #include "WebServiceProcess.h"
 
@@ -32,20 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Api = NetworkApiInterface;
-
-std::string ReadAll(const fs::path& path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-void WriteAll(const fs::path& path, const QByteArray& content)
-{
-    fs::create_directories(path.parent_path());
-    QFile file(QString::fromStdString(path.string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // Every file in a folder and its subfolders, hidden ones too, with its content
 // (or its size, where that is long).
@@ -94,16 +80,7 @@ protected:
         return api;
     }
 
-    ShowAccount Account() const
-    {
-        ShowAccount account;
-        account.package.id = kShowId;
-        account.package.showFolder = showFolder.string();
-        account.package.webServiceBase = service->BaseAddress();
-        account.credentials.showId = kShowId;
-        account.credentials.token = kToken;
-        return account;
-    }
+    ShowAccount Account() const { return networking_test::Account(showFolder, service->BaseAddress()); }
 
     std::unique_ptr<DownloadPlan> PlanOfList()
     {
