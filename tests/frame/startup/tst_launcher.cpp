@@ -447,8 +447,10 @@ private slots:
 
         Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
         QVERIFY(launcher.GetShowDownloader() != nullptr);
-        QVERIFY(!launcher.GetUpdateSummary().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.Output().contains("GET /shows/lantern-street-demo/files/1.mid"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ConnectionsTo(servicePort) > 0, 20000);
+        QVERIFY(!launcher.GetUpdateSummary().isEmpty());
         QMetaObject::invokeMethod(launcher.GetShowDownloader()->GetQmlObject(), "cancel");
         QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 60000);
         QVERIFY(launcher.GetUpdateSummary().isEmpty());

@@ -139,6 +139,7 @@ void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, 
     JoinWorker();
     cancelFlag = false;
     completeEmitted = false;
+    filesUpdated = false;
     packageInfo = package;
     SetStatus("Checking the show's files...");
     QTimer::singleShot(kCheckUnseenFor, this, &ShowDownloaderController::ShowWindow);
