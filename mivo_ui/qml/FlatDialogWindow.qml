@@ -107,12 +107,13 @@ Window {
         Keys.onPressed: (event) => {
             const confirmKey = event.key === Qt.Key_Escape || event.key === Qt.Key_Return
                                || event.key === Qt.Key_Enter
+            // A held key only repeats: it has answered its message already.
+            if (event.isAutoRepeat)
+                return
             // The keys stand for the OK button and so follow its enabled
             // state: an unticked acknowledge box cannot be skipped by a key.
             if (confirmKey && okayButton.enabled)
                 control.acceptAndClose()
-            if (event.isAutoRepeat)
-                return
             if (event.key === revealKey || (event.modifiers & revealModifier))
                 control.toggleNeverShowHeld = true
             event.accepted = false

@@ -277,6 +277,10 @@ void Launcher::OpenMainWindow()
         // reports goes nowhere.
         disconnect(showDownloader.get(), nullptr, this, nullptr);
         showDownloader->StopAndWait();
+        // A download that was cancelled or failed updated nothing.
+        if (!showDownloader->FilesUpdated()) {
+            updateSummary.clear();
+        }
         // Deferred: this may run inside the downloader's own signal.
         showDownloader.release()->deleteLater();
     }

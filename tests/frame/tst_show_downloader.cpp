@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(status->property("textFormat").toInt(), static_cast<int>(Qt::PlainText));
     }
 
-    // 100 reports 10 ms apart: one update per 100 ms, the last with the full count.
+    // 100 reports 10 ms apart: the first at once, then one update per 100 ms,
+    // and the last with the full count.
     void progressReachesTheWindowTenTimesASecond()
     {
         auto controller = Make();
@@ -146,12 +147,39 @@ private slots:
             });
         controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
         QTRY_COMPARE(observed.completes, 1);
-        QCOMPARE(observed.totals.size(), std::size_t { 10 });
-        QCOMPARE(observed.totals.front(), std::make_pair(10000, 100000));
+        QCOMPARE(observed.totals.size(), std::size_t { 11 });
+        QCOMPARE(observed.totals[1], std::make_pair(11000, 100000));
+        QCOMPARE(observed.totals.front(), std::make_pair(1000, 100000));
         QCOMPARE(observed.totals.back(), std::make_pair(100000, 100000));
         QCOMPARE(observed.package.id, std::string(kShowId));
         auto* label = WindowOf(*controller)->findChild<QQuickItem*>(QStringLiteral("progressText"));
         QCOMPARE(label->property("text").toString(), QStringLiteral("97/97 kB"));
+    }
+
+    // A service that sends a little and then stalls: the window still shows
+    // what came, at once.
+    void firstReportOfAFileShowsAtOnce()
+    {
+        auto controller = Make();
+        Observed observed(*controller);
+        controller->SetClock([] { return std::chrono::steady_clock::time_point {}; });
+        controller->SetDownloadFunction(
+            [](const ShowAccount& account, std::shared_ptr<DownloadCallbacks> callbacks,
+                const std::atomic<bool>* cancel, int, std::unique_ptr<DownloadPlan>) {
+                callbacks->downloadSize(2953 + 4000);
+                callbacks->progressStatus("Downloading 1.mid (1 of 2)");
+                callbacks->progress("1.mid", 1000, 2953);
+                WaitForCancel(cancel);
+                return account.package;
+            });
+        controller->Download(TestPackage(), std::make_unique<DownloadPlan>());
+        QQuickWindow* window = WindowOf(*controller);
+        auto* label = window->findChild<QQuickItem*>(QStringLiteral("progressText"));
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("1000/6953 bytes"));
+        QCOMPARE(window->property("downloadStatus").toString(), QStringLiteral("Downloading 1.mid (1 of 2)"));
+        QVERIFY(
+            window->findChild<QQuickItem*>(QStringLiteral("progressBar"))->property("value").toDouble() > 0);
+        controller->StopAndWait();
     }
 
     // Reports dropped by the limit lose no bytes; a file that starts over
@@ -193,7 +221,7 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("MB") << 1048576 << 3 * 1048576 << QStringLiteral("1/3 MB");
         QTest::newRow("kB") << 1024 << 500 * 1024 << QStringLiteral("1/500 kB");
-        QTest::newRow("under 1 kB") << 10 << 500 << QStringLiteral("0/1 kB");
+        QTest::newRow("under 10 kB in bytes") << 1000 << 2953 << QStringLiteral("1000/2953 bytes");
         QTest::newRow("exactly 1 MiB is kB") << 0 << 1048576 << QStringLiteral("0/1024 kB");
     }
 

@@ -266,4 +266,21 @@ TEST_F(AtomicFileTest, AFailedReplaceLeavesTheFolderAsItWas)
     EXPECT_EQ(Others("current_show.json"), std::vector<std::string>());
 }
 
+// Staged files change together: none is in place before its commit, and those
+// never committed leave their place as it was and no temporary file.
+TEST_F(AtomicFileTest, StagedFilesGoInPlaceOnlyWhenCommitted)
+{
+    std::ofstream(folder / "a") << "old a";
+    {
+        kit::StagedFile a((folder / "a").string(), [](const kit::ContentSink& sink) { sink("new a"); });
+        kit::StagedFile b((folder / "b").string(), [](const kit::ContentSink& sink) { sink("new b"); });
+        EXPECT_EQ(Read("a"), "old a");
+        EXPECT_FALSE(fs::exists(folder / "b"));
+        b.Commit();
+        EXPECT_EQ(Read("b"), "new b");
+    }
+    EXPECT_EQ(Read("a"), "old a");
+    EXPECT_EQ(Others("a"), std::vector<std::string> { "b" });
+}
+
 } // namespace

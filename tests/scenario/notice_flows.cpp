@@ -13,6 +13,8 @@
 #include <mivo_core/notify/Names.h>
 #include <mivo_player_core/EngineError.h>
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
@@ -92,6 +94,41 @@ SCENARIO_FLOW(aMessageThatComesWhileANoticeStandsWaitsItsTurn)
         QTRY_COMPARE(Heading(ShownNotice(rig)), QString::fromLatin1(c.heading));
         QCOMPARE(rig.MessageTitles().count(QStringLiteral("Playback Problem")), 1);
     }
+}
+
+// Return answers the notice on screen; held down (or left down by a tool that
+// pressed it and never let go, whose window system then repeats it for good),
+// it answers no more: the message that comes next stays until it is read and
+// answered by a new press.
+SCENARIO_FLOW(aHeldReturnAnswersOneNoticeNotTheOnesAfterIt)
+{
+    Rig rig;
+    ReportPlaybackProblem();
+    QTRY_COMPARE(Heading(ShownNotice(rig)), QStringLiteral("Playback Problem"));
+    const QPointer<QWindow> notice = ShownNotice(rig);
+    rig.Controller().onError("The edits could not be shared.", "Server Error on Save");
+
+    const auto repeatReturn = [&rig](QWindow* window) {
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            for (const QEvent::Type type : { QEvent::KeyRelease, QEvent::KeyPress }) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                QGuiApplication::sendEvent(window, &key);
+            }
+            rig.Settle();
+        }
+    };
+    QTest::keyPress(notice, Qt::Key_Return);
+    QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+    QTRY_COMPARE(Heading(ShownNotice(rig)), QStringLiteral("Server Error on Save"));
+    const QPointer<QWindow> next = ShownNotice(rig);
+    QTRY_VERIFY(next->isVisible());
+    repeatReturn(next);
+    QVERIFY(!next.isNull() && next->isVisible());
+    QCOMPARE(ShownNotice(rig), next.data());
+
+    QTest::keyRelease(next, Qt::Key_Return);
+    QTest::keyClick(next, Qt::Key_Return);
+    QTRY_VERIFY(next.isNull() || !next->isVisible());
 }
 
 // A notice left open over the main window while the user opens a window that

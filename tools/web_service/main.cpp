@@ -1,5 +1,6 @@
 // The test web service: serves a folder of shows on 127.0.0.1 and prints
 // "listening <port>" once it accepts connections.
+#include "MisbehavingOptions.h"
 #include "TestWebService.h"
 
 #include <QCommandLineParser>
@@ -7,6 +8,23 @@
 #include <QFile>
 
 #include <cstdio>
+
+namespace {
+
+// Serves until the process ends once listening on `bound`, which it prints;
+// 0 is a failure to listen.
+int Serve(quint16 bound, QCoreApplication& app)
+{
+    if (bound == 0) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("listening %u\n", static_cast<unsigned>(bound));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,10 +46,15 @@ int main(int argc, char** argv)
         QStringLiteral("Misbehave on matching requests: stall, drip, error or close (see Misbehaviour.h)."),
         QStringLiteral("mode:method:path"));
     parser.addOptions({ root, port, tokenFile, stall, misbehave });
+    const auto misbehavingOptions = AddMisbehaviourOptions(parser);
     parser.process(app);
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "--root is required\n");
         return 2;
+    }
+    if (const auto modes = MisbehaviourOf(parser, misbehavingOptions)) {
+        MisbehavingService service(parser.value(root), *modes);
+        return Serve(service.Listen(static_cast<quint16>(parser.value(port).toUInt())), app);
     }
     std::optional<QByteArray> token;
     if (parser.isSet(tokenFile)) {
@@ -55,12 +78,5 @@ int main(int argc, char** argv)
         }
         service.AddMisbehaviour(std::move(*misbehaviour));
     }
-    const quint16 bound = service.Listen(static_cast<quint16>(parser.value(port).toUInt()));
-    if (bound == 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 1;
-    }
-    std::printf("listening %u\n", static_cast<unsigned>(bound));
-    std::fflush(stdout);
-    return app.exec();
+    return Serve(service.Listen(static_cast<quint16>(parser.value(port).toUInt())), app);
 }

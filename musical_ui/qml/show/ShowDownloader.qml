@@ -19,11 +19,14 @@ Window {
     signal statusChanged(string status)
     signal downloadErrorAcknowledged()
 
-    // "received/total MB" above 1 MiB, else in kB; the total never reads 0.
+    // "received/total MB" above 1 MiB, in kB from 10 kB, else in bytes, so a
+    // small download that stalls still shows what has come.
     function progressLabel(bytesReceived, total) {
         if (total > 1024 * 1024)
             return Math.floor(bytesReceived / 1048576) + "/" + Math.max(Math.floor(total / 1048576), 1) + " MB"
-        return Math.floor(bytesReceived / 1024) + "/" + Math.max(Math.floor(total / 1024), 1) + " kB"
+        if (total >= 10 * 1024)
+            return Math.floor(bytesReceived / 1024) + "/" + Math.floor(total / 1024) + " kB"
+        return bytesReceived + "/" + total + " bytes"
     }
 
     title: "Downloading Show"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -192,60 +193,54 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder)
     RemoveStaleIn(fs::path(folder), [](const std::string& name) { return IsOurTempName(name); });
 }
 
-void WriteFileAtomically(
+StagedFile::StagedFile(
     const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
+    : path_(path)
 {
     RemoveStaleTemporaryFiles(path);
     const fs::path target(path);
     const std::string start = (target.parent_path() / TempPrefix(target)).string();
     const Replaced replaced = ReplacedFile(path, mode);
-    std::string tempName;
-    int fd = -1;
     // The lock on the temporary file, held until it is renamed into place, tells
     // another save's clean-up that it is being written. In the instant before we
     // hold it, a clean-up may take the new file for a stale one and remove it:
     // then we start again with a new name. A name that is taken already (the
     // random part met again) is passed over too.
-    for (int attempt = 0; fd < 0; ++attempt) {
-        tempName = start + RandomPart();
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        tempName_ = start + RandomPart();
         // Created with no more than `mode` and the replaced file's mode, less
         // the user's umask (or the folder's default ACL): a file the user made
         // private is private while its next save is written too.
-        fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        fd_ = ::open(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
             replaced.exists ? mode & replaced.mode : mode);
-        if (fd < 0) {
+        if (fd_ < 0) {
             if (errno == EEXIST && attempt < 100) {
                 continue;
             }
             throw IoError(Failure("Could not create a temporary file to save", path, errno));
         }
-        if (const int error = LockWhereLocksExist(fd); error != 0) {
-            ::close(fd);
-            ::unlink(tempName.c_str());
+        if (const int error = LockWhereLocksExist(fd_); error != 0) {
+            Discard();
             throw IoError(Failure("Could not lock a temporary file to save", path, error));
         }
         struct stat opened { };
         struct stat named { };
         errno = 0;
-        if (::fstat(fd, &opened) == 0 && ::stat(tempName.c_str(), &named) == 0
+        if (::fstat(fd_, &opened) == 0 && ::stat(tempName_.c_str(), &named) == 0
             && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
             break;
         }
         // Removed under us; the name, if it is there again, is another save's.
         const int error = errno ? errno : ENOENT;
-        ::close(fd);
-        fd = -1;
+        ::close(fd_);
+        fd_ = -1;
         if (attempt >= 3) {
             throw IoError(Failure("Could not create a temporary file to save", path, error));
         }
     }
-    auto fail = [&](const std::string& what, int error) {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-        }
-        ::unlink(tempName.c_str());
-        throw IoError(Failure(what, path, error));
+    auto fail = [this](const std::string& what, int error) {
+        Discard();
+        throw IoError(Failure(what, path_, error));
     };
     if (replaced.exists) {
         // The team's group where we may give it, and the replaced file's mode
@@ -253,20 +248,20 @@ void WriteFileAtomically(
         // the first byte: whoever may read the file while it is written may
         // read the file it replaces.
         struct stat opened { };
-        if (::fstat(fd, &opened) == 0 && opened.st_gid != replaced.group
-            && ::fchown(fd, static_cast<uid_t>(-1), replaced.group) != 0) {
+        if (::fstat(fd_, &opened) == 0 && opened.st_gid != replaced.group
+            && ::fchown(fd_, static_cast<uid_t>(-1), replaced.group) != 0) {
             // Not a group of ours: the file keeps the one it was made with.
         }
-        if (::fchmod(fd, replaced.mode) != 0) {
+        if (::fchmod(fd_, replaced.mode) != 0) {
             fail("Could not set the permissions of", errno);
         }
     }
 
-    const ContentSink sink = [&](std::string_view content) {
+    const ContentSink sink = [this, &fail](std::string_view content) {
         const char* data = content.data();
         std::size_t left = content.size();
         while (left > 0) {
-            ssize_t written = ::write(fd, data, left);
+            ssize_t written = ::write(fd_, data, left);
             if (written < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -281,25 +276,70 @@ void WriteFileAtomically(
         produce(sink);
     } catch (...) {
         // Whatever stopped the content, the temporary file goes.
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-            ::unlink(tempName.c_str());
-        }
+        Discard();
         throw;
     }
-    if (::fsync(fd) != 0) {
+}
+
+StagedFile::~StagedFile()
+{
+    Discard();
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_))
+    , tempName_(std::move(other.tempName_))
+    , fd_(std::exchange(other.fd_, -1))
+{
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        path_ = std::move(other.path_);
+        tempName_ = std::move(other.tempName_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void StagedFile::Discard() noexcept
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(tempName_.c_str());
+    }
+}
+
+void StagedFile::Commit()
+{
+    auto fail = [this](const std::string& what, int error) {
+        Discard();
+        throw IoError(Failure(what, path_, error));
+    };
+    if (fd_ < 0) {
+        throw IoError(Failure("Could not put in place", path_, EBADF));
+    }
+    if (::fsync(fd_) != 0) {
         fail("Could not flush", errno);
     }
     // Renamed while still open and locked; written and flushed, so closing it
     // afterwards has nothing left to fail on.
-    if (::rename(tempName.c_str(), path.c_str()) != 0) {
+    if (::rename(tempName_.c_str(), path_.c_str()) != 0) {
         fail("Could not put in place", errno);
     }
-    ::close(fd);
-    fd = -1;
+    ::close(fd_);
+    fd_ = -1;
     // Make the rename itself durable.
-    SyncFolderOf(path);
+    SyncFolderOf(path_);
+}
+
+void WriteFileAtomically(
+    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
+{
+    StagedFile(path, produce, mode).Commit();
 }
 
 void SyncFolderOf(const std::string& path)

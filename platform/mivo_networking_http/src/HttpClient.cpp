@@ -1,19 +1,16 @@
 #include "HttpClient.h"
 
-#include <QEventLoop>
+#include "HttpExchange.h"
+#include "OneShotBody.h"
+
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace mivo::networking {
 
 namespace {
-
-// Error answers and JSON answers are read into memory; a service that sends
-// more than this is not one we talk to.
-constexpr qint64 kMaxBufferedBody = 4 * 1024 * 1024;
 
 bool IsLoopbackHost(const QString& host)
 {
@@ -43,11 +40,6 @@ std::string CheckBase(const QUrl& base, const std::string& text)
         return {};
     }
     return "The web-service address must use https.";
-}
-
-bool IsSuccess(int status)
-{
-    return status >= 200 && status < 300;
 }
 
 } // namespace
@@ -99,7 +91,7 @@ HttpClient::Reply HttpClient::Get(const QString& path)
         return { Outcome::NoService, 0, {}, QString::fromStdString(baseProblem_) };
     }
     const QUrl url = base_.resolved(QUrl(path, QUrl::StrictMode));
-    return Run(manager_->get(MakeRequest(url)), {}, {});
+    return Run(manager_->get(MakeRequest(url)), {}, {}, std::nullopt);
 }
 
 HttpClient::Reply HttpClient::Post(const QString& path, const QByteArray& body,
@@ -113,10 +105,19 @@ HttpClient::Reply HttpClient::Post(const QString& path, const QByteArray& body,
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    return Run(manager_->post(request, body), {}, {});
+    // The body is handed over as it is read, never rewound: with its length
+    // known Qt keeps no copy it could send again.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    OneShotBody oneShot(body);
+    // Sent once means a connection of its own: a kept-alive one that the
+    // service has closed meanwhile would fail it where a new one would not.
+    manager_->clearConnectionCache();
+    return Run(manager_->post(request, &oneShot), {}, {}, std::nullopt);
 }
 
-HttpClient::Reply HttpClient::Fetch(const QString& link, const Sink& sink, const Progress& progress)
+HttpClient::Reply HttpClient::Fetch(
+    const QString& link, const Sink& sink, const Progress& progress, std::optional<std::uint64_t> bodyLimit)
 {
     if (!baseProblem_.empty()) {
         return { Outcome::NoService, 0, {}, QString::fromStdString(baseProblem_) };
@@ -127,106 +128,14 @@ HttpClient::Reply HttpClient::Fetch(const QString& link, const Sink& sink, const
         || url.port() != base_.port() || !url.userInfo().isEmpty()) {
         return { Outcome::Refused, 0, {}, QStringLiteral("The link does not lead to the web service.") };
     }
-    return Run(manager_->get(MakeRequest(url)), sink, progress);
+    return Run(manager_->get(MakeRequest(url)), sink, progress, bodyLimit);
 }
 
-HttpClient::Reply HttpClient::Run(QNetworkReply* reply, const Sink& sink, const Progress& progress)
+HttpClient::Reply HttpClient::Run(
+    QNetworkReply* reply, const Sink& sink, const Progress& progress, std::optional<std::uint64_t> bodyLimit)
 {
-    std::unique_ptr<QNetworkReply> owner(reply);
-    Reply result;
-    bool timedOut = false;
-    bool cancelled = false;
-    bool sinkRefused = false;
-    bool tooLarge = false;
-
-    QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(timeout_);
-    QTimer cancelPoll;
-    cancelPoll.setInterval(20);
-
-    std::uint64_t streamed = 0;
-    auto abortWith = [&](bool& why) {
-        why = true;
-        reply->abort();
-        loop.quit();
-    };
-    auto cancelRequested = [&] { return cancelFlag_ != nullptr && cancelFlag_->load(); };
-
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { abortWith(timedOut); });
-    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-        if (cancelRequested()) {
-            abortWith(cancelled);
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64, qint64) { idle.start(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64) { idle.start(); });
-    // Feeds what has arrived to the sink (a successful body) or the buffer.
-    auto consume = [&] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray chunk = reply->readAll();
-        if (sink && IsSuccess(status)) {
-            if (!sink(chunk)) {
-                abortWith(sinkRefused);
-                return;
-            }
-            // Counted here: the reply's own progress signal is choked and may
-            // not come until the transfer ends.
-            streamed += static_cast<std::uint64_t>(chunk.size());
-            if (progress && !chunk.isEmpty()) {
-                const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                progress(streamed, total > 0 ? static_cast<std::uint64_t>(total) : 0);
-            }
-            return;
-        }
-        if (result.body.size() + chunk.size() > kMaxBufferedBody) {
-            abortWith(tooLarge);
-            return;
-        }
-        result.body += chunk;
-    };
-    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
-        idle.start();
-        if (cancelRequested()) {
-            abortWith(cancelled);
-            return;
-        }
-        consume();
-    });
-
-    if (!reply->isFinished()) {
-        idle.start();
-        cancelPoll.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!timedOut && !cancelled && !sinkRefused && !tooLarge && reply->bytesAvailable() > 0) {
-        consume();
-    }
-
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (cancelled) {
-        result.outcome = Outcome::Cancelled;
-        result.error = QStringLiteral("The request was cancelled.");
-    } else if (timedOut) {
-        result.outcome = Outcome::TimedOut;
-        result.error = QStringLiteral("The web service did not answer in time.");
-    } else if (sinkRefused) {
-        result.outcome = Outcome::Refused;
-        result.error = QStringLiteral("The file could not be written.");
-    } else if (tooLarge) {
-        result.outcome = Outcome::Refused;
-        result.error = QStringLiteral("The web service's answer is too large.");
-    } else if (result.status != 0 && (reply->error() == QNetworkReply::NoError || reply->error() >= 100)) {
-        // An HTTP error status also sets an error (100 and up); the status is
-        // what counts. Below 100 the connection failed, perhaps mid-body.
-        result.outcome = Outcome::Answered;
-    } else {
-        result.outcome = Outcome::NetworkError;
-        result.error = reply->errorString();
-    }
-    return result;
+    const std::unique_ptr<QNetworkReply> owner(reply);
+    return RunExchange(reply, sink, progress, bodyLimit, timeout_, cancelFlag_);
 }
 
 } // namespace mivo::networking

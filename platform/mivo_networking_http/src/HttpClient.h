@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ namespace mivo::networking {
 // thread's own network access manager. Adds the credentials as headers (never
 // to the URL), follows no redirect, keeps certificate checks on, allows plain
 // HTTP only to loopback.
+//
+// Every request is bounded in time twice: it is aborted when no data moves for
+// the timeout, and when it takes longer than the timeout plus the time its
+// bytes take at limits::kMinimumBytesPerSecond. An answer is read at most
+// limits::kReadBufferSize at a time.
 class HttpClient {
 public:
     enum class Outcome { Answered, NoService, NetworkError, TimedOut, Cancelled, Refused };
@@ -32,7 +38,11 @@ public:
         Outcome outcome = Outcome::NetworkError;
         int status = 0; // HTTP status when answered
         QByteArray body; // the answer's body (not for a streamed success)
-        QString error; // for diagnostics; never holds the token
+        // A sentence saying why, for every outcome but Answered; never holds
+        // the token.
+        QString error;
+        // Refused because the body is larger than the caller's limit.
+        bool tooLarge = false;
     };
 
     // Receives the body of a successful answer piece by piece; false aborts.
@@ -53,18 +63,23 @@ public:
     // `path` is relative to the base address, its segments already
     // percent-encoded.
     Reply Get(const QString& path);
+    // Sent once: a connection that closes before the answer fails the request
+    // rather than sending the body again.
     Reply Post(const QString& path, const QByteArray& body,
         const std::vector<std::pair<QByteArray, QByteArray>>& headers);
     // GET of a link relative to the base address, streaming a successful body
-    // into the sink. A link that leads off the service's host is refused.
-    Reply Fetch(const QString& link, const Sink& sink, const Progress& progress);
+    // into the sink. A link that leads off the service's host is refused, as is
+    // a body of more than `bodyLimit` bytes (as soon as its length is known).
+    Reply Fetch(const QString& link, const Sink& sink, const Progress& progress,
+        std::optional<std::uint64_t> bodyLimit = std::nullopt);
 
     // The path segment for a text, percent-encoded.
     static QString Segment(const std::string& text);
 
 private:
     QNetworkRequest MakeRequest(const QUrl& url) const;
-    Reply Run(QNetworkReply* reply, const Sink& sink, const Progress& progress);
+    Reply Run(QNetworkReply* reply, const Sink& sink, const Progress& progress,
+        std::optional<std::uint64_t> bodyLimit);
 
     QUrl base_;
     std::string baseProblem_;

@@ -14,6 +14,16 @@ namespace mivo::networking {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string NotWritten(const std::string& destinationPath)
+{
+    return "The file " + fs::path(destinationPath).filename().string()
+        + " could not be written to the show folder.";
+}
+
+} // namespace
+
 MIVODownloader::MIVODownloader(
     const std::string& baseAddress, const ShowCredentials& credentials, int productId)
     : http_(std::make_unique<HttpClient>(baseAddress))
@@ -41,27 +51,33 @@ void MIVODownloader::SetProgress(ProgressFunction progress)
 void MIVODownloader::Download(const std::string& link, const std::string& destinationPath,
     std::optional<std::uint64_t> expectedSize, const std::string& expectedSha256)
 {
+    kit::StagedFile file = Stage(link, destinationPath, expectedSize, expectedSha256);
+    try {
+        file.Commit();
+    } catch (const kit::IoError&) {
+        throw mivo_download::DownloadException(NotWritten(destinationPath));
+    }
+}
+
+kit::StagedFile MIVODownloader::Stage(const std::string& link, const std::string& destinationPath,
+    std::optional<std::uint64_t> expectedSize, const std::string& expectedSha256)
+{
     using mivo_download::DownloadException;
     const fs::path destination(destinationPath);
     const std::string name = destination.filename().string();
 
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);
-    // Written under a temporary name beside the destination and put in place
-    // only once checked: nothing partial is ever left behind.
-    const std::string notWritten = "The file " + name + " could not be written to the show folder.";
+    const std::string notWritten = NotWritten(destinationPath);
+    const std::string tooLarge
+        = "The file " + name + " is larger than the web service said; it was not installed.";
     auto produce = [&](const kit::ContentSink& write) {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         std::uint64_t received = 0;
-        bool tooLong = false;
         bool writeFailed = false;
 
         const HttpClient::Sink sink = [&](const QByteArray& chunk) {
             received += static_cast<std::uint64_t>(chunk.size());
-            if (expectedSize && received > *expectedSize) {
-                tooLong = true;
-                return false;
-            }
             hash.addData(chunk);
             try {
                 write(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
@@ -71,7 +87,8 @@ void MIVODownloader::Download(const std::string& link, const std::string& destin
             }
             return true;
         };
-        const HttpClient::Reply reply = http_->Fetch(QString::fromStdString(link), sink, progress_);
+        const HttpClient::Reply reply
+            = http_->Fetch(QString::fromStdString(link), sink, progress_, expectedSize);
 
         auto fail = [](const std::string& message) { throw DownloadException(message); };
         if (writeFailed) {
@@ -84,16 +101,14 @@ void MIVODownloader::Download(const std::string& link, const std::string& destin
             fail(reply.error.toStdString());
             break;
         case HttpClient::Outcome::TimedOut:
-            fail("The download of " + name + " stopped: the web service did not answer in time.");
-            break;
         case HttpClient::Outcome::NetworkError:
-            fail("The download of " + name + " failed: the web service could not be reached.");
+            fail("The download of " + name + " failed. " + reply.error.toStdString());
             break;
         case HttpClient::Outcome::Refused:
-            if (tooLong) {
-                fail("The file " + name + " is larger than the web service said; it was not installed.");
+            if (reply.tooLarge) {
+                fail(tooLarge);
             }
-            fail("The download of " + name + " failed: " + reply.error.toStdString());
+            fail("The download of " + name + " failed. " + reply.error.toStdString());
             break;
         case HttpClient::Outcome::Answered:
             if (reply.status < 200 || reply.status >= 300) {
@@ -110,7 +125,7 @@ void MIVODownloader::Download(const std::string& link, const std::string& destin
         }
     };
     try {
-        kit::WriteFileAtomically(destinationPath, produce);
+        return kit::StagedFile(destinationPath, produce);
     } catch (const kit::IoError&) {
         throw DownloadException(notWritten);
     }

@@ -2,6 +2,9 @@
 #include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "HttpClient.h"
+#include "ListedName.h"
+
+#include <mivo_networking_http/networking/TransferLimits.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -57,8 +60,8 @@ std::optional<RequestResultBase> Failure(const HttpClient::Reply& reply)
         return RequestResultBase(NetworkApiInterface::API_BAD_ANSWER, reply.error.toStdString());
     case HttpClient::Outcome::NetworkError:
     case HttpClient::Outcome::TimedOut:
-        // The service said nothing: callers add their own words.
-        return RequestResultBase(NetworkApiInterface::API_NETWORK_ERROR, {});
+        // The service said nothing: the message says what happened instead.
+        return RequestResultBase(NetworkApiInterface::API_NETWORK_ERROR, reply.error.toStdString());
     case HttpClient::Outcome::Answered:
         break;
     }
@@ -128,7 +131,7 @@ std::optional<FileInfo> ReadFileInfo(const QJsonObject& o)
         return std::nullopt;
     }
     FileInfo info;
-    info.name = name.toString().toStdString();
+    info.name = ListedName(name.toString());
     info.kind = kind.toString().toStdString();
     info.version = o.value(QStringLiteral("version")).toString().toStdString();
     info.size = *size;
@@ -146,10 +149,11 @@ QString VersionSegment(std::uint16_t major, std::uint16_t minor)
     return QString::number(major) + QLatin1Char('.') + QString::number(minor);
 }
 
-// An answer {"<key>": [...]} read entry by entry; one unreadable entry makes
-// the whole answer unreadable rather than a silently shorter list.
+// An answer {"<key>": [...]} of at most `most` entries, read entry by entry;
+// one unreadable entry makes the whole answer unreadable rather than a
+// silently shorter list.
 template <typename List, typename Reader>
-RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, Reader read)
+RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, std::size_t most, Reader read)
 {
     if (auto failure = Failure(reply)) {
         return FromFailure<List>(*failure);
@@ -158,8 +162,14 @@ RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, R
     if (!object || !object->value(key).isArray()) {
         return Unreadable<List>();
     }
+    const QJsonArray entries = object->value(key).toArray();
+    if (static_cast<std::size_t>(entries.size()) > most) {
+        return RequestResult<List>(NetworkApiInterface::API_BAD_ANSWER,
+            "The web service listed more than " + std::to_string(most) + " " + key.toStdString()
+                + "; this program takes no more.");
+    }
     List items;
-    for (const QJsonValue& entry : object->value(key).toArray()) {
+    for (const QJsonValue& entry : entries) {
         const auto info = read(entry.toObject());
         if (!info) {
             return Unreadable<List>();
@@ -197,13 +207,13 @@ void NetworkApiInterface::SetCancelFlag(const std::atomic<bool>* cancelFlag)
 RequestResult<FileInfoList> NetworkApiInterface::GetAllShowFiles()
 {
     return ListOf<FileInfoList>(http_->Get(ShowPath(http_->GetCredentials().showId, "/files")),
-        QStringLiteral("files"), ReadFileInfo);
+        QStringLiteral("files"), limits::kMaxListedFiles, ReadFileInfo);
 }
 
 RequestResult<ChangelogInfoList> NetworkApiInterface::GetAvailableLogs()
 {
     return ListOf<ChangelogInfoList>(http_->Get(ShowPath(http_->GetCredentials().showId, "/logs")),
-        QStringLiteral("logs"), ReadChangelogInfo);
+        QStringLiteral("logs"), limits::kMaxListedLogs, ReadChangelogInfo);
 }
 
 RequestResult<ChangelogInfo> NetworkApiInterface::GetLatestLog()
@@ -242,7 +252,7 @@ RequestResult<ChangelogFullInfo> NetworkApiInterface::GetChangelogLinkByVersion(
     full.minor = info->minor;
     full.modified = info->modified;
     full.link = object->value(QStringLiteral("link")).toString().toStdString();
-    full.fileName = object->value(QStringLiteral("name")).toString().toStdString();
+    full.fileName = ListedName(object->value(QStringLiteral("name")).toString());
     full.sha256 = object->value(QStringLiteral("sha256")).toString().toLower().toStdString();
     full.size = *size;
     return RequestResult<ChangelogFullInfo>(API_SUCCESS, std::move(full));

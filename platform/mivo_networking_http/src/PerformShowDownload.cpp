@@ -5,8 +5,13 @@
 
 #include "HttpClient.h"
 
+#include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace mivo_download {
 
@@ -47,6 +52,11 @@ ShowPackageInfo PerformShowDownload(const ShowAccount& account, std::shared_ptr<
 
     MIVODownloader downloader(account.package.webServiceBase, account.credentials, productId);
     downloader.SetCancelFlag(cancelFlag);
+    // Every file waits under its temporary name until all are in and checked:
+    // a cancelled or failed download leaves the show folder as it was, never a
+    // new show.json beside old songs, nor files of a list that was not whole.
+    std::vector<kit::StagedFile> staged;
+    staged.reserve(entries.size());
     std::size_t number = 0;
     for (const DownloadPlanEntry& entry : entries) {
         ++number;
@@ -63,15 +73,27 @@ ShowPackageInfo PerformShowDownload(const ShowAccount& account, std::shared_ptr<
         }
         const std::string name = entry.file.name;
         const std::uint64_t listedSize = entry.file.size;
-        downloader.SetProgress(
-            [&callbacks, name, listedSize](std::uint64_t received, std::uint64_t fileTotal) {
-                if (callbacks->progress) {
-                    callbacks->progress(name, received, fileTotal != 0 ? fileTotal : listedSize);
-                }
-            });
+        // The listed size is the total: the body may not be larger, whatever
+        // its header says.
+        downloader.SetProgress([&callbacks, name, listedSize](std::uint64_t received, std::uint64_t) {
+            if (callbacks->progress) {
+                callbacks->progress(name, received, listedSize);
+            }
+        });
         const std::string link = "shows/" + HttpClient::Segment(account.credentials.showId).toStdString()
             + "/files/" + HttpClient::Segment(entry.file.name).toStdString();
-        downloader.Download(link, *path, entry.file.size, entry.file.sha256);
+        staged.push_back(downloader.Stage(link, *path, entry.file.size, entry.file.sha256));
+    }
+    if (cancelled()) {
+        throw DownloadCancelled();
+    }
+    for (kit::StagedFile& file : staged) {
+        try {
+            file.Commit();
+        } catch (const kit::IoError&) {
+            throw DownloadException("The file " + std::filesystem::path(file.Path()).filename().string()
+                + " could not be written to the show folder.");
+        }
     }
     if (callbacks->status) {
         callbacks->status("Download complete.");

@@ -1,9 +1,12 @@
 #include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
+#include <QChar>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace mivo::networking {
@@ -37,6 +40,74 @@ bool EndsWith(std::string_view text, std::string_view end)
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The code point that starts at `at` of valid UTF-8 (shortest form, no
+// surrogate, at most U+10FFFF), moving `at` past it; nothing when the bytes
+// there are no such code point.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - at < static_cast<std::size_t>(length)) {
+        return std::nullopt;
+    }
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    at += static_cast<std::size_t>(length);
+    return c;
+}
+
+// Valid UTF-8 of characters that print as themselves: no control characters,
+// no format characters (a right-to-left override shows a name other than the
+// file's), no line or paragraph separators (which break the name over lines).
+bool HasOnlyPrintingCharacters(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = NextCodePoint(text, at);
+        if (!c) {
+            return false;
+        }
+        switch (QChar::category(*c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ShowFileName::IsAcceptable(const std::string& name, const std::string& kind)
@@ -48,7 +119,7 @@ bool ShowFileName::IsAcceptable(const std::string& name, const std::string& kind
     if (name.find_first_of(std::string_view("/\\\0:", 4)) != std::string::npos) {
         return false;
     }
-    if (name.front() == '.' || name == ShowCredentials::kFileName) {
+    if (name.front() == '.' || name == ShowCredentials::kFileName || !HasOnlyPrintingCharacters(name)) {
         return false;
     }
     return std::any_of(rule->extensions.begin(), rule->extensions.end(),

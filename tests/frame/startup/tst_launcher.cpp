@@ -428,6 +428,36 @@ private slots:
         QCOMPARE(watching->downloadsGoingOn, 0);
     }
 
+    // Cancel in the download window: the show opens from its files as they
+    // were, and nothing claims they were updated.
+    void cancelledDownloadSaysNothingWasUpdated()
+    {
+        // The service has another first song than the show's (the second one).
+        WebServiceProcess service;
+        const QByteArray song = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/1.mid"));
+        const QByteArray other = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/songs/2.mid"));
+        QVERIFY(other.size() > 64 && other != song);
+        service.AddShowFile("lantern-street-demo", "1.mid", other);
+        QVERIFY2(service.StartWithToken(
+                     networking_test::kToken, { QStringLiteral("--stall-after"), QStringLiteral("64") }),
+            service.Output().constData());
+        service.AddShowFile("lantern-street-demo", "show.json", InstallDemoShow(service.BaseAddress()));
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        const int servicePort = QUrl(QString::fromStdString(service.BaseAddress())).port();
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QVERIFY(launcher.GetShowDownloader() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.Output().contains("GET /shows/lantern-street-demo/files/1.mid"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ConnectionsTo(servicePort) > 0, 20000);
+        QVERIFY(!launcher.GetUpdateSummary().isEmpty());
+        QMetaObject::invokeMethod(launcher.GetShowDownloader()->GetQmlObject(), "cancel");
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 60000);
+        QVERIFY(launcher.GetUpdateSummary().isEmpty());
+        QVERIFY(!VisibleWindowTitled(QStringLiteral("Files Were Updated")));
+        QCOMPARE(ReadFile(ShowFolder() + QStringLiteral("/songs/1.mid")), song);
+    }
+
     // The show fails to open after the download: the failure stops at the
     // launcher's slot and is shown; the event loop goes on without a main window.
     void showThatFailsAfterTheDownloadIsReportedNotThrown()

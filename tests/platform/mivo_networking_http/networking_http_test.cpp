@@ -1,6 +1,5 @@
 // The web-service client against the test web service on 127.0.0.1.
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,6 +21,7 @@
 #include <mivo_networking_http/networking/ShowFileName.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 
+#include "NetworkingTestFiles.h"
 #include "NetworkingTestShow.h"
 #include "WebServiceProcess.h"
 
@@ -68,20 +68,6 @@ private:
     QtMessageHandler oldHandler = nullptr;
 };
 
-std::string ReadAll(const fs::path& path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-void WriteAll(const fs::path& path, const QByteArray& content)
-{
-    fs::create_directories(path.parent_path());
-    QFile file(QString::fromStdString(path.string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // Names of everything in a folder and its subfolders.
 std::vector<std::string> FolderContent(const fs::path& folder)
 {
@@ -119,16 +105,7 @@ protected:
         return started;
     }
 
-    ShowAccount Account() const
-    {
-        ShowAccount account;
-        account.package.id = kShowId;
-        account.package.showFolder = showFolder.string();
-        account.package.webServiceBase = service.BaseAddress();
-        account.credentials.showId = kShowId;
-        account.credentials.token = kToken;
-        return account;
-    }
+    ShowAccount Account() const { return networking_test::Account(showFolder, service.BaseAddress()); }
 
     std::unique_ptr<Api> MakeApi(const std::string& token = kToken)
     {
@@ -298,7 +275,38 @@ TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
     EXPECT_FALSE(ShowFileName::IsAcceptable(std::string("a\0b.json", 8), "SHOW"));
 }
 
-TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
+// Only valid UTF-8 of characters that print as themselves: a name never
+// breaks a line, hides its end or retitles the terminal that lists it.
+TEST(ShowFileNameTest, OnlyCharactersThatPrintAsThemselves)
+{
+    struct Case {
+        const char* name;
+        bool acceptable;
+        const char* what;
+    };
+    const Case cases[] = {
+        { "Ouvert\xc3\xbcre \xe5\xba\x8f\xe6\x9b\xb2.mid", true, "letters of other scripts" },
+        { "e\xcc\x81t\xc3\xa9 \xf0\x9f\x8e\xb5.mid", true, "a combining accent, a 4-byte character" },
+        { "a\nb.mid", false, "a newline" },
+        { "tab\there.mid", false, "a tab" },
+        { "\x1b]0;pwned\x07\x1b[31mred.mid", false, "terminal escapes" },
+        { "del\x7f.mid", false, "DEL" },
+        { "c1\xc2\x85.mid", false, "U+0085, a control character" },
+        { "\xe2\x80\xaegnp.mid", false, "U+202E, a right-to-left override" },
+        { "soft\xc2\xad.mid", false, "U+00AD, a format character" },
+        { "\xe2\x80\xa8x.mid", false, "U+2028, a line separator" },
+        { "\xed\xa0\x80x.mid", false, "a lone surrogate" },
+        { "\xc0\xaf.mid", false, "an overlong '/'" },
+        { "\xff.mid", false, "no UTF-8 at all" },
+        { "cut\xe5\xba.mid", false, "a character cut short" },
+        { "\xf4\x90\x80\x80.mid", false, "beyond U+10FFFF" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowFileName::IsAcceptable(c.name, "SONG"), c.acceptable) << c.what;
+    }
+}
+
+TEST_F(NetworkingHttpTest, SilentServiceTimesOutSayingSo)
 {
     QTcpServer silent; // accepts connections (the kernel does) and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
@@ -309,8 +317,7 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
     const auto result = api.GetAllShowFiles();
     EXPECT_EQ(result.GetResultCode(), Api::API_NETWORK_ERROR);
     EXPECT_FALSE(result.HasData());
-    // The launcher then says "No error message. Possible network failure."
-    EXPECT_EQ(result.GetDisplayMessage(), "");
+    EXPECT_EQ(result.GetDisplayMessage(), "The web service did not answer within 0.3 s.");
 
     MIVODownloader downloader(base, ShowCredentials { kShowId, kToken }, 7);
     downloader.SetTimeout(std::chrono::milliseconds(300));
@@ -318,7 +325,8 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutWithoutAMessageOfItsOwn)
         downloader.Download("shows/x/files/show.json", (showFolder / "show.json").string(), std::nullopt, {});
         ADD_FAILURE() << "no timeout";
     } catch (const mivo_download::DownloadException& e) {
-        EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+            "The download of show.json failed. The web service did not answer within 0.3 s.");
     }
     EXPECT_TRUE(FolderContent(showFolder).empty());
 }

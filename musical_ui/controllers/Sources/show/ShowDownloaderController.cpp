@@ -129,6 +129,7 @@ void ShowDownloaderController::Download(const ShowPackageInfo& package, std::uni
     JoinWorker();
     cancelFlag = false;
     completeEmitted = false;
+    filesUpdated = false;
     packageInfo = package;
     worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
 }
@@ -138,6 +139,7 @@ void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, 
     JoinWorker();
     cancelFlag = false;
     completeEmitted = false;
+    filesUpdated = false;
     packageInfo = package;
     SetStatus("Checking the show's files...");
     QTimer::singleShot(kCheckUnseenFor, this, &ShowDownloaderController::ShowWindow);
@@ -186,6 +188,7 @@ void ShowDownloaderController::Work(ShowPackageInfo package, std::unique_ptr<Dow
         ShowPackageInfo result
             = downloadFunction(account, callbacks, &cancelFlag, productId, std::move(plan));
         if (!result.id.empty()) {
+            filesUpdated = true;
             packageInfo = std::move(result);
         } else {
             Cancel_();
@@ -252,7 +255,10 @@ void ShowDownloaderController::ReportProgress(
         return;
     }
     const auto now = clock();
-    if (now < lastUpdateTime + kProgressInterval) {
+    // A file's first and last reports always show: a service that sends a
+    // little and then stalls would otherwise leave the window without a figure.
+    const auto known = fileProgress.find(fileName);
+    if (known != fileProgress.end() && received < total && now < lastUpdateTime + kProgressInterval) {
         return;
     }
     emit progressChanged(Narrow(received), Narrow(total));
@@ -261,7 +267,6 @@ void ShowDownloaderController::ReportProgress(
     }
     // Signed: a file that starts over reports fewer bytes than before.
     std::int64_t delta = static_cast<std::int64_t>(received);
-    const auto known = fileProgress.find(fileName);
     if (known != fileProgress.end()) {
         delta = static_cast<std::int64_t>(received) - static_cast<std::int64_t>(known->second.first);
     }

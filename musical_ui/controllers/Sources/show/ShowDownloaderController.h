@@ -79,6 +79,9 @@ public:
     // Cancels a running download and waits until its worker has stopped touching
     // the show folder.
     void StopAndWait();
+    // Whether the last download put its files in place; a cancelled or failed
+    // one leaves the show folder as it was. Read once the worker has stopped.
+    bool FilesUpdated() const { return filesUpdated; }
 
     void SetStatus(const std::string& text);
     void ReportError(const std::string& message);
@@ -128,6 +131,7 @@ private:
     std::int64_t downloadSize = 0;
     // At most one DownloadCompleteSignal per download.
     std::atomic<bool> completeEmitted { false };
+    std::atomic<bool> filesUpdated { false };
     DownloadFunction downloadFunction;
 };
 

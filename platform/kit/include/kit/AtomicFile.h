@@ -39,6 +39,39 @@ void WriteFileAtomically(
 // The same for content that is all at hand.
 void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0666);
 
+// WriteFileAtomically in two steps, for several files that are to change
+// together or not at all: the content is written to its temporary file at once
+// (held open and locked, so no clean-up takes it for a leftover), and put in
+// place only by Commit. Destroyed uncommitted, the temporary file goes and
+// `path` stays as it was. Each one holds a file descriptor until it is
+// committed or destroyed.
+class StagedFile {
+public:
+    // Writes what `produce` hands its sink; throws as WriteFileAtomically does.
+    StagedFile(
+        const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0666);
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Flushes the file to disk and renames it over `path` (it has a replaced
+    // file's mode and group from its first byte, as WriteFileAtomically gives
+    // them). Throws kit::IoError; the file is then gone and `path` as it was.
+    // Once only.
+    void Commit();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Discard() noexcept;
+
+    std::string path_;
+    std::string tempName_;
+    int fd_ = -1;
+};
+
 // Flushes the folder that holds `path` to disk, so that a file renamed into it
 // (created, replaced) stays there after a power cut. For files another library
 // replaces atomically on its own (QSettings), after it has done so. Failures

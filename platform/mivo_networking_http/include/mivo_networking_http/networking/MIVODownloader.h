@@ -2,6 +2,8 @@
 
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
+#include <kit/AtomicFile.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,9 +17,11 @@ namespace mivo::networking {
 class HttpClient;
 
 // Fetches one file of the web service into place. The file is written under a
-// temporary name beside the destination, checked, and only then renamed to the
-// destination; a failed, refused or cancelled download leaves the destination
-// as it was and no partial file behind.
+// temporary name beside the destination as it arrives (never held whole in
+// memory), checked, and only then renamed to the destination; a failed,
+// refused or cancelled download leaves the destination as it was and no
+// partial file behind. A body larger than the expected size is refused as soon
+// as that shows.
 //
 // An instance belongs to the thread that made it.
 class MIVODownloader {
@@ -41,6 +45,11 @@ public:
     // any failure, mivo_download::DownloadCancelled when the cancel flag stopped
     // it.
     void Download(const std::string& link, const std::string& destinationPath,
+        std::optional<std::uint64_t> expectedSize, const std::string& expectedSha256);
+    // The same, but the checked file is left under its temporary name until the
+    // result is committed (kit::StagedFile::Commit), so that several files can
+    // go in place together; destroyed uncommitted, it is removed.
+    kit::StagedFile Stage(const std::string& link, const std::string& destinationPath,
         std::optional<std::uint64_t> expectedSize, const std::string& expectedSha256);
 
 private:

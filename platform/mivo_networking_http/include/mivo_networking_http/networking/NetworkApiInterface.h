@@ -17,8 +17,9 @@ namespace mivo::networking {
 class HttpClient;
 
 // The web service's requests for one show (docs/web-service.md). Each call
-// blocks until the answer is in, the transfer stalls longer than the timeout, or
-// the cancel flag is seen; it never throws for what the network or the service
+// blocks until the answer is in, the transfer stalls longer than the timeout,
+// takes longer than its bytes allow (limits::kMinimumBytesPerSecond), or the
+// cancel flag is seen; it never throws for what the network or the service
 // does, but reports it in the result.
 //
 // An instance belongs to the thread that made it (it holds that thread's
@@ -30,7 +31,8 @@ public:
     static constexpr int API_UNAUTHORIZED = 401;
     static constexpr int API_NOT_FOUND = 404;
     static constexpr int API_SERVER_ERROR = 500;
-    // No answer: refused, unreachable, certificate refused, timed out.
+    // No answer: refused, unreachable, certificate refused, timed out. The
+    // message says which ("The web service did not answer within 30 s.").
     static constexpr int API_NETWORK_ERROR = -1;
     // No usable base address is set: every call fails with this.
     static constexpr int API_NO_SERVICE = -2;
@@ -49,7 +51,8 @@ public:
     NetworkApiInterface& operator=(const NetworkApiInterface&) = delete;
 
     void SetCredentials(const ShowCredentials& credentials, int productId);
-    // How long a transfer may go without any data moving.
+    // How long a transfer may go without any data moving, and the whole time a
+    // request may take beside the time its bytes take.
     void SetTimeout(std::chrono::milliseconds timeout);
     // Checked while a request is in flight; the request is aborted when set.
     void SetCancelFlag(const std::atomic<bool>* cancelFlag);

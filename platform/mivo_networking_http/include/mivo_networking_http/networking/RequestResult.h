@@ -7,9 +7,10 @@
 namespace mivo::networking {
 
 // The outcome of one request to the web service: a result code (the constants of
-// NetworkApiInterface) and the service's own message for the user, which is
-// empty when the service said nothing (for example when it could not be
-// reached). The message is outside text: show it as plain text.
+// NetworkApiInterface) and a message for the user: the service's own where it
+// answered with an error (empty when it said nothing), else a sentence saying
+// why there is no answer (for example when it could not be reached). The
+// message may quote outside text: show it as plain text.
 class RequestResultBase {
 public:
     RequestResultBase() = default;

@@ -7,7 +7,8 @@ namespace mivo::networking {
 
 // Where a file the web service names goes in the show folder. The service
 // chooses names, so a name is taken only as a bare file name (no '/' or '\',
-// not "." or "..", no NUL, not absolute) with the extension its kind expects:
+// not "." or "..", no NUL, not absolute) of valid UTF-8 without control or
+// format characters or line breaks, with the extension its kind expects:
 //
 //   kind    extensions            place
 //   SHOW    .json                 the show folder
