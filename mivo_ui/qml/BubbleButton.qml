@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "HeldKey.js" as HeldKey
 
 // The round-cornered transport button of the play control: an icon (with a
 // second icon and a blue tint for the toggled state), an optional label, a
@@ -32,7 +33,10 @@ Button {
     focusPolicy: Qt.TabFocus
     font: theme.default_font
 
-    Keys.onReturnPressed: control.clicked()
+    Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) control.clicked() }
+    // A held Space clicks once.
+    Keys.onPressed: (event) => HeldKey.holdSpace(event)
+    Keys.onReleased: (event) => HeldKey.holdSpace(event)
 
     onPressed: holdTimer.restart()
     onReleased: holdTimer.stop()

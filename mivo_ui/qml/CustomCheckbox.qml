@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "HeldKey.js" as HeldKey
 
 // The themed check box: a 22 x 22 box that turns steel blue with a white
 // check mark when checked. Users set `checkboxTextStr`, not `text`: the label
@@ -23,6 +24,10 @@ CheckBox {
     font: theme.default_font
 
     MivoTheme { id: theme }
+
+    // A held Space toggles once.
+    Keys.onPressed: (event) => HeldKey.holdSpace(event)
+    Keys.onReleased: (event) => HeldKey.holdSpace(event)
 
     FocusHighlight {
         anchors.fill: parent

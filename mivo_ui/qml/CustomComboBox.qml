@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "NumberText.js" as NumberText
+import "HeldKey.js" as HeldKey
 
 // The drop-down choice box. Keys: Up and Down move through the open list
 // only (a closed box keeps its choice); Enter/Return adopts the list's row and
@@ -200,6 +201,8 @@ Item {
             switch (event.key) {
             case Qt.Key_Enter:
             case Qt.Key_Return:
+                if (HeldKey.repeated(event))
+                    break
                 if (open) {
                     control._adoptListRow()
                     control.activated(box.currentIndex)
@@ -224,6 +227,8 @@ Item {
                 event.accepted = true
                 break
             case Qt.Key_Space:
+                if (HeldKey.repeated(event))
+                    break
                 if (open) {
                     control._adoptListRow()
                     box.popup.close()

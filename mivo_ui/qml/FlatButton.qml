@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "HeldKey.js" as HeldKey
 
 // The flat, rounded text button of dialogs and panels. `isDefault` colours it
 // blue, `isCancel` red (the default colouring wins when both are set).
@@ -26,6 +27,9 @@ Button {
 
     // Space presses the focused button, before the window's shortcut (play).
     Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space }
+    // A held Space clicks once.
+    Keys.onPressed: (event) => HeldKey.holdSpace(event)
+    Keys.onReleased: (event) => HeldKey.holdSpace(event)
 
     MivoToolTip {
         id: toolTip

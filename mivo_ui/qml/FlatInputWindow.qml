@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Qt5Compat.GraphicalEffects
+import "HeldKey.js" as HeldKey
 
 // The application-modal prompt: the message window's icon, heading and
 // message, an optional one-line input and up to three buttons (Cancel, OK and
@@ -95,6 +96,10 @@ Window {
         focus: true
 
         Keys.onPressed: (event) => {
+            const answerKey = event.key === Qt.Key_Escape || event.key === Qt.Key_Return
+                              || event.key === Qt.Key_Enter
+            if (answerKey && HeldKey.repeated(event))
+                return
             if (event.key === Qt.Key_Escape) {
                 if (control.escToNegate)
                     control.negateAndClose()

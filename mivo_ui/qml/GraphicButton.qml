@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "HeldKey.js" as HeldKey
 
 // The small image-over-caption tool button of the edit bar. Pressing moves the
 // button onto its drop shadow. It takes focus from the Tab key only, and Return
@@ -36,7 +37,10 @@ Item {
         focusPolicy: Qt.TabFocus
 
         onClicked: baseControl.clicked()
-        Keys.onReturnPressed: baseControl.clicked()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) baseControl.clicked() }
+        // A held Space clicks once.
+        Keys.onPressed: (event) => HeldKey.holdSpace(event)
+        Keys.onReleased: (event) => HeldKey.holdSpace(event)
 
         MivoToolTip {
             id: toolTip

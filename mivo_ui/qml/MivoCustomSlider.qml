@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import "NumberText.js" as NumberText
+import "HeldKey.js" as HeldKey
 
 // A horizontal slider with a zero mark it snaps to, arrow-key steps of `step`,
 // a value pop-up on right-click and a reset on Alt+right-click. Every change
@@ -215,8 +216,8 @@ Slider {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 10
 
-                    Keys.onReturnPressed: valuePopup.accept()
-                    Keys.onEnterPressed: valuePopup.accept()
+                    Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) valuePopup.accept() }
+                    Keys.onEnterPressed: (event) => { if (!HeldKey.repeated(event)) valuePopup.accept() }
 
                     RecessedTextInput {
                         id: valueField

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
+import "HeldKey.js" as HeldKey
 
 // The sound-effect manager: source files on the left, instances on the right.
 // The window only shows its owner's two models, keeps the selection and the
@@ -119,8 +120,8 @@ Window {
         anchors.margins: 15
         spacing: 10
 
-        Keys.onEscapePressed: window.close()
-        Keys.onReturnPressed: window.close()
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) window.close() }
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) window.close() }
 
         RowLayout {
             Layout.fillWidth: true
@@ -175,6 +176,8 @@ Window {
                             event.accepted = true
                         }
                         Keys.onSpacePressed: (event) => {
+                            if (HeldKey.repeated(event))
+                                return
                             if (window.enableCreationButton())
                                 window.requestCreate()
                             event.accepted = true
@@ -283,6 +286,8 @@ Window {
                         }
                         // Space follows the Edit button's rule.
                         Keys.onSpacePressed: (event) => {
+                            if (HeldKey.repeated(event))
+                                return
                             if (window.enableModificationButtons())
                                 window.requestEdit()
                             event.accepted = true

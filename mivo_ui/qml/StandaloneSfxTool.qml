@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import com.quillmere.mivo_ui
 import "SfxLevels.js" as Levels
+import "HeldKey.js" as HeldKey
 
 // Creates or edits one sound-effect instance: a named use of a source file
 // with its own volume, pan, fades and loop. A form only: the owner fills it
@@ -89,8 +90,8 @@ EditTool {
         spacing: 15
         focus: true
 
-        Keys.onReturnPressed: buttons.okayClicked()
-        Keys.onEscapePressed: buttons.cancelClicked()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) buttons.okayClicked() }
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) buttons.cancelClicked() }
 
         GridLayout {
             columns: 2

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "HeldKey.js" as HeldKey
 
 // Cancel and OK at the right of a tool window. Escape reaching the item
 // cancels; Return reaching it confirms, except on a focused Cancel button,
@@ -17,10 +18,14 @@ Item {
     implicitHeight: cancelButton.implicitHeight
 
     Keys.onEscapePressed: (event) => {
+        if (HeldKey.repeated(event))
+            return
         buttons.cancelClicked()
         event.accepted = true
     }
     Keys.onReturnPressed: (event) => {
+        if (HeldKey.repeated(event))
+            return
         buttons.okayClicked()
         event.accepted = true
     }
@@ -43,6 +48,8 @@ Item {
             Layout.preferredWidth: 80
             onClicked: buttons.cancelClicked()
             Keys.onReturnPressed: (event) => {
+                if (HeldKey.repeated(event))
+                    return
                 buttons.cancelClicked()
                 event.accepted = true
             }

@@ -405,6 +405,36 @@ void Rig::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QCoreApplication::processEvents();
 }
 
+void Rig::RepeatKey(Qt::Key key, int repeats)
+{
+    QString text;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        text = QStringLiteral("\r");
+        break;
+    case Qt::Key_Escape:
+        text = QStringLiteral("\x1b");
+        break;
+    case Qt::Key_Space:
+        text = QStringLiteral(" ");
+        break;
+    default:
+        break;
+    }
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (const QEvent::Type type : { QEvent::KeyRelease, QEvent::KeyPress }) {
+            QWindow* active = QGuiApplication::focusWindow();
+            if (active == nullptr) {
+                return;
+            }
+            qt_handleKeyEvent(active, type, key, Qt::NoModifier, text, true);
+            QCoreApplication::processEvents();
+        }
+        Settle();
+    }
+}
+
 QQuickItem* Rig::FocusedItem() const
 {
     auto* window = qobject_cast<QQuickWindow*>(Window());

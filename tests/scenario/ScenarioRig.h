@@ -243,6 +243,11 @@ public:
     // Presses and releases a key on the active main window as the keyboard does:
     // the window's shortcuts first, unless the focused control takes the key.
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // What the keyboard sends while a key stays held down: `repeats` times a
+    // release and a press, both marked as repeats (as X11 gives them), each to
+    // the window that is active by then, through the window system as a real
+    // key goes (a window that another one blocks gets none).
+    void RepeatKey(Qt::Key key, int repeats);
     // The item that has the keyboard's focus in the main window; null for none.
     QQuickItem* FocusedItem() const;
 

@@ -92,6 +92,7 @@ const TypeEntry kTypes[] = {
 // (NumberText.read) wherever the module is imported.
 const TypeEntry kScripts[] = {
     { "NumberText", "qml/NumberText.js", "" },
+    { "HeldKey", "qml/HeldKey.js", "" },
 };
 
 // The native class behind each Qt root type.

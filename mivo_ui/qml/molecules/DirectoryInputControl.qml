@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import com.quillmere.mivo_ui
+import "../HeldKey.js" as HeldKey
 
 // A caption over a folder path that can be typed or picked with "Choose".
 // A picked folder becomes a plain local path (percent escapes decoded).
@@ -76,7 +77,7 @@ Item {
         anchors.bottom: input.bottom
         text: qsTr("Choose")
         onClicked: control.openDialog()
-        Keys.onReturnPressed: control.openDialog()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) control.openDialog() }
     }
 
     FolderDialog {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import com.quillmere.mivo_ui
+import "../HeldKey.js" as HeldKey
 
 // A read-only file path with a "Choose" button; only the file dialog changes
 // it. `fileUrl` keeps the picked file's URL, `value` shows it as a local path.
@@ -79,7 +80,7 @@ Item {
         anchors.bottom: input.bottom
         text: qsTr("Choose")
         onClicked: control.openDialog()
-        Keys.onReturnPressed: control.openDialog()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) control.openDialog() }
     }
 
     FileDialog {

@@ -32,6 +32,8 @@ Item {
         text: qsTr("Package")
         onClicked: control.clicked()
         Keys.onReturnPressed: (event) => {
+            if (HeldKey.repeated(event))
+                return
             control.clicked()
             event.accepted = true
         }
@@ -45,10 +47,15 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         scale: activeFocus ? 0.75 : 0.65
         Keys.onReturnPressed: (event) => {
+            if (HeldKey.repeated(event))
+                return
             toggleSwitch.toggle()
             toggleSwitch.toggled()
             event.accepted = true
         }
+        // A held Space toggles once.
+        Keys.onPressed: (event) => HeldKey.holdSpace(event)
+        Keys.onReleased: (event) => HeldKey.holdSpace(event)
     }
 
     Label {

@@ -85,8 +85,8 @@ Item {
             background: Rectangle {
                 color: "black"
             }
-            Keys.onReturnPressed: root.submit()
-            Keys.onEnterPressed: root.submit()
+            Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) root.submit() }
+            Keys.onEnterPressed: (event) => { if (!HeldKey.repeated(event)) root.submit() }
         }
 
         FlatButton {

@@ -42,11 +42,7 @@ Rectangle {
 
     // Space is the focused button's, before the window's shortcut (play).
     Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space }
-    Keys.onSpacePressed: (event) => {
-        // A held key presses once.
-        if (!event.isAutoRepeat)
-            control.clicked()
-    }
+    Keys.onSpacePressed: (event) => { if (!HeldKey.repeated(event)) control.clicked() }
 
     MivoTheme { id: theme }
 

@@ -50,9 +50,9 @@ Window {
 
     Item {
         anchors.fill: parent
-        Keys.onReturnPressed: window.accept()
-        Keys.onEnterPressed: window.accept()
-        Keys.onEscapePressed: window.close()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) window.accept() }
+        Keys.onEnterPressed: (event) => { if (!HeldKey.repeated(event)) window.accept() }
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) window.close() }
 
         ColumnLayout {
             id: content

@@ -54,9 +54,9 @@ Window {
     Item {
         anchors.fill: parent
         focus: true
-        Keys.onReturnPressed: window.confirm()
-        Keys.onEnterPressed: window.confirm()
-        Keys.onEscapePressed: window.close()
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) window.confirm() }
+        Keys.onEnterPressed: (event) => { if (!HeldKey.repeated(event)) window.confirm() }
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) window.close() }
 
         ColumnLayout {
             id: content

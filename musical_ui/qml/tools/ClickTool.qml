@@ -94,8 +94,8 @@ EditTool {
         anchors.margins: 25
         spacing: 15
 
-        Keys.onEscapePressed: tool.close()
-        Keys.onReturnPressed: tool.confirm()
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) tool.close() }
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) tool.confirm() }
 
         BarAndBeatPanel {
             id: panel

@@ -43,8 +43,8 @@ EditTool {
         spacing: 15
         focus: true
 
-        Keys.onEscapePressed: tool.close()
-        Keys.onReturnPressed: tool.confirm()
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) tool.close() }
+        Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) tool.confirm() }
 
         BarAndBeatPanel {
             id: panel
