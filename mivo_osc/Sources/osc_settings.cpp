@@ -2,13 +2,14 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
+#include <kit/WholeFile.h>
 
+#include <cerrno>
 #include <iostream>
 
 namespace mivo::osc {
@@ -16,6 +17,8 @@ namespace mivo::osc {
 namespace {
 
 const QString kVersion = QStringLiteral("1.0");
+// A few hundred bytes are all the settings there are.
+constexpr std::size_t kMaxFileBytes = std::size_t { 1 } << 20;
 
 } // namespace
 
@@ -28,12 +31,19 @@ OscSettings::OscSettings(bool enabled, int listenPort, const QString& listenAddr
 
 void OscSettings::Read(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Failed to open osc settings file.");
+    std::string bytes;
+    try {
+        bytes = kit::ReadWholeFile(path, kMaxFileBytes, "The OSC settings file \"" + path + "\"");
+    } catch (const kit::ReadError& error) {
+        if (error.Error() == ENOENT) {
+            return;
+        }
+        throw;
+    } catch (const kit::IoError& error) {
+        qWarning("%s", error.what());
         return;
     }
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object();
     if (root.value(QStringLiteral("version")) != QJsonValue(kVersion)) {
         return;
     }

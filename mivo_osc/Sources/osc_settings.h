@@ -22,8 +22,11 @@ public:
     OscSettings() = default;
     OscSettings(bool oscEnabled, int oscListenPort, const QString& oscListenAddress = QString());
 
-    // Replaces the fields from the file. A missing file keeps them (with a warning),
-    // a file of another version or not JSON keeps them silently. Never throws.
+    // Replaces the fields from the file. A missing file keeps them, as does one
+    // that is no regular file or far too large (with a warning) and one of another
+    // version or not JSON (silently). Throws kit::ReadError, with the system's
+    // reason, when the file is there but the system fails to read it: that is no
+    // damage, and its settings may well be whole.
     void Read(const std::string& path);
     // Writes the fields through a temporary file renamed into place, creating the
     // folder when needed. Failures are written to standard error; never throws.

@@ -3,9 +3,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "AppSettings.h"
+#include "FileSystemFaults.h"
 
 using mivo::AppSettings;
 
@@ -23,6 +26,7 @@ private slots:
     void withoutAFileEveryValueIsItsDefault()
     {
         auto settings = Open();
+        QVERIFY(settings->ReadProblem().isEmpty());
         QCOMPARE(settings->GetDefaultVolume(), 1.0);
         QCOMPARE(settings->GetClickVolumeLinear(), 1.0);
         QCOMPARE(settings->GetDefaultOutputDeviceString(), QString());
@@ -133,17 +137,71 @@ private slots:
         QVERIFY(again->GetShowDialog(QStringLiteral("ShowRehearsalNotice")));
     }
 
+    // A disk that fails to read the file (the fault library, preloaded), from
+    // its first byte or past a part that reads: what QSettings would have read
+    // up to there is no file to go by. The run has the defaults and keeps its
+    // changes to itself; the file stays as it is for the next run.
+    void aFileTheDiskFailsToReadIsLeftForTheNextRun_data()
+    {
+        QTest::addColumn<long long>("readable");
+        QTest::newRow("no byte reads") << 0LL;
+        QTest::newRow("a part reads") << 30LL;
+    }
+
+    void aFileTheDiskFailsToReadIsLeftForTheNextRun()
+    {
+        if (!fs_faults::Loaded()) {
+            QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+        }
+        QFETCH(long long, readable);
+        const QByteArray teams
+            = "[General]\ndefaultVolume=0.5\nclickVolumeLinear=0.25\n"
+              "currentMidiSourceName=Keyboard In\n\n[Dialogs]\nShowRehearsalNotice=false\n";
+        WriteFile(teams);
+        fs_faults::FailReadsOf("general_settings.mivo", readable);
+        auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        {
+            const std::shared_ptr<AppSettings> settings = AppSettings::Open(SettingsPath());
+            const QString problem = settings->ReadProblem();
+            QVERIFY2(problem.startsWith(QStringLiteral("The general settings file \"") + SettingsPath()
+                         + QStringLiteral("\" could not be read: ")
+                         + QString::fromLocal8Bit(std::strerror(EIO)) + QStringLiteral(". ")),
+                qPrintable(problem));
+            QVERIFY2(problem.contains(QStringLiteral("left as it is")), qPrintable(problem));
+            QVERIFY2(problem.contains(QStringLiteral("will not be saved")), qPrintable(problem));
+            QCOMPARE(settings->GetFileName(), SettingsPath());
+            QVERIFY(!settings->Load());
+            QCOMPARE(settings->GetDefaultVolume(), 1.0);
+            QCOMPARE(settings->GetClickVolumeLinear(), 1.0);
+            QCOMPARE(settings->GetCurrentMidiSourceName(), QString());
+            QVERIFY(settings->GetShowDialog(QStringLiteral("ShowRehearsalNotice")));
+            // Changes hold for the run, and reach no file.
+            settings->SetClickVolumeLinear(0.125);
+            QVERIFY(settings->Save());
+            QVERIFY(!settings->Load());
+            QCOMPARE(settings->GetClickVolumeLinear(), 0.125);
+            settings->SetShowDialog(QStringLiteral("ShowRehearsalNotice"), false);
+            QVERIFY(!settings->GetShowDialog(QStringLiteral("ShowRehearsalNotice")));
+        }
+        healed.dismiss();
+        fs_faults::FailReadsOf("");
+        QCOMPARE(ReadFile().toUtf8(), teams);
+        const std::shared_ptr<AppSettings> next = AppSettings::Open(SettingsPath());
+        QVERIFY(next->ReadProblem().isEmpty());
+        QVERIFY(next->Load());
+        QCOMPARE(next->GetDefaultVolume(), 0.5);
+        QCOMPARE(next->GetClickVolumeLinear(), 0.25);
+        QCOMPARE(next->GetCurrentMidiSourceName(), QStringLiteral("Keyboard In"));
+        QVERIFY(!next->GetShowDialog(QStringLiteral("ShowRehearsalNotice")));
+    }
+
 private:
     QString SettingsPath() const
     {
         return dataHome.filePath(QStringLiteral("bellwyn/general_settings.mivo"));
     }
 
-    std::unique_ptr<AppSettings> Open() const
-    {
-        return std::make_unique<AppSettings>(
-            std::make_unique<QSettings>(SettingsPath(), QSettings::IniFormat));
-    }
+    std::shared_ptr<AppSettings> Open() const { return AppSettings::Open(SettingsPath()); }
 
     void WriteFile(const QByteArray& text) const
     {

@@ -1,12 +1,19 @@
+#include "FileSystemFaults.h"
 #include "osc_settings.h"
+
+#include <kit/Exceptions.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using mivo::osc::OscSettings;
 
@@ -103,13 +110,42 @@ private slots:
         QCOMPARE(settings.oscListenAddress, address);
     }
 
-    void missingFileKeepsTheValuesWithAWarning()
+    void aFileNotThereOrNotAFileKeepsTheValues()
     {
         QTemporaryDir dir;
         OscSettings settings(true, 4321);
-        QTest::ignoreMessage(QtWarningMsg, "Failed to open osc settings file.");
         settings.Read(dir.filePath(QStringLiteral("absent.mivo")).toStdString());
         QCOMPARE(settings, OscSettings(true, 4321));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.mivo")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a regular file")));
+        settings.Read(dir.filePath(QStringLiteral("folder.mivo")).toStdString());
+        QCOMPARE(settings, OscSettings(true, 4321));
+    }
+
+    // A disk that fails to read the file (the fault library, preloaded): no
+    // damage, and no settings to go by; the caller hears why.
+    void aFileTheDiskFailsToReadIsSaidWithTheSystemsReason()
+    {
+        if (!fs_faults::Loaded()) {
+            QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+        }
+        QTemporaryDir dir;
+        const std::string path
+            = WriteFile(dir, R"({"version":"1.0","oscEnabled":false,"oscListenPort":9000})");
+        auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        for (const long long readable : { 0LL, 20LL }) {
+            fs_faults::FailReadsOf(OscSettings::kFileName, readable);
+            OscSettings settings(true, 4321);
+            try {
+                settings.Read(path);
+                QFAIL("a failed read was taken for the file");
+            } catch (const kit::ReadError& error) {
+                QCOMPARE(QString::fromUtf8(error.what()),
+                    QStringLiteral("The OSC settings file \"%1\" could not be read: %2.")
+                        .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(EIO))));
+            }
+            QCOMPARE(settings, OscSettings(true, 4321));
+        }
     }
 
     void writeCreatesTheFolderAndRoundTrips()

@@ -8,19 +8,24 @@
 #include "ScenarioRig.h"
 #include "SmallDisk.h"
 
+#include "AppSettings.h"
 #include "InstalledShow.h"
 #include "MusicalMainController.h"
 #include "OutputPathsManagerController.h"
+
+#include <osc_settings.h>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using scenario::ReadBytes;
@@ -53,6 +58,23 @@ QString StartFailure(const fs::path& home)
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
     }
+}
+
+// The text of the notice of that title, answering the notices that stand
+// before it in the queue as a user does; empty when none comes.
+QString NoticeAfterOthers(Rig& rig, const QString& title)
+{
+    for (int answered = 0; answered < 8; ++answered) {
+        if (const QString text = rig.MessageText(title); !text.isEmpty()) {
+            return text;
+        }
+        QObject* shown = rig.ShownMessage();
+        if (shown == nullptr || !rig.Press(shown, QStringLiteral("okayButton"))) {
+            return {};
+        }
+        rig.Settle();
+    }
+    return {};
 }
 
 } // namespace
@@ -167,5 +189,89 @@ SCENARIO_FLOW(aFirstStartOnAFullDiskSaysNoSpaceIsLeft)
     for (const fs::directory_entry& entry : fs::directory_iterator(disk.Folder() / "bellwyn")) {
         const std::string name = entry.path().filename().string();
         QVERIFY2(name.find("demo_show") == std::string::npos, name.c_str());
+    }
+}
+
+// The user's own settings files on a disk that fails to read them: the OSC
+// settings, and the general ones (volumes, devices, notices still to be
+// shown). The window says which file could not be read and why, the run goes
+// on at the defaults, a change that would write the file leaves it as it is,
+// and once the disk reads again the next start has the team's settings.
+SCENARIO_FLOW(settingsThatCannotBeReadAreSaidAndKeptForTheNextStart)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    struct Case {
+        const char* file;
+        QString title;
+        // A change in the window that writes the file.
+        std::function<void(Rig&)> change;
+        // The team's settings are the ones in use.
+        std::function<bool(Rig&, const fs::path&)> teams;
+    };
+    const Case cases[] = {
+        { "osc_settings.mivo", QStringLiteral("OSC Settings Not Read"),
+            [](Rig& rig) {
+                QCOMPARE(rig.Controller().GetOscSettings().oscEnabled, false);
+                QVERIFY(rig.Trigger("oscManagerAction"));
+                QVERIFY(rig.Press(QStringLiteral("managerOkButton")));
+                rig.Settle();
+            },
+            [](Rig& rig, const fs::path& file) {
+                mivo::osc::OscSettings teams;
+                teams.Read(file.string());
+                return teams.oscEnabled && rig.Controller().GetOscSettings() == teams;
+            } },
+        { "general_settings.mivo", QStringLiteral("General Settings Not Read"),
+            [](Rig& rig) {
+                QObject* slider = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeSlider"));
+                QVERIFY(slider != nullptr);
+                // Dragged to -12.5 dB.
+                slider->setProperty("value", std::exp(-12.5 / 25));
+                QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+                rig.Settle();
+                QVERIFY(!rig.MessageTitles().contains(QStringLiteral("Click Volume Not Saved")));
+            },
+            [](Rig& rig, const fs::path&) {
+                return rig.Controller().GetAppSettings()->GetClickVolumeLinear() == 0.25;
+            } },
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        RigOptions options;
+        options.home = home.path().toStdString();
+        options.osc = true;
+        options.generalSettings
+            = "[General]\nclickVolumeLinear=0.25\n\n[Dialogs]\nShowRehearsalNotice=false\n";
+        scenario::InstallShow(options);
+        const fs::path file = fs::path(options.home) / "bellwyn" / c.file;
+        const std::string teams = ReadBytes(file);
+        QVERIFY2(!teams.empty(), c.file);
+
+        fs_faults::FailReadsOf(c.file, 0);
+        auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        {
+            Rig rig(options);
+            const QString text = NoticeAfterOthers(rig, c.title);
+            QVERIFY2(text.startsWith(QStringLiteral("The ")), qPrintable(text));
+            QVERIFY2(text.contains(QString::fromStdString(file.string()) + "\"" + kReadFailed + ". "),
+                qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("left as it is, to be read again at the next start")),
+                qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("will not be saved")), qPrintable(text));
+            c.change(rig);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        healed.dismiss();
+        fs_faults::FailReadsOf("");
+        QVERIFY2(ReadBytes(file) == teams, c.file);
+
+        Rig next(options);
+        next.Settle();
+        QVERIFY2(!next.MessageTitles().contains(c.title), c.file);
+        QVERIFY2(c.teams(next, file), c.file);
     }
 }

@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cerrno>
 #include <cmath>
 
 #include <kit/AtomicFile.h>
+#include <kit/Exceptions.h>
+#include <kit/WholeFile.h>
 
 namespace mivo {
 
@@ -17,14 +20,47 @@ const QString kClickVolumeKey = QStringLiteral("clickVolumeLinear");
 const QString kOutputDeviceKey = QStringLiteral("defaultOutputDeviceString");
 const QString kMidiSourceKey = QStringLiteral("currentMidiSourceName");
 const QString kDialogsGroup = QStringLiteral("Dialogs");
+// Far beyond a few values and a notice list; only read to see that it reads.
+constexpr std::size_t kMaxFileBytes = std::size_t { 16 } << 20;
 } // namespace
 
 AppSettings::AppSettings(std::unique_ptr<QSettings> settings)
     : settings(std::move(settings))
+    , fileName(this->settings->fileName())
     , defaultVolume(defaultMasterVolume)
     , clickVolumeLinear(defaultClickVolume)
     , defaultOutputDeviceString(defaultOutputDevice)
 {
+}
+
+AppSettings::AppSettings(QString fileName, QString readProblem)
+    : fileName(std::move(fileName))
+    , readProblem(std::move(readProblem))
+    , defaultVolume(defaultMasterVolume)
+    , clickVolumeLinear(defaultClickVolume)
+    , defaultOutputDeviceString(defaultOutputDevice)
+{
+}
+
+std::shared_ptr<AppSettings> AppSettings::Open(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    try {
+        kit::ReadWholeFile(file, kMaxFileBytes, "The general settings file \"" + path.toStdString() + "\"");
+    } catch (const kit::ReadError& error) {
+        if (error.Error() != ENOENT) {
+            return std::shared_ptr<AppSettings>(new AppSettings(path,
+                QString::fromStdString(error.what())
+                    + QStringLiteral(
+                        " It is left as it is, to be read again at the next start; until then the "
+                        "volumes, the audio device and the MIDI source are the defaults and every "
+                        "notice is shown, and changes made to them now will not be saved.")));
+        }
+    } catch (const kit::IoError&) {
+        // Far too large, or no regular file: that is no failing disk, and
+        // QSettings takes it as it always has.
+    }
+    return std::make_shared<AppSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat));
 }
 
 AppSettings::~AppSettings() = default;
@@ -43,6 +79,9 @@ double AppSettings::ReadVolume(const QString& key, double fallback) const
 
 bool AppSettings::Load()
 {
+    if (!settings) {
+        return false;
+    }
     defaultVolume = ReadVolume(kDefaultVolumeKey, defaultMasterVolume);
     clickVolumeLinear = ReadVolume(kClickVolumeKey, defaultClickVolume);
     defaultOutputDeviceString = settings->value(kOutputDeviceKey, defaultOutputDevice).toString();
@@ -52,6 +91,9 @@ bool AppSettings::Load()
 
 bool AppSettings::Save()
 {
+    if (!settings) {
+        return true;
+    }
     settings->setValue(kDefaultVolumeKey, defaultVolume);
     settings->setValue(kOutputDeviceKey, defaultOutputDeviceString);
     settings->setValue(kClickVolumeKey, clickVolumeLinear);
@@ -63,7 +105,7 @@ bool AppSettings::Save()
 
 QString AppSettings::GetFileName() const
 {
-    return settings->fileName();
+    return fileName;
 }
 
 double AppSettings::GetDefaultVolume() const
@@ -108,6 +150,9 @@ void AppSettings::SetCurrentMidiSourceName(const QString& name)
 
 bool AppSettings::GetShowDialog(const QString& dialogName) const
 {
+    if (!settings) {
+        return dialogsOfThisRun.value(dialogName, true);
+    }
     settings->beginGroup(kDialogsGroup);
     const QStringList stored = settings->value(dialogName).toStringList();
     settings->endGroup();
@@ -117,6 +162,10 @@ bool AppSettings::GetShowDialog(const QString& dialogName) const
 
 void AppSettings::SetShowDialog(const QString& dialogName, bool show)
 {
+    if (!settings) {
+        dialogsOfThisRun.insert(dialogName, show);
+        return;
+    }
     settings->beginGroup(kDialogsGroup);
     settings->setValue(dialogName, QStringList { show ? QStringLiteral("true") : QStringLiteral("false") });
     settings->endGroup();

@@ -206,10 +206,7 @@ void MusicalMainController::Init()
 
     // Before the show loads: the load starts OSC control, once, with the user's
     // settings; without a settings file it runs wherever the product has it.
-    oscSettings.oscEnabled = factory->oscEnabled;
-    if (QFile::exists(GetOscSettingsPath())) {
-        oscSettings.Read(GetOscSettingsPath().toStdString());
-    }
+    ReadOscSettings_();
     ReloadShow_();
 
     SetWindowProperty_("cornerLogoSource", factory->cornerLogoSource);
@@ -236,10 +233,9 @@ void MusicalMainController::Init()
 
     try {
         const QString settingsPath = GetGeneralSettingsPath();
-        appSettings = std::make_shared<mivo::AppSettings>(
-            std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
-        if (QFile::exists(settingsPath)) {
-            appSettings->Load();
+        appSettings = mivo::AppSettings::Open(settingsPath);
+        ShowNotice_(appSettings->ReadProblem(), "General Settings Not Read", kDialogWarning);
+        if (QFile::exists(settingsPath) && appSettings->Load()) {
             if (player) {
                 player->SetOutputDeviceUid(appSettings->GetDefaultOutputDeviceString().toUtf8().constData());
                 player->SetVolume(appSettings->GetDefaultVolume(), mivo_audio::VolumeType::Master);

@@ -323,6 +323,9 @@ public slots:
     // Settings and output windows.
     void onAudioSettingsUpdated();
     void onOscSettingsUpdated_(mivo::osc::OscSettings newSettings, CL::NetworkPathVectorT& newNetworks);
+    // The user's OSC settings, read once at the start; without a file OSC
+    // control runs wherever the product has it.
+    void ReadOscSettings_();
     void onAddOutputhPath(CL::OutputPath path);
     void onRemoveOutputhPath(CL::OutputPath path);
     void onAttaccaStageChanged(std::string songNum, UInt8 state);
@@ -464,6 +467,9 @@ private:
     notify::EventObserver eventObserver;
     Permissions permissions;
     mivo::osc::OscSettings oscSettings;
+    // The OSC settings file could not be read at the start: no change of this
+    // run is written over it.
+    bool oscSettingsUnread = false;
     std::shared_ptr<mivo::MivoPlayerOscCallback> playerOscCallback;
     std::shared_ptr<mivo::AppSettings> appSettings;
     QString showName;

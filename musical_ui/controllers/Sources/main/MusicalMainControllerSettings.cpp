@@ -5,9 +5,12 @@
 
 #include "AppSettings.h"
 #include "AudioManagerController.h"
+#include "DialogTypeText.h"
 #include "EditController.h"
+#include "PlayerFactory.h"
 #include "TimelineEditController.h"
 
+#include <kit/Exceptions.h>
 #include <mivo_core/CL/Editor.h>
 #include <mivo_player_core/Interface.h>
 
@@ -36,11 +39,35 @@ void MusicalMainController::onAudioSettingsUpdated()
     }
 }
 
+void MusicalMainController::ReadOscSettings_()
+{
+    oscSettings.oscEnabled = factory->oscEnabled;
+    try {
+        oscSettings.Read(GetOscSettingsPath().toStdString());
+    } catch (const kit::ReadError& e) {
+        // The team's settings may well be whole: the next start reads them
+        // again. Until then no port is opened that they may have kept shut.
+        oscSettingsUnread = true;
+        oscSettings.oscEnabled = false;
+        // A product without OSC control neither uses nor changes them.
+        if (factory->oscEnabled) {
+            ShowNotice_(QString::fromStdString(e.what())
+                    + QStringLiteral(
+                        " It is left as it is, to be read again at the next start; until then OSC "
+                        "remote control is off, and changes made to the OSC settings now will not "
+                        "be saved."),
+                "OSC Settings Not Read", kDialogWarning);
+        }
+    }
+}
+
 void MusicalMainController::onOscSettingsUpdated_(
     osc::OscSettings newSettings, CL::NetworkPathVectorT& newNetworks)
 {
     try {
-        newSettings.Write(GetOscSettingsPath().toStdString());
+        if (!oscSettingsUnread) {
+            newSettings.Write(GetOscSettingsPath().toStdString());
+        }
         if (player) {
             if (CL::Editor* editor = player->GetChangeLogEditor()) {
                 editor->UpdateNetworks(newNetworks);
