@@ -13,6 +13,7 @@
 #include "ErrorLog.h"
 #include "GuardedApplication.h"
 #include "GuiStart.h"
+#include "KeyRepeatPairs.h"
 #include "Launcher.h"
 #include "PlayerFactory.h"
 
@@ -46,6 +47,10 @@ MusicalApp::MusicalApp(int argc, char** argv, std::unique_ptr<mivo::PlayerFactor
         GuiStart::BeforeApplication();
         app = std::make_unique<GuardedApplication>(argCount, argv);
         app->SetFailureHandler([this](const std::exception& e) { ReportFailure(e); });
+        // Only Qt's X11 plugin lets a held key's repeats through as fresh presses.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            app->installEventFilter(new KeyRepeatPairs(app.get()));
+        }
         GuiStart::AfterApplication();
 
         engine = std::make_unique<QQmlApplicationEngine>();
