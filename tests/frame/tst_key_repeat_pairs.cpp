@@ -72,23 +72,21 @@ private slots:
         QTest::addColumn<QList<Key>>("keys");
         QTest::addColumn<QString>("seen");
 
-        QTest::newRow("held: pairs with one time stamp")
-            << QList<Key> { { P, 100 }, { R, 600 }, { P, 600 }, { R, 633 }, { P, 633 }, { R, 700 } }
-            << " P R Pr R Pr R";
-        QTest::newRow("let go and pressed again") << QList<Key> { { P, 100 }, { R, 200 }, { P, 201 }, { R, 300 } }
-                                                  << " P R P R";
+        QTest::newRow("held: pairs with one time stamp") << QList<Key> { { P, 100 }, { R, 600 }, { P, 600 },
+            { R, 633 }, { P, 633 }, { R, 700 } } << " P R Pr R Pr R";
+        QTest::newRow("let go and pressed again")
+            << QList<Key> { { P, 100 }, { R, 200 }, { P, 201 }, { R, 300 } } << " P R P R";
         QTest::newRow("another physical key")
-            << QList<Key> { { P, 100 }, { R, 200 }, { P, 200, Qt::Key_Return, 104 }, { R, 300 } } << " P R P R";
+            << QList<Key> { { P, 100 }, { R, 200 }, { P, 200, Qt::Key_Return, 104 }, { R, 300 } }
+            << " P R P R";
         QTest::newRow("another key between")
             << QList<Key> { { P, 100 }, { R, 200 }, { R, 200, Qt::Key_Shift, 50 }, { P, 200 } } << " P R R P";
-        QTest::newRow("synthesized, no scan code")
-            << QList<Key> { { P, 100, Qt::Key_Return, 0 }, { R, 200, Qt::Key_Return, 0 },
-                   { P, 200, Qt::Key_Return, 0 } }
-            << " P R P";
-        QTest::newRow("already marked by Qt")
-            << QList<Key> { { P, 100 }, { R, 600, Qt::Key_Return, 36, true }, { P, 600, Qt::Key_Return, 36, true },
-                   { R, 700 } }
-            << " P Rr Pr R";
+        QTest::newRow("synthesized, no scan code") << QList<Key> { { P, 100, Qt::Key_Return, 0 },
+            { R, 200, Qt::Key_Return, 0 }, { P, 200, Qt::Key_Return, 0 } }
+                                                   << " P R P";
+        QTest::newRow("already marked by Qt") << QList<Key> { { P, 100 },
+            { R, 600, Qt::Key_Return, 36, true }, { P, 600, Qt::Key_Return, 36, true }, { R, 700 } }
+                                              << " P Rr Pr R";
     }
 
     void aPairWithOneTimeStampIsARepeat()
