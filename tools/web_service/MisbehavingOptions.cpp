@@ -2,14 +2,13 @@
 
 namespace {
 
-enum Option { kSilent, kTrickle, kStream, kNoLength, kClosePosts };
+enum Option { kTrickle, kStream, kNoLength };
 
 } // namespace
 
 std::vector<QCommandLineOption> AddMisbehaviourOptions(QCommandLineParser& parser)
 {
     std::vector<QCommandLineOption> options {
-        QCommandLineOption(QStringLiteral("silent"), QStringLiteral("Misbehave: never answer.")),
         QCommandLineOption(QStringLiteral("trickle-ms"),
             QStringLiteral("Misbehave: write every answer's body a byte at a time, this many ms apart."),
             QStringLiteral("ms")),
@@ -18,8 +17,6 @@ std::vector<QCommandLineOption> AddMisbehaviourOptions(QCommandLineParser& parse
             QStringLiteral("bytes")),
         QCommandLineOption(
             QStringLiteral("no-length"), QStringLiteral("Misbehave: send file downloads without a length.")),
-        QCommandLineOption(QStringLiteral("close-posts"),
-            QStringLiteral("Misbehave: close a POST's connection unanswered.")),
     };
     for (const QCommandLineOption& option : options) {
         parser.addOption(option);
@@ -32,9 +29,6 @@ std::optional<MisbehavingService::Modes> MisbehaviourOf(
 {
     MisbehavingService::Modes modes;
     bool any = false;
-    if (parser.isSet(options[kSilent])) {
-        modes.silent = any = true;
-    }
     if (parser.isSet(options[kTrickle])) {
         modes.trickleMs = parser.value(options[kTrickle]).toInt();
         any = true;
@@ -45,9 +39,6 @@ std::optional<MisbehavingService::Modes> MisbehaviourOf(
     }
     if (parser.isSet(options[kNoLength])) {
         modes.noLength = any = true;
-    }
-    if (parser.isSet(options[kClosePosts])) {
-        modes.closePosts = any = true;
     }
     return any ? std::optional(modes) : std::nullopt;
 }

@@ -60,10 +60,6 @@ private:
             const QByteArray path = requestLine.value(1);
             std::printf("%s %s\n", method.constData(), path.constData());
             std::fflush(stdout);
-            if (method == "POST" && modes_.closePosts) {
-                socket_->abort();
-                return;
-            }
             qint64 bodyLength = 0;
             for (const QByteArray& line : head.split('\n')) {
                 const QByteArray trimmed = line.trimmed();
@@ -75,10 +71,6 @@ private:
                 return;
             }
             input_.remove(0, headEnd + 4 + bodyLength);
-            if (modes_.silent) {
-                busy_ = true; // and stays so: nothing is ever answered
-                return;
-            }
             Respond(method, path);
         }
     }

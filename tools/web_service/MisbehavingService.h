@@ -15,26 +15,23 @@
 //                                 (not parsed, so it may hold any JSON text)
 //   GET shows/<id>/files/<name>   <root>/<id>/files/<name>, or a made-up body
 //
-// and misbehaves as told:
+// and misbehaves as told (a service that never answers, or hangs up on an
+// upload, is the test web service's --misbehave stall or close):
 //
-//   silent        accepts connections and reads requests, never answers
 //   trickleMs     writes every answer's body one byte at a time, this many ms
 //                 apart (its head at once)
 //   streamBytes   answers each file download with this many bytes, made as
 //                 the connection takes them (any size, in little memory)
 //   noLength      sends file downloads without a length: the body ends when
 //                 the connection closes
-//   closePosts    closes a POST's connection once its head is in, unanswered
 //
 // Each request's method and path is written to standard output as it comes in.
 class MisbehavingService {
 public:
     struct Modes {
-        bool silent = false;
         std::optional<int> trickleMs;
         std::optional<std::uint64_t> streamBytes;
         bool noLength = false;
-        bool closePosts = false;
     };
 
     MisbehavingService(const QString& root, const Modes& modes);

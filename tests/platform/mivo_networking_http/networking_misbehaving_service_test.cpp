@@ -119,7 +119,8 @@ TEST_F(MisbehavingServiceTest, StalledOrTricklingServiceFailsSayingWhy)
         std::string message;
     };
     const Case cases[] = {
-        { "silent", { QStringLiteral("--silent") }, "The web service did not answer within 0.5 s." },
+        { "silent", { QStringLiteral("--misbehave"), QStringLiteral("stall:GET:/") },
+            "The web service did not answer within 0.5 s." },
         { "a byte every 20 ms", { QStringLiteral("--trickle-ms"), QStringLiteral("20") },
             "The web service did not send its whole answer within 0.5 s." },
     };
@@ -142,7 +143,7 @@ TEST_F(MisbehavingServiceTest, StalledOrTricklingServiceFailsSayingWhy)
 // closes before an answer; an upload must go once.
 TEST_F(MisbehavingServiceTest, UploadClosedUnansweredIsSentOnce)
 {
-    Serve("[]", { QStringLiteral("--close-posts") });
+    Serve("[]", { QStringLiteral("--misbehave"), QStringLiteral("close:POST:/") });
     WriteAll(showFolder / "Spring Show-2.0.logdata", "edits");
     auto api = MakeApi();
     const auto uploaded = api->UploadChangelog(showFolder.string(), "Spring Show-2.0.logdata", 2, 0);
