@@ -9,8 +9,7 @@
 #include <vector>
 
 // The command-line options that run MisbehavingService in place of the test
-// web service: --silent, --trickle-ms MS, --stream-bytes N, --no-length,
-// --close-posts.
+// web service: --trickle-ms MS, --stream-bytes N, --no-length.
 std::vector<QCommandLineOption> AddMisbehaviourOptions(QCommandLineParser& parser);
 // The modes asked for, or nothing when none is.
 std::optional<MisbehavingService::Modes> MisbehaviourOf(
