@@ -151,6 +151,37 @@ SCENARIO_FLOW(aStartTheServiceKeepsWaitingShowsTheCheckWhoseCancelOpensTheShow)
     }
 }
 
+// A download that fails at once (the service answers the file with an error)
+// says so in its error window, and the download window, due to show once the
+// check has lasted a moment, stays away instead of covering that error; OK
+// opens the show from its local files.
+SCENARIO_FLOW(aDownloadThatFailsAtOnceLeavesItsErrorInFront)
+{
+    WebServiceProcess service;
+    service.AddShowFile("lantern-street-demo", "1.mid", QByteArray("a newer song"));
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("error", "GET", kShows + "/files/")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    const QByteArray song = ReadBytes(installed.show / "songs" / "1.mid");
+
+    scenario::Program program(installed.options.home);
+    mivo::qt::ShowDownloaderController* downloader = program.Launcher().GetShowDownloader();
+    QVERIFY(downloader != nullptr);
+    auto* window = qobject_cast<QWindow*>(downloader->GetQmlObject());
+    QVERIFY(window != nullptr);
+    auto* error = window->findChild<QWindow*>(QStringLiteral("errorDialog"));
+    QVERIFY(error != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 20000);
+    // Past the moment the download window would have shown by itself.
+    QTest::qWait(static_cast<int>(3 * mivo::qt::ShowDownloaderController::kCheckUnseenFor.count()));
+    QVERIFY(error->isVisible());
+    QVERIFY(!window->isVisible());
+
+    QVERIFY(scenario::PressIn(error, QStringLiteral("okayButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 20000);
+    QCOMPARE(ReadBytes(installed.show / "songs" / "1.mid"), song);
+}
+
 // View Past Logs, Share and Download Latest Log against a service that never
 // answers: each returns to the window at once, the window goes on answering
 // (a song chosen loads), and the program quits at once with the request still

@@ -130,6 +130,7 @@ void ShowDownloaderController::Download(const ShowPackageInfo& package, std::uni
     cancelFlag = false;
     completeEmitted = false;
     filesUpdated = false;
+    failed = false;
     packageInfo = package;
     worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
 }
@@ -140,6 +141,7 @@ void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, 
     cancelFlag = false;
     completeEmitted = false;
     filesUpdated = false;
+    failed = false;
     packageInfo = package;
     SetStatus("Checking the show's files...");
     QTimer::singleShot(kCheckUnseenFor, this, &ShowDownloaderController::ShowWindow);
@@ -148,8 +150,9 @@ void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, 
 
 void ShowDownloaderController::ShowWindow()
 {
-    // Not once it is cancelled or done: the launcher is opening the main window.
-    if (!cancelFlag && !completeEmitted) {
+    // Not once it is cancelled or done (the launcher is opening the main
+    // window), nor once it failed: shown late, it would cover the error.
+    if (!cancelFlag && !completeEmitted && !failed) {
         SetWindowPropertyLater(GetQmlObject(), "visible", true);
     }
 }
@@ -238,6 +241,7 @@ void ShowDownloaderController::SetStatus(const std::string& text)
 
 void ShowDownloaderController::ReportError(const std::string& message)
 {
+    failed = true;
     // The error window renders markup; the message may quote the web service.
     emit downloadError(QString::fromStdString(message).toHtmlEscaped());
     HideWindow();

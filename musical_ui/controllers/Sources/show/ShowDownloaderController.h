@@ -132,6 +132,8 @@ private:
     // At most one DownloadCompleteSignal per download.
     std::atomic<bool> completeEmitted { false };
     std::atomic<bool> filesUpdated { false };
+    // An error is on screen: the download window stays hidden behind it.
+    std::atomic<bool> failed { false };
     DownloadFunction downloadFunction;
 };
 
