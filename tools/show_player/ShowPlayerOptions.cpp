@@ -190,6 +190,10 @@ every position notification the player sends, one line each ("SongLoaded 1",
                     --output midi); without it the first port is used
   -h, --help        show this text
 
+The edits played are those of the newest version of the show's changelog
+that reads; newer versions that do not are named on standard error, with what
+is wrong with them.
+
 A caesura stop is continued at once and an endless vamp is left after its
 first pass, so a run never waits for an operator.
 

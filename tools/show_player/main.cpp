@@ -9,10 +9,12 @@
 #include "StopDeadline.h"
 
 #include <mivo_bellwyn2/Bellwyn2Interface.h>
+#include <mivo_player_core/UnreadChangeLogsText.h>
 
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::cerr << "mivo_show_player: " << OneLine(e.what()) << "\n";
         return kFailed;
+    }
+    // The run goes on without the edits that could not be read, as the window
+    // does, and says so as the window does.
+    std::istringstream unread(UnreadChangeLogsText(*player, false));
+    for (std::string line; std::getline(unread, line);) {
+        if (!line.empty()) {
+            std::cerr << "mivo_show_player: " << OneLine(line) << "\n";
+        }
     }
 
     int result = 0;

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,12 @@ using tool_test::ReadWav;
 using tool_test::RunTool;
 using tool_test::ToolProcess;
 using tool_test::ToolResult;
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class ShowPlayerTest : public ::testing::Test {
 protected:
@@ -276,6 +284,81 @@ TEST_F(ShowPlayerTest, ASongTheShowDoesNotHaveFails)
     const auto errors = Lines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     EXPECT_NE(errors[0].find("99"), std::string::npos) << errors[0];
+}
+
+// A newest version of the edits that is damaged, or whose read fails, is
+// passed over as in the window: the run plays the version before it (or none)
+// and says on standard error, as the window does, which file, what is wrong
+// and which version plays. The file stays as it was.
+TEST_F(ShowPlayerTest, ANewestVersionThatDoesNotReadIsNamedWithTheVersionPlayedInstead)
+{
+    const std::string demoLog = "Lantern Street-1.0.logdata";
+    const std::string newest = "Lantern Street-1.1.logdata";
+    const std::string edits = ReadBytes(fs::path(Show()) / demoLog);
+    const std::string withBom = "\xEF\xBB\xBF" + edits;
+    const std::string nuls(edits.size(), '\0');
+    struct Case {
+        std::string name;
+        std::string newestBytes;
+        bool keepOlder; // version 1.0 stays beside it
+        bool readFails; // every read of the newest fails with EIO
+        std::vector<std::string> said; // each in standard error
+    };
+    const std::vector<Case> cases {
+        { "bom", withBom, true, false,
+            { "\"" + newest + "\" cannot be read: it is damaged",
+                "edits of version 1.0, the newest that can be read",
+                "The damaged file is left in the show folder as it is." } },
+        { "nuls", nuls, true, false,
+            { "\"" + newest + "\" cannot be read: it is damaged",
+                "edits of version 1.0, the newest that can be read" } },
+        { "only_version_damaged", withBom, false, false,
+            { "\"" + newest + "\" cannot be read",
+                "The show opened without edits, as no version of them can be read." } },
+#ifdef MIVO_FS_FAULTS
+        { "read_fails", edits, true, true,
+            { "\"" + newest + "\" could not be read: " + std::strerror(EIO) + ".",
+                "edits of version 1.0, the newest that can be read",
+                "The file that could not be read is left in the show folder as it is." } },
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path show = fs::path(Work()) / ("unread_" + c.name);
+        fs::copy(Show(), show, fs::copy_options::recursive);
+        if (!c.keepOlder) {
+            fs::remove(show / demoLog);
+        }
+        std::ofstream(show / newest, std::ios::binary | std::ios::trunc) << c.newestBytes;
+        std::vector<std::pair<std::string, std::string>> environment;
+#ifdef MIVO_FS_FAULTS
+        if (c.readFails) {
+            environment = { { "LD_PRELOAD", MIVO_FS_FAULTS }, { "MIVO_FS_FAULT_READ_EIO", newest },
+                { "MIVO_FS_FAULT_READ_EIO_FROM", "0" } };
+        }
+#endif
+        const ToolResult result = ToolProcess(MIVO_SHOW_PLAYER,
+            { show.string(), "--song", "1", "--wav", Wav("unread_" + c.name + ".wav") }, Work(), environment)
+                                      .Wait();
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(HasLine(result, "Stopped")) << result.out;
+        for (const std::string& part : c.said) {
+            EXPECT_NE(result.err.find(part), std::string::npos) << part << "\nnot in:\n" << result.err;
+        }
+        if (c.readFails) {
+            EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
+        }
+        for (const std::string& line : Lines(result.err)) {
+            EXPECT_EQ(line.rfind("mivo_show_player: ", 0), 0u) << line;
+        }
+        EXPECT_EQ(ReadBytes(show / newest), c.newestBytes);
+    }
+
+    // The newest version reads: nothing to say.
+    const ToolResult whole = Run({ Show(), "--song", "1", "--wav", Wav("whole_edits.wav") });
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_TRUE(whole.err.empty()) << whole.err;
 }
 
 TEST_F(ShowPlayerTest, BadArgumentsExitWithTwo)

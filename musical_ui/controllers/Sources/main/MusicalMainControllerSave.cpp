@@ -20,6 +20,7 @@
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 #include <mivo_player_core/Interface.h>
+#include <mivo_player_core/UnreadChangeLogsText.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -333,38 +333,13 @@ void MusicalMainController::ReleaseChangelogManager_()
 
 void MusicalMainController::TellUnreadChangelogs_()
 {
-    if (!player || player->GetUnreadChangeLogs().empty()) {
+    if (!player) {
         return;
     }
-    const auto& unread = player->GetUnreadChangeLogs();
-    // Many damaged files: the first few name the case.
-    constexpr std::size_t kNamed = 3;
-    QString text;
-    for (std::size_t i = 0; i < unread.size() && i < kNamed; ++i) {
-        text += QString::fromStdString(unread[i].reason) + QStringLiteral("\n");
+    const std::string text = UnreadChangeLogsText(*player, true);
+    if (!text.empty()) {
+        ShowNotice_(QString::fromStdString(text), "Loading Edits Failed", kDialogWarning);
     }
-    if (unread.size() > kNamed) {
-        text += QStringLiteral("%1 more versions cannot be read either.\n").arg(unread.size() - kNamed);
-    }
-    text += player->GetChangelogFilename().empty()
-        ? QStringLiteral("\nThe show opened without edits, as no version of them can be read.")
-        : QStringLiteral("\nThe show opened with the edits of version %1, the newest that can be read.")
-              .arg(QString::fromStdString(player->GetLogVersion()));
-    // A file the disk failed to read is not called damaged: its content may
-    // well be whole, and read at the next start.
-    const auto damaged = std::count_if(
-        unread.begin(), unread.end(), [](const Interface::UnreadChangeLog& file) { return file.damaged; });
-    const bool one = unread.size() == 1;
-    const QString which = damaged == 0 ? QStringLiteral("The %1 that could not be read %2")
-        : static_cast<std::size_t>(damaged) == unread.size() ? QStringLiteral("The damaged %1 %2")
-                                                             : QStringLiteral("The %1 above %2");
-    text += QStringLiteral(" ")
-        + which.arg(one ? QStringLiteral("file") : QStringLiteral("files"),
-            one ? QStringLiteral("is") : QStringLiteral("are"))
-        + (one ? QStringLiteral(" left in the show folder as it is; a save writes a new version after it.")
-               : QStringLiteral(
-                   " left in the show folder as they are; a save writes a new version after them."));
-    ShowNotice_(text, "Loading Edits Failed", kDialogWarning);
 }
 
 void MusicalMainController::ExportChangelogRequested_(QUrl path)
