@@ -22,7 +22,8 @@ std::string UnreadChangeLogsText(Interface& player, bool saving)
     }
     text += player.GetChangelogFilename().empty()
         ? "\nThe show opened without edits, as no version of them can be read."
-        : "\nThe show opened with the edits of version " + player.GetLogVersion() + ", the newest that can be read.";
+        : "\nThe show opened with the edits of version " + player.GetLogVersion()
+            + ", the newest that can be read.";
     // A file the disk failed to read is not called damaged: its content may
     // well be whole, and read at the next start.
     const auto damaged = std::count_if(
