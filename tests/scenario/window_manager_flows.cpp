@@ -95,17 +95,22 @@ WId TransientFor(const QWindow& window)
 }
 
 // The title a task bar and a window list show (WM_NAME).
-QString WmName(const QWindow& window)
+QString WmName(WId window)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_NAME") });
+        { QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NAME") });
     if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
         return {};
     }
     static const QRegularExpression name(QStringLiteral("= \"(.*)\"\\s*$"));
     const QRegularExpressionMatch match = name.match(QString::fromUtf8(xprop.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WmName(const QWindow& window)
+{
+    return WmName(window.winId());
 }
 
 // What a title-bar click on `window` asks of the window manager.
@@ -353,4 +358,39 @@ SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
         QVERIFY2(StackedAbove(*notice, *managerWindow),
             ("raising the MIDI Manager hid the notice " + when).constData());
     }
+}
+
+// The notices of a show's load that has all three to give reach the screen one
+// at a time, as the window manager sees it: at each moment it manages at most
+// one of them, in front of the main window, the next once the one before is
+// closed.
+SCENARIO_FLOW(theLoadNoticesReachTheScreenOneAtATime)
+{
+    const QStringList order { QStringLiteral("Tempo Scale Warnings"), QStringLiteral("Click Edits Changed"),
+        QStringLiteral("Change Log Edits Fixed") };
+    const auto managed = [&order] {
+        int count = 0;
+        for (const WId window : Stacking()) {
+            count += order.contains(WmName(window)) ? 1 : 0;
+        }
+        return count;
+    };
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWithEveryLoadNotice(where.path().toStdString());
+    Rig rig(options);
+    auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+    QTRY_VERIFY(mainWindow->isExposed());
+    for (const QString& title : order) {
+        QTRY_COMPARE(
+            rig.ShownMessage() == nullptr ? QString() : rig.ShownMessage()->property("title").toString(),
+            title);
+        const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
+        QTRY_VERIFY(notice->isExposed());
+        QCOMPARE(BelongsTo(*notice, *mainWindow, title), QByteArray());
+        QCOMPARE(managed(), 1);
+        notice->close();
+        QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+    }
+    QTRY_COMPARE(managed(), 0);
 }

@@ -157,7 +157,7 @@ void MusicalMainController::Init()
     noticeKeeper = std::make_unique<NoticeKeeper>(qobject_cast<QWindow*>(GetQmlObject()));
     notices = std::make_unique<NoticeQueue>(*noticeKeeper);
     connect(notices.get(), &NoticeQueue::made, this,
-        [this](DialogController* notice) { emit controllerCreated(QStringLiteral("Dialog"), notice); });
+        [this](QmlController* notice) { emit controllerCreated(QStringLiteral("Dialog"), notice); });
 
     eventObserver.SetCallbackFunc(
         [](int id, int value, const char* text, void* context) {
@@ -336,7 +336,7 @@ void MusicalMainController::ReloadShow_()
     player = std::shared_ptr<Interface>(
         factory->createInterface(QString::fromStdString(showFolder), playerOscCallback));
 
-    showManager = std::make_shared<mivo::ShowManager>(player, noticeKeeper.get());
+    showManager = std::make_shared<mivo::ShowManager>(player, notices.get());
     if (factory->oscEnabled && playerOscCallback) {
         playerOscCallback->SetInterface(player);
     }
