@@ -3,6 +3,7 @@
 #include "AboutWindowController.h"
 #include "AppSettings.h"
 #include "AudioManagerController.h"
+#include "BringToFront.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "DialogTypeText.h"
@@ -208,6 +209,10 @@ void MusicalMainController::Init()
     // settings; without a settings file it runs wherever the product has it.
     ReadOscSettings_();
     ReloadShow_();
+    // The program's window, which the user just asked for, comes in front of
+    // what they work in (a window manager may keep a window that maps late
+    // behind the one in use).
+    BringToFront(qobject_cast<QWindow*>(GetQmlObject()));
 
     SetWindowProperty_("cornerLogoSource", factory->cornerLogoSource);
 
