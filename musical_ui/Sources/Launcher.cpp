@@ -19,6 +19,8 @@
 #include "InputDialogController.h"
 #include "InstalledShow.h"
 #include "MusicalMainController.h"
+#include "NoticeKeeper.h"
+#include "NoticeQueue.h"
 #include "PlayerFactory.h"
 #include "ShowDownloaderController.h"
 #include "ShowFolderLock.h"
@@ -38,6 +40,8 @@ Launcher::Launcher(
     : QObject(parent)
     , factory(std::move(factory))
     , engine(engine)
+    , noticeKeeper(std::make_unique<NoticeKeeper>(nullptr))
+    , notices(std::make_unique<NoticeQueue>(*noticeKeeper))
 {
     const std::string dataFolder
         = (fs::path(GetUserDataBasePath()) / this->factory->shortName.toStdString()).string();
@@ -168,8 +172,15 @@ void Launcher::ShowMessageDialog(std::string text, std::string title)
         mainController->ShowDialog(text, title, kDialogError);
         return;
     }
-    messageDialog.reset();
-    messageDialog = std::make_unique<DialogController>(text, title, 0, nullptr, engine);
+    // After the one on screen, which is not destroyed unread.
+    notices->Add([this, text = std::move(text), title = std::move(title)](QObject*,
+                     bool) { return std::make_unique<DialogController>(text, title, 0, nullptr, engine); },
+        true);
+}
+
+DialogController* Launcher::GetMessageDialog() const
+{
+    return qobject_cast<DialogController*>(notices->Current());
 }
 
 QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
@@ -296,17 +307,21 @@ void Launcher::OpenMainWindow()
 void Launcher::ShowOpenElsewhere(const mivo::ShowOpenElsewhereError& e)
 {
     mainController.reset();
-    messageDialog.reset();
-    messageDialog = std::make_unique<DialogController>(
-        e.what(), mivo::ShowOpenElsewhereError::kTitle, kDialogInformation, nullptr, engine);
-    // Nothing else of this copy is open: it ends once the message is read.
-    if (auto* window = qobject_cast<QWindow*>(messageDialog->GetQmlObject())) {
-        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (!visible) {
-                CloseApp();
+    notices->Add(
+        [this, text = std::string(e.what())](QObject*, bool) {
+            auto message = std::make_unique<DialogController>(
+                text, mivo::ShowOpenElsewhereError::kTitle, kDialogInformation, nullptr, engine);
+            // Nothing else of this copy is open: it ends once the message is read.
+            if (auto* window = qobject_cast<QWindow*>(message->GetQmlObject())) {
+                connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+                    if (!visible) {
+                        CloseApp();
+                    }
+                });
             }
-        });
-    }
+            return message;
+        },
+        true);
 }
 
 void Launcher::ReportFailure(const std::exception& e)

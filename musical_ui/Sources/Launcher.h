@@ -25,6 +25,8 @@ namespace mivo::qt {
 class DialogController;
 class InputDialogController;
 class MusicalMainController;
+class NoticeKeeper;
+class NoticeQueue;
 class ShowDownloaderController;
 
 // Carries the program from start to the main window and back out: makes sure the
@@ -37,6 +39,10 @@ class ShowDownloaderController;
 // A show that another copy of the program has open is left alone: this copy
 // says so in a message, downloads nothing, opens no main window on it and ends
 // once the message is closed.
+//
+// Its messages wait their turn as the main window's do: in the main window's
+// notice queue, and where there is no main window in a queue of its own, where
+// they stand on their own.
 //
 // Its slots are entered from the event loop and from QML: an exception never
 // leaves them. It goes to the failure handler (the error log and a dialog).
@@ -76,7 +82,9 @@ public:
     // For tests.
     MusicalMainController* GetMainController() const { return mainController.get(); }
     ShowDownloaderController* GetShowDownloader() const { return showDownloader.get(); }
-    DialogController* GetMessageDialog() const { return messageDialog.get(); }
+    // The message shown on its own (without a main window) on screen, or the one
+    // shown last; null before the first.
+    DialogController* GetMessageDialog() const;
     InputDialogController* GetSavePrompt() const { return savePrompt.get(); }
     bool IsCloseAfterSave() const { return closeAfterSave; }
     const QString& GetUpdateSummary() const { return updateSummary; }
@@ -107,7 +115,9 @@ private:
     QQmlApplicationEngine* engine;
     std::unique_ptr<InputDialogController> savePrompt;
     bool closeAfterSave = false;
-    std::unique_ptr<DialogController> messageDialog;
+    // The messages of no main window, one at a time.
+    std::unique_ptr<NoticeKeeper> noticeKeeper;
+    std::unique_ptr<NoticeQueue> notices;
     QString updateSummary;
     std::unique_ptr<MusicalMainController> mainController;
     // The show's claim from the launcher's first look at the show (the file

@@ -145,6 +145,16 @@ bool OtherCopy::Quit(int timeoutMs)
     return ended && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
+void OtherCopy::Release()
+{
+    process->closeWriteChannel();
+}
+
+qint64 OtherCopy::ProcessId() const
+{
+    return process->processId();
+}
+
 QString OtherCopy::Output()
 {
     ReadOutput_();

@@ -80,6 +80,11 @@ public:
     // Ends the stage as a clean quit (its rig goes, the program ends); true when
     // the copy then ended normally with exit code 0.
     bool Quit(int timeoutMs = 60000);
+    // Lets a stage held at StageHeld go on from where it stood, as Quit does,
+    // without waiting for the copy to end.
+    void Release();
+    // The copy's process id (as its windows carry it in _NET_WM_PID).
+    qint64 ProcessId() const;
     // Everything the copy wrote to its standard output and error so far.
     QString Output();
 

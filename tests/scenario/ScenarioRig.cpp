@@ -18,8 +18,10 @@
 #include <osc_settings.h>
 
 #include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/Click.h>
 #include <mivo_core/CL/Cut.h>
 #include <mivo_core/CL/Repeat.h>
+#include <mivo_core/CL/TempoScale.h>
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
 #include <mivo_core/mivo_midi/ShowJsonWriter.h>
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -102,6 +105,15 @@ void InstallUserFiles(const RigOptions& options)
 
 } // namespace
 
+QString NoticeText(const QObject* notice)
+{
+    // A load notice is a view whose root item holds the text.
+    if (const auto* view = qobject_cast<const QQuickView*>(notice); view != nullptr && view->rootObject()) {
+        return view->rootObject()->property("text").toString();
+    }
+    return notice == nullptr ? QString() : notice->property("text").toString();
+}
+
 QList<QQuickItem*> SceneItems(QQuickItem* root)
 {
     QList<QQuickItem*> items;
@@ -145,6 +157,18 @@ fs::path DemoShowToRepair(const fs::path& folder)
     CL::SongLog& song = changelog.GetOrAddSongLog("1");
     song.Add(std::make_unique<CL::Cut>(7680, 1920, "CUT9", 0));
     song.Add(std::make_unique<CL::Repeat>(13440, 11520, "REPEAT9", 2));
+    changelog.WriteToFile(logFile);
+    return show;
+}
+
+fs::path DemoShowWithEveryLoadNotice(const fs::path& folder)
+{
+    const fs::path show = DemoShowToRepair(folder);
+    const std::string logFile = (show / "Lantern Street-1.0.logdata").string();
+    CL::ChangeLog changelog(logFile, (show / "show.key").string());
+    CL::SongLog& song = changelog.GetOrAddSongLog("1");
+    song.Add(std::make_unique<CL::Click>(1920, 3840, "CLICK9", 6));
+    song.Add(std::make_unique<CL::TempoScale>(16320, 17280, "TEMPO9", 1.5));
     changelog.WriteToFile(logFile);
     return show;
 }
@@ -210,7 +234,7 @@ void Rig::Start_()
             QObject* view = dialog == nullptr ? nullptr : dialog->GetQmlObject();
             if (name == QLatin1String("Dialog")) {
                 messages.emplace_back(view == nullptr ? QString() : view->property("title").toString(),
-                    view == nullptr ? QString() : view->property("text").toString());
+                    view == nullptr ? QString() : NoticeText(view));
             }
         });
     // The song is in once its mixer page is.
@@ -713,8 +737,8 @@ QStringList Rig::MessageTexts() const
 
 QObject* Rig::ShownMessage() const
 {
-    mivo::qt::DialogController* dialog = controller->GetDialogController();
-    QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
+    mivo::qt::QmlController* notice = controller->GetNotice();
+    QObject* window = notice == nullptr ? nullptr : notice->GetQmlObject();
     return window != nullptr && window->property("visible").toBool() ? window : nullptr;
 }
 
@@ -723,9 +747,9 @@ QString Rig::MessageText(const QString& title) const
     // Those opened since the rig was made, then the one on screen (it may have
     // opened while the show loaded, before the rig listened).
     std::vector<std::pair<QString, QString>> shown = messages;
-    if (controller->GetDialogController() != nullptr) {
-        if (QObject* view = controller->GetDialogController()->GetQmlObject()) {
-            shown.emplace_back(view->property("title").toString(), view->property("text").toString());
+    if (controller->GetNotice() != nullptr) {
+        if (QObject* view = controller->GetNotice()->GetQmlObject()) {
+            shown.emplace_back(view->property("title").toString(), NoticeText(view));
         }
     }
     QString text;

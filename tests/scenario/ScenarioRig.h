@@ -122,6 +122,13 @@ std::filesystem::path DemoShowWith(const std::filesystem::path& folder,
 // they start: its load repairs them and says so in a notice of its own.
 std::filesystem::path DemoShowToRepair(const std::filesystem::path& folder);
 
+// A copy of the demo show in `folder` whose changelog needs every notice a
+// load can give: besides the two repairs of DemoShowToRepair, song 1 holds a
+// Click of a resolution the player does not know (changed on load) and a
+// Tempo Scale that starts past the song's end (warned of). They come as
+// "Tempo Scale Warnings", "Click Edits Changed" and "Change Log Edits Fixed".
+std::filesystem::path DemoShowWithEveryLoadNotice(const std::filesystem::path& folder);
+
 // Installs the show of `options` into `options.home` (which must be given) as
 // a rig does before its first start, opening no window, and returns the show
 // folder: a flow damages files there before the program starts on them.
@@ -144,6 +151,10 @@ public:
 private:
     QLocale previous;
 };
+
+// The text a notice window shows: a message window's, or a load notice's
+// (a view whose root item holds it).
+QString NoticeText(const QObject* notice);
 
 // Every item of the scene below `root` (list delegates are items of the scene
 // but not QObject children of their window), `root` first.
@@ -289,7 +300,8 @@ public:
     // load opened, before the rig listened), as plain text; empty when there
     // was none.
     QString MessageText(const QString& title) const;
-    // The message window on screen now; null when none is.
+    // The notice window on screen now (a message window or a load notice);
+    // null when none is.
     QObject* ShownMessage() const;
 
     // ---- the player's side

@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,7 +59,93 @@ void ClickOk(QWindow* notice)
     QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+// The notices a show's load can give, in the order of the load.
+const QStringList kLoadNotices { QStringLiteral("Tempo Scale Warnings"),
+    QStringLiteral("Click Edits Changed"), QStringLiteral("Change Log Edits Fixed") };
+
+// How many windows titled one of `titles` are on screen.
+int OnScreen(const QStringList& titles)
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [&titles](const QWindow* window) {
+        return window->isVisible() && titles.contains(window->title());
+    }));
+}
+
+// The most windows titled one of `titles` that stood on screen at once, counted
+// whenever a window shows, from its making on.
+class MostOnScreen : public QObject {
+public:
+    explicit MostOnScreen(QStringList titles)
+        : titles(std::move(titles))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~MostOnScreen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    MostOnScreen(const MostOnScreen&) = delete;
+    MostOnScreen& operator=(const MostOnScreen&) = delete;
+
+    int Most() const { return most; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->isWindowType() && (event->type() == QEvent::Show || event->type() == QEvent::Expose)) {
+            most = std::max(most, OnScreen(titles));
+        }
+        return false;
+    }
+
+private:
+    const QStringList titles;
+    int most = 0;
+};
+
 } // namespace
+
+// A show whose newest changelog has reversed cuts, a click resolution the
+// player does not know and a tempo scale past the song's end: its load has
+// three notices to give. They come one at a time, in the load's order, each
+// once the one before is answered (closed with its window's close button), in
+// front of the window in front: the main window, or the edit tool the user
+// opened while the first stood.
+SCENARIO_FLOW(theLoadNoticesComeOneAtATimeEachOnceTheOneBeforeIsAnswered)
+{
+    for (const bool overATool : { false, true }) {
+        const char* where = overATool ? "over the Click tool" : "over the main window";
+        QTemporaryDir folder;
+        scenario::RigOptions options;
+        options.show = scenario::DemoShowWithEveryLoadNotice(folder.path().toStdString());
+        const MostOnScreen atOnce(kLoadNotices);
+        Rig rig(options);
+        QWindow* front = qobject_cast<QWindow*>(rig.Window());
+        QVERIFY(QTest::qWaitForWindowExposed(front));
+        if (overATool) {
+            QTRY_COMPARE(Heading(ShownNotice(rig)), kLoadNotices.front());
+            QVERIFY(rig.Press(QStringLiteral("edit_click")));
+            rig.Settle();
+            auto* tool = qobject_cast<mivo::qt::QmlController*>(rig.Created(QStringLiteral("ClickTool")));
+            QVERIFY(tool != nullptr);
+            front = qobject_cast<QWindow*>(tool->GetQmlObject());
+            QTRY_VERIFY(front != nullptr && front->isExposed());
+        }
+        for (const QString& title : kLoadNotices) {
+            QTRY_COMPARE(Heading(ShownNotice(rig)), title);
+            const QPointer<QWindow> notice = ShownNotice(rig);
+            QTRY_VERIFY2(notice->transientParent() == front && notice->isExposed(), where);
+            // Left unanswered, it stays the only one.
+            QTest::qWait(300);
+            QCOMPARE(ShownNotice(rig), notice.data());
+            QVERIFY2(OnScreen(kLoadNotices) == 1, where);
+            QVERIFY(!scenario::NoticeText(notice).isEmpty());
+            notice->close();
+            QTRY_VERIFY2(notice.isNull() || !notice->isVisible(), where);
+        }
+        rig.Settle();
+        QVERIFY2(OnScreen(kLoadNotices) == 0, where);
+        QVERIFY2(atOnce.Most() == 1, qPrintable(QString::number(atOnce.Most())));
+    }
+}
 
 // A message that comes while a notice is on screen waits for it: the notice
 // stays until it is answered, and then the message shows.

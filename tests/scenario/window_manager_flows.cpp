@@ -8,6 +8,7 @@
 #include "InputDialogController.h"
 #include "Launcher.h"
 #include "MusicalMainController.h"
+#include "OtherCopy.h"
 #include "QmlController.h"
 #include "ScenarioProgram.h"
 #include "ShowManager.h"
@@ -17,10 +18,12 @@
 #include <mivo_player_core/EngineError.h>
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -95,17 +98,52 @@ WId TransientFor(const QWindow& window)
 }
 
 // The title a task bar and a window list show (WM_NAME).
-QString WmName(const QWindow& window)
+QString WmName(WId window)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_NAME") });
+        { QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NAME") });
     if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
         return {};
     }
     static const QRegularExpression name(QStringLiteral("= \"(.*)\"\\s*$"));
     const QRegularExpressionMatch match = name.match(QString::fromUtf8(xprop.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WmName(const QWindow& window)
+{
+    return WmName(window.winId());
+}
+
+// The process a window belongs to (_NET_WM_PID); 0 when it does not say.
+qint64 ProcessOf(WId window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_PID") });
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return 0;
+    }
+    static const QRegularExpression pid(QStringLiteral("= (\\d+)"));
+    const QRegularExpressionMatch match = pid.match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// The first window of process `pid` the window manager manages, once it does
+// (within 60 s); 0 when none comes.
+WId ManagedWindowOf(qint64 pid)
+{
+    QDeadlineTimer limit(60000);
+    while (!limit.hasExpired()) {
+        for (const WId window : Stacking()) {
+            if (ProcessOf(window) == pid) {
+                return window;
+            }
+        }
+        QTest::qWait(100);
+    }
+    return 0;
 }
 
 // What a title-bar click on `window` asks of the window manager.
@@ -353,4 +391,84 @@ SCENARIO_FLOW(aMidiInputProblemMetAsTheMidiManagerOpensStandsInFrontOfIt)
         QVERIFY2(StackedAbove(*notice, *managerWindow),
             ("raising the MIDI Manager hid the notice " + when).constData());
     }
+}
+
+// The notices of a show's load that has all three to give reach the screen one
+// at a time, as the window manager sees it: at each moment it manages at most
+// one of them, in front of the main window, the next once the one before is
+// closed.
+SCENARIO_FLOW(theLoadNoticesReachTheScreenOneAtATime)
+{
+    const QStringList order { QStringLiteral("Tempo Scale Warnings"), QStringLiteral("Click Edits Changed"),
+        QStringLiteral("Change Log Edits Fixed") };
+    const auto managed = [&order] {
+        int count = 0;
+        for (const WId window : Stacking()) {
+            count += order.contains(WmName(window)) ? 1 : 0;
+        }
+        return count;
+    };
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWithEveryLoadNotice(where.path().toStdString());
+    Rig rig(options);
+    auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+    QTRY_VERIFY(mainWindow->isExposed());
+    for (const QString& title : order) {
+        QTRY_COMPARE(
+            rig.ShownMessage() == nullptr ? QString() : rig.ShownMessage()->property("title").toString(),
+            title);
+        const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
+        QTRY_VERIFY(notice->isExposed());
+        QCOMPARE(BelongsTo(*notice, *mainWindow, title), QByteArray());
+        QCOMPARE(managed(), 1);
+        notice->close();
+        QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+    }
+    QTRY_COMPARE(managed(), 0);
+}
+
+// A copy stopped where its main window's QML is about to load (as a slow start
+// is), which opens its main window once the flow lets it go on and keeps it
+// open until the flow ends it.
+SCENARIO_STAGE(startHeldThenKeepTheMainWindowOpen)
+{
+    scenario::Program first(scenario::StageRigOptions().home, [](QQmlApplicationEngine& engine) {
+        scenario::Program::HoldWhereTheMainWindowLoads(engine, [] { scenario::StageHeld(); });
+    });
+    STAGE_CHECK(QTest::qWaitFor([&first] { return first.MainWindow() != nullptr; }, 120000));
+    QEventLoop open;
+    open.exec();
+}
+
+// Two copies of the program started at the same moment on one show: the
+// refused one says so in a notice that is all it shows, and that the user must
+// find to end it. It stands on top of every window, also of the other copy's
+// main window that maps after it (that window takes longer to open).
+SCENARIO_FLOW(aRefusedCopysNoticeStandsOnTopOfTheOtherCopysWindow)
+{
+    QTemporaryDir home;
+    scenario::RigOptions options;
+    options.home = home.path().toStdString();
+    scenario::InstallShow(options);
+    scenario::OtherCopy first("startHeldThenKeepTheMainWindowOpen", options.home);
+    QVERIFY2(first.WaitReady(), qPrintable(first.Output()));
+
+    scenario::Program second(options.home);
+    QVERIFY(second.MainWindow() == nullptr);
+    const QPointer<QWindow> notice = qobject_cast<QWindow*>(second.Message());
+    QVERIFY(notice != nullptr);
+    QCOMPARE(notice->title(), QStringLiteral("Show Already Open"));
+    QTRY_VERIFY(notice->isExposed());
+    // The other copy's main window opens now, after the notice.
+    first.Release();
+    QVERIFY2(ManagedWindowOf(first.ProcessId()) != 0, qPrintable(first.Output()));
+    // The window manager has done with every window.
+    QTest::qWait(1500);
+    const std::vector<WId> order = Stacking();
+    QVERIFY2(!order.empty() && order.back() == notice->winId(),
+        ("the notice stands under \"" + WmName(order.empty() ? 0 : order.back()).toUtf8() + "\"")
+            .constData());
+    QVERIFY(
+        scenario::Program::EndsAfter([&notice] { scenario::PressIn(notice, QStringLiteral("okayButton")); }));
 }

@@ -23,13 +23,35 @@ const QString kLoopIntroduction = QStringLiteral(
     "We have detected and automatically fixed some unusual change log edits. Please review the following "
     "changes to ensure that they work as you expect.\n\n");
 
+// The notices' texts as their user meets them: one window at a time, each
+// read and closed before the next opens. Empty where two stand at once.
 QStringList NoticeTexts(const mivo::ShowManager& manager)
 {
     QStringList texts;
-    for (QQuickView* view : manager.GetOpenNotices()) {
+    for (;;) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::vector<QQuickView*> open = manager.GetOpenNotices();
+        if (open.empty()) {
+            return texts;
+        }
+        if (open.size() > 1) {
+            qWarning() << "notices on screen at once:" << open.size();
+            return {};
+        }
+        QQuickView* view = open.front();
+        if (!view->isVisible() || view->transientParent() != nullptr) {
+            qWarning() << "a notice not on screen on its own:" << view->title();
+            return {};
+        }
         texts.append(view->rootObject()->property("text").toString());
+        QPointer<QQuickView> closed = view;
+        view->close();
+        if (!QTest::qWaitFor([&closed] { return closed.isNull(); })) {
+            qWarning() << "a closed notice stayed:" << view->title();
+            return {};
+        }
     }
-    return texts;
 }
 
 } // namespace
@@ -129,10 +151,6 @@ private slots:
             (QStringList { QString::fromStdString(player->GetTempoScaleWarnings()),
                 QString::fromStdString(player->GetModifiedClickEditLog()),
                 kLoopIntroduction + QString::fromStdString(player->GetInvertedLoopEventDescription()) }));
-        for (QQuickView* view : manager.GetOpenNotices()) {
-            QVERIFY(view->isVisible());
-            QVERIFY(view->transientParent() == nullptr);
-        }
         manager.Shutdown();
     }
 
@@ -141,10 +159,7 @@ private slots:
         frame_test::WriteRepairingChangelog(kit::path::Join(show, "frame-1.0.logdata"));
         mivo::ShowManager manager(MakePlayer());
         const std::shared_ptr<Interface> player = manager.GetPlayer();
-        for (QQuickView* view : manager.GetOpenNotices()) {
-            view->close();
-        }
-        QTRY_VERIFY(manager.GetOpenNotices().empty());
+        QCOMPARE(NoticeTexts(manager).size(), 3);
 
         player->Play();
         manager.LoadChangelog("frame-1.0.logdata");
@@ -161,21 +176,21 @@ private slots:
     {
         frame_test::WriteRepairingChangelog(kit::path::Join(show, "frame-1.0.logdata"));
         auto manager = std::make_unique<mivo::ShowManager>(MakePlayer());
-        const std::vector<QQuickView*> views = manager->GetOpenNotices();
-        QCOMPARE(views.size(), std::size_t(3));
-        QPointer<QQuickView> closed = views[1];
-        QPointer<QQuickView> left = views[0];
-        QPointer<QQuickView> right = views[2];
-
+        QCOMPARE(manager->GetOpenNotices().size(), std::size_t(1));
+        QPointer<QQuickView> closed = manager->GetOpenNotices().front();
         closed->close();
         QTRY_VERIFY(closed.isNull());
-        QCOMPARE(manager->GetOpenNotices().size(), std::size_t(2));
+        // The next one has come in its place.
+        QTRY_COMPARE(manager->GetOpenNotices().size(), std::size_t(1));
+        QPointer<QQuickView> left = manager->GetOpenNotices().front();
+        QVERIFY(left->isVisible());
 
+        // The one on screen goes with the show manager, and the one still
+        // waiting never comes.
         manager->Shutdown();
         manager.reset();
         QVERIFY(left.isNull());
-        QVERIFY(right.isNull());
-        // Nothing is left to delete later either.
+        QTest::qWait(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(QGuiApplication::topLevelWindows().isEmpty());
     }

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "AppSettings.h"
+#include "BringToFront.h"
 #include "DialogTypeText.h"
 #include "HeadingTitle.h"
 
@@ -66,11 +67,15 @@ DialogController::DialogController(const std::string& text, const std::string& t
         ShowHeadingAsTitle(window);
         // A message of no window of ours (the program shows nothing else) stands
         // on its own: a dialog without a window would belong to an invisible one
-        // the window system keeps for the program.
+        // the window system keeps for the program. It is all the program shows
+        // and waits on: it stays above other programs' windows, so that one
+        // mapped after it (another copy's main window still opening) does not
+        // hide it.
         // Centred on the screen, as a dialog would be (a window manager may put
         // an ordinary window in a corner).
         if (auto* asWindow = qobject_cast<QWindow*>(window); asWindow != nullptr && parent == nullptr) {
-            asWindow->setFlags((asWindow->flags() & ~Qt::WindowType_Mask) | Qt::Window);
+            asWindow->setFlags(
+                (asWindow->flags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::WindowStaysOnTopHint);
             if (const QScreen* screen = asWindow->screen()) {
                 const QPoint centre = screen->availableGeometry().center();
                 asWindow->setPosition(centre - QPoint(asWindow->width() / 2, asWindow->height() / 2));
@@ -79,6 +84,10 @@ DialogController::DialogController(const std::string& text, const std::string& t
     }
     // Without a window this throws: the caller learns that nothing was shown.
     SetVisible(true);
+    if (parent == nullptr) {
+        // The window the user just asked for: in front of what they work in.
+        BringToFront(qobject_cast<QWindow*>(window));
+    }
 }
 
 DialogController::DialogController(const std::string& text, const std::string& title, int type,

@@ -1,7 +1,7 @@
 #include "NoticeQueue.h"
 
-#include "DialogController.h"
 #include "NoticeKeeper.h"
+#include "QmlController.h"
 
 #include <QWindow>
 
@@ -14,11 +14,8 @@ namespace mivo::qt {
 NoticeQueue::NoticeQueue(NoticeKeeper& keeper)
     : keeper(keeper)
 {
-    connect(&keeper, &NoticeKeeper::closed, this, [this](QWindow* notice) {
-        if (current && current->GetQmlObject() == notice) {
-            ShowNext_();
-        }
-    });
+    // Whichever notice was closed, the next one comes once none is on screen.
+    connect(&keeper, &NoticeKeeper::closed, this, &NoticeQueue::ShowNext_);
 }
 
 NoticeQueue::~NoticeQueue() = default;
@@ -67,6 +64,9 @@ void NoticeQueue::ShowNext_()
     }
     if (window != nullptr && window->isVisible()) {
         keeper.Keep(window, request.blocksOverMain);
+        // Deleted by its owner while it stood (the show it was about went): the
+        // next one comes all the same.
+        connect(window, &QObject::destroyed, this, &NoticeQueue::ShowNext_, Qt::QueuedConnection);
         return;
     }
     // Silenced by its user, or no window could be made: the next one comes.

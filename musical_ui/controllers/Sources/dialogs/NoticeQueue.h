@@ -8,20 +8,22 @@
 
 namespace mivo::qt {
 
-class DialogController;
 class NoticeKeeper;
+class QmlController;
 
-// The main window's message windows, one on screen at a time and each in the
-// order it came: a later one waits until the one on screen is answered, so none
-// is destroyed unread. Each opens in front of the window in front at that
-// moment and is kept answerable there (NoticeKeeper).
+// The program's notices, one on screen at a time and each in the order it
+// came: a later one waits until the one on screen is answered, so none is
+// destroyed unread and none stands hidden under another at the same place.
+// Each opens in front of the window in front at that moment and is kept
+// answerable there (NoticeKeeper).
 //
 // GUI thread only.
 class NoticeQueue : public QObject {
     Q_OBJECT
 public:
-    // Makes a notice's window in front of `front`, blocking or not.
-    using Maker = std::function<std::unique_ptr<DialogController>(QObject* front, bool blocking)>;
+    // Makes and shows a notice's window in front of `front` (null: on its own),
+    // blocking or not. Null: there is nothing to show any more.
+    using Maker = std::function<std::unique_ptr<QmlController>(QObject* front, bool blocking)>;
 
     explicit NoticeQueue(NoticeKeeper& keeper);
     ~NoticeQueue() override;
@@ -34,12 +36,13 @@ public:
     // (in front of a blocking window every notice blocks).
     void Add(Maker make, bool blocksOverMain);
     // The notice on screen, or the one shown last; null before the first.
-    DialogController* Current() const { return current.get(); }
+    QmlController* Current() const { return current.get(); }
+    NoticeKeeper& Keeper() const { return keeper; }
 
 signals:
     // A notice was made: shown, or kept hidden as its user asked ("Do not show
     // again").
-    void made(DialogController* notice);
+    void made(QmlController* notice);
 
 private:
     struct Request {
@@ -51,7 +54,7 @@ private:
 
     NoticeKeeper& keeper;
     std::deque<Request> pending;
-    std::unique_ptr<DialogController> current;
+    std::unique_ptr<QmlController> current;
     // While the window in front is still opening.
     bool waitingForFront = false;
 };

@@ -3,6 +3,7 @@
 #include "AboutWindowController.h"
 #include "AppSettings.h"
 #include "AudioManagerController.h"
+#include "BringToFront.h"
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "DialogTypeText.h"
@@ -157,7 +158,7 @@ void MusicalMainController::Init()
     noticeKeeper = std::make_unique<NoticeKeeper>(qobject_cast<QWindow*>(GetQmlObject()));
     notices = std::make_unique<NoticeQueue>(*noticeKeeper);
     connect(notices.get(), &NoticeQueue::made, this,
-        [this](DialogController* notice) { emit controllerCreated(QStringLiteral("Dialog"), notice); });
+        [this](QmlController* notice) { emit controllerCreated(QStringLiteral("Dialog"), notice); });
 
     eventObserver.SetCallbackFunc(
         [](int id, int value, const char* text, void* context) {
@@ -208,6 +209,10 @@ void MusicalMainController::Init()
     // settings; without a settings file it runs wherever the product has it.
     ReadOscSettings_();
     ReloadShow_();
+    // The program's window, which the user just asked for, comes in front of
+    // what they work in (a window manager may keep a window that maps late
+    // behind the one in use).
+    BringToFront(qobject_cast<QWindow*>(GetQmlObject()));
 
     SetWindowProperty_("cornerLogoSource", factory->cornerLogoSource);
 
@@ -336,7 +341,7 @@ void MusicalMainController::ReloadShow_()
     player = std::shared_ptr<Interface>(
         factory->createInterface(QString::fromStdString(showFolder), playerOscCallback));
 
-    showManager = std::make_shared<mivo::ShowManager>(player, noticeKeeper.get());
+    showManager = std::make_shared<mivo::ShowManager>(player, notices.get());
     if (factory->oscEnabled && playerOscCallback) {
         playerOscCallback->SetInterface(player);
     }

@@ -199,8 +199,12 @@ public:
     ScoreViewController* GetScoreViewController() const { return scoreViewController.get(); }
     MixerController* GetMixerController() const { return mixerController.get(); }
     ResponsiveMenuController* GetMenuController() const { return menuController.get(); }
-    // The message window on screen, or the one shown last; null before the first.
+    // The message window on screen, or the one shown last; null before the
+    // first and while that notice is not a message window (a load notice).
     DialogController* GetDialogController() const;
+    // The notice on screen, or the one shown last, of whatever kind; null
+    // before the first.
+    QmlController* GetNotice() const;
     // The window a prompt or notice opened now belongs in front of: the newest
     // window on screen that blocks the others, else the main window.
     QWindow* GetFrontWindow() const;

@@ -149,6 +149,11 @@ void MusicalMainController::onInformation(std::string message, std::string title
 
 DialogController* MusicalMainController::GetDialogController() const
 {
+    return qobject_cast<DialogController*>(GetNotice());
+}
+
+QmlController* MusicalMainController::GetNotice() const
+{
     return notices ? notices->Current() : nullptr;
 }
 

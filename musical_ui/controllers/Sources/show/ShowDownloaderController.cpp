@@ -1,11 +1,13 @@
 #include "ShowDownloaderController.h"
 
+#include "BringToFront.h"
 #include "HeadingTitle.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <iostream>
 
@@ -75,6 +77,8 @@ ShowDownloaderController::ShowDownloaderController(
     if (window == nullptr) {
         return;
     }
+    // The program's first window when it shows: the user just asked for it.
+    BringToFront(qobject_cast<QWindow*>(window));
     // Its error message belongs to it (QML ties it) and is named by its heading.
     ShowHeadingAsTitle(window->findChild<QObject*>(QStringLiteral("errorDialog")));
     connect(window, SIGNAL(cancel()), this, SLOT(Cancel_()));

@@ -1,6 +1,8 @@
 #include "ShowManager.h"
 
 #include "NoticeKeeper.h"
+#include "NoticeQueue.h"
+#include "QmlController.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +16,7 @@
 
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 namespace mivo {
 
@@ -23,20 +26,24 @@ const char* const kNoticeUrl = "qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox
 
 } // namespace
 
-ShowManager::ShowManager(std::shared_ptr<Interface> player, qt::NoticeKeeper* noticeKeeper)
-    : noticeKeeper(noticeKeeper)
+ShowManager::ShowManager(std::shared_ptr<Interface> player, qt::NoticeQueue* notices)
+    : notices(notices)
 {
+    if (notices == nullptr) {
+        ownKeeper = std::make_unique<qt::NoticeKeeper>(nullptr);
+        ownQueue = std::make_unique<qt::NoticeQueue>(*ownKeeper);
+        this->notices = ownQueue.get();
+    }
     SetPlayer(std::move(player));
 }
 
 ShowManager::~ShowManager()
 {
-    for (const QPointer<QQuickView>& view : notices) {
-        if (view) {
-            // Going now: the hide on destruction must not schedule a second deletion.
-            QObject::disconnect(view.data(), &QWindow::visibleChanged, nullptr, nullptr);
-            delete view.data();
-        }
+    // Those still waiting are not made (the queue holds only a weak link to
+    // the windows); the one on screen goes now, and the queue goes on.
+    const std::shared_ptr<Views> made = std::exchange(views, nullptr);
+    for (const QPointer<QQuickView>& view : *made) {
+        delete view.data();
     }
 }
 
@@ -165,7 +172,7 @@ void ShowManager::ShowInvertedLoopNotice()
 std::vector<QQuickView*> ShowManager::GetOpenNotices() const
 {
     std::vector<QQuickView*> open;
-    for (const QPointer<QQuickView>& view : notices) {
+    for (const QPointer<QQuickView>& view : *views) {
         if (view) {
             open.push_back(view.data());
         }
@@ -175,57 +182,57 @@ std::vector<QQuickView*> ShowManager::GetOpenNotices() const
 
 void ShowManager::ShowNotice(const std::string& text, const char* title)
 {
-    // Forget the windows that were closed and have gone since the last notice.
-    std::erase_if(notices, [](const QPointer<QQuickView>& view) { return view.isNull(); });
-
-    auto* view = new QQuickView();
-    // Qt 6.4 does not look for modules under the resource prefix by itself.
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setSource(QUrl(QString::fromLatin1(kNoticeUrl)));
-    QQuickItem* root = view->rootObject();
-    if (root == nullptr) {
-        for (const QQmlError& error : view->errors()) {
-            std::cerr << error.toString().toLocal8Bit().constData() << '\n';
-        }
-        delete view;
+    if (!notices) {
         return;
     }
-    // MessageBox shows its text as plain text: changelog contents are no markup.
-    root->setProperty("text", QString::fromStdString(text));
-    view->setTitle(QString::fromLatin1(title));
-    notices.emplace_back(view);
-    if (!noticeKeeper) {
-        // Closing the window only hides it; it is of no further use then.
-        QObject::connect(view, &QWindow::visibleChanged, view, [view](bool visible) {
-            if (!visible) {
-                view->deleteLater();
+    // Made only when its turn comes, in front of the window in front then.
+    qt::NoticeKeeper* keeper = &notices->Keeper();
+    notices->Add(
+        [made = std::weak_ptr<Views>(views), keeper, text, title = QString::fromLatin1(title)](
+            QObject* front, bool blocking) -> std::unique_ptr<qt::QmlController> {
+            const std::shared_ptr<Views> views = made.lock();
+            if (!views) {
+                return nullptr;
             }
-        });
-        view->show();
-        return;
-    }
-    // A dialog of the window in front, which the window manager keeps in front
-    // of it; the keeper moves it (hides and shows it) as windows open and close
-    // in front of it, so only its closing by the user counts.
-    view->setFlags(Qt::Dialog);
-    QObject::connect(noticeKeeper.data(), &qt::NoticeKeeper::closed, view, [view](QWindow* closed) {
-        if (closed == view) {
-            view->deleteLater();
-        }
-    });
-    noticeKeeper->WhenFrontReady([keeper = noticeKeeper, shown = QPointer<QQuickView>(view)]() {
-        if (!keeper || !shown) {
-            return;
-        }
-        QWindow* front = keeper->Front();
-        shown->setTransientParent(front);
-        if (front != keeper->MainWindow()) {
-            shown->setModality(Qt::ApplicationModal);
-        }
-        shown->show();
-        keeper->Keep(shown, false);
-    });
+            // Forget the windows that were closed and have gone since the last notice.
+            std::erase_if(*views, [](const QPointer<QQuickView>& view) { return view.isNull(); });
+
+            auto* view = new QQuickView();
+            // Qt 6.4 does not look for modules under the resource prefix by itself.
+            view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+            view->setResizeMode(QQuickView::SizeViewToRootObject);
+            view->setSource(QUrl(QString::fromLatin1(kNoticeUrl)));
+            QQuickItem* root = view->rootObject();
+            if (root == nullptr) {
+                for (const QQmlError& error : view->errors()) {
+                    std::cerr << error.toString().toLocal8Bit().constData() << '\n';
+                }
+                delete view;
+                return nullptr;
+            }
+            // MessageBox shows its text as plain text: changelog contents are no markup.
+            root->setProperty("text", QString::fromStdString(text));
+            view->setTitle(title);
+            views->emplace_back(view);
+            // The keeper moves it (hides and shows it) as windows open and close
+            // in front of it, so only its closing by the user counts.
+            QObject::connect(keeper, &qt::NoticeKeeper::closed, view, [view](QWindow* closed) {
+                if (closed == view) {
+                    view->deleteLater();
+                }
+            });
+            if (auto* window = qobject_cast<QWindow*>(front)) {
+                // A dialog of the window in front, which the window manager keeps
+                // in front of it.
+                view->setFlags(Qt::Dialog);
+                view->setTransientParent(window);
+            }
+            view->setModality(blocking ? Qt::ApplicationModal : Qt::NonModal);
+            view->show();
+            // The window stays the show manager's: it goes with the show.
+            return std::make_unique<qt::QmlController>(view, view->engine(), false);
+        },
+        false);
 }
 
 } // namespace mivo

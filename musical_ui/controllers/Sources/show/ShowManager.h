@@ -17,7 +17,8 @@ class QQuickView;
 
 namespace mivo::qt {
 class NoticeKeeper;
-}
+class NoticeQueue;
+} // namespace mivo::qt
 
 namespace CL {
 class Editor;
@@ -34,15 +35,17 @@ namespace mivo {
 // under a playing song.
 //
 // After a show or a changelog is loaded it shows, each in a window of its own,
-// what the player repaired or found on load. Those windows are kept here: a
-// closed one is deleted, and the ones still open go with the show manager.
-// Given the main window's notice keeper, each stands in front of the window in
-// front, titled with what it tells; without one they stand on their own.
+// what the player repaired or found on load, titled with what it tells. They
+// wait their turn in the program's notice queue like every other notice, so
+// they come one at a time, each in front of the window in front. Those windows
+// are kept here: a closed one is deleted, and the one still open and those
+// still waiting go with the show manager. Without the main window's queue they
+// come through a queue of their own, one at a time, standing on their own.
 //
 // GUI thread only.
 class ShowManager {
 public:
-    explicit ShowManager(std::shared_ptr<Interface> player, qt::NoticeKeeper* noticeKeeper = nullptr);
+    explicit ShowManager(std::shared_ptr<Interface> player, qt::NoticeQueue* notices = nullptr);
     ~ShowManager();
 
     ShowManager(const ShowManager&) = delete;
@@ -85,10 +88,15 @@ public:
     void ShowModifiedClickEditNotice();
     void ShowInvertedLoopNotice();
 
-    // The notice windows still open, oldest first.
+    // The notice windows made and still open, oldest first (those still
+    // waiting their turn are not made yet).
     std::vector<QQuickView*> GetOpenNotices() const;
 
 private:
+    // The windows made so far; shared with the notices waiting in the queue,
+    // which are not made once the show manager has gone.
+    using Views = std::vector<QPointer<QQuickView>>;
+
     void ShowNotice(const std::string& text, const char* title);
 
     std::shared_ptr<Interface> player;
@@ -97,8 +105,11 @@ private:
     std::filesystem::path showDirectory;
     CL::Editor* editor = nullptr;
     // Guarded: a window deletes itself once its user closes it.
-    std::vector<QPointer<QQuickView>> notices;
-    QPointer<qt::NoticeKeeper> noticeKeeper;
+    std::shared_ptr<Views> views = std::make_shared<Views>();
+    // Without the main window's: a queue of our own.
+    std::unique_ptr<qt::NoticeKeeper> ownKeeper;
+    std::unique_ptr<qt::NoticeQueue> ownQueue;
+    QPointer<qt::NoticeQueue> notices;
 };
 
 } // namespace mivo
