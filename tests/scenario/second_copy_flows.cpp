@@ -65,7 +65,8 @@ fs::path DataFolder(const RigOptions& options)
     return options.home / "bellwyn";
 }
 
-// Every file below `folder` with its bytes and its time of last change.
+// Every file below `folder` with its bytes and its time of last change; a
+// show's lock file without its time, which the copy holding it keeps fresh.
 std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs::path& folder)
 {
     std::map<std::string, std::pair<QByteArray, fs::file_time_type>> files;
@@ -76,7 +77,10 @@ std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs:
         QFile file(QString::fromStdString(entry.path().string()));
         files[entry.path().string()]
             = { file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"),
-                  entry.last_write_time() };
+                  fs::is_directory(entry.path().parent_path() / entry.path().stem())
+                          && entry.path().extension() == ".lock"
+                      ? fs::file_time_type()
+                      : entry.last_write_time() };
     }
     return files;
 }
@@ -475,6 +479,7 @@ SCENARIO_FLOW(aCopyOnAnotherComputerKeepsTheShowShutWhileItKeepsItsLockFresh)
                 + mivo::ClaimTimeLine(claimed),
             left.sinceRefreshed);
         const auto before = Files(DataFolder(show.options));
+        const auto refreshed = fs::last_write_time(lock);
 
         scenario::Program second(show.options.home);
         if (left.opens) {
@@ -499,6 +504,7 @@ SCENARIO_FLOW(aCopyOnAnotherComputerKeepsTheShowShutWhileItKeepsItsLockFresh)
         QVERIFY(scenario::Program::EndsAfter(
             [message] { scenario::PressIn(message, QStringLiteral("okayButton")); }));
         QVERIFY2(Files(DataFolder(show.options)) == before, left.what);
+        QVERIFY2(fs::last_write_time(lock) == refreshed, left.what);
     }
 }
 

@@ -43,7 +43,8 @@ std::optional<std::string> ContentOf(int fd)
     std::string content(kMaxLockFileSize + 1, '\0');
     std::size_t size = 0;
     while (size < content.size()) {
-        const ssize_t got = ::pread(fd, content.data() + size, content.size() - size, static_cast<off_t>(size));
+        const ssize_t got
+            = ::pread(fd, content.data() + size, content.size() - size, static_cast<off_t>(size));
         if (got == 0) {
             break;
         }
@@ -114,7 +115,7 @@ void LockHeartbeat::Run(const std::shared_ptr<State>& state)
         }
         if (refresh == Refresh::Failed && !failing) {
             std::cerr << "The show's lock file " << state->path
-                      << " could not be kept fresh: " << std::strerror(error) << "; tried again.\n";
+                      << " could not be refreshed: " << std::strerror(error) << "; it is tried again.\n";
         }
         failing = refresh == Refresh::Failed;
     }
