@@ -1,7 +1,6 @@
 // The claim of a show folder by one copy of the program (the copies in other
 // processes, killed or running, are the scenario flows' business).
 #include "FileSystemFaults.h"
-#include "LockHeartbeat.h"
 #include "ShowFolderLock.h"
 
 #include <kit/RunningProgram.h>
@@ -17,12 +16,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -348,87 +345,6 @@ private slots:
         QVERIFY(qt.getLockInfo(&pid, &host, &program));
         QCOMPARE(pid, QCoreApplication::applicationPid());
         QCOMPARE(host, QSysInfo::machineHostName());
-    }
-
-    // A lock is kept fresh while it is held: its time of last change is set
-    // to now again and again. A lock file put in its place by another copy is
-    // left alone.
-    void aLockIsKeptFreshWhileItIsHeld()
-    {
-        const fs::path lock = ShowFolderLock::LockFileOf(Show());
-        const auto make = [&lock](const QByteArray& lines) {
-            QFile file(QString::fromStdString(lock.string()));
-            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines) == lines.size();
-        };
-        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        const auto fresh = [&lock] {
-            return fs::last_write_time(lock) > fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        };
-        QVERIFY(make("1\nours\n"));
-        fs::last_write_time(lock, anHourAgo);
-        {
-            const mivo::LockHeartbeat heartbeat(lock, std::chrono::milliseconds(10));
-            QTRY_VERIFY(fresh());
-            // Another copy's, maybe with the inode number ours had.
-            fs::remove(lock);
-            QVERIFY(make("2\ntheirs\n"));
-            fs::last_write_time(lock, anHourAgo);
-            QTest::qWait(100);
-            QVERIFY(!fresh());
-        }
-        QVERIFY(fs::remove(lock));
-        QVERIFY(make("1\nours\n"));
-        {
-            const mivo::LockHeartbeat heartbeat(lock, std::chrono::milliseconds(10));
-        }
-        fs::last_write_time(lock, anHourAgo);
-        QTest::qWait(100);
-        QVERIFY(!fresh());
-    }
-
-    // A file server that fails a refresh, or does not answer: the refreshes go
-    // on once it works again, and the lock is let go without waiting for it.
-    void aLockIsKeptFreshWhenTheFileServerFailsOrDoesNotAnswer()
-    {
-        if (!fs_faults::Loaded()) {
-            QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
-        }
-        const auto healed = qScopeGuard([] { fs_faults::FailTimes(0); });
-        const fs::path lock = ShowFolderLock::LockFileOf(Show());
-        QFile(QString::fromStdString(lock.string())).open(QIODevice::WriteOnly);
-        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time(lock, anHourAgo);
-        const auto fresh = [&lock] {
-            return fs::last_write_time(lock) > fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        };
-        {
-            fs_faults::FailTimes(EIO);
-            const mivo::LockHeartbeat heartbeat(lock, std::chrono::milliseconds(10));
-            QTest::qWait(100);
-            QVERIFY(!fresh());
-            fs_faults::FailTimes(0);
-            QTRY_VERIFY(fresh());
-        }
-
-        fs_faults::FailTimes(fs_faults::kHoldTimes);
-        auto heartbeat = std::make_unique<mivo::LockHeartbeat>(lock, std::chrono::milliseconds(10));
-        QTRY_VERIFY(fs_faults::TimesHeld() > 0);
-        // Were the lock let go only once the refresh ends, it would wait for
-        // this: the server answering ten seconds later.
-        std::atomic<bool> answeredLate = false;
-        std::thread server([&answeredLate] {
-            for (int i = 0; i < 1000 && fs_faults::TimesHeld() > 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            answeredLate = fs_faults::TimesHeld() > 0;
-            fs_faults::FailTimes(0);
-        });
-        heartbeat.reset();
-        const bool letGoWhileHeld = fs_faults::TimesHeld() > 0;
-        fs_faults::FailTimes(0);
-        server.join();
-        QVERIFY(letGoWhileHeld);
-        QVERIFY(!answeredLate);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "ShowFolderLock.h"
 
-#include "LockHeartbeat.h"
+#include <kit/LockHeartbeat.h>
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +154,7 @@ ShowFolderLock::ShowFolderLock(
             && lockFile->tryLock(0))) {
         HeldHere::Add(lockFile->fileName());
         AddClaimTime(lockFile->fileName());
-        heartbeat = std::make_unique<LockHeartbeat>(LockFileOf(folder), kRefreshInterval);
+        heartbeat = std::make_unique<kit::LockHeartbeat>(LockFileOf(folder), kRefreshInterval);
         return;
     }
     if (lockFile->error() == QLockFile::LockFailedError) {

@@ -12,9 +12,11 @@
 
 class QLockFile;
 
-namespace mivo {
-
+namespace kit {
 class LockHeartbeat;
+}
+
+namespace mivo {
 
 // One copy of the program at a time works on a show: two copies would each
 // save their own changelog versions and mixer settings over the other's.
@@ -66,7 +68,7 @@ private:
     std::filesystem::path showFolder;
     std::unique_ptr<QLockFile> lockFile;
     // Keeps the lock fresh while it is held.
-    std::unique_ptr<LockHeartbeat> heartbeat;
+    std::unique_ptr<kit::LockHeartbeat> heartbeat;
 };
 
 // The show is open in another copy of the program; what() is the user's text.

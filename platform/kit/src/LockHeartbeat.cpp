@@ -1,4 +1,4 @@
-#include "LockHeartbeat.h"
+#include "kit/LockHeartbeat.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mivo {
+namespace kit {
 
 struct LockHeartbeat::State {
     std::string path;
@@ -109,12 +109,12 @@ void LockHeartbeat::Run(const std::shared_ptr<State>& state)
             return;
         }
         if (refresh == Refresh::Lost) {
-            std::cerr << "The show's lock file " << state->path
-                      << " is no longer this window's: it is no longer kept fresh.\n";
+            std::cerr << "The lock file " << state->path
+                      << " is no longer this program's: it is no longer kept fresh.\n";
             return;
         }
         if (refresh == Refresh::Failed && !failing) {
-            std::cerr << "The show's lock file " << state->path
+            std::cerr << "The lock file " << state->path
                       << " could not be refreshed: " << std::strerror(error) << "; it is tried again.\n";
         }
         failing = refresh == Refresh::Failed;
@@ -137,7 +137,7 @@ LockHeartbeat::LockHeartbeat(const std::filesystem::path& lockFile, std::chrono:
         ::close(fd);
     }
     if (!content) {
-        std::cerr << "The show's lock file " << state->path
+        std::cerr << "The lock file " << state->path
                   << " could not be read: it is not kept fresh: " << std::strerror(error) << '\n';
         return;
     }
@@ -159,7 +159,7 @@ LockHeartbeat::~LockHeartbeat()
         refreshing = state->refreshing;
     }
     state->wake.notify_all();
-    // Waiting for a refresh would hold up whoever lets the show go (the window's
+    // Waiting for a refresh would hold up whoever lets the lock go (a window's
     // close) for as long as the file system does not answer.
     if (refreshing) {
         thread.detach();
@@ -168,4 +168,4 @@ LockHeartbeat::~LockHeartbeat()
     }
 }
 
-} // namespace mivo
+} // namespace kit

@@ -5,16 +5,17 @@
 #include <memory>
 #include <thread>
 
-namespace mivo {
+namespace kit {
 
-// A running copy keeps its show's lock fresh: a copy of another machine cannot
-// see its process, and tells a copy that runs from one that has stopped (its
-// machine crashed, switched off, cut off from the network) only by the lock
+// A process keeps a lock file it holds fresh: another machine cannot see its
+// process, and tells a holder that runs from one that has stopped (its machine
+// crashed, was switched off or cut off from the network) only by the lock
 // file's time of last change. Every `interval` that time is set to now, on a
 // thread of its own: a network file system may take long to answer, or never,
-// and the GUI thread never waits for it. A refresh that fails is tried again
-// at the next one, and said on standard error once; a lock file that is no
-// longer this copy's (removed, or another in its place) is left alone.
+// and the caller (a GUI thread) never waits for it. A refresh that fails is
+// tried again at the next one, and said on standard error once; a lock file
+// that is no longer this holder's (removed, or another in its place) is left
+// alone.
 class LockHeartbeat {
 public:
     // Starts refreshing the lock file at `lockFile`, which this process holds.
@@ -35,4 +36,4 @@ private:
     std::thread thread;
 };
 
-} // namespace mivo
+} // namespace kit
