@@ -19,7 +19,9 @@
 #include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_networking_http/networking/ShowCredentials.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QScopeGuard>
@@ -63,7 +65,8 @@ fs::path DataFolder(const RigOptions& options)
     return options.home / "bellwyn";
 }
 
-// Every file below `folder` with its bytes and its time of last change.
+// Every file below `folder` with its bytes and its time of last change; a
+// show's lock file without its time, which the copy holding it keeps fresh.
 std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs::path& folder)
 {
     std::map<std::string, std::pair<QByteArray, fs::file_time_type>> files;
@@ -74,7 +77,10 @@ std::map<std::string, std::pair<QByteArray, fs::file_time_type>> Files(const fs:
         QFile file(QString::fromStdString(entry.path().string()));
         files[entry.path().string()]
             = { file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"),
-                  entry.last_write_time() };
+                  fs::is_directory(entry.path().parent_path() / entry.path().stem())
+                          && entry.path().extension() == ".lock"
+                      ? fs::file_time_type()
+                      : entry.last_write_time() };
     }
     return files;
 }
@@ -414,7 +420,8 @@ SCENARIO_FLOW(aLockARunningCopyMayHoldKeepsTheShowShutWhateverCannotBeRead)
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = written.readAll().split('\n');
         written.close();
-        QVERIFY2(lines.size() == 6 && lines[1] == QByteArray::fromStdString(kit::ProgramName()),
+        // Qt's lines, the time of the claim, and the empty rest after the last newline.
+        QVERIFY2(lines.size() == 7 && lines[1] == QByteArray::fromStdString(kit::ProgramName()),
             lines.join('|').constData());
         const QByteArray firstLines = lines.mid(0, 4).join('\n') + '\n';
         const std::chrono::hours hoursAgo(3);
@@ -430,6 +437,74 @@ SCENARIO_FLOW(aLockARunningCopyMayHoldKeepsTheShowShutWhateverCannotBeRead)
         const FileSystem withoutLocks(false);
         LeaveFile(mivo::ShowFolderLock::LockFileOf(show.showFolder), QByteArray(), std::chrono::seconds(0));
         saysTheShowIsOpen(show.options.home, "a lock file in the making, without locks");
+    }
+}
+
+// The data folder on a network file system without locks, shared with
+// another computer: the copy there keeps the show shut for as long as it keeps
+// its lock fresh, also where that computer runs a clone of this machine's
+// system image (our machine id, a host name of its own); the notice names that
+// computer and since when the show is open there, and when to start again if
+// that copy is gone. Once its lock has not been refreshed for ten minutes (that
+// computer crashed), the show opens here.
+SCENARIO_FLOW(aCopyOnAnotherComputerKeepsTheShowShutWhileItKeepsItsLockFresh)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    const QByteArray anotherMachine(32, 'e');
+    struct Lock {
+        const char* what;
+        QByteArray machine;
+        std::chrono::minutes sinceRefreshed;
+        bool opens;
+    };
+    const Lock cases[] = {
+        { "a clone of this machine, just claimed", QSysInfo::machineUniqueId(), std::chrono::minutes(0),
+            false },
+        { "another machine, refreshed a minute ago", anotherMachine, std::chrono::minutes(1), false },
+        { "a clone of this machine, not refreshed for ten minutes", QSysInfo::machineUniqueId(),
+            std::chrono::minutes(10), true },
+        { "another machine, not refreshed for ten minutes", anotherMachine, std::chrono::minutes(10), true },
+    };
+    const FileSystem withoutLocks(false);
+    for (const Lock& left : cases) {
+        QTemporaryDir home;
+        const Installed show = InstalledAt(home);
+        const fs::path lock = mivo::ShowFolderLock::LockFileOf(show.showFolder);
+        const QDateTime claimed = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        LeaveFile(lock,
+            QByteArray::number(IdOfAnEndedProcess()) + '\n' + QByteArray::fromStdString(kit::ProgramName())
+                + "\nstage-left\n" + left.machine + '\n' + QSysInfo::bootUniqueId() + '\n'
+                + mivo::ClaimTimeLine(claimed),
+            left.sinceRefreshed);
+        const auto before = Files(DataFolder(show.options));
+        const auto refreshed = fs::last_write_time(lock);
+
+        scenario::Program second(show.options.home);
+        if (left.opens) {
+            QVERIFY2(second.MainWindow() != nullptr, left.what);
+            QVERIFY2(second.Message() == nullptr, left.what);
+            QFile taken(QString::fromStdString(lock.string()));
+            QVERIFY(taken.open(QIODevice::ReadOnly));
+            QVERIFY2(
+                taken.readLine() == QByteArray::number(QCoreApplication::applicationPid()) + '\n', left.what);
+            continue;
+        }
+        QVERIFY2(second.MainWindow() == nullptr, left.what);
+        QObject* message = second.Message();
+        QVERIFY2(message != nullptr, left.what);
+        QCOMPARE(message->property("title").toString(), QStringLiteral("Show Already Open"));
+        const QString text = message->property("text").toString();
+        const QString since = QLocale().toString(claimed.time(), QLocale::ShortFormat);
+        QVERIFY2(text.contains(QStringLiteral("on the computer \u201Cstage-left\u201D since %1.").arg(since)),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" here again from ")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("another window")), qPrintable(text));
+        QVERIFY(scenario::Program::EndsAfter(
+            [message] { scenario::PressIn(message, QStringLiteral("okayButton")); }));
+        QVERIFY2(Files(DataFolder(show.options)) == before, left.what);
+        QVERIFY2(fs::last_write_time(lock) == refreshed, left.what);
     }
 }
 

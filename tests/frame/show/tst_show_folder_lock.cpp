@@ -6,8 +6,11 @@
 #include <kit/RunningProgram.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,10 +130,14 @@ private slots:
 
     // Where the file system gives no locks, the lock file is all there is to go
     // by: a copy of another machine, or one that may run, keeps the show; one
-    // shown gone by what can be read does not.
+    // shown gone by what can be read does not. A copy of another machine shows
+    // that it runs by keeping its lock fresh, where its lock says it does (the
+    // time of its claim after Qt's lines); a clone of this machine's system
+    // image on another host has our machine id, but is another machine.
     void withoutLocksALockFileIsJudgedByWhatItShows_data()
     {
         QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("minutesOld");
         QTest::addColumn<bool>("takenOver");
         const Copy ended(false);
         const QByteArray program = QByteArray::fromStdString(kit::ProgramName()) + '\n';
@@ -137,15 +146,36 @@ private slots:
         const QByteArray boot = QSysInfo::bootUniqueId() + '\n';
         const QByteArray endedId = QByteArray::number(ended.Id()) + '\n';
         const QByteArray ownId = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-        QTest::newRow("a copy of another machine")
-            << endedId + program + "stage-left\n" + QByteArray(32, 'e') + '\n' + boot << false;
+        const QByteArray anotherMachine
+            = endedId + program + "stage-left\n" + QByteArray(32, 'e') + '\n' + boot;
+        const QByteArray aClone = endedId + program + "stage-left\n" + machine + boot;
+        const QByteArray claimed = mivo::ClaimTimeLine(QDateTime::currentDateTimeUtc().addSecs(-3600));
+        const int hours = 180;
+        QTest::newRow("a copy of another machine") << anotherMachine << 0 << false;
+        QTest::newRow("a copy of another machine that does not refresh its lock, hours old")
+            << anotherMachine << hours << false;
+        QTest::newRow("a copy of another machine, refreshed a minute ago")
+            << anotherMachine + claimed << 1 << false;
+        QTest::newRow("a copy of another machine, not refreshed for ten minutes")
+            << anotherMachine + claimed << 10 << true;
+        QTest::newRow("a copy of another machine, not refreshed for hours, its claim time garbled")
+            << anotherMachine + "2024-13-45T99:00:00Z\n"
+            << hours << false;
+        QTest::newRow("a copy of another machine whose clock is ahead")
+            << anotherMachine + claimed << -hours << false;
+        QTest::newRow("a clone of this machine on another host") << aClone << 0 << false;
+        QTest::newRow("a clone of this machine on another host, refreshed a minute ago")
+            << aClone + claimed << 1 << false;
+        QTest::newRow("a clone of this machine on another host, not refreshed for ten minutes")
+            << aClone + claimed << 10 << true;
         QTest::newRow("a copy of an earlier boot of this machine") << ownId + program + host + machine
-                + "01234567-89ab-cdef-0123-456789abcdef\n" << true;
-        QTest::newRow("a copy that had this process's id") << ownId + program + host + machine + boot << true;
+                + "01234567-89ab-cdef-0123-456789abcdef\n" << 0 << true;
+        QTest::newRow("a copy that had this process's id")
+            << ownId + program + host + machine + boot << 0 << true;
         QTest::newRow("a copy that is gone, its machine id garbled")
-            << endedId + program + host + "garbled\n" + boot << true;
+            << endedId + program + host + "garbled\n" + boot << 0 << true;
         QTest::newRow("a copy that is gone, of an older Qt (three lines)")
-            << endedId + program + host << true;
+            << endedId + program + host << 0 << true;
     }
 
     void withoutLocksALockFileIsJudgedByWhatItShows()
@@ -154,12 +184,14 @@ private slots:
             QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
         }
         QFETCH(QByteArray, lines);
+        QFETCH(int, minutesOld);
         QFETCH(bool, takenOver);
         const fs::path lock = ShowFolderLock::LockFileOf(Show());
         QFile file(QString::fromStdString(lock.string()));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lines);
         file.close();
+        fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::minutes(minutesOld));
         fs_faults::FailFlock(ENOLCK);
         const auto healed = qScopeGuard([] { fs_faults::FailFlock(0); });
         bool claimed = false;
@@ -169,6 +201,90 @@ private slots:
         } catch (const ShowOpenElsewhereError&) {
         }
         QCOMPARE(claimed, takenOver);
+    }
+
+    // A copy of another machine holds the show: the notice names that computer
+    // and since when the show is open there, and says what to do where that
+    // copy is gone: start again once its lock counts as left, or, where it
+    // does not keep its lock fresh, delete the lock file. Also where the file
+    // system gives locks, and that computer's copy holds one.
+    void aShowOpenOnAnotherMachineIsSaidWithItsHostAndTime()
+    {
+        const QByteArray lines = "4242\n" + QByteArray::fromStdString(kit::ProgramName()) + "\nstage-left\n"
+            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+        const fs::path lock = ShowFolderLock::LockFileOf(Show());
+        const QString lockName = QString::fromStdString(lock.string());
+        const auto textFor = [this, &lock, &lockName](const QByteArray& content, std::chrono::seconds age) {
+            QFile file(lockName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || file.write(content) != content.size()) {
+                return QStringLiteral("(not written)");
+            }
+            file.close();
+            fs::last_write_time(lock, fs::file_time_type::clock::now() - age);
+            // That computer's copy holds a lock where the file system gives them.
+            const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            const auto let = qScopeGuard([held] { ::close(held); });
+            if (!fs_faults::Loaded() && ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+                return QStringLiteral("(not locked)");
+            }
+            try {
+                ShowFolderLock claim(Show(), QStringLiteral("Lantern Street"), QStringLiteral("Bell|wyn"));
+            } catch (const ShowOpenElsewhereError& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QStringLiteral("(taken over)");
+        };
+        // A time as the notice gives it, `seconds` from the start or from the
+        // end of the claim (a minute may turn in between).
+        const auto timeAt = [](const QDateTime& start, const QDateTime& end, int seconds) {
+            const QLocale locale;
+            return QStringList { locale.toString(start.addSecs(seconds).time(), QLocale::ShortFormat),
+                locale.toString(end.addSecs(seconds).time(), QLocale::ShortFormat) };
+        };
+        const auto containsOne = [](const QString& text, const QString& pattern, const QStringList& times) {
+            return text.contains(pattern.arg(times[0])) || text.contains(pattern.arg(times[1]));
+        };
+        if (fs_faults::Loaded()) {
+            fs_faults::FailFlock(ENOLCK);
+        }
+        const auto healed = qScopeGuard([] {
+            if (fs_faults::Loaded()) {
+                fs_faults::FailFlock(0);
+            }
+        });
+
+        // Claimed an hour ago and refreshed a minute ago: left four minutes
+        // from now, unless it is refreshed again.
+        QDateTime start = QDateTime::currentDateTime();
+        const QString fresh
+            = textFor(lines + mivo::ClaimTimeLine(start.addSecs(-3600)), std::chrono::seconds(60));
+        QDateTime end = QDateTime::currentDateTime();
+        QVERIFY2(containsOne(fresh,
+                     QStringLiteral(
+                         "The show \u201CLantern Street\u201D has been open in Bell|wyn on the computer "
+                         "\u201Cstage-left\u201D since %1. Please go on there"),
+                     timeAt(start, end, -3600)),
+            qPrintable(fresh));
+        QVERIFY2(containsOne(fresh,
+                     QStringLiteral("If Bell|wyn no longer runs there (that computer stopped or lost its "
+                                    "connection), start Bell|wyn here again from %1 on"),
+                     timeAt(start, end, 4 * 60)),
+            qPrintable(fresh));
+        QVERIFY2(!fresh.contains(QStringLiteral("another window")), qPrintable(fresh));
+
+        // A copy that does not keep its lock fresh claimed the show when it
+        // last changed the lock file.
+        start = QDateTime::currentDateTime();
+        const QString unrefreshed = textFor(lines, std::chrono::seconds(3600));
+        end = QDateTime::currentDateTime();
+        QVERIFY2(containsOne(unrefreshed, QStringLiteral("\u201Cstage-left\u201D since %1."),
+                     timeAt(start, end, -3600)),
+            qPrintable(unrefreshed));
+        QVERIFY2(unrefreshed.contains(
+                     QStringLiteral("If Bell|wyn no longer runs there, delete the file \u201C%1\u201D")
+                         .arg(lockName)),
+            qPrintable(unrefreshed));
     }
 
     // Where the file system gives no locks, a running copy's lock file whose
@@ -207,6 +323,28 @@ private slots:
         fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1));
         ShowFolderLock claim(Show(), QStringLiteral("Lantern Street"), QStringLiteral("Bell|wyn"));
         QVERIFY(fs::file_size(lock) > 0);
+    }
+
+    // A claim says when it was made, after Qt's own lines, which Qt reads as
+    // before.
+    void aClaimSaysWhenItWasMade()
+    {
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const ShowFolderLock claim(Show(), QStringLiteral("Lantern Street"), QStringLiteral("Bell|wyn"));
+        QFile file(QString::fromStdString(ShowFolderLock::LockFileOf(Show()).string()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0], QByteArray::number(QCoreApplication::applicationPid()));
+        const QDateTime since = QDateTime::fromString(QString::fromLatin1(lines[5]), Qt::ISODate);
+        QVERIFY2(since >= before && since <= QDateTime::currentDateTimeUtc(), lines[5].constData());
+        QLockFile qt(file.fileName());
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        QVERIFY(qt.getLockInfo(&pid, &host, &program));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        QCOMPARE(host, QSysInfo::machineHostName());
     }
 };
 

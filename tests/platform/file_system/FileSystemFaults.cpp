@@ -1,14 +1,16 @@
 // A file system whose faults a test chooses, for a program run with this
 // library in LD_PRELOAD: flock answers as where no locks are to be had (NFS
-// without its lock daemon), and reads of one file fail past its first 64 KiB
-// (or another readable part) as on a failing disk. Without a choice every
-// call goes through untouched.
+// without its lock daemon), reads of one file fail past its first 64 KiB
+// (or another readable part) as on a failing disk, and setting a file's times
+// (futimens) fails or waits as on a file server that fails or does not answer.
+// Without a choice every call goes through untouched.
 //
 // Chosen at the start from the environment (for a program the test starts):
 //   MIVO_FS_FAULT_FLOCK=ENOLCK|EOPNOTSUPP|ENOSYS|EINTR  (EINTR: every other call)
 //   MIVO_FS_FAULT_READ_EIO=<file name>
 //   MIVO_FS_FAULT_READ_EIO_FROM=<bytes>: its readable part (0: no read works)
 //   MIVO_FS_FAULT_COUNT_FILE=<path>: a byte is added for each flock refused
+//   MIVO_FS_FAULT_TIMES=EIO|HOLD  (HOLD: waits for as long as it is chosen)
 // or later by the calls of FileSystemFaults.h (for the test's own process).
 #include <atomic>
 #include <cerrno>
@@ -19,6 +21,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,6 +33,10 @@ std::atomic<unsigned long> flocksRefused { 0 };
 std::atomic<const char*> failingName { nullptr };
 std::atomic<off_t> readablePart { 64 * 1024 };
 int countFd = -1;
+// What futimens does: 0 (works), an error, or kHoldTimes.
+constexpr int kHoldTimes = -1;
+std::atomic<int> timesFault { 0 };
+std::atomic<unsigned long> timesHeld { 0 };
 
 template <typename Function> Function Next(const char* name)
 {
@@ -49,9 +56,16 @@ int ErrorNamed(const char* name)
                                : 0;
 }
 
+int TimesFaultNamed(const char* name)
+{
+    const std::string text(name == nullptr ? "" : name);
+    return text == "EIO" ? EIO : text == "HOLD" ? kHoldTimes : 0;
+}
+
 [[gnu::constructor]] void ReadEnvironment()
 {
     flockError = ErrorNamed(std::getenv("MIVO_FS_FAULT_FLOCK"));
+    timesFault = TimesFaultNamed(std::getenv("MIVO_FS_FAULT_TIMES"));
     if (const char* name = std::getenv("MIVO_FS_FAULT_READ_EIO"); name != nullptr && *name != '\0') {
         failingName = ::strdup(name);
     }
@@ -126,6 +140,24 @@ ssize_t __read_chk(int fd, void* buffer, size_t size, size_t bufferSize)
     return next(fd, buffer, size, bufferSize);
 }
 
+int futimens(int fd, const struct timespec times[2])
+{
+    static const auto next = Next<int (*)(int, const struct timespec*)>("futimens");
+    int fault = timesFault.load();
+    if (fault == kHoldTimes) {
+        ++timesHeld;
+        while ((fault = timesFault.load()) == kHoldTimes) {
+            ::usleep(1000);
+        }
+        --timesHeld;
+    }
+    if (fault != 0) {
+        errno = fault;
+        return -1;
+    }
+    return next(fd, times);
+}
+
 // The controls of FileSystemFaults.h.
 void mivo_fs_faults_fail_flock(int error)
 {
@@ -141,6 +173,16 @@ void mivo_fs_faults_fail_reads_of(const char* name, long long readableBytes)
 unsigned long mivo_fs_faults_flocks_refused()
 {
     return flocksRefused.load();
+}
+
+void mivo_fs_faults_fail_times(int error)
+{
+    timesFault = error;
+}
+
+unsigned long mivo_fs_faults_times_held()
+{
+    return timesHeld.load();
 }
 
 } // extern "C"

@@ -36,4 +36,19 @@ inline unsigned long FlocksRefused()
     return Control<unsigned long (*)()>("mivo_fs_faults_flocks_refused")();
 }
 
+// Setting a file's times (futimens) answers `error` (EIO); kHoldTimes: it
+// waits, as for a file server that does not answer, until another choice is
+// made; 0: it works again.
+constexpr int kHoldTimes = -1;
+inline void FailTimes(int error)
+{
+    Control<void (*)(int)>("mivo_fs_faults_fail_times")(error);
+}
+
+// How many calls that set a file's times wait now (kHoldTimes).
+inline unsigned long TimesHeld()
+{
+    return Control<unsigned long (*)()>("mivo_fs_faults_times_held")();
+}
+
 } // namespace fs_faults

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "StaleLockFile.h"
+
 #include <QString>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QLockFile;
+
+namespace kit {
+class LockHeartbeat;
+}
 
 namespace mivo {
 
@@ -19,8 +26,10 @@ namespace mivo {
 // a copy that has died (killed, crashed) is taken over: its process is gone, and
 // the system lock it held went with it. Where the file system gives no locks,
 // the lock file alone tells: the lock of a copy of this machine that is gone
-// (no process of its id, or one of another program) is taken over, and one that
-// does not read whole once it is old (StaleLockFile.h).
+// (no process of its id, or one of another program) is taken over, one that
+// does not read whole once it is old, and one of a copy of another machine
+// that has not refreshed it for several times the time between its refreshes
+// (StaleLockFile.h). A copy keeps its lock fresh while it holds it.
 class ShowFolderLock {
 public:
     // Claims the show folder for this process until destruction. Throws
@@ -48,9 +57,18 @@ private:
     // Where it gives none, only its age tells a lock file in the making from one
     // a crash left unreadable: Qt's own stale time.
     static constexpr std::chrono::seconds kUnlockedUnreadableLockAge { 30 };
+    // How often a copy refreshes its lock, and how long the lock of a copy of
+    // another machine may go without before it counts as left: ten refreshes
+    // missed, well beyond how long a network file system may show a file's
+    // time from its cache (a minute), and beyond a file server that is slow to
+    // answer now and then.
+    static constexpr std::chrono::seconds kRefreshInterval { 30 };
+    static constexpr std::chrono::minutes kUnrefreshedLockAge { 5 };
 
     std::filesystem::path showFolder;
     std::unique_ptr<QLockFile> lockFile;
+    // Keeps the lock fresh while it is held.
+    std::unique_ptr<kit::LockHeartbeat> heartbeat;
 };
 
 // The show is open in another copy of the program; what() is the user's text.
@@ -58,7 +76,11 @@ class ShowOpenElsewhereError : public std::runtime_error {
 public:
     static constexpr const char* kTitle = "Show Already Open";
 
-    ShowOpenElsewhereError(const QString& showName, const QString& programName);
+    // `anotherMachine`: the copy holding it runs on another machine (where
+    // none, another window of this one).
+    ShowOpenElsewhereError(const QString& showName, const QString& programName,
+        const std::optional<CopyOfAnotherMachine>& anotherMachine = std::nullopt,
+        const QString& lockFile = QString());
 };
 
 } // namespace mivo

@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -70,14 +72,26 @@ bool IsBootId(const QByteArray& text)
 }
 
 // What the lines of a lock file of Qt's say of its writer: process id,
-// program, host name, machine id, boot id, each ended by a newline.
+// program, host name, machine id, boot id, each ended by a newline; then the
+// time of its claim, where its writer keeps its lock fresh.
 struct Writer {
     qint64 pid = 0; // 0: unreadable
     QByteArray program; // empty: unreadable
+    QString hostName;
     Same host = Same::Unreadable;
     Same boot = Same::Unreadable;
     bool whole = false;
+    std::optional<QDateTime> since;
 };
+
+std::optional<QDateTime> ClaimTime(const QByteArray& line)
+{
+    const QDateTime time = QDateTime::fromString(QString::fromLatin1(line), Qt::ISODate);
+    if (!time.isValid() || ClaimTimeLine(time) != line + '\n') {
+        return std::nullopt;
+    }
+    return time;
+}
 
 Writer ReadWriter(const QByteArray& content)
 {
@@ -97,10 +111,14 @@ Writer ReadWriter(const QByteArray& content)
     const auto machine = line(3);
     const bool machineReads = machine && (*machine == ourMachine || IsHex(*machine, 32));
     const auto hostName = line(2);
+    writer.hostName = QString::fromUtf8(hostName.value_or(QByteArray()));
+    const bool ourHostName = hostName && writer.hostName == QSysInfo::machineHostName();
     if (machineReads && !machine->isEmpty() && !ourMachine.isEmpty()) {
-        writer.host = *machine == ourMachine ? Same::Yes : Same::No;
+        // A clone of this machine's system image on another host has our
+        // machine id, but a host name of its own.
+        writer.host = *machine == ourMachine && ourHostName ? Same::Yes : Same::No;
     } else if (hostName && !hostName->isEmpty()) {
-        writer.host = QString::fromUtf8(*hostName) == QSysInfo::machineHostName() ? Same::Yes : Same::No;
+        writer.host = ourHostName ? Same::Yes : Same::No;
     }
     const QByteArray ourBoot = QSysInfo::bootUniqueId();
     if (const auto boot = line(4); boot && (*boot == ourBoot || IsBootId(*boot))) {
@@ -108,11 +126,23 @@ Writer ReadWriter(const QByteArray& content)
     }
     writer.whole = writer.pid > 0 && !writer.program.isEmpty() && hostName && machineReads
         && writer.host != Same::Unreadable && writer.boot != Same::Unreadable;
+    if (const auto since = line(5)) {
+        writer.since = ClaimTime(*since);
+    }
     return writer;
 }
 
-bool WriterIsGone(const Writer& writer, LockTerm term, bool aged, bool heldHere)
+// `age`: since the lock file was last changed; a time ahead of ours (another
+// clock's) is no age.
+bool WriterIsGone(const Writer& writer, LockTerm term, std::chrono::system_clock::duration age,
+    const LockAges& ages, bool heldHere)
 {
+    const bool aged = age > ages.unreadable;
+    // Another machine's copy shows that it runs by keeping its lock fresh.
+    if (term == LockTerm::WhileItRuns && writer.host == Same::No && writer.whole && writer.since
+        && age > ages.unrefreshed) {
+        return true;
+    }
     // Another machine's processes are not to be seen from here.
     kit::RunningProgram running = kit::RunningProgram::Unknown;
     if (writer.pid > 0 && writer.host != Same::No) {
@@ -139,70 +169,141 @@ bool WriterIsGone(const Writer& writer, LockTerm term, bool aged, bool heldHere)
     return !writer.whole && aged && !mayRun;
 }
 
-// Reads and judges the lock file at `path`, and removes that very file (not
-// one another copy has put in its place meanwhile) where its writer is gone.
-bool RemoveIfWriterIsGone(
-    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere)
+std::chrono::system_clock::time_point TimeOf(const struct timespec& time)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat opened { };
-    QByteArray content(kMaxLockFileSize, '\0');
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+// A lock file as it was read: its lines and what the file system says of it.
+struct LockFileRead {
+    QByteArray content;
+    struct stat status { };
+};
+
+// Reads the lock file open as `fd`; none where it is no plain file or a read
+// fails, which tells nothing of the writer.
+std::optional<LockFileRead> ReadLockFile(int fd)
+{
+    LockFileRead file;
+    file.content = QByteArray(kMaxLockFileSize, '\0');
     qsizetype size = 0;
-    bool read = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    while (read && size < content.size()) {
+    if (::fstat(fd, &file.status) != 0 || !S_ISREG(file.status.st_mode)) {
+        return std::nullopt;
+    }
+    while (size < file.content.size()) {
         const ssize_t got
-            = ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
+            = ::read(fd, file.content.data() + size, static_cast<std::size_t>(file.content.size() - size));
         if (got == 0) {
             break;
         }
         if (got < 0 && errno != EINTR) {
-            // A read that fails tells nothing of the writer.
-            read = false;
+            return std::nullopt;
         }
         size += got > 0 ? got : 0;
     }
-    content.truncate(size);
-    const auto age = std::chrono::system_clock::now()
-        - std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::seconds(opened.st_mtim.tv_sec)
-                + std::chrono::nanoseconds(opened.st_mtim.tv_nsec)));
-    // A time ahead of ours (another machine's clock) is no age.
-    const bool aged = age > staleTime;
+    file.content.truncate(size);
+    return file;
+}
+
+int OpenLockFile(const QByteArray& name)
+{
+    // Not blocking: a FIFO of that name must not hold us.
+    return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Reads and judges the lock file at `path`, and removes that very file (not
+// one another copy has put in its place meanwhile) where its writer is gone.
+// `now`: the time of the file system's clock.
+bool RemoveIfWriterIsGone(const QString& path, LockTerm term, const LockAges& ages, bool heldHere,
+    std::chrono::system_clock::time_point now)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = OpenLockFile(name);
+    if (fd < 0) {
+        return false;
+    }
+    const std::optional<LockFileRead> read = ReadLockFile(fd);
     struct stat named { };
-    const bool removed = read && WriterIsGone(ReadWriter(content), term, aged, heldHere)
-        && ::stat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino
-        && named.st_dev == opened.st_dev && ::unlink(name.constData()) == 0;
+    const bool removed = read
+        && WriterIsGone(ReadWriter(read->content), term, now - TimeOf(read->status.st_mtim), ages, heldHere)
+        && ::stat(name.constData(), &named) == 0 && named.st_ino == read->status.st_ino
+        && named.st_dev == read->status.st_dev && ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
 }
 
 bool RemoveUnderRemovalLock(
-    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere, int depth)
+    const QString& path, LockTerm term, const LockAges& ages, bool heldHere, int depth)
 {
     QLockFile removal(path + QStringLiteral(".rmlock"));
     if (!removal.tryLock(0)) {
+        const std::chrono::milliseconds instant(removal.staleLockTime());
         if (depth == 0 || removal.error() != QLockFile::LockFailedError
-            || !RemoveUnderRemovalLock(removal.fileName(), LockTerm::Instant,
-                std::chrono::milliseconds(removal.staleLockTime()), false, depth - 1)
+            || !RemoveUnderRemovalLock(
+                removal.fileName(), LockTerm::Instant, LockAges { instant, instant }, false, depth - 1)
             || !removal.tryLock(0)) {
             return false;
         }
     }
-    return RemoveIfWriterIsGone(path, term, staleTime, heldHere);
+    // The removal lock was written just now, by the clock that stamps the lock
+    // file: on a network file system the server's, which may be minutes from
+    // ours.
+    struct stat made { };
+    const bool stamped = ::stat(QFile::encodeName(removal.fileName()).constData(), &made) == 0;
+    return RemoveIfWriterIsGone(
+        path, term, ages, heldHere, stamped ? TimeOf(made.st_mtim) : std::chrono::system_clock::now());
 }
 
 } // namespace
 
-bool RemoveStaleLockWithoutLocks(
-    const QString& path, LockTerm term, std::chrono::milliseconds staleTime, bool heldHere)
+bool RemoveStaleLockWithoutLocks(const QString& path, LockTerm term, LockAges ages, bool heldHere)
 {
     return kit::GivesNoLocks(QFile::encodeName(path).toStdString())
-        && RemoveUnderRemovalLock(path, term, staleTime, heldHere, kRemovalLockDepth);
+        && RemoveUnderRemovalLock(path, term, ages, heldHere, kRemovalLockDepth);
+}
+
+std::optional<CopyOfAnotherMachine> CopyOfAnotherMachineIn(
+    const QString& path, std::chrono::milliseconds unrefreshed)
+{
+    const int fd = OpenLockFile(QFile::encodeName(path));
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const std::optional<LockFileRead> read = ReadLockFile(fd);
+    ::close(fd);
+    if (!read) {
+        return std::nullopt;
+    }
+    const Writer writer = ReadWriter(read->content);
+    if (writer.host != Same::No || writer.hostName.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto changed = TimeOf(read->status.st_mtim);
+    const auto toDateTime = [](std::chrono::system_clock::time_point time) {
+        return QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+    };
+    CopyOfAnotherMachine copy;
+    copy.hostName = writer.hostName;
+    // A copy that does not refresh its lock last changed it when it claimed the show.
+    copy.since = writer.since ? writer.since->toLocalTime() : toDateTime(changed);
+    if (writer.since) {
+        // Told from the lock's age rather than its time: the clocks of the
+        // machines and the file server may differ.
+        using Duration = std::chrono::system_clock::duration;
+        const auto now = std::chrono::system_clock::now();
+        const Duration age = std::max(now - changed, Duration::zero());
+        copy.leftFrom = toDateTime(
+            now + std::max(std::chrono::duration_cast<Duration>(unrefreshed) - age, Duration::zero()));
+    }
+    return copy;
+}
+
+QByteArray ClaimTimeLine(const QDateTime& since)
+{
+    return since.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
 }
 
 } // namespace mivo
