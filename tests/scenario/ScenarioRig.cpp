@@ -29,12 +29,14 @@
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QUdpSocket>
 #include <QtTest>
@@ -101,6 +103,31 @@ void InstallUserFiles(const RigOptions& options)
 }
 
 } // namespace
+
+bool ReadsLeftToRight(const QString& text)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    qreal before = -1;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        // The marks that set a direction take no room.
+        if (text.at(at).category() == QChar::Other_Format) {
+            continue;
+        }
+        const qreal x = line.cursorToX(static_cast<int>(at));
+        if (x <= before) {
+            return false;
+        }
+        before = x;
+    }
+    return true;
+}
 
 QList<QQuickItem*> SceneItems(QQuickItem* root)
 {
