@@ -188,7 +188,9 @@ void MusicalMainController::Init()
     eventObserver.RegisterMarker(Marker);
     // Before the show loads: what goes wrong as its player starts is shown too.
     for (const auto& [name, title] : { std::pair { notify::names::engineError, "Playback Problem" },
-             std::pair { notify::names::midiInputError, "MIDI Input Problem" } }) {
+             std::pair { notify::names::midiInputError, "MIDI Input Problem" },
+             std::pair { notify::names::mixerSettingsNotRead, "Mixer Settings Not Read" },
+             std::pair { notify::names::mixerSettingsNotSaved, "Mixer Settings Not Saved" } }) {
         engineErrors.Add(name, [this, title = std::string(title)](void* payload) {
             if (payload == nullptr) {
                 return;
