@@ -290,6 +290,13 @@ void MusicalMainController::ReloadShow_()
         showFolderLock.reset();
         showFolderLock = std::make_unique<mivo::ShowFolderLock>(showFolder, showName, factory->displayName);
     }
+    // A show opened without its claim (read-only media) is said once, in the
+    // window: another window could open it as well.
+    if (const std::string& why = showFolderLock->WhyUnclaimed();
+        !why.empty() && unclaimedToldOf != showFolder) {
+        unclaimedToldOf = showFolder;
+        ShowNotice_(QString::fromStdString(why), "Show Not Claimed", kDialogWarning);
+    }
     // What saves killed midway left where no later save of the same file may
     // ever come (a new major version, a mixer not changed again).
     for (const std::filesystem::path& folder : { std::filesystem::path(showFolder),

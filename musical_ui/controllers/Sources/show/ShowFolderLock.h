@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 class QLockFile;
 
@@ -26,8 +27,8 @@ public:
     // Claims the show folder for this process until destruction. Throws
     // ShowOpenElsewhereError when another running copy holds it. Where no lock
     // can be made at all (a data folder on read-only media) the show opens
-    // unclaimed, with a line on standard error: a show that only plays there
-    // must still open.
+    // unclaimed, which WhyUnclaimed says for the window (and a line on standard
+    // error): a show that only plays there must still open.
     ShowFolderLock(
         const std::filesystem::path& showFolder, const QString& showName, const QString& programName);
     ~ShowFolderLock();
@@ -35,6 +36,12 @@ public:
     ShowFolderLock& operator=(const ShowFolderLock&) = delete;
 
     const std::filesystem::path& GetShowFolder() const { return showFolder; }
+    // Empty when the show is claimed; else the user's sentences on why it is
+    // not and what that means.
+    const std::string& WhyUnclaimed() const { return whyUnclaimed; }
+    // The same for the last claim this process tried: empty when it was made.
+    // A start that fails after the claim could not be made says both.
+    static std::string WhyLastUnclaimed();
     // Whether this is the claim on `folder`, however its path is spelled.
     bool Claims(const std::filesystem::path& folder) const;
     // The lock file of a show folder.
@@ -51,6 +58,7 @@ private:
 
     std::filesystem::path showFolder;
     std::unique_ptr<QLockFile> lockFile;
+    std::string whyUnclaimed;
 };
 
 // The show is open in another copy of the program; what() is the user's text.
