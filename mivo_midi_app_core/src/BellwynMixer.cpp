@@ -73,7 +73,7 @@ BellwynMixer::~BellwynMixer()
     try {
         SaveToFile();
     } catch (const std::exception& error) {
-        ReportTrouble_(std::string("The mixer settings were not saved: ") + error.what());
+        ReportNotSaved_(std::string("The mixer settings were not saved: ") + error.what());
     }
 }
 

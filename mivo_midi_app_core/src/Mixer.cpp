@@ -194,7 +194,7 @@ void Mixer::KeepUnreadFile_(const std::string& why)
         std::lock_guard lock(mutex_);
         fileUnread_ = true;
     }
-    ReportTrouble_(why
+    ReportNotRead_(why
         + " It is left in the show folder as it is, to be read again at the next start; until then the mixer "
           "plays with default settings, and changes made to it will not be saved.");
 }
@@ -239,21 +239,22 @@ void Mixer::SetAside_(const std::string& why)
     }
     const std::string asideName = std::filesystem::path(aside).filename().string();
     if (error != 0) {
-        ReportTrouble_(why + " It could not be kept aside as \"" + asideName + "\": " + std::strerror(error)
+        ReportNotRead_(why + " It could not be kept aside as \"" + asideName + "\": " + std::strerror(error)
             + "; the next save replaces it.");
     } else {
-        ReportTrouble_(why + " Kept it as \"" + asideName
+        ReportNotRead_(why + " Kept it as \"" + asideName
             + "\" in the show folder; the mixer starts with default settings.");
     }
 }
 
-void Mixer::ReportTrouble_(const std::string& text)
+void Mixer::ReportNotRead_(const std::string& text)
 {
-    if (notify::callbackDispatcher.CallbackCount(notify::names::engineError) == 0) {
-        std::cerr << "mixersettings: " << text << '\n';
-        return;
-    }
-    NotifyEngineError(text);
+    NotifyMixerSettingsNotRead(text);
+}
+
+void Mixer::ReportNotSaved_(const std::string& text)
+{
+    NotifyMixerSettingsNotSaved(text);
 }
 
 void Mixer::RegisterSongLoadedCallback_()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
+import "HeldKey.js" as HeldKey
 
 // The application-modal list of the software components the product uses and
 // their licences. It shows itself when created; closing only hides it (its
@@ -23,6 +24,11 @@ Window {
     Item {
         anchors.fill: parent
         anchors.margins: 15
+        // Holds the keys (and hands them on from the text or the button):
+        // Escape is Close.
+        focus: true
+
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) root.close() }
 
         ColumnLayout {
             anchors.fill: parent

@@ -37,6 +37,8 @@ Item {
         focusPolicy: Qt.TabFocus
 
         onClicked: baseControl.clicked()
+        // Space presses the focused button, before the window's shortcut (play).
+        Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space }
         Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) baseControl.clicked() }
         // A held Space clicks once.
         Keys.onPressed: (event) => HeldKey.holdSpace(event)

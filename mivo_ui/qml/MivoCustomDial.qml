@@ -3,7 +3,7 @@ import QtQuick.Controls
 import "NumberText.js" as NumberText
 
 // The small pan knob: L and R marks, a pointer, and a notch at twelve o'clock
-// (the middle of the range) that a move close to it snaps to.
+// (the middle of the range) that a turn by the mouse close to it snaps to.
 Dial {
     id: control
 
@@ -35,11 +35,24 @@ Dial {
                          .includes(event.key)
     }
 
+    // True while a key turns the dial (the Dial's own key handling comes after
+    // these handlers): a key press turns it by one step, never onto the notch a
+    // turn by the mouse near it snaps to.
+    property bool _stepping: false
+    Keys.onPressed: (event) => {
+        _stepping = true
+        event.accepted = false
+    }
+    Keys.onReleased: (event) => {
+        _stepping = false
+        event.accepted = false
+    }
+
     onHoveredChanged: if (hovered) panTip.active = true
     onPressedChanged: if (pressed) panTip.active = true
 
     onMoved: {
-        if (showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
+        if (!_stepping && showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
             value = zeroMark
     }
 

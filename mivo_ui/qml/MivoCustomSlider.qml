@@ -5,7 +5,7 @@ import Qt5Compat.GraphicalEffects
 import "NumberText.js" as NumberText
 import "HeldKey.js" as HeldKey
 
-// A horizontal slider with a zero mark it snaps to, arrow-key steps of `step`,
+// A horizontal slider with a zero mark a drag snaps to, arrow-key steps of `step`,
 // a value pop-up on right-click and a reset on Alt+right-click. Every change
 // the slider makes itself emits `moved()`, like a drag does, so users apply the
 // value in one place. The pop-up's field writes and reads numbers with the
@@ -30,22 +30,21 @@ Slider {
     to: 1
     focusPolicy: Qt.StrongFocus
 
-    // True while a key step moves the value away from the zero mark: the step
-    // is not pulled back to the mark, or a step smaller than the snapping
-    // distance (the volume's) could never leave it.
-    property bool _steppingAway: false
+    // True while a key steps the value: a key press moves it by one step, never
+    // onto the zero mark a drag near it snaps to (a step towards the mark would
+    // jump the rest of the way, a step away from it could never leave it).
+    property bool _stepping: false
 
     onMoved: {
-        if (!_steppingAway && showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
+        if (!_stepping && showZeroMark && Math.abs(value - zeroMark) / (to - from) < snapTolerance)
             value = zeroMark
     }
 
     function _step(delta) {
-        const before = value
+        _stepping = true
         value = Math.min(Math.max(value + delta, from), to)
-        _steppingAway = Math.abs(value - zeroMark) > Math.abs(before - zeroMark)
         moved()
-        _steppingAway = false
+        _stepping = false
     }
 
     // The arrows are the slider's while it has the focus, before the window's

@@ -42,11 +42,22 @@ function localeDigits(text, locale) {
     return zero === 0x30 ? text : text.replace(/[0-9]/g, (digit) => String.fromCodePoint(zero + Number(digit)))
 }
 
+// The locale's sign `sign` as the window writes it: without the direction
+// marks a right-to-left locale writes around it (Egyptian Arabic's minus is a
+// right-to-left mark and "-"). The window reads left to right, and such a mark
+// would turn a label that starts with a number right to left and put its
+// minus sign last ("dB ٠٫١-").
+function windowSign(sign) {
+    return String(sign).replace(directionMarks, "")
+}
+
 // A number written the C way ("-12.500") as the locale writes it.
 function fromC(text, locale) {
     let written = localeDigits(text, locale).replace(".", locale.decimalPoint)
     if (written.startsWith("-"))
-        written = locale.negativeSign + written.substring(1)
+        written = windowSign(locale.negativeSign) + written.substring(1)
+    else if (written.startsWith("+"))
+        written = windowSign(locale.positiveSign) + written.substring(1)
     return written
 }
 
@@ -99,6 +110,20 @@ function fixed(number, locale, decimals) {
     if (/^-[0.]*$/.test(text))
         text = text.substring(1)
     return fromC(text, locale)
+}
+
+// `number` as `write` writes it, with the plus sign where it is not below
+// zero ("+2", "+0", "-3").
+function signed(number, locale, decimals) {
+    const written = write(number, locale, decimals)
+    return Number(number) >= 0 || written === write(0, locale, 0) ? windowSign(locale.positiveSign) + written
+                                                                  : written
+}
+
+// The locale's percent sign as the window writes it ("%" in German, "٪" in
+// Egyptian Arabic), to follow a number.
+function percentSign(locale) {
+    return windowSign(locale.percent)
 }
 
 // A number written the C way ("12.500", as toFixed writes it) as the locale

@@ -124,7 +124,7 @@ Item {
             horizontalAlignment: Text.AlignRight
             font.pixelSize: 10
             color: "silver"
-            text: control.silent ? Qt.locale().negativeSign + "∞ dB"
+            text: control.silent ? NumberText.windowSign(Qt.locale().negativeSign) + "∞ dB"
                                   : NumberText.fixed(Math.round(control.decibels), Qt.locale(), 0) + " dB"
         }
     }

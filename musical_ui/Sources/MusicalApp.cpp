@@ -16,6 +16,7 @@
 #include "KeyRepeatPairs.h"
 #include "Launcher.h"
 #include "PlayerFactory.h"
+#include "ShowFolderLock.h"
 
 // The frame's images ("qrc:/images/..."), an object library of its own.
 static void InitFrameImages()
@@ -105,6 +106,8 @@ void MusicalApp::RecordFailure(const std::exception& e)
     }
     errorLog->LogException(e);
     errorLogFile.flush();
+    // A data folder that takes no file (read-only media) has no log to name.
+    errorLogWritten = errorLogFile.is_open() && errorLogFile.good();
 }
 
 void MusicalApp::ShowStartFailure(const std::exception& e)
@@ -114,10 +117,17 @@ void MusicalApp::ShowStartFailure(const std::exception& e)
         return;
     }
     try {
-        std::error_code ec;
-        const std::filesystem::path log = std::filesystem::absolute(ErrorLogPath(), ec);
-        const std::string text
-            = std::string(e.what()) + "\n\nThe error log is " + (ec ? ErrorLogPath() : log).string();
+        std::string text = e.what();
+        // Said on standard error as the start went on; said here too, as it
+        // may be why the start failed.
+        if (const std::string unclaimed = mivo::ShowFolderLock::WhyLastUnclaimed(); !unclaimed.empty()) {
+            text += "\n\n" + unclaimed;
+        }
+        if (errorLogWritten) {
+            std::error_code ec;
+            const std::filesystem::path log = std::filesystem::absolute(ErrorLogPath(), ec);
+            text += "\n\nThe error log is " + (ec ? ErrorLogPath() : log).string();
+        }
         DialogController dialog(text, applicationName + " Could Not Start", 0, nullptr, engine.get());
         auto* window = qobject_cast<QWindow*>(dialog.GetQmlObject());
         if (window == nullptr) {

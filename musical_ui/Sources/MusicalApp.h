@@ -26,10 +26,10 @@ class Launcher;
 // after a start-up failure was written to the error log.
 //
 // A failure that reaches it, before or inside the event loop, is written to
-// "mivo_cv_error_log.txt" in the data folder (one file per run, one entry per
-// failure) and shown in a message window: inside the event loop the program then
-// carries on, at start it ends once the window is closed. The exit code then
-// says the run failed.
+// "mivo_cv_error_log.txt" in the data folder where it takes files (one file per
+// run, one entry per failure) and shown in a message window: inside the event
+// loop the program then carries on, at start it ends once the window is
+// closed. The exit code then says the run failed.
 //
 // GUI thread only.
 class MusicalApp : public QObject {
@@ -55,8 +55,9 @@ public:
 private:
     std::filesystem::path ErrorLogPath() const;
     void RecordFailure(const std::exception& e);
-    // A failure that ended the start: its reason and where the error log is, in
-    // a message window the program waits on.
+    // A failure that ended the start: its reason, the show's claim where it
+    // could not be made, and where the error log is (where it could be
+    // written), in a message window the program waits on.
     void ShowStartFailure(const std::exception& e);
     // While the event loop runs: the error log, then a dialog.
     void ReportFailure(const std::exception& e);
@@ -68,6 +69,8 @@ private:
     std::string versionText;
     std::ofstream errorLogFile;
     std::unique_ptr<mivo::ErrorLog> errorLog;
+    // Whether the last failure reached the error log's file.
+    bool errorLogWritten = false;
     int exitCode = 0;
     std::unique_ptr<GuardedApplication> app;
     std::unique_ptr<QQmlApplicationEngine> engine;

@@ -283,8 +283,10 @@ private slots:
     }
 
     // The list writes its numbers as the desktop's language does, in its digits,
-    // decimal sign and signs, with a tempo scale's trailing zeros left off
-    // whatever the digits; the PDF report, a file, keeps writing them the C way.
+    // decimal sign, signs and percent sign, with a tempo scale's trailing zeros
+    // left off whatever the digits; the signs come without the direction marks
+    // of a right-to-left language (the window reads "-٣" minus first). The PDF
+    // report, a file, keeps writing them the C way.
     void valueTextsFollowTheDesktopLanguage_data()
     {
         QTest::addColumn<QString>("locale");
@@ -293,31 +295,30 @@ private slots:
         QTest::addColumn<double>("floatValue");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reportText");
-        const QString plus = QLocale(QStringLiteral("ar_EG")).positiveSign();
-        const QString minus = QLocale(QStringLiteral("ar_EG")).negativeSign();
         QTest::newRow("de tempo 87.5") << "de_DE" << int('D') << 0 << 0.875 << "87,5%"
                                        << "87.5%";
         QTest::newRow("de tempo 50") << "de_DE" << int('D') << 0 << 0.5 << "50%"
                                      << "50%";
         QTest::newRow("de transpose") << "de_DE" << int('C') << 2 << 0.0 << "+2"
                                       << "+2";
-        QTest::newRow("ar tempo 87.5") << "ar_EG" << int('D') << 0 << 0.875 << "\u0668\u0667\u066B\u0665%"
-                                       << "87.5%";
-        QTest::newRow("ar tempo 50") << "ar_EG" << int('D') << 0 << 0.5 << "\u0665\u0660%"
+        QTest::newRow("ar tempo 87.5")
+            << "ar_EG" << int('D') << 0 << 0.875 << "\u0668\u0667\u066B\u0665\u066A"
+            << "87.5%";
+        QTest::newRow("ar tempo 50") << "ar_EG" << int('D') << 0 << 0.5 << "\u0665\u0660\u066A"
                                      << "50%";
         QTest::newRow("ar tempo 100.1")
-            << "ar_EG" << int('D') << 0 << 1.001 << "\u0661\u0660\u0660\u066B\u0661%"
+            << "ar_EG" << int('D') << 0 << 1.001 << "\u0661\u0660\u0660\u066B\u0661\u066A"
             << "100.1%";
         QTest::newRow("ar tempo 87.654")
-            << "ar_EG" << int('D') << 0 << 0.87654 << "\u0668\u0667\u066B\u0666\u0665%"
+            << "ar_EG" << int('D') << 0 << 0.87654 << "\u0668\u0667\u066B\u0666\u0665\u066A"
             << "87.654%";
         QTest::newRow("ar repeat") << "ar_EG" << int('A') << 12 << 0.0 << "\u0661\u0662x"
                                    << "12x";
         QTest::newRow("ar endless vamp") << "ar_EG" << int('@') << 0 << 0.0 << "\u221E"
                                          << "\u221E";
-        QTest::newRow("ar transpose up") << "ar_EG" << int('C') << 2 << 0.0 << plus + "\u0662"
+        QTest::newRow("ar transpose up") << "ar_EG" << int('C') << 2 << 0.0 << "+\u0662"
                                          << "+2";
-        QTest::newRow("ar transpose down") << "ar_EG" << int('C') << -3 << 0.0 << minus + "\u0663"
+        QTest::newRow("ar transpose down") << "ar_EG" << int('C') << -3 << 0.0 << "-\u0663"
                                            << "-3";
     }
 

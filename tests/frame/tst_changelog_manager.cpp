@@ -1,6 +1,7 @@
 // The changelog version manager with its window, offscreen, against the test
 // web service.
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -223,6 +224,21 @@ private slots:
         QCOMPARE(manager->GetLocalModel()->GetModifiedString(1), QStringLiteral("Jan 01 1970 12:00 AM"));
         const QModelIndex first = manager->GetLocalModel()->index(4);
         QCOMPARE(first.data(ChangelogListModel::VersionRole).toString(), QStringLiteral("12.3"));
+        {
+            // The window shows them in the desktop's digits; the version text that
+            // finds the file stays as the file names it.
+            const QLocale previous;
+            QLocale::setDefault(QLocale(QStringLiteral("ar_EG")));
+            const QString version = first.data(ChangelogListModel::VersionRole).toString();
+            const QString modified
+                = manager->GetLocalModel()->index(1).data(ChangelogListModel::ModifiedRole).toString();
+            QLocale::setDefault(previous);
+            QCOMPARE(version, QStringLiteral("\u0661\u0662.\u0663"));
+            QCOMPARE(modified,
+                QStringLiteral("Jan \u0660\u0661\u200E \u0661\u0669\u0667\u0660\u200E "
+                               "\u0661\u0662:\u0660\u0660\u200E AM"));
+            QCOMPARE(manager->GetLocalModel()->GetVersionString(4), QStringLiteral("12.3"));
+        }
         QCOMPARE(manager->GetLocalModel()->roleNames().value(ChangelogListModel::ModifiedRole),
             QByteArray("modified"));
         auto* window = qobject_cast<QQuickWindow*>(manager->GetQmlObject());

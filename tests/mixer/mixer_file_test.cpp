@@ -339,12 +339,20 @@ TEST_F(MixerFileTest, EachDamagedFileIsKeptAsideUnderANameOfItsOwnAndSaysWhatWas
 
 TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
 {
-    // The main window listens for the player's errors: the set-aside file and a
-    // save that failed are told there, not on standard error.
+    // The main window listens for the mixer's own notifications: the set-aside
+    // file and a save that failed are told there, each under its own name (the
+    // window titles them for the mixer), not on standard error and not as a
+    // problem of playback.
     std::vector<std::string> told;
     int target = 0;
-    notify::callbackDispatcher.AddCallback(&target, notify::names::engineError,
-        [&told](void* payload) { told.push_back(*static_cast<const std::string*>(payload)); });
+    for (const char* name : { notify::names::mixerSettingsNotRead, notify::names::mixerSettingsNotSaved }) {
+        notify::callbackDispatcher.AddCallback(&target, name, [&told, name](void* payload) {
+            told.push_back(std::string(name) + ": " + *static_cast<const std::string*>(payload));
+        });
+    }
+    notify::callbackDispatcher.AddCallback(&target, notify::names::engineError, [&told](void* payload) {
+        told.push_back("engineError: " + *static_cast<const std::string*>(payload));
+    });
     WriteFile(DamagedFiles()[1].bytes.value());
     testing::internal::CaptureStderr();
     {
@@ -358,10 +366,10 @@ TEST_F(MixerFileTest, TroubleWithTheFileReachesTheUserWhereAnyoneListens)
     std::filesystem::remove_all(FilePath());
     EXPECT_EQ(err, "");
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find("The mixer settings file is empty."), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].rfind("mixerSettingsNotRead: The mixer settings file is empty.", 0), 0u) << told[0];
     ASSERT_EQ(SetAside().size(), 1u);
     EXPECT_NE(told[0].find("Kept it as \"" + SetAside()[0] + "\""), std::string::npos) << told[0];
-    EXPECT_NE(told[1].find("The mixer settings were not saved"), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].rfind("mixerSettingsNotSaved: The mixer settings were not saved", 0), 0u) << told[1];
 }
 
 // A disk that fails to read the settings (the fault library, preloaded): that
@@ -381,7 +389,7 @@ TEST_F(MixerFileTest, SettingsWhoseReadFailsStayAsTheyAreForTheNextStart)
     const std::string teams = ReadFile();
     std::vector<std::string> told;
     int target = 0;
-    notify::callbackDispatcher.AddCallback(&target, notify::names::engineError,
+    notify::callbackDispatcher.AddCallback(&target, notify::names::mixerSettingsNotRead,
         [&told](void* payload) { told.push_back(*static_cast<const std::string*>(payload)); });
     // Every read fails: a read that fails past the start is the same to the mixer.
     for (const long long readable : { 0LL, 20LL }) {

@@ -135,46 +135,51 @@ private slots:
         QCOMPARE(QString::fromStdString(controller->MakeUniquePathName_(requested.toStdString())), expected);
     }
 
+    // Each error names the file once and says what is wrong with it in the
+    // words of its user, who knows output paths and devices (no "Failing").
     void readErrors_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << QByteArray(
-            "") << "The output path config file has a parse error: The document is empty. (at byte 0).";
-        QTest::newRow("no outputpaths") << QByteArray(R"({"paths":[]})")
-                                        << "The output path config file does not contain a field called "
-                                           "\"outputpaths\" and cannot be read.";
-        QTest::newRow("not an object") << QByteArray(R"([1])")
-                                       << "The output path config file does not contain a field called "
-                                          "\"outputpaths\" and cannot be read.";
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << QByteArray("") << "The document is empty. (at byte 0).";
+        QTest::newRow("cut short") << QByteArray(R"({"outputpaths":[{"id":"X")")
+                                   << "it ends too early; the file may have been cut short (at byte 25).";
+        QTest::newRow("no outputpaths")
+            << QByteArray(R"({"paths":[]})") << "it holds no list of output paths.";
+        QTest::newRow("not an object") << QByteArray(R"([1])") << "it holds no list of output paths.";
         QTest::newRow("outputpaths not a list")
-            << QByteArray(R"({"outputpaths":{"id":"X"}})")
-            << "The output path config file's field \"outputpaths\" is not a list and cannot be read.";
-        QTest::newRow("first without id") << QByteArray(R"({"outputpaths":[{"hwid":""}]})")
-                                          << "The first outputpath found  does not have an id. Failing.";
+            << QByteArray(R"({"outputpaths":{"id":"X"}})") << "it holds no list of output paths.";
+        QTest::newRow("first without id")
+            << QByteArray(R"({"outputpaths":[{"hwid":""}]})")
+            << "its entry 1 does not say which output path it is for (its \"id\" is missing).";
         QTest::newRow("second without id")
             << QByteArray(R"({"outputpaths":[{"id":"X","hwid":""},{"hwid":""}]})")
-            << "The outputpath after the outputpath with id X  does not have an id. Failing.";
-        QTest::newRow("without hwid") << QByteArray(R"({"outputpaths":[{"id":"X"}]})")
-                                      << "The outputpath with id X  does not have a hwid. Failing.";
-        QTest::newRow("entry not an object") << QByteArray(R"({"outputpaths":[3]})")
-                                             << "The first outputpath found  is not an object. Failing.";
-        QTest::newRow("id a number") << QByteArray(R"({"outputpaths":[{"id":5,"hwid":""}]})")
-                                     << "The first outputpath found  has an id that is not text. Failing.";
-        QTest::newRow("hwid null") << QByteArray(R"({"outputpaths":[{"id":"X","hwid":null}]})")
-                                   << "The outputpath with id X  has a hwid that is not text. Failing.";
+            << "its entry 2 does not say which output path it is for (its \"id\" is missing).";
+        QTest::newRow("without hwid")
+            << QByteArray(R"({"outputpaths":[{"id":"X"}]})")
+            << "its entry 1 does not say which device plays its output path (its \"hwid\" is missing).";
+        QTest::newRow("entry not an object") << QByteArray(R"({"outputpaths":[{"id":"X","hwid":""},3]})")
+                                             << "its entry 2 is not the device of an output path.";
+        QTest::newRow("id a number")
+            << QByteArray(R"({"outputpaths":[{"id":5,"hwid":""}]})")
+            << "its entry 1 does not say which output path it is for (its \"id\" is not text).";
+        QTest::newRow("hwid null")
+            << QByteArray(R"({"outputpaths":[{"id":"X","hwid":null}]})")
+            << "its entry 1 does not say which device plays its output path (its \"hwid\" is not text).";
     }
 
     void readErrors()
     {
         QFETCH(QByteArray, content);
-        QFETCH(QString, message);
+        QFETCH(QString, problem);
         WriteDeviceFile(content);
         try {
             OutputPathsManagerController::ReadOutputPathConfig(DeviceFile());
             QFAIL("read without an error");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), message);
+            QCOMPARE(QString::fromUtf8(e.what()),
+                QStringLiteral("The output paths' device file \"%1\" cannot be used: %2")
+                    .arg(QString::fromStdString(DeviceFile()), problem));
         }
         // The window opens all the same, with the player's paths.
         auto controller = Make({ { "X", CL::OutputPath("X", "Pit", "") } });
@@ -188,7 +193,7 @@ private slots:
             OutputPathsManagerController::ReadOutputPathConfig(path);
             QFAIL("read without an error");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(std::string(e.what()), "The Output path config file " + path + " does not exist.");
+            QCOMPARE(std::string(e.what()), "The output paths' device file \"" + path + "\" does not exist.");
         }
     }
 

@@ -31,6 +31,7 @@
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -38,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QUdpSocket>
 #include <QtTest>
@@ -112,6 +114,31 @@ QString NoticeText(const QObject* notice)
         return view->rootObject()->property("text").toString();
     }
     return notice == nullptr ? QString() : notice->property("text").toString();
+}
+
+bool ReadsLeftToRight(const QString& text)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    qreal before = -1;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        // The marks that set a direction take no room.
+        if (text.at(at).category() == QChar::Other_Format) {
+            continue;
+        }
+        const qreal x = line.cursorToX(static_cast<int>(at));
+        if (x <= before) {
+            return false;
+        }
+        before = x;
+    }
+    return true;
 }
 
 QList<QQuickItem*> SceneItems(QQuickItem* root)

@@ -170,6 +170,13 @@ struct TimelineItem {
     QPointer<mivo::qt::MivoEventController> item;
 };
 
+// Whether `text`, laid out as a Text item lays it out (its direction taken
+// from the text), reads left to right: each of its characters stands right of
+// the ones before it, as a window that reads left to right writes a number, a
+// minus sign first, a date's numbers in their order. Not for names, which may
+// be of a right-to-left script.
+bool ReadsLeftToRight(const QString& text);
+
 // The one visible item of that object name under `scope`, and a press of it,
 // as Rig::Find and Rig::Press do: for windows that are not the rig's own.
 QQuickItem* FindIn(QObject* scope, const QString& objectName);

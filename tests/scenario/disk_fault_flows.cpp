@@ -115,7 +115,8 @@ SCENARIO_FLOW(aShowWhoseFilesCannotBeReadIsNotCalledDamaged)
 }
 
 // The output paths' device file of this machine, unreadable, cut short, not
-// JSON or far too large: the window says it is not used and why, and leaves it
+// JSON, far too large or not in the form of ours: the window says it is not
+// used and why (naming it once, in the user's words), and leaves it
 // as it is; one that could not be read is not written over by a device chosen
 // in that session.
 SCENARIO_FLOW(anOutputPathDeviceFileThatCannotBeUsedIsSaidAndLeftAsItIs)
@@ -134,6 +135,8 @@ SCENARIO_FLOW(anOutputPathDeviceFileThatCannotBeUsedIsSaidAndLeftAsItIs)
         { "not JSON", "outputpaths: none", false, QStringLiteral("Invalid value.") },
         { "far too large", whole + std::string(1 << 20, ' '), false,
             QStringLiteral("bytes long, more than the 1048576 bytes it may have.") },
+        { "an id that is not text", R"({"outputpaths":[{"id":5,"hwid":"plughw:CARD=USB,DEV=0"}]})", false,
+            QStringLiteral("cannot be used: its entry 1 does not say which output path it is for") },
     };
     for (const Case& c : cases) {
         QTemporaryDir home;
@@ -148,7 +151,10 @@ SCENARIO_FLOW(anOutputPathDeviceFileThatCannotBeUsedIsSaidAndLeftAsItIs)
         {
             Rig rig(options);
             const QString text = rig.MessageText(QStringLiteral("Output Path Devices Not Used"));
-            QVERIFY2(text.contains(QString::fromStdString(file.string())), c.what);
+            // Named once, by the name the notice gives it.
+            QVERIFY2(text.count(QString::fromStdString(file.string())) == 1, qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("The output paths' device file \"")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("config file")), qPrintable(text));
             QVERIFY2(text.contains(c.said), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("left as it is")), qPrintable(text));
             if (c.readFails) {

@@ -203,10 +203,13 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         const char* typed;
         const char* refused; // the other form, no number here
         const char* shown;
+        const char* percent; // the desktop's percent sign
     };
     const char* arabic = "\u0668\u0667\u066B\u0665";
-    for (const Case& c : { Case { "C", "87.5", "87,5", "87.5" }, Case { "de_DE", "87,5", "87.5", "87,5" },
-             Case { "ar_EG", "87.5", "87,5", arabic }, Case { "ar_EG", arabic, "87,5", arabic } }) {
+    for (const Case& c :
+        { Case { "C", "87.5", "87,5", "87.5", "%" }, Case { "de_DE", "87,5", "87.5", "87,5", "%" },
+            Case { "ar_EG", "87.5", "87,5", arabic, "\u066A" },
+            Case { "ar_EG", arabic, "87,5", arabic, "\u066A" } }) {
         DesktopLocale desktop(c.locale);
         Rig rig;
         QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
@@ -232,8 +235,8 @@ SCENARIO_FLOW(aTempoWithADecimalIsTakenAsTheFieldShowsIt)
         rig.Settle();
         QVERIFY2(Saved(rig, 'D') != nullptr, c.locale);
         QCOMPARE(Saved(rig, 'D')->float_value(), 0.875);
-        QCOMPARE(
-            ListedValue(rig, QStringLiteral("TempoScale")), QString::fromUtf8(c.shown) + QLatin1Char('%'));
+        QCOMPARE(ListedValue(rig, QStringLiteral("TempoScale")),
+            QString::fromUtf8(c.shown) + QString::fromUtf8(c.percent));
 
         // Opened on the edit, the field shows what was taken.
         const int row = static_cast<int>(

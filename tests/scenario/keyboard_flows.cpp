@@ -1,12 +1,25 @@
 // The keyboard on the mixer page: Tab reaches every control, a focused control
 // takes the keys it uses before the window-wide shortcuts (Right advances,
 // Space plays), and those shortcuts still work where no control uses the key.
+// Elsewhere: Tab reaches the edit tool buttons, and Escape closes the notices
+// and the manager windows.
 #include "ScenarioFlows.h"
 #include "ScenarioRig.h"
 
+#include "MusicalMainController.h"
+#include "OutputPathsManagerController.h"
+#include "QmlController.h"
+
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
+
+#include <functional>
 
 using scenario::Rig;
 
@@ -193,4 +206,124 @@ SCENARIO_FLOW(tabReachesEveryControlOfTheMixerPage)
         back.prepend(FocusedName(rig));
     }
     QCOMPARE(back, expected);
+}
+
+namespace {
+
+// The visible top-level window of that title; null when there is none.
+QWindow* ShownWindowTitled(const QString& title)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->title() == title) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The window of the controller last announced under that name.
+QWindow* WindowOf(const Rig& rig, const char* created)
+{
+    auto* controller = qobject_cast<mivo::qt::QmlController*>(rig.Created(QString::fromLatin1(created)));
+    return controller == nullptr ? nullptr : qobject_cast<QWindow*>(controller->GetQmlObject());
+}
+
+} // namespace
+
+// Escape closes the notice a load's repair brings ("Change Log Edits Fixed",
+// which has no button of its own to take the keys) and each manager window, as
+// it closes the edit tools; a held Escape's repeats close nothing.
+SCENARIO_FLOW(escapeClosesTheRepairNoticeAndTheManagerWindows)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowToRepair(where.path().toStdString());
+    Rig rig(options);
+    struct Case {
+        const char* name;
+        std::function<QWindow*(Rig&)> open;
+    };
+    const Case cases[] = {
+        { "Change Log Edits Fixed",
+            [](Rig&) {
+                static_cast<void>(QTest::qWaitFor(
+                    [] { return ShownWindowTitled(QStringLiteral("Change Log Edits Fixed")) != nullptr; }));
+                return ShownWindowTitled(QStringLiteral("Change Log Edits Fixed"));
+            } },
+        { "Event Log Manager",
+            [](Rig& rig) {
+                return rig.Trigger("viewPastLogsAction") ? WindowOf(rig, "ChangelogManager") : nullptr;
+            } },
+        { "MIDI Manager",
+            [](Rig& rig) {
+                return rig.Trigger("midiManagerAction") ? WindowOf(rig, "MidiManager") : nullptr;
+            } },
+        { "Output Paths",
+            [](Rig& rig) {
+                mivo::qt::QmlController* paths = rig.Controller().GetOutputPathsManagerController();
+                return paths != nullptr && QMetaObject::invokeMethod(rig.Window(), "outputPathsOpened")
+                    ? qobject_cast<QWindow*>(paths->GetQmlObject())
+                    : nullptr;
+            } },
+    };
+    for (const Case& c : cases) {
+        const QPointer<QWindow> window = c.open(rig);
+        QVERIFY2(window != nullptr, c.name);
+        QTRY_VERIFY2(window->isExposed(), c.name);
+        QCOMPARE(window->title(), QString::fromLatin1(c.name));
+        window->requestActivate();
+        QVERIFY2(QTest::qWaitForWindowActive(window), c.name);
+
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QGuiApplication::sendEvent(window, &repeat);
+        rig.Settle();
+        QVERIFY2(window->isVisible(), c.name);
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY2(window.isNull() || !window->isVisible(), c.name);
+        rig.Settle();
+    }
+}
+
+// Tab reaches every edit tool button of the main window, in the bar's order,
+// and Space on a focused one opens its tool as a click does.
+SCENARIO_FLOW(tabReachesTheEditToolButtons)
+{
+    Rig rig;
+    QVERIFY(rig.ActivateWindow());
+    QStringList tools;
+    for (const char* name : { "edit_caesura", "edit_click", "edit_cut", "edit_marker", "edit_repeat",
+             "edit_skip", "edit_tempo", "edit_transpose", "edit_vamp", "edit_osc" }) {
+        QQuickItem* button = rig.Find(QString::fromLatin1(name));
+        if (button != nullptr && button->isVisible() && button->isEnabled()) {
+            tools << QString::fromLatin1(name);
+        }
+    }
+    QVERIFY(tools.size() >= 9);
+    const auto focusedTool = [&rig]() {
+        for (QQuickItem* item = rig.FocusedItem(); item != nullptr; item = item->parentItem()) {
+            if (item->objectName().startsWith(QLatin1String("edit_"))) {
+                return item->objectName();
+            }
+        }
+        return QString();
+    };
+    QStringList reached;
+    for (int step = 0; step < 400 && reached.size() < tools.size(); ++step) {
+        rig.PressKey(Qt::Key_Tab);
+        const QString name = focusedTool();
+        if (tools.contains(name) && !reached.contains(name)) {
+            reached << name;
+        }
+    }
+    QCOMPARE(reached, tools);
+
+    // Back to the marker button, and Space on it.
+    for (int step = 0; step < 40 && focusedTool() != QLatin1String("edit_marker"); ++step) {
+        rig.PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QCOMPARE(focusedTool(), QStringLiteral("edit_marker"));
+    rig.PressKey(Qt::Key_Space);
+    rig.Settle();
+    QTRY_VERIFY(rig.Tool(QStringLiteral("MarkerTool")) != nullptr);
 }

@@ -95,9 +95,10 @@ SCENARIO_FLOW(mixerSettingsThatCannotBeSavedAreSaidInTheWindow)
 }
 
 // The team's mixer (the bass muted) on a disk that fails to read it at a
-// start: the window says so with the system's reason and plays at the
-// defaults; nothing of that session (a mute, the quit) writes over the file or
-// sets it aside, and the next start after the fault has the team's mixer.
+// start: the window says so under a title of the mixer's, with the system's
+// reason, and plays at the defaults; nothing of that session (a mute, the
+// quit) writes over the file or sets it aside, and the next start after the
+// fault has the team's mixer.
 SCENARIO_FLOW(mixerSettingsThatCannotBeReadAreKeptForTheNextStart)
 {
     if (!fs_faults::Loaded()) {
@@ -118,7 +119,9 @@ SCENARIO_FLOW(mixerSettingsThatCannotBeReadAreKeptForTheNextStart)
     auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
     {
         Rig rig(options);
-        const QString text = rig.MessageText(QStringLiteral("Playback Problem"));
+        // Titled for the mixer: playback itself has no problem.
+        const QString text = rig.MessageText(QStringLiteral("Mixer Settings Not Read"));
+        QVERIFY(!rig.MessageTitles().contains(QStringLiteral("Playback Problem")));
         QVERIFY2(text.startsWith(QStringLiteral("The mixer settings file could not be read: ")
                      + QString::fromLocal8Bit(std::strerror(EIO)) + QStringLiteral(".")),
             qPrintable(text));
@@ -140,5 +143,5 @@ SCENARIO_FLOW(mixerSettingsThatCannotBeReadAreKeptForTheNextStart)
     Rig next(options);
     QVERIFY(ShowsMuted(next, QStringLiteral("Bass")));
     QVERIFY(!ShowsMuted(next, QStringLiteral("Drum Kit")));
-    QVERIFY(next.MessageText(QStringLiteral("Playback Problem")).isEmpty());
+    QVERIFY(next.MessageText(QStringLiteral("Mixer Settings Not Read")).isEmpty());
 }

@@ -100,8 +100,8 @@ SCENARIO_FLOW(aMutedTrackStaysMutedAfterAQuit)
 }
 
 // Mixer settings an earlier run left cut short: the mixer starts from the
-// show's own settings, the window says what was wrong with the file, and the
-// damaged file is kept aside. Damaged again before the next start, the second
+// show's own settings, the window says what was wrong with the file (under a
+// title of the mixer's), and the damaged file is kept aside. Damaged again before the next start, the second
 // one is kept too, beside the first.
 SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
 {
@@ -137,7 +137,7 @@ SCENARIO_FLOW(cutShortMixerSettingsAreKeptAsideAndTheMixerStartsFresh)
     };
     {
         Rig rig(options);
-        QTRY_VERIFY(rig.MessageTitles().contains(QStringLiteral("Playback Problem")));
+        QTRY_VERIFY(rig.MessageTitles().contains(QStringLiteral("Mixer Settings Not Read")));
         const QString text = toldOf(rig, QStringLiteral("ends after 40 bytes"));
         QVERIFY2(!text.isEmpty(), qPrintable(rig.MessageTexts().join(QLatin1Char('\n'))));
         const auto kept = keptAside();

@@ -220,8 +220,9 @@ SCENARIO_FLOW(sixEightBarsShowTheirBeatNumbers)
     QCOMPARE(ShownBeatNumbers(rig, "2"), QStringLiteral("23456"));
 }
 
-// A show whose song has only voices: the window says at load that the song
-// starts muted and how to hear it, and leaves the window usable. A track
+// A show whose song has only voices: the window says at load which song
+// starts muted (not the loaded one) and how to hear it, and leaves the window
+// usable. A track
 // without a name shows its number in the mixer.
 SCENARIO_FLOW(tracksThatAllStartMutedAreNamedAtShowLoad)
 {
@@ -233,6 +234,12 @@ SCENARIO_FLOW(tracksThatAllStartMutedAreNamedAtShowLoad)
     QCOMPARE(message->modality(), Qt::NonModal);
     const QString text = message->property("text").toString();
     QVERIFY2(text.contains(QStringLiteral("2 \u2013 Voices Alone")), qPrintable(text));
+    // Song 1 is the one loaded: the notice speaks of the show's songs, never of
+    // "this song".
+    QCOMPARE(rig.Player().GetCurrentSongNumber(), std::string("1"));
+    QVERIFY2(text.startsWith(QStringLiteral("One song of the show starts with every track muted")),
+        qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("this song")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Jig")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Vocal Parts")), qPrintable(text));
 
@@ -460,11 +467,16 @@ SCENARIO_FLOW(anArabicDesktopShowsEveryNumberInItsDigits)
     QVERIFY(rig.Press(QStringLiteral("playButton")));
     QVERIFY(rig.AdvanceSeconds(6.0));
 
+    // The percent sign is the desktop's, the minus sign a plain one that the
+    // window reads first.
     const QStringList counts = rig.ListColumn("eventListModel", "count");
-    for (const QString& count : { QStringLiteral("\u0668\u0667\u066B\u0665%"), QStringLiteral("\u0662x"),
-             QLocale().negativeSign() + QStringLiteral("\u0663") }) {
+    for (const QString& count : { QStringLiteral("\u0668\u0667\u066B\u0665\u066A"), QStringLiteral("\u0662x"),
+             QStringLiteral("-\u0663") }) {
         QVERIFY2(counts.contains(count), qPrintable(counts.join(QLatin1Char(' '))));
     }
+    // The banner's scale is the list's 87.5%, not rounded to "0.88".
+    QCOMPARE(rig.Shown("tempoScale").toString(), QStringLiteral("\u0660\u066B\u0668\u0667\u0665"));
+    QCOMPARE(rig.Shown("transpose").toString(), QStringLiteral("-\u0663"));
     static const QRegularExpression arabicDigit(QStringLiteral("[\u0660-\u0669]"));
     for (const char* shown : { "tempo", "tempoScale", "meter", "transpose" }) {
         QVERIFY2(rig.Shown(shown).toString().contains(arabicDigit), shown);
@@ -484,6 +496,14 @@ SCENARIO_FLOW(anArabicDesktopShowsEveryNumberInItsDigits)
     }
     const QStringList latin = ShownLatinDigits(rig, names);
     QVERIFY2(latin.isEmpty(), qPrintable(latin.join(QLatin1Char('\n'))));
+    // And each reads left to right, as the window does: a minus sign first, a
+    // percent sign last, numbers in their order.
+    for (QQuickItem* item : scenario::SceneItems(qobject_cast<QQuickWindow*>(rig.Window())->contentItem())) {
+        const QString text = item->property("text").toString();
+        if (item->isVisible() && text.contains(arabicDigit)) {
+            QVERIFY2(scenario::ReadsLeftToRight(text), qPrintable(text));
+        }
+    }
 
     // The lists' bars, also those of a tab not in front (song 1 has a marker).
     QVERIFY(rig.ChooseSong(QStringLiteral("1")));
@@ -499,4 +519,61 @@ SCENARIO_FLOW(anArabicDesktopShowsEveryNumberInItsDigits)
                 qPrintable(bar));
         }
     }
+}
+
+namespace {
+
+// The visible Text items of the window and its popups that show `text`.
+QList<QQuickItem*> TextItemsShowing(const Rig& rig, const QString& text)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : scenario::SceneItems(qobject_cast<QQuickWindow*>(rig.Window())->contentItem())) {
+        if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString() == text) {
+            found << item;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// On an Egyptian Arabic desktop a negative number reads in the desktop's
+// digits with its minus sign first, where the window writes it: the event
+// list's transposition (in its left-aligned column, not pushed to the right),
+// the mixer's levels and their slider tips.
+SCENARIO_FLOW(anArabicDesktopWritesNegativeNumbersMinusFirst)
+{
+    scenario::DesktopLocale desktop("ar_EG");
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+    rig.SelectOnTimeline(rig.TickOf(QStringLiteral("3"), 1), rig.TickOf(QStringLiteral("5"), 1));
+    QVERIFY(rig.Press(QStringLiteral("edit_transpose")));
+    QObject* tool = rig.Tool(QStringLiteral("TransposeTool"))->GetQmlObject();
+    QVERIFY(tool != nullptr);
+    tool->setProperty("value", QStringLiteral("-2"));
+    QVERIFY(rig.Press(tool, QStringLiteral("okButton")));
+    rig.Settle();
+
+    const QString minusTwo = QStringLiteral("-\u0662");
+    QVERIFY2(rig.ListColumn("eventListModel", "count").contains(minusTwo),
+        qPrintable(rig.ListColumn("eventListModel", "count").join(QLatin1Char(' '))));
+    const QList<QQuickItem*> shown = TextItemsShowing(rig, minusTwo);
+    QVERIFY(!shown.isEmpty());
+    for (QQuickItem* item : shown) {
+        QVERIFY(scenario::ReadsLeftToRight(item->property("text").toString()));
+        // Where its column puts it, not mirrored to the other side.
+        QCOMPARE(item->property("effectiveHorizontalAlignment").toInt(),
+            item->property("horizontalAlignment").toInt());
+    }
+
+    QObject* slider = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeSlider"));
+    QObject* level = rig.Window()->findChild<QObject*>(QStringLiteral("clickVolumeLevel"));
+    QVERIFY(slider != nullptr && level != nullptr);
+    slider->setProperty("value", std::exp(-0.1 / 25));
+    QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+    QCOMPARE(level->property("text").toString(), QStringLiteral("-\u0660\u066B\u0661 dB"));
+    QVERIFY(scenario::ReadsLeftToRight(level->property("text").toString()));
+    QObject* tip = slider->findChild<QObject*>(QStringLiteral("volumeToolTip"));
+    QVERIFY(tip != nullptr);
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("Value: -\u0660\u066B\u0661 dB"));
 }

@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -552,4 +553,48 @@ SCENARIO_FLOW(afterASwitchWithoutSavingQuittingAsksNothing)
     QVERIFY(scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }));
     QCOMPARE(
         mivo_test::ChangelogFileNames(installed), std::vector<std::string>({ FileOf("0.1"), FileOf("0.2") }));
+}
+
+// On an Egyptian Arabic desktop the Event Log Manager writes its versions and
+// times in the desktop's digits, as the main window writes the log's version,
+// and they read left to right as the rest of the window.
+SCENARIO_FLOW(anArabicDesktopListsTheVersionsInItsDigits)
+{
+    scenario::DesktopLocale desktop("ar_EG");
+    VersionedShow show({ { 1, 0 }, { 1, 1 } });
+    Rig rig(show.Options());
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+    QVERIFY(pastLogs != nullptr);
+    const mivo::qt::ChangelogListModel& list = *pastLogs->GetLocalModel();
+    QTRY_COMPARE(list.rowCount(), 2);
+    auto* window = qobject_cast<QQuickWindow*>(pastLogs->GetQmlObject());
+    QVERIFY(window != nullptr);
+    QTRY_VERIFY(window->isVisible());
+    auto* view = window->findChild<QObject*>(QStringLiteral("localList"))
+                     ->findChild<QQuickItem*>(QStringLiteral("listView"));
+    QVERIFY(view != nullptr);
+
+    static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+    static const QRegularExpression arabicDigit(QStringLiteral("[\u0660-\u0669]"));
+    QStringList versions;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        QQuickItem* shownRow = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, shownRow), Q_ARG(int, row));
+        QVERIFY(shownRow != nullptr);
+        for (const char* name : { "versionText", "modifiedText" }) {
+            const QObject* shown = shownRow->findChild<QObject*>(QString::fromLatin1(name));
+            QVERIFY2(shown != nullptr, name);
+            const QString text = shown->property("text").toString();
+            QVERIFY2(text.contains(arabicDigit) && !text.contains(latinDigit), qPrintable(text));
+            // "Oct ٢٧ ٢٠٢٢ ٠٦:٠٠ PM", its numbers in their order.
+            QVERIFY2(scenario::ReadsLeftToRight(text), qPrintable(text));
+        }
+        versions << shownRow->findChild<QObject*>(QStringLiteral("versionText"))->property("text").toString();
+    }
+    // The version the main window says is loaded is one of them, written alike.
+    const QString loaded = rig.Find(QStringLiteral("logVersionLabel"))->property("text").toString();
+    QVERIFY2(loaded.startsWith(QStringLiteral("Log v")) && versions.contains(loaded.mid(5)),
+        qPrintable(loaded + QLatin1Char(' ') + versions.join(QLatin1Char(' '))));
+    // The files are still found by their own names.
+    QVERIFY(LocalRow(*pastLogs, QStringLiteral("1.0")) >= 0);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // A disk that is nearly full: a tmpfs of a few hundred kilobytes mounted on a
-// fresh folder for as long as the object lives. Mounting needs root (and a
-// machine that lets root mount: not every container does); where it cannot
-// be had, Mounted() says so and the test skips itself.
+// fresh folder for as long as the object lives, which may be made read-only.
+// Mounting needs root (and a machine that lets root mount: not every container
+// does); where it cannot be had, Mounted() says so and the test skips itself.
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -49,6 +49,15 @@ public:
     }
 
     bool Mounted() const { return mounted; }
+    // Mounts it again read-only (media a user may start from): every write
+    // fails with EROFS, root's too. False where that failed.
+    bool MakeReadOnly()
+    {
+        return mounted
+            && ::mount("mivo_small_disk", folder.c_str(), "tmpfs",
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+            == 0;
+    }
     // Why it could not be mounted.
     const std::string& Why() const { return why; }
     const std::filesystem::path& Folder() const { return folder; }

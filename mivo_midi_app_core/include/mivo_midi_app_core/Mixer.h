@@ -67,10 +67,12 @@ protected:
     // overwrite it) as "mixersettings.<date>_<time>.bad", a name of its own that
     // no earlier damaged file has, and tells the user `why` and where it went.
     void SetAside_(const std::string& why);
-    // Trouble with the settings file the user should hear of: the player's error
-    // notification where anyone listens (the main window shows it), else one
-    // line "mixersettings: <text>" on standard error.
-    static void ReportTrouble_(const std::string& text);
+    // Trouble with the settings file the user should hear of, a file not read
+    // or settings not saved: a notification of its own where anyone listens
+    // (the main window shows it), else one line "mixersettings: <text>" on
+    // standard error.
+    static void ReportNotRead_(const std::string& text);
+    static void ReportNotSaved_(const std::string& text);
     // What was wrong with a settings file that could not be read, in a sentence.
     std::string WhyUnreadable_(const MixerIoError& error) const;
 

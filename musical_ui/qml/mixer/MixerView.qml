@@ -167,8 +167,8 @@ Item {
 
                     Text {
                         visible: mixer.showTempoScale
-                        text: (tempoScaleSlider.value >= 0 ? Qt.locale().positiveSign : "")
-                              + NumberText.write(tempoScaleSlider.value, Qt.locale(), 0) + "%"
+                        text: NumberText.signed(tempoScaleSlider.value, Qt.locale(), 0)
+                              + NumberText.percentSign(Qt.locale())
                         color: theme.default_text_color
                         font: theme.default_font
                     }
@@ -201,8 +201,7 @@ Item {
 
                     Text {
                         visible: mixer.showTranspose
-                        text: (transposeSlider.value >= 0 ? Qt.locale().positiveSign : "")
-                              + NumberText.write(transposeSlider.value, Qt.locale(), 0)
+                        text: NumberText.signed(transposeSlider.value, Qt.locale(), 0)
                         color: theme.default_text_color
                         font: theme.default_font
                     }

@@ -36,6 +36,11 @@ Window {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 16
+        // Holds the keys (and hands them on from a focused control): Escape
+        // is Cancel, as in every manager window.
+        focus: true
+
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) window.close() }
 
         Label {
             text: "Audio Output"

@@ -39,6 +39,8 @@ Window {
 
     Shortcut {
         sequence: StandardKey.Cancel
+        // A held Escape closes this window, not the ones behind it too.
+        autoRepeat: false
         onActivated: window.close()
     }
 

@@ -51,6 +51,10 @@ EditTool {
         anchors.bottomMargin: 10
         spacing: 8
 
+        // From the name field or the device box: Escape is Cancel, as in the
+        // edit tools.
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) tool.close() }
+
         Label {
             text: "Output Path Name"
             color: theme.default_text_color

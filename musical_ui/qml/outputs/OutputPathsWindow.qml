@@ -38,6 +38,11 @@ Window {
         anchors.fill: parent
         anchors.margins: 15
         spacing: 10
+        // Holds the keys (and hands them on from a focused control): Escape
+        // is Close, as in every manager window.
+        focus: true
+
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) window.closeWindow() }
 
         // The column widths follow the list's width: the header must not feed
         // its own width back into the layout that sizes the list.

@@ -110,6 +110,7 @@ Item {
                         anchors.fill: parent
                         Item { width: root.leftSpacerWidth; height: 1 }
                         Text {
+                            objectName: "versionText"
                             width: root.colWidths[0]
                             height: parent.height
                             text: row.version

@@ -34,6 +34,11 @@ Window {
         anchors.fill: parent
         anchors.margins: 15
         spacing: 10
+        // Holds the keys (and hands them on from a focused button): Escape
+        // closes the window, as it does every manager window.
+        focus: true
+
+        Keys.onEscapePressed: (event) => { if (!HeldKey.repeated(event)) root.close() }
 
         RowLayout {
             Layout.fillWidth: true

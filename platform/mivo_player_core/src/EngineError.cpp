@@ -29,3 +29,13 @@ void NotifyMidiInputError(const std::string& text)
 {
     Notify(notify::names::midiInputError, "MIDI input", text);
 }
+
+void NotifyMixerSettingsNotRead(const std::string& text)
+{
+    Notify(notify::names::mixerSettingsNotRead, "mixersettings", text);
+}
+
+void NotifyMixerSettingsNotSaved(const std::string& text)
+{
+    Notify(notify::names::mixerSettingsNotSaved, "mixersettings", text);
+}

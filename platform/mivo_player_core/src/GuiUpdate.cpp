@@ -253,11 +253,17 @@ void GuiUpdate::SendPosition(unsigned int tick, bool force, std::uint64_t placed
         }
     }
     // Written the C way whatever the process's locale: the window shows it in
-    // the user's language, as it shows every number.
+    // the user's language, as it shows every number. To the precision the edits
+    // are made in (a tempo edit's percentage to the hundredth, so 0.875 is no
+    // "0.88" beside the event list's 87.5%), with the trailing zeros left off
+    // down to two decimals ("1.00", "0.875").
     char scaleBuffer[32];
     const auto written
-        = std::to_chars(scaleBuffer, scaleBuffer + sizeof scaleBuffer, scale, std::chars_format::fixed, 2);
-    const std::string scaleText(scaleBuffer, written.ec == std::errc() ? written.ptr : scaleBuffer);
+        = std::to_chars(scaleBuffer, scaleBuffer + sizeof scaleBuffer, scale, std::chars_format::fixed, 4);
+    std::string scaleText(scaleBuffer, written.ec == std::errc() ? written.ptr : scaleBuffer);
+    for (int extra = 0; extra < 2 && scaleText.size() > 1 && scaleText.back() == '0'; ++extra) {
+        scaleText.pop_back();
+    }
     if (all || scaleText != sentTempoScale_) {
         sentTempoScale_ = scaleText;
         notify::guiDispatcher.SendTempoScale(sentTempoScale_);

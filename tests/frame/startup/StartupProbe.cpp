@@ -2,7 +2,10 @@
 // application frame and product, with a failure injected where the environment
 // variable STARTUP_PROBE_FAILURE asks for one:
 //   "start": the player cannot be made (the start-up fails before the event loop);
-//   "loop":  an event handler throws once the event loop runs.
+//   "loop":  an event handler throws once the event loop runs;
+//   "early": nothing is injected, the start is expected to fail before any
+//            player is made (on its data folder): the probe ends three seconds
+//            after the application is made.
 // The probe ends by itself a second after the main window (or the start failure's
 // message) is shown.
 // Before it ends it prints the visible windows, one "window: <title>[: <text>]" line each.
@@ -39,6 +42,14 @@ void PrintWindowsAndQuit()
     }
     QCoreApplication::exit(0);
 }
+
+void EndEarlyStartsSoon()
+{
+    if (qgetenv("STARTUP_PROBE_FAILURE") == "early") {
+        QTimer::singleShot(3000, qApp, &PrintWindowsAndQuit);
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(EndEarlyStartsSoon)
 
 class ProbeFactory : public mivo::qt::BellwynPlayerFactory {
 public:

@@ -37,6 +37,49 @@ private slots:
         QCOMPARE(view.size(), QSize(500, 500));
     }
 
+    // A notice without a close button of its own is closed from the keyboard as
+    // every other notice: Escape, Return or Enter where the text has the keys,
+    // and Tab to its OK button, which Space presses. A held key closes it once.
+    void theKeyboardClosesIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("toTheButton");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Escape on the button") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Space on the button") << int(Qt::Key_Space) << true;
+    }
+
+    void theKeyboardClosesIt()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, toTheButton);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/com/quillmere/mivo_ui/qml/MessageBox.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.rootObject()->setProperty("text", QStringLiteral("Two change log edits were fixed."));
+        view.show();
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        // A repeat of a key held down before the notice came does not close it.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QGuiApplication::sendEvent(&view, &repeat);
+        QVERIFY(view.isVisible());
+
+        auto* ok = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("okayButton"));
+        QVERIFY(ok != nullptr && ok->isVisible());
+        QCOMPARE(ok->property("text").toString(), QStringLiteral("OK"));
+        if (toTheButton) {
+            QTest::keyClick(&view, Qt::Key_Tab);
+            QVERIFY(ok->hasActiveFocus());
+        }
+        QTest::keyClick(&view, static_cast<Qt::Key>(key));
+        QTRY_VERIFY(!view.isVisible());
+    }
+
     // Notices quote changelog texts: markup in them is shown, not obeyed.
     void markupIsShownAsWritten()
     {

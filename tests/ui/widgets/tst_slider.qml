@@ -201,29 +201,41 @@ Item {
             compare(slider.value, 0)
             compare(sliderMoves.count, 2)
 
+            // 0.48 is within a drag's snapping distance of the zero mark: a key
+            // steps on all the same, and over the mark.
             slider.step = 0.1
             slider.value = 0.38
             keyClick(Qt.Key_Right)
-            // 0.48 is within the snap tolerance of the zero mark.
-            compare(slider.value, 0.5)
+            fuzzyCompare(slider.value, 0.48, 1e-9)
             keyClick(Qt.Key_Right)
-            fuzzyCompare(slider.value, 0.6, 1e-9)
+            fuzzyCompare(slider.value, 0.58, 1e-9)
         }
 
-        // A key step smaller than the snapping distance leaves the zero mark
-        // and goes on away from it; stepping back towards it snaps to it.
-        function test_keysLeaveTheZeroMarkAndSnapBackToIt() {
+        // Near the zero mark a key moves the value by one step, whichever way:
+        // away from the mark, towards it, and past it.
+        function test_keysStepByOneStepNearTheZeroMark() {
             volume.value = volume.zeroMark
             volume.forceActiveFocus()
             for (let n = 1; n <= 2; ++n) {
                 keyClick(Qt.Key_Right)
                 fuzzyCompare(volume.value, volume.zeroMark + n * 0.01, 1e-9)
             }
+            for (let n = 1; n >= -1; --n) {
+                keyClick(Qt.Key_Left)
+                fuzzyCompare(volume.value, volume.zeroMark + n * 0.01, 1e-9)
+            }
+            compare(volumeMoves.count, 5)
+        }
+
+        // A mixer slider at -5.1 dB, just above the -6 dB mark: Left takes it
+        // one step down (to -5.4 dB), not to the mark.
+        function test_leftNearTheMarkIsOneStepNotAJumpToIt() {
+            const toolTip = findChild(volume, "volumeToolTip")
+            volume.value = Math.exp(-5.1 / 25)
+            volume.forceActiveFocus()
             keyClick(Qt.Key_Left)
-            compare(volume.value, volume.zeroMark)
-            keyClick(Qt.Key_Left)
-            fuzzyCompare(volume.value, volume.zeroMark - 0.01, 1e-9)
-            compare(volumeMoves.count, 4)
+            fuzzyCompare(volume.value, Math.exp(-5.1 / 25) - 0.01, 1e-9)
+            compare(toolTip.text, "Value: -5.4 dB")
         }
 
         function test_altRightClickResets_data() {
@@ -367,6 +379,22 @@ Item {
             dial.value = data.value
             dial.moved()
             compare(dial.value, data.expected)
+        }
+
+        // The arrows turn the dial by one step also beside its notch, where a
+        // turn by the mouse would snap.
+        function test_dialKeysTurnByOneStepBesideTheNotch() {
+            dial.value = 0.15
+            dial.forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            fuzzyCompare(dial.value, 0.05, 1e-9)
+            keyClick(Qt.Key_Left)
+            fuzzyCompare(dial.value, -0.05, 1e-9)
+            keyClick(Qt.Key_Right)
+            fuzzyCompare(dial.value, 0.05, 1e-9)
+            // A turn by the mouse near the notch snaps to it still.
+            dial.moved()
+            compare(dial.value, 0)
         }
     }
 }

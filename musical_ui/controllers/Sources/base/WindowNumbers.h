@@ -3,11 +3,16 @@
 #include <QString>
 
 // Numbers as the window writes them: in the desktop's language (the default
-// QLocale), with its digits, decimal sign and signs and without group
-// separators (bar 1200 is no "1,200"). Every number the window shows goes
-// through here or through NumberText.js in QML, so one digit system shows
+// QLocale), with its digits, decimal sign, signs and percent sign and without
+// group separators (bar 1200 is no "1,200"). Every number the window shows
+// goes through here or through NumberText.js in QML, so one digit system shows
 // throughout, the one the number fields take. Files, OSC and logs write
 // numbers the C way and do not come here.
+//
+// The window reads left to right, also under a right-to-left language: the
+// signs come without the marks such a language writes around them (Egyptian
+// Arabic's minus is a right-to-left mark and "-"), which would turn a label
+// that starts with a number right to left and put its minus sign last.
 namespace mivo::qt::window_numbers {
 
 // A whole number ("12", "-3"); with `plus`, one not below zero carries the
@@ -25,8 +30,15 @@ QString Fixed(double value, int places);
 // text as it is.
 QString FromC(const QString& text);
 
+// `value` to at most `places` decimals with the desktop's percent sign after
+// it ("87,5%" in German, "٨٧٫٥٪" in Egyptian Arabic).
+QString Percent(double value, int places);
+
 // `text` with its Latin digits written as the desktop writes digits: labels
-// that hold a number among other signs (bar "12a", meter "3/4", "12:3").
+// that hold a number among other signs (bar "12a", meter "3/4", "12:3", a
+// date). Where those digits are of a right-to-left script, a number followed
+// by a blank or another sign carries a left-to-right mark, so that the numbers
+// keep their order ("Oct ٢٧ ٢٠٢٢", not "Oct ٢٠٢٢ ٢٧").
 QString Digits(const QString& text);
 
 } // namespace mivo::qt::window_numbers

@@ -36,7 +36,7 @@ QString TempoScaleText(double factor, bool report)
     if (report) {
         return QString::number(percent, 'g', 6) + QLatin1Char('%');
     }
-    return window_numbers::Decimal(static_cast<double>(percent), 2) + QLatin1Char('%');
+    return window_numbers::Percent(static_cast<double>(percent), 2);
 }
 
 QString CaesuraText(int target, bool report)

@@ -189,7 +189,9 @@ void MusicalMainController::Init()
     eventObserver.RegisterMarker(Marker);
     // Before the show loads: what goes wrong as its player starts is shown too.
     for (const auto& [name, title] : { std::pair { notify::names::engineError, "Playback Problem" },
-             std::pair { notify::names::midiInputError, "MIDI Input Problem" } }) {
+             std::pair { notify::names::midiInputError, "MIDI Input Problem" },
+             std::pair { notify::names::mixerSettingsNotRead, "Mixer Settings Not Read" },
+             std::pair { notify::names::mixerSettingsNotSaved, "Mixer Settings Not Saved" } }) {
         engineErrors.Add(name, [this, title = std::string(title)](void* payload) {
             if (payload == nullptr) {
                 return;
@@ -292,6 +294,13 @@ void MusicalMainController::ReloadShow_()
     if (!showFolderLock || !showFolderLock->Claims(showFolder)) {
         showFolderLock.reset();
         showFolderLock = std::make_unique<mivo::ShowFolderLock>(showFolder, showName, factory->displayName);
+    }
+    // A show opened without its claim (read-only media) is said once, in the
+    // window: another window could open it as well.
+    if (const std::string& why = showFolderLock->WhyUnclaimed();
+        !why.empty() && unclaimedToldOf != showFolder) {
+        unclaimedToldOf = showFolder;
+        ShowNotice_(QString::fromStdString(why), "Show Not Claimed", kDialogWarning);
     }
     // What saves killed midway left where no later save of the same file may
     // ever come (a new major version, a mixer not changed again).

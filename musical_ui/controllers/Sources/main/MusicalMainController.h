@@ -437,6 +437,8 @@ private:
     mivo::PlayerFactory* factory = nullptr;
     // Released after the player, whose mixer writes its settings as it goes.
     std::unique_ptr<mivo::ShowFolderLock> showFolderLock;
+    // The show folder whose missing claim the window has said.
+    std::string unclaimedToldOf;
     // Before everything that shows notices: the message windows wait their turn
     // in the queue and stand in front of the window in front.
     std::unique_ptr<NoticeKeeper> noticeKeeper;

@@ -211,9 +211,11 @@ void MusicalMainController::TellSongsThatStartMuted_()
     }
     // A show of ordinary MIDI files may have many: the first few name the case.
     constexpr std::size_t kNamed = 8;
+    // Said at the show's load, whichever song is loaded: the songs are named,
+    // never "this song".
     QString text = silent.size() == 1
-        ? QStringLiteral("Every track of this song starts muted, so it plays silent:\n")
-        : QStringLiteral("Every track of these songs starts muted, so they play silent:\n");
+        ? QStringLiteral("One song of the show starts with every track muted, so it plays silent:\n")
+        : QStringLiteral("These songs of the show start with every track muted, so they play silent:\n");
     for (std::size_t i = 0; i < silent.size() && i < kNamed; ++i) {
         const auto title = titles.find(silent[i]);
         text += QStringLiteral("\n") + QString::fromStdString(silent[i]);

@@ -46,10 +46,10 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-// The text every entry error starts with.
-std::string EntryPrefix(const std::string& firstText, const std::string& otherText, const std::string& lastId)
+// The device file as every sentence about it names it.
+std::string DeviceFileNamed(const std::string& path)
 {
-    return lastId.empty() ? firstText : otherText + lastId + " ";
+    return "The output paths' device file \"" + path + "\"";
 }
 
 // The number after "<name><one white space>", or -1 when `candidate` is not of
@@ -135,8 +135,8 @@ OutputPathsManagerController::OutputPathsManagerController(
         // there but of no use is said, and left for the user to see to.
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(deviceFile, ec))) {
-            deviceFileProblem = "The output paths' device file \"" + deviceFile
-                + "\" cannot be used: " + e.what()
+            // The reading's sentence names the file and what is wrong with it.
+            deviceFileProblem = std::string(e.what())
                 + " It is left as it is; the output paths do not take this machine's devices from it, and a "
                   "device chosen for one replaces it.";
         }
@@ -157,61 +157,48 @@ std::string OutputPathsManagerController::DeviceFilePath_()
 std::map<std::string, CL::OutputPath> OutputPathsManagerController::ReadOutputPathConfig(
     const std::string& path)
 {
+    // Every error is one sentence that names the file once and says what is
+    // wrong with it as its user knows it: the output paths and their devices.
+    const std::string named = DeviceFileNamed(path);
     std::string text;
     try {
-        text = kit::ReadWholeFile(path, kMaxDeviceFileBytes, "The output path config file " + path);
+        text = kit::ReadWholeFile(path, kMaxDeviceFileBytes, named);
     } catch (const kit::ReadError& error) {
         if (error.Error() == ENOENT) {
-            throw std::runtime_error("The Output path config file " + path + " does not exist.");
+            throw std::runtime_error(named + " does not exist.");
         }
         throw;
     }
+    const std::string unusable = named + " cannot be used: ";
     rapidjson::Document document;
     if (const std::string error = kit::json::Parse(document, text); !error.empty()) {
-        throw std::runtime_error("The output path config file has a parse error: " + error + ".");
+        throw std::runtime_error(unusable + error + ".");
     }
-    if (!document.IsObject() || !document.HasMember("outputpaths")) {
-        throw std::runtime_error("The output path config file does not contain a field called "
-                                 "\"outputpaths\" and cannot be read.");
-    }
-    const rapidjson::Value& list = document["outputpaths"];
-    if (!list.IsArray()) {
-        throw std::runtime_error(
-            "The output path config file's field \"outputpaths\" is not a list and cannot be read.");
+    if (!document.IsObject() || !document.HasMember("outputpaths") || !document["outputpaths"].IsArray()) {
+        throw std::runtime_error(unusable + "it holds no list of output paths.");
     }
     std::map<std::string, CL::OutputPath> result;
-    std::string lastId;
-    for (const rapidjson::Value& entry : list.GetArray()) {
+    std::size_t number = 0;
+    for (const rapidjson::Value& entry : document["outputpaths"].GetArray()) {
+        const std::string entryNamed = "its entry " + std::to_string(++number);
         if (!entry.IsObject()) {
-            throw std::runtime_error(EntryPrefix("The first outputpath found ",
-                                         "The outputpath after the outputpath with id ", lastId)
-                + " is not an object. Failing.");
+            throw std::runtime_error(unusable + entryNamed + " is not the device of an output path.");
         }
         const auto id = entry.FindMember("id");
-        if (id == entry.MemberEnd()) {
-            throw std::runtime_error(EntryPrefix("The first outputpath found ",
-                                         "The outputpath after the outputpath with id ", lastId)
-                + " does not have an id. Failing.");
+        if (id == entry.MemberEnd() || !id->value.IsString()) {
+            throw std::runtime_error(unusable + entryNamed
+                + " does not say which output path it is for (its \"id\" "
+                + (id == entry.MemberEnd() ? "is missing" : "is not text") + ").");
         }
-        if (!id->value.IsString()) {
-            throw std::runtime_error(EntryPrefix("The first outputpath found ",
-                                         "The outputpath after the outputpath with id ", lastId)
-                + " has an id that is not text. Failing.");
-        }
-        lastId.assign(id->value.GetString(), id->value.GetStringLength());
         const auto hwid = entry.FindMember("hwid");
-        if (hwid == entry.MemberEnd()) {
-            throw std::runtime_error(
-                EntryPrefix("The first outputpath found ", "The outputpath with id ", lastId)
-                + " does not have a hwid. Failing.");
+        if (hwid == entry.MemberEnd() || !hwid->value.IsString()) {
+            throw std::runtime_error(unusable + entryNamed
+                + " does not say which device plays its output path (its " + "\"hwid\" "
+                + (hwid == entry.MemberEnd() ? "is missing" : "is not text") + ").");
         }
-        if (!hwid->value.IsString()) {
-            throw std::runtime_error(
-                EntryPrefix("The first outputpath found ", "The outputpath with id ", lastId)
-                + " has a hwid that is not text. Failing.");
-        }
+        std::string pathId(id->value.GetString(), id->value.GetStringLength());
         const std::string deviceId(hwid->value.GetString(), hwid->value.GetStringLength());
-        result.insert_or_assign(lastId, CL::OutputPath(lastId, std::string(), deviceId));
+        result.insert_or_assign(pathId, CL::OutputPath(pathId, std::string(), deviceId));
     }
     return result;
 }
@@ -240,8 +227,9 @@ void OutputPathsManagerController::WriteOutputPathConfig(
     try {
         kit::WriteFileAtomically(path, std::string_view(buffer.GetString(), buffer.GetSize()));
     } catch (const kit::IoError& error) {
+        // The file system's sentence names the file and its folder.
         throw std::runtime_error(
-            "The output path config file " + path + " cannot be written: " + error.what());
+            std::string("The output paths' devices could not be saved. ") + error.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLockFile>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <set>
@@ -119,7 +120,32 @@ private:
     static inline std::set<QString> held;
 };
 
+std::mutex lastUnclaimedMutex;
+std::string lastUnclaimed;
+
+void SetLastUnclaimed(const std::string& why)
+{
+    const std::lock_guard<std::mutex> guard(lastUnclaimedMutex);
+    lastUnclaimed = why;
+}
+
+// Why no lock file could be made in `folder`, as the system says it ("Read-only
+// file system"); a general reason where the folder takes files.
+std::string WhyNoFileIn(const std::filesystem::path& folder)
+{
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return "it could not be made";
+}
+
 } // namespace
+
+std::string ShowFolderLock::WhyLastUnclaimed()
+{
+    const std::lock_guard<std::mutex> guard(lastUnclaimedMutex);
+    return lastUnclaimed;
+}
 
 ShowOpenElsewhereError::ShowOpenElsewhereError(const QString& showName, const QString& programName,
     const std::optional<CopyOfAnotherMachine>& anotherMachine, const QString& lockFile)
@@ -153,6 +179,7 @@ ShowFolderLock::ShowFolderLock(
                 lockFile->fileName(), LockTerm::WhileItRuns, ages, HeldHere::Holds(lockFile->fileName()))
             && lockFile->tryLock(0))) {
         HeldHere::Add(lockFile->fileName());
+        SetLastUnclaimed({});
         AddClaimTime(lockFile->fileName());
         heartbeat = std::make_unique<kit::LockHeartbeat>(LockFileOf(folder), kRefreshInterval);
         return;
@@ -161,8 +188,14 @@ ShowFolderLock::ShowFolderLock(
         throw ShowOpenElsewhereError(showName, programName,
             CopyOfAnotherMachineIn(lockFile->fileName(), kUnrefreshedLockAge), lockFile->fileName());
     }
-    std::cerr << "The show folder could not be claimed for this window (" << LockFileOf(folder).string()
+    const std::filesystem::path lockPath = LockFileOf(folder);
+    std::cerr << "The show folder could not be claimed for this window (" << lockPath.string()
               << "); it opens without.\n";
+    whyUnclaimed = "The show could not be claimed for this window: its lock file \"" + lockPath.string()
+        + "\" could not be made (" + WhyNoFileIn(lockPath.parent_path()) + "). Another window of "
+        + programName.toStdString()
+        + " could open the show at the same time, and neither would see the other's edits.";
+    SetLastUnclaimed(whyUnclaimed);
     lockFile.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 class QLockFile;
 
@@ -35,8 +36,8 @@ public:
     // Claims the show folder for this process until destruction. Throws
     // ShowOpenElsewhereError when another running copy holds it. Where no lock
     // can be made at all (a data folder on read-only media) the show opens
-    // unclaimed, with a line on standard error: a show that only plays there
-    // must still open.
+    // unclaimed, which WhyUnclaimed says for the window (and a line on standard
+    // error): a show that only plays there must still open.
     ShowFolderLock(
         const std::filesystem::path& showFolder, const QString& showName, const QString& programName);
     ~ShowFolderLock();
@@ -44,6 +45,12 @@ public:
     ShowFolderLock& operator=(const ShowFolderLock&) = delete;
 
     const std::filesystem::path& GetShowFolder() const { return showFolder; }
+    // Empty when the show is claimed; else the user's sentences on why it is
+    // not and what that means.
+    const std::string& WhyUnclaimed() const { return whyUnclaimed; }
+    // The same for the last claim this process tried: empty when it was made.
+    // A start that fails after the claim could not be made says both.
+    static std::string WhyLastUnclaimed();
     // Whether this is the claim on `folder`, however its path is spelled.
     bool Claims(const std::filesystem::path& folder) const;
     // The lock file of a show folder.
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<QLockFile> lockFile;
     // Keeps the lock fresh while it is held.
     std::unique_ptr<kit::LockHeartbeat> heartbeat;
+    std::string whyUnclaimed;
 };
 
 // The show is open in another copy of the program; what() is the user's text.

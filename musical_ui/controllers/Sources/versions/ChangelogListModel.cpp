@@ -1,5 +1,7 @@
 #include "ChangelogListModel.h"
 
+#include "WindowNumbers.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -124,11 +126,15 @@ QVariant ChangelogListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const auto row = static_cast<std::size_t>(index.row());
+    // The window shows the numbers in the desktop's digits, as the main window
+    // writes the log's version; a file name stands for a version it does not
+    // know and is shown as it is.
     switch (role) {
     case VersionRole:
-        return GetVersionString(row);
+        return row < rows.size() && rows[row].versionKnown ? window_numbers::Digits(GetVersionString(row))
+                                                           : GetVersionString(row);
     case ModifiedRole:
-        return GetModifiedString(row);
+        return window_numbers::Digits(GetModifiedString(row));
     case DamagedRole:
         return row < rows.size() && !rows[row].problem.empty() && rows[row].damaged;
     case ProblemRole:

@@ -43,17 +43,47 @@ Item {
 
         function test_writesAsQtWrites_data() { return localeTable() }
 
+        // `text` without the direction marks a right-to-left locale writes
+        // around its signs: the window reads left to right.
+        function withoutMarks(text) {
+            return text.replace(/[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/g, "")
+        }
+
+        // Qt's text as the window writes it.
+        function qtWrites(number, locale, places) {
+            return withoutMarks(Number(number).toLocaleString(locale, "f", places))
+        }
+
         function test_writesAsQtWrites(data) {
             const locale = Qt.locale(data.locale)
             // Trailing zeros are left off: each number with the places it needs.
             for (const [number, places] of [[87.5, 1], [-6.5, 1], [0.77, 2], [200, 0], [0, 0], [-3, 0]])
-                compare(NumberText.write(number, locale, 2), Number(number).toLocaleString(locale, "f", places),
-                        String(number))
-            compare(NumberText.fixed(-12.5, locale, 1), Number(-12.5).toLocaleString(locale, "f", 1))
+                compare(NumberText.write(number, locale, 2), qtWrites(number, locale, places), String(number))
+            compare(NumberText.fixed(-12.5, locale, 1), qtWrites(-12.5, locale, 1))
             // A level just below zero shows as zero, without a sign.
-            compare(NumberText.fixed(-0.04, locale, 1), Number(0).toLocaleString(locale, "f", 1))
-            compare(NumberText.localized("-12.500", locale), Number(-12.5).toLocaleString(locale, "f", 3))
+            compare(NumberText.fixed(-0.04, locale, 1), qtWrites(0, locale, 1))
+            compare(NumberText.localized("-12.500", locale), qtWrites(-12.5, locale, 3))
             compare(NumberText.localized("∞", locale), "∞")
+            compare(NumberText.signed(2, locale, 0), NumberText.windowSign(locale.positiveSign) + qtWrites(2, locale, 0))
+            compare(NumberText.signed(0, locale, 0), NumberText.windowSign(locale.positiveSign) + qtWrites(0, locale, 0))
+            compare(NumberText.signed(-3, locale, 0), qtWrites(-3, locale, 0))
+        }
+
+        // A negative number starts with its minus sign, bare of direction
+        // marks, so that a label reads it first: Egyptian Arabic's "؜-" would
+        // turn "-٠٫١ dB" into "dB ٠٫١-". The percent sign is the locale's.
+        function test_signsAreTheLocalesWithoutDirectionMarks() {
+            const arabic = Qt.locale("ar_EG")
+            compare(NumberText.fixed(-0.1, arabic, 1), "-\u0660\u066B\u0661")
+            compare(NumberText.write(-2, arabic, 0), "-\u0662")
+            compare(NumberText.signed(2, arabic, 0), "+\u0662")
+            compare(NumberText.write(87.5, arabic, 2) + NumberText.percentSign(arabic), "\u0668\u0667\u066B\u0665\u066A")
+            compare(NumberText.percentSign(Qt.locale("de_DE")), "%")
+            // Persian writes a true minus sign, which stays.
+            compare(NumberText.write(-2, Qt.locale("fa_IR"), 0), "\u2212\u06F2")
+            // Read back, with the marks or without.
+            compare(NumberText.read("-\u0660\u066B\u0661", arabic), -0.1)
+            compare(NumberText.read(Number(-0.1).toLocaleString(arabic, "f", 1), arabic), -0.1)
         }
 
         function test_readsWhatQtWrites_data() { return localeTable() }
@@ -160,7 +190,7 @@ Item {
             const typed = Number(data.tool.typed).toLocaleString(locale, "f", decimals)
             type(tool, typed)
             compare(tool.inputMessage, "")
-            compare(tool.value, typed)
+            compare(tool.value, withoutMarks(typed))
             type(tool, Number(1000).toLocaleString(locale, "f", 0).replace(locale.groupSeparator, ""))
             compare(tool.inputMessage, "")
             compare(tool.value, Number(data.tool.held).toLocaleString(locale, "f", 0))

@@ -15,6 +15,10 @@ inline constexpr char reportTargetTempo[] = "reportTargetTempo"; // double* (bpm
 inline constexpr char reportActualTempo[] = "reportActualTempo"; // double* (bpm)
 inline constexpr char currentProgramIds[] = "currentProgramIds"; // std::map<unsigned short, unsigned char>*
 inline constexpr char engineError[] = "engineError"; // const std::string* (one sentence)
+// The show's mixer settings file could not be read (or held what the mixer
+// cannot use), or the settings could not be saved: no problem of playback.
+inline constexpr char mixerSettingsNotRead[] = "mixerSettingsNotRead"; // const std::string* (sentences)
+inline constexpr char mixerSettingsNotSaved[] = "mixerSettingsNotSaved"; // const std::string* (sentences)
 // A problem of the MIDI input (remote commands), not of playback.
 inline constexpr char midiInputError[] = "midiInputError"; // const std::string* (one sentence)
 // The open MIDI input source went away by itself (its JACK server quit); said
