@@ -419,6 +419,7 @@ void MusicalMainController::ReloadShow_()
 
     ConnectSignals();
     TellUnreadChangelogs_();
+    TellKeptEdits_();
     TellSongsThatStartMuted_();
 }
 

@@ -176,7 +176,11 @@ void MusicalMainController::ChangelogLocalSelected_(int index)
     }
     SwitchChangelog_([this, fileName = row->fileName] {
         try {
-            UseChangelog_(fileName);
+            if (Interface::IsKeptEditsFileName(fileName)) {
+                UseKeptEdits_(fileName);
+            } else {
+                UseChangelog_(fileName);
+            }
         } catch (const std::exception& e) {
             onError(e.what(), "Changelog Load Failed");
             return;
@@ -355,16 +359,79 @@ void MusicalMainController::TellUnreadChangelogs_()
     const auto damaged = std::count_if(
         unread.begin(), unread.end(), [](const Interface::UnreadChangeLog& file) { return file.damaged; });
     const bool one = unread.size() == 1;
+    const bool allDamaged = static_cast<std::size_t>(damaged) == unread.size();
     const QString which = damaged == 0 ? QStringLiteral("The %1 that could not be read %2")
-        : static_cast<std::size_t>(damaged) == unread.size() ? QStringLiteral("The damaged %1 %2")
-                                                             : QStringLiteral("The %1 above %2");
+        : allDamaged                   ? QStringLiteral("The damaged %1 %2")
+                                       : QStringLiteral("The %1 above %2");
     text += QStringLiteral(" ")
         + which.arg(one ? QStringLiteral("file") : QStringLiteral("files"),
             one ? QStringLiteral("is") : QStringLiteral("are"))
-        + (one ? QStringLiteral(" left in the show folder as it is; a save writes a new version after it.")
-               : QStringLiteral(
-                   " left in the show folder as they are; a save writes a new version after them."));
+        + (one ? QStringLiteral(" left in the show folder as it is")
+               : QStringLiteral(" left in the show folder as they are"));
+    if (allDamaged) {
+        text += one ? QStringLiteral("; a save writes a new version after it.")
+                    : QStringLiteral("; a save writes a new version after them.");
+    } else {
+        // A version saved after one that could not be read would open in its
+        // place at every later start, and its edits would be lost to the team.
+        text += QStringLiteral(". Until the version that could not be read can be read, no save writes a "
+                               "version after it, as that would hide its edits: Save keeps this session's "
+                               "edits in a file of the show folder instead, and the next start opens the "
+                               "version once it can be read.");
+    }
     ShowNotice_(text, "Loading Edits Failed", kDialogWarning);
+}
+
+void MusicalMainController::TellKeptEdits_()
+{
+    if (!player) {
+        return;
+    }
+    const std::vector<std::string> kept = player->GetKeptEditsFiles();
+    if (kept.empty()) {
+        return;
+    }
+    QString names;
+    for (const std::string& name : kept) {
+        names += QStringLiteral("\n\"") + QString::fromStdString(name) + QStringLiteral("\"");
+    }
+    const bool one = kept.size() == 1;
+    const QString text
+        = (one ? QStringLiteral("Edits of an earlier session are kept in the show folder, not "
+                                "saved as a version, because a newer version could not be read "
+                                "then; they were made without its edits:\n")
+               : QStringLiteral("Edits of earlier sessions are kept in the show folder, not "
+                                "saved as versions, because a newer version could not be read "
+                                "then; they were made without its edits:\n"))
+        + names
+        + QStringLiteral(
+            "\n\nTo go on with them, choose them in \u2261 > File > View Past Logs and press Load "
+            "Selected: they take the place of the edits of version %1, and Save then writes "
+            "them as a new version. Delete the file if they are not wanted.")
+              .arg(QString::fromStdString(player->GetLogVersion()));
+    ShowNotice_(text, "Unsaved Edits Kept", kDialogInformation);
+}
+
+void MusicalMainController::UseKeptEdits_(const std::string& fileName)
+{
+    // As for a version: whatever shows the edits follows, also when the load
+    // fails half way.
+    const auto follow = [this] {
+        ReloadCurrentSong();
+        emit SignalAttaccaUpdate();
+    };
+    try {
+        showManager->LoadKeptEdits(fileName);
+    } catch (const std::exception&) {
+        follow();
+        throw;
+    }
+    follow();
+    // Never saved as a version: Save and Share offer them.
+    if (editController) {
+        editController->MarkChangeLogModified();
+        editController->UpdateLogVersionText();
+    }
 }
 
 void MusicalMainController::ExportChangelogRequested_(QUrl path)

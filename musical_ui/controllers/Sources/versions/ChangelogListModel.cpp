@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace mivo::qt {
 
@@ -24,9 +25,10 @@ void ChangelogListModel::Clear()
 void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
 {
     const auto sameReadable = [&entry](const ChangelogListEntry& row) {
-        return row.problem.empty() && row.version == entry.version && row.modified == entry.modified;
+        return row.problem.empty() && !row.kept && row.version == entry.version
+            && row.modified == entry.modified;
     };
-    if (entry.problem.empty()) {
+    if (entry.problem.empty() && !entry.kept) {
         const auto same = std::find_if(rows.begin(), rows.end(), sameReadable);
         if (same != rows.end()) {
             if (!entry.fileName.empty()) {
@@ -85,6 +87,9 @@ QString ChangelogListModel::GetVersionString(std::size_t row) const
 {
     if (row >= rows.size()) {
         return {};
+    }
+    if (rows[row].kept) {
+        return QString::fromStdString(std::filesystem::path(rows[row].fileName).stem().string());
     }
     return QString::fromStdString(
         rows[row].versionKnown ? rows[row].version.GetAsString() : rows[row].fileName);
