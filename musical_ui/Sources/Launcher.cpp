@@ -147,7 +147,7 @@ QString Launcher::CheckProblemText(const ShowFilesCheck& found)
     if (found.problem.empty()) {
         return {};
     }
-    return QStringLiteral("The show's files could not be checked with the web service: ")
+    return QStringLiteral("The show's files could not be checked with the web service. ")
         + QString::fromStdString(found.problem)
         + QStringLiteral("\n\nThe show opens from the files on this computer, as they are.");
 }

@@ -560,7 +560,7 @@ SCENARIO_FLOW(aNewestVersionThatCannotBeReadIsNotHiddenByASave)
 
         mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
         QVERIFY(pastLogs != nullptr);
-        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("Unsaved edits 1")));
+        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("Unsaved 1")));
         QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
         rig.Settle();
         QCOMPARE(Markers(rig), c.markersAfterLoad);

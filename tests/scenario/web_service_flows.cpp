@@ -207,7 +207,7 @@ SCENARIO_FLOW(aFileListThatFailsIsSaidAndTheShowOpensFromItsFiles)
             notice->GetQmlObject()->property("title").toString(), QStringLiteral("Show Files Not Checked"));
         const QString text = notice->GetQmlObject()->property("text").toString();
         QVERIFY2(
-            text.startsWith(QStringLiteral("The show's files could not be checked with the web service: ")),
+            text.startsWith(QStringLiteral("The show's files could not be checked with the web service. ")),
             qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("opens from the files on this computer")), qPrintable(text));
         if (std::string(mode) == "error") {

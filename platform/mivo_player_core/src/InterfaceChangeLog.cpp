@@ -133,7 +133,8 @@ void Interface::RefuseSaveAboveUnread_()
         const std::string kept = KeepEdits_(kit::path::Join(showFolder, above->fileName));
         text += "This session's edits are kept in \"" + kept
             + "\" in the show folder instead. The next start opens version " + version
-            + " once it can be read, and View Past Logs offers the kept edits.";
+            + " once it can be read, and View Past Logs lists the kept edits as \"Unsaved "
+            + std::to_string(KeptEditsNumber(kept)) + "\".";
     } catch (const std::exception& e) {
         text += std::string("This session's edits could not be kept in a file either: ") + e.what()
             + " They stay in this window until it closes.";

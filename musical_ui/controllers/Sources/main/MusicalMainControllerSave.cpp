@@ -391,9 +391,12 @@ void MusicalMainController::TellKeptEdits_()
     if (kept.empty()) {
         return;
     }
+    // Each file, and the row View Past Logs lists it as ("Unsaved edits 2.kept": "Unsaved 2").
     QString names;
     for (const std::string& name : kept) {
-        names += QStringLiteral("\n\"") + QString::fromStdString(name) + QStringLiteral("\"");
+        const QString file = QString::fromStdString(name);
+        const QString number = file.section(QLatin1Char(' '), -1).section(QLatin1Char('.'), 0, 0);
+        names += QStringLiteral("\n\"%1\", listed as \"Unsaved %2\"").arg(file, number);
     }
     const bool one = kept.size() == 1;
     const QString text
@@ -404,10 +407,9 @@ void MusicalMainController::TellKeptEdits_()
                                 "saved as versions, because a newer version could not be read "
                                 "then; they were made without its edits:\n"))
         + names
-        + QStringLiteral(
-            "\n\nTo go on with them, choose them in \u2261 > File > View Past Logs and press Load "
-            "Selected: they take the place of the edits of version %1, and Save then writes "
-            "them as a new version. Delete the file if they are not wanted.")
+        + QStringLiteral("\n\nTo go on with them, choose them in \u2261 > File > View Past Logs and press "
+                         "Load Selected: they take the place of the edits of version %1, and Save then "
+                         "writes them as a new version. Delete the file if they are not wanted.")
               .arg(QString::fromStdString(player->GetLogVersion()));
     ShowNotice_(text, "Unsaved Edits Kept", kDialogInformation);
 }

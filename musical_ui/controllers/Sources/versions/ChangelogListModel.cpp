@@ -89,7 +89,9 @@ QString ChangelogListModel::GetVersionString(std::size_t row) const
         return {};
     }
     if (rows[row].kept) {
-        return QString::fromStdString(std::filesystem::path(rows[row].fileName).stem().string());
+        // "Unsaved edits 7.kept" as "Unsaved 7": the column is a version's width.
+        const std::string stem = std::filesystem::path(rows[row].fileName).stem().string();
+        return QStringLiteral("Unsaved") + QString::fromStdString(stem.substr(stem.rfind(' ')));
     }
     return QString::fromStdString(
         rows[row].versionKnown ? rows[row].version.GetAsString() : rows[row].fileName);

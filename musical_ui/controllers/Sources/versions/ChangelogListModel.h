@@ -35,8 +35,8 @@ struct ChangelogListEntry {
 };
 
 // Changelog versions as a list: the roles "version" ("major.minor", or the file
-// name where the version is not known, or the name of a file of kept edits
-// without its extension), "modified" (local time, "MMM dd yyyy
+// name where the version is not known, "Unsaved <n>" for the file of kept
+// edits "Unsaved edits <n>.kept"), "modified" (local time, "MMM dd yyyy
 // hh:mm AP"), "damaged" (what the file holds is refused) and "problem" (why a
 // file cannot be read, damaged or not).
 // GUI thread only.
