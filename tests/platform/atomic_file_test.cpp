@@ -232,6 +232,14 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroup)
     struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, other);
+
+    // A new file made from it (the next version of a team's changelog) too.
+    const std::string next = (folder / "mixersettings.next").string();
+    const struct stat made = WhileWritten(next, 0666, path);
+    EXPECT_EQ(made.st_gid, other);
+    EXPECT_EQ(made.st_mode & 0777, 0640u) << std::oct << (made.st_mode & 0777);
+    ASSERT_EQ(::stat(next.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, other);
 }
 
 // A new file made from another (a changelog's next version, made from the
