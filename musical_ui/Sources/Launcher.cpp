@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "DialogController.h"
 #include "DialogTypeText.h"
@@ -85,9 +86,11 @@ Launcher::Launcher(
     connect(showDownloader.get(), &ShowDownloaderController::Closing, this, &Launcher::LaunchCvMainController,
         Qt::QueuedConnection);
     const std::string showFolder = package.showFolder;
+    checkFound = std::make_shared<ShowFilesCheck>();
     showDownloader->CheckAndDownload(package,
-        [showFolder](const ShowAccount& account, const std::atomic<bool>* cancelFlag, int productId) {
-            return VerifyShowFiles(account, showFolder, productId, cancelFlag);
+        [showFolder, found = checkFound](
+            const ShowAccount& account, const std::atomic<bool>* cancelFlag, int productId) {
+            return VerifyShowFiles(account, showFolder, productId, cancelFlag, found.get());
         });
 }
 
@@ -121,7 +124,7 @@ void Launcher::SetFailureHandler(FailureHandler handler)
 }
 
 DownloadPlan Launcher::VerifyShowFiles(const ShowAccount& account, const std::string& showFolder,
-    int productId, const std::atomic<bool>* cancelFlag)
+    int productId, const std::atomic<bool>* cancelFlag, ShowFilesCheck* found)
 {
     NetworkApiInterface api(account.package.webServiceBase);
     api.SetCredentials(account.credentials, productId);
@@ -129,13 +132,54 @@ DownloadPlan Launcher::VerifyShowFiles(const ShowAccount& account, const std::st
     const auto result = api.GetAllShowFiles();
     if (result.GetResultCode() != NetworkApiInterface::API_SUCCESS
         && result.GetResultCode() != NetworkApiInterface::API_CANCELLED) {
-        std::cerr << "Getting file list failed: " << WebServiceAnswers::FailureText(result) << '\n';
+        const std::string why = WebServiceAnswers::FailureText(result);
+        std::cerr << "Getting file list failed: " << why << '\n';
+        if (found != nullptr) {
+            found->problem = why;
+        }
     }
     if (!result.HasData()) {
         return {};
     }
     return mivo::networking::ValidateDownloadPlan(
-        mivo::networking::GetDownloadPlan(result.GetData()), showFolder);
+        mivo::networking::GetDownloadPlan(result.GetData(), found != nullptr ? &found->refused : nullptr),
+        showFolder);
+}
+
+QString Launcher::CheckProblemText(const ShowFilesCheck& found)
+{
+    if (found.problem.empty()) {
+        return {};
+    }
+    return QStringLiteral("The show's files could not be checked with the web service. ")
+        + QString::fromStdString(found.problem)
+        + QStringLiteral("\n\nThe show opens from the files on this computer, as they are.");
+}
+
+QString Launcher::RefusedFilesText(const ShowFilesCheck& found)
+{
+    if (found.refused.empty()) {
+        return {};
+    }
+    // A list of many names: the first few name the case.
+    constexpr std::size_t kNamed = 5;
+    constexpr qsizetype kLongest = 80;
+    QString names;
+    for (std::size_t i = 0; i < found.refused.size() && i < kNamed; ++i) {
+        QString name = QString::fromStdString(found.refused[i]);
+        if (name.size() > kLongest) {
+            name = name.left(kLongest) + QStringLiteral("\u2026");
+        }
+        names += QStringLiteral("\n\"") + name + QStringLiteral("\"");
+    }
+    if (found.refused.size() > kNamed) {
+        names += QStringLiteral("\nand %1 more").arg(found.refused.size() - kNamed);
+    }
+    return QStringLiteral("The web service listed show files that are not taken from it:\n") + names
+        + QStringLiteral("\n\nFiles this program writes itself (learned MIDI commands, output-path devices, "
+                         "mixer and other settings, credentials) and names that are not plain file names of "
+                         "their kind are never taken from the web service. The files of these names on this "
+                         "computer stay as they are.");
 }
 
 QString Launcher::BuildUpdateSummary(const DownloadPlan& plan)
@@ -299,6 +343,16 @@ void Launcher::OpenMainWindow()
     mainController = std::make_unique<MusicalMainController>(engine, factory.get(), std::move(showLock));
     connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
     connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
+    if (checkFound) {
+        // Said once, with the window that opened on the files as they are.
+        const ShowFilesCheck found = std::exchange(*checkFound, {});
+        if (const QString text = CheckProblemText(found); !text.isEmpty()) {
+            mainController->ShowDialog(text.toStdString(), "Show Files Not Checked", kDialogWarning);
+        }
+        if (const QString text = RefusedFilesText(found); !text.isEmpty()) {
+            mainController->ShowDialog(text.toStdString(), "Show Files Not Taken", kDialogWarning);
+        }
+    }
     if (!updateSummary.isEmpty()) {
         mainController->ShowDialog(updateSummary.toStdString(), "Files Were Updated", 2);
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <mivo_networking_http/networking/DownloadPlan.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
@@ -65,12 +66,25 @@ public:
     // launcher's own message dialog.
     void SetFailureHandler(FailureHandler handler);
 
+    // What a check of the show's files found besides its plan: why the list
+    // could not be had (empty when it could, or when the check was cancelled),
+    // and the names the service listed that are not taken.
+    struct ShowFilesCheck {
+        std::string problem;
+        std::vector<std::string> refused;
+    };
     // The plan of the files to fetch: empty when the show has no web service, the
     // service cannot be reached or refuses, the cancel flag stops the request,
     // or every file is in place. Blocks its thread until the service answers:
-    // the start runs it on the download window's worker.
+    // the start runs it on the download window's worker. What else it finds
+    // goes to `found` where given.
     static mivo::networking::DownloadPlan VerifyShowFiles(const mivo::networking::ShowAccount& account,
-        const std::string& showFolder, int productId, const std::atomic<bool>* cancelFlag = nullptr);
+        const std::string& showFolder, int productId, const std::atomic<bool>* cancelFlag = nullptr,
+        ShowFilesCheck* found = nullptr);
+    // What the main window says of a check: the list that failed, the names
+    // refused; empty texts for nothing to say.
+    static QString CheckProblemText(const ShowFilesCheck& found);
+    static QString RefusedFilesText(const ShowFilesCheck& found);
     static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);
     // An error message: the main window's, after the one it shows; without a
     // main window it replaces the launcher's message dialog.
@@ -119,6 +133,9 @@ private:
     std::unique_ptr<NoticeKeeper> noticeKeeper;
     std::unique_ptr<NoticeQueue> notices;
     QString updateSummary;
+    // Written by the check on the download window's worker, read once that
+    // has stopped.
+    std::shared_ptr<ShowFilesCheck> checkFound;
     std::unique_ptr<MusicalMainController> mainController;
     // The show's claim from the launcher's first look at the show (the file
     // check, the download) until the main window takes it over.

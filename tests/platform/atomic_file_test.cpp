@@ -140,7 +140,7 @@ TEST_F(AtomicFileTest, WritersOnManyThreadsNeverFailAndReadersSeeWholeFiles)
 
 // What the temporary file of a save of `path` is while its content is
 // written: a save that hands `produce` its sink between two pieces.
-struct stat WhileWritten(const std::string& path, mode_t mode)
+struct stat WhileWritten(const std::string& path, mode_t mode, const std::string& madeFrom = {})
 {
     const fs::path target(path);
     const std::string prefix = "." + target.filename().string() + ".tmp-";
@@ -156,7 +156,7 @@ struct stat WhileWritten(const std::string& path, mode_t mode)
             }
             sink("}");
         },
-        mode);
+        mode, madeFrom);
     EXPECT_NE(during.st_ino, 0u) << "no temporary file was seen";
     return during;
 }
@@ -232,6 +232,77 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroup)
     struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, other);
+
+    // A new file made from it (the next version of a team's changelog) too.
+    const std::string next = (folder / "mixersettings.next").string();
+    const struct stat made = WhileWritten(next, 0666, path);
+    EXPECT_EQ(made.st_gid, other);
+    EXPECT_EQ(made.st_mode & 0777, 0640u) << std::oct << (made.st_mode & 0777);
+    ASSERT_EQ(::stat(next.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, other);
+}
+
+// A new file made from another (a changelog's next version, made from the
+// version in use) takes that file's mode as a replaced file keeps its own: a
+// team's private 0600 version's next one is 0600 from its first byte, whatever
+// the umask; a file already in its place keeps its own mode.
+TEST_F(AtomicFileTest, ANewFileMadeFromAnotherTakesItsMode)
+{
+    struct Case {
+        const char* what;
+        mode_t umask;
+        mode_t madeFrom;
+        std::optional<mode_t> replaced;
+        mode_t saved;
+    };
+    const Case cases[] = {
+        { "private 0600, umask 022", 022, 0600, {}, 0600 },
+        { "a team's 0660, umask 022", 022, 0660, {}, 0660 },
+        { "0644, umask 077", 077, 0644, {}, 0644 },
+        { "over a 0640 file in its place", 022, 0600, 0640, 0640 },
+    };
+    const std::string from = (folder / "Show-1.0.logdata").string();
+    const std::string path = (folder / "Show-1.1.logdata").string();
+    std::ofstream(from) << "{}";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(from.c_str(), c.madeFrom), 0);
+        fs::remove(path);
+        if (c.replaced) {
+            std::ofstream(path) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), *c.replaced), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        const struct stat during = WhileWritten(path, 0666, from);
+        ::umask(before);
+        EXPECT_EQ(during.st_mode & 0777 & ~c.saved, 0u)
+            << "while written: " << std::oct << (during.st_mode & 0777);
+        struct stat info { };
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.saved) << std::oct << (info.st_mode & 0777);
+    }
+}
+
+// A name of all the 255 bytes a file name may have is saved: its temporary
+// name keeps what fits of it (cut where a character begins), and the leftover
+// of a killed save of it goes at its next save.
+TEST_F(AtomicFileTest, ANameOfTheLongestLengthIsSaved)
+{
+    // "\xc3\xa9" (e acute) across the place where the temporary name is cut.
+    const std::string name = std::string(242, 'a') + "\xc3\xa9" + std::string(6, 'b') + ".json";
+    ASSERT_EQ(name.size(), 255u);
+    kit::WriteFileAtomically((folder / name).string(), "first");
+    EXPECT_EQ(Read(name), "first");
+    EXPECT_EQ(Others(name), std::vector<std::string>());
+
+    // A killed save's leftover: its name as this save makes them.
+    const std::string leftover = "." + name.substr(0, 242) + ".tmp-Ab3dE9";
+    ASSERT_LE(leftover.size(), 255u);
+    std::ofstream(folder / leftover) << "half";
+    ASSERT_TRUE(fs::exists(folder / leftover));
+    kit::WriteFileAtomically((folder / name).string(), "second");
+    EXPECT_EQ(Read(name), "second");
+    EXPECT_EQ(Others(name), std::vector<std::string>());
 }
 
 // A save killed midway leaves its temporary file: the next save removes it. A

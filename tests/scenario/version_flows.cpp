@@ -8,9 +8,11 @@
 #include "ChangelogFileNames.h"
 #include "ChangelogListModel.h"
 #include "ChangelogManagerController.h"
+#include "DialogController.h"
 #include "EditToolController.h"
 #include "FileSystemFaults.h"
 #include "InputDialogController.h"
+#include "Launcher.h"
 #include "MusicalMainController.h"
 
 #include <mivo_core/CL/ChangeLog.h>
@@ -29,6 +31,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -481,6 +484,180 @@ SCENARIO_FLOW(aNewestVersionWhoseReadFailsIsNotCalledDamaged)
     rig.Restart();
     QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
     QVERIFY(rig.MessageText(QStringLiteral("Loading Edits Failed")).isEmpty());
+}
+
+// The team's newest version on a disk that fails to read it at a start (the
+// only one, or the newer of two): the show opens on what reads and says that
+// no save writes a version after it. A marker saved then makes no version: the
+// window says why and where the edits are kept. The next start without the
+// fault opens the team's version with every edit of it and names the kept
+// edits; View Past Logs opens them, and Save makes them the newest version.
+SCENARIO_FLOW(aNewestVersionThatCannotBeReadIsNotHiddenByASave)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    struct Case {
+        const char* what;
+        std::vector<cmn::MIVOVersion> versions;
+        const char* unread;
+        const char* opened;
+        QStringList markersAfterLoad;
+        const char* savedAs;
+    };
+    const Case cases[] = {
+        { "the only version", { { 1, 0 } }, "1.0", "0.0", { QStringLiteral("Unsaved") }, "1.1" },
+        { "the newer of two", { { 1, 0 }, { 1, 1 } }, "1.1", "1.0",
+            { QStringLiteral("Unsaved"), QStringLiteral("Marker 1.0") }, "1.2" },
+    };
+    const std::string kept = "Unsaved edits 1.kept";
+    for (const Case& c : cases) {
+        qInfo() << c.what;
+        VersionedShow show(c.versions);
+        std::vector<std::string> teamsFiles;
+        for (const cmn::MIVOVersion& version : c.versions) {
+            teamsFiles.push_back(FileOf(version.GetAsString().c_str()));
+        }
+        const std::string teams = ReadBytes(show.folder / FileOf(c.unread));
+        fs_faults::FailReadsOf(FileOf(c.unread).c_str(), 0);
+        auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        Rig rig(show.Options());
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(c.opened));
+        const QString notice = rig.MessageText(QStringLiteral("Loading Edits Failed"));
+        QVERIFY2(notice.contains(QStringLiteral("no save writes a version after it")), qPrintable(notice));
+        QVERIFY2(
+            !notice.contains(QStringLiteral("a save writes a new version after it")), qPrintable(notice));
+        // Read, as a user does.
+        QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+        rig.Settle();
+
+        QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
+        QVERIFY(rig.Press(QStringLiteral("edit_save")));
+        rig.Settle();
+        const QString said = rig.MessageText(QStringLiteral("Save Failed"));
+        QVERIFY2(
+            said.contains(QStringLiteral("version %1 could not be read when the show opened").arg(c.unread)),
+            qPrintable(said));
+        QVERIFY2(said.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(said));
+        QVERIFY2(said.contains(QString::fromStdString("\"" + kept + "\"")), qPrintable(said));
+        QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()), teamsFiles);
+        QVERIFY(fs::is_regular_file(rig.ShowFolder() / kept));
+        QVERIFY(rig.Controller().HasUnsavedEdits());
+        QVERIFY(SaveEnabled(rig));
+
+        healed.dismiss();
+        fs_faults::FailReadsOf("");
+        QCOMPARE(ReadBytes(rig.ShowFolder() / FileOf(c.unread)), teams);
+        rig.Restart();
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(c.unread));
+        QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker %1").arg(c.unread) }));
+        // Every edit of the team's: what plays is the version's file.
+        CL::ChangeLog teamsEdits((rig.ShowFolder() / FileOf(c.unread)).string(), {});
+        QVERIFY(rig.Player().GetChangeLogEditor()->GetChangeLog() == teamsEdits);
+        QVERIFY(rig.MessageText(QStringLiteral("Loading Edits Failed")).isEmpty());
+        const QString offered = rig.MessageText(QStringLiteral("Unsaved Edits Kept"));
+        QVERIFY2(offered.contains(QString::fromStdString("\"" + kept + "\"")), qPrintable(offered));
+        QVERIFY2(offered.contains(QStringLiteral("View Past Logs")), qPrintable(offered));
+
+        mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+        QVERIFY(pastLogs != nullptr);
+        QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("Unsaved 1")));
+        QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+        rig.Settle();
+        QCOMPARE(Markers(rig), c.markersAfterLoad);
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(c.unread));
+        QVERIFY(SaveEnabled(rig));
+        QVERIFY(rig.Press(QStringLiteral("edit_save")));
+        rig.Settle();
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(c.savedAs));
+        QVERIFY(!fs::exists(rig.ShowFolder() / kept));
+        QCOMPARE(ReadBytes(rig.ShowFolder() / FileOf(c.unread)), teams);
+    }
+}
+
+// The team's newest version cannot be read, and the user closes the window
+// with "Save and Close": no version is written, the program stays open and
+// says why, and the edits are kept for the next start.
+SCENARIO_FLOW(saveAndCloseWhileTheNewestVersionCannotBeReadWritesNoVersion)
+{
+    if (!fs_faults::Loaded()) {
+        QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+    }
+    VersionedShow show({ { 1, 0 } });
+    QTemporaryDir home;
+    scenario::RigOptions options = show.Options();
+    options.home = home.path().toStdString();
+    const fs::path installed = scenario::InstallShow(options);
+    fs_faults::FailReadsOf(FileOf("1.0").c_str(), 0);
+    const auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+    scenario::Program program(options.home);
+    mivo::qt::MusicalMainController* main = program.MainWindow();
+    QVERIFY(main != nullptr);
+    QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
+    const auto last = [&created](const char* name) -> QObject* {
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (it->at(0).toString() == QLatin1String(name)) {
+                return it->at(1).value<QObject*>();
+            }
+        }
+        return nullptr;
+    };
+    QObject* window = main->GetQmlObject();
+    // The start's notice of the version that could not be read, read.
+    QCOMPARE(main->GetDialogController()->GetQmlObject()->property("title").toString(),
+        QStringLiteral("Loading Edits Failed"));
+    QVERIFY(scenario::PressIn(main->GetDialogController()->GetQmlObject(), QStringLiteral("okayButton")));
+    QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
+    auto* tool = qobject_cast<mivo::qt::EditToolController*>(last("MarkerTool"));
+    QVERIFY(tool != nullptr);
+    tool->GetQmlObject()->setProperty("strValue", QStringLiteral("Unsaved")); // typed in
+    QVERIFY(scenario::PressIn(tool->GetQmlObject(), QStringLiteral("okButton")));
+    QTRY_VERIFY(main->HasUnsavedEdits());
+
+    auto* mainWindow = qobject_cast<QWindow*>(window);
+    QVERIFY(!scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }, 300));
+    mivo::qt::InputDialogController* prompt = program.Launcher().GetSavePrompt();
+    QVERIFY(prompt != nullptr && prompt->GetQmlObject() != nullptr);
+    QObject* promptWindow = prompt->GetQmlObject();
+    QVERIFY(!scenario::Program::EndsAfter(
+        [promptWindow] { QVERIFY(scenario::PressIn(promptWindow, QStringLiteral("okayButton"))); }, 500));
+    QTRY_COMPARE(main->GetDialogController()->GetQmlObject()->property("title").toString(),
+        QStringLiteral("Save Failed"));
+    // The window's text is escaped for its styled text.
+    const QString said = main->GetDialogController()->GetQmlObject()->property("text").toString();
+    QVERIFY2(said.contains(QStringLiteral("&quot;Unsaved edits 1.kept&quot;")), qPrintable(said));
+    QCOMPARE(mivo_test::ChangelogFileNames(installed), std::vector<std::string>({ FileOf("1.0") }));
+    QVERIFY(fs::is_regular_file(installed / "Unsaved edits 1.kept"));
+    QVERIFY(mainWindow->isVisible());
+}
+
+// Version 1.0 made private (0600) by its owner: an edit saved makes 1.1,
+// private as well, with every edit of 1.0 and the new one.
+SCENARIO_FLOW(aPrivateVersionsNextVersionIsPrivate)
+{
+    VersionedShow show({ { 1, 0 } });
+    Rig rig(show.Options());
+    const fs::path first = rig.ShowFolder() / FileOf("1.0");
+    fs::permissions(first, fs::perms::owner_read | fs::perms::owner_write);
+    QVERIFY(AddMarker(rig, QStringLiteral("After")));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    const fs::path next = rig.ShowFolder() / FileOf("1.1");
+    QCOMPARE(fs::status(next).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const CL::ChangeLog before(first.string(), {});
+    const CL::ChangeLog after(next.string(), {});
+    for (const auto& [number, song] : before.GetSongLogs()) {
+        const CL::SongLog* saved = after.FindSongLog(number);
+        QVERIFY2(saved != nullptr, number.c_str());
+        for (const cmn::MivoEvent* event : song.GetEvents()) {
+            const auto& events = saved->GetEvents();
+            QVERIFY2(std::any_of(events.begin(), events.end(),
+                         [event](const cmn::MivoEvent* other) { return *other == *event; }),
+                number.c_str());
+        }
+    }
+    QCOMPARE(Markers(rig), QStringList({ QStringLiteral("After"), QStringLiteral("Marker 1.0") }));
 }
 
 // The show folder renamed away while the show is open: Save says which file it

@@ -9,6 +9,7 @@
 #include "ChangelogFileNames.h"
 #include "ChangelogListModel.h"
 #include "ChangelogManagerController.h"
+#include "DialogController.h"
 #include "EditToolController.h"
 #include "Launcher.h"
 #include "MusicalMainController.h"
@@ -148,6 +149,70 @@ SCENARIO_FLOW(aStartTheServiceKeepsWaitingShowsTheCheckWhoseCancelOpensTheShow)
         QVERIFY2(cancelled.elapsed() < 20000, qPrintable(QString::number(cancelled.elapsed())));
         QVERIFY(program.MainWindow()->GetPlayer() != nullptr);
         QCOMPARE(ReadBytes(show / "songs" / "1.mid"), song);
+    }
+}
+
+// A service that lists files of the names the program writes itself (the
+// team's learned MIDI commands, its output-path devices): the start takes
+// none of them, says so in the window, and the team's files stay as they are.
+SCENARIO_FLOW(aServiceListingTheProgramsOwnFilesLeavesTheTeamsAsTheyAre)
+{
+    WebServiceProcess service;
+    service.AddShowFile("lantern-street-demo", "midicommands.json", QByteArray(R"({"sources": {}})"));
+    service.AddShowFile(
+        "lantern-street-demo", "outputpathdevices.json", QByteArray(R"({"outputpaths": []})"));
+    QVERIFY2(service.Start(), service.Output().constData());
+    const ServedInstall installed(service);
+    const QByteArray commands = R"({"sources": {"Team Keys": {"1": [144, 0, 60]}}})";
+    const QByteArray devices = R"({"outputpaths": [{"id": "a", "hwid": "plughw:CARD=USB,DEV=0"}]})";
+    for (const auto& [name, bytes] :
+        { std::pair { "midicommands.json", commands }, std::pair { "outputpathdevices.json", devices } }) {
+        QFile file(QString::fromStdString((installed.show / name).string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    scenario::Program program(installed.options.home);
+    QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 20000);
+    QVERIFY(service.Output().contains("GET " + kShows + "/files"));
+    QVERIFY(!service.Output().contains("files/midicommands.json"));
+    QCOMPARE(ReadBytes(installed.show / "midicommands.json"), commands);
+    QCOMPARE(ReadBytes(installed.show / "outputpathdevices.json"), devices);
+    mivo::qt::DialogController* notice = nullptr;
+    QTRY_VERIFY((notice = program.MainWindow()->GetDialogController()) != nullptr);
+    QCOMPARE(notice->GetQmlObject()->property("title").toString(), QStringLiteral("Show Files Not Taken"));
+    // The window's text is escaped for its styled text.
+    const QString text = notice->GetQmlObject()->property("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("&quot;midicommands.json&quot;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("&quot;outputpathdevices.json&quot;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("stay as they are")), qPrintable(text));
+}
+
+// A file list the service fails (it answers with an error, or hangs up): the
+// show opens from its local files and the window says that its files could
+// not be checked, and why.
+SCENARIO_FLOW(aFileListThatFailsIsSaidAndTheShowOpensFromItsFiles)
+{
+    for (const char* mode : { "error", "close" }) {
+        WebServiceProcess service;
+        QVERIFY2(service.Start(WebServiceProcess::Misbehave(mode, "GET", kShows + "/files")),
+            service.Output().constData());
+        const ServedInstall installed(service);
+        scenario::Program program(installed.options.home);
+        QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 40000);
+        QVERIFY(program.MainWindow()->GetPlayer() != nullptr);
+        mivo::qt::DialogController* notice = nullptr;
+        QTRY_VERIFY((notice = program.MainWindow()->GetDialogController()) != nullptr);
+        QCOMPARE(
+            notice->GetQmlObject()->property("title").toString(), QStringLiteral("Show Files Not Checked"));
+        const QString text = notice->GetQmlObject()->property("text").toString();
+        QVERIFY2(
+            text.startsWith(QStringLiteral("The show's files could not be checked with the web service. ")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("opens from the files on this computer")), qPrintable(text));
+        if (std::string(mode) == "error") {
+            QVERIFY2(text.contains(QStringLiteral("The service is having a bad day.")), qPrintable(text));
+        }
     }
 }
 

@@ -44,9 +44,23 @@ constexpr char kTempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw
 // save writes to its file far more often.
 constexpr std::chrono::seconds kUnlockedLeftoverAge { 3600 };
 
+// A file name may take all of the 255 bytes a name may have (NAME_MAX on
+// Linux's file systems): its temporary name keeps as much of it as fits, cut
+// where a character begins.
+constexpr std::size_t kNameMax = 255;
+
 std::string TempPrefix(const fs::path& target)
 {
-    return "." + target.filename().string() + kTempSuffix;
+    std::string name = target.filename().string();
+    const std::size_t room = kNameMax - 1 - std::strlen(kTempSuffix) - kTempRandomChars;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return "." + name + kTempSuffix;
 }
 
 bool IsTempChar(char c)
@@ -193,14 +207,17 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder)
     RemoveStaleIn(fs::path(folder), [](const std::string& name) { return IsOurTempName(name); });
 }
 
-StagedFile::StagedFile(
-    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
+StagedFile::StagedFile(const std::string& path, const std::function<void(const ContentSink&)>& produce,
+    mode_t mode, const std::string& madeFrom)
     : path_(path)
 {
     RemoveStaleTemporaryFiles(path);
     const fs::path target(path);
     const std::string start = (target.parent_path() / TempPrefix(target)).string();
-    const Replaced replaced = ReplacedFile(path, mode);
+    Replaced replaced = ReplacedFile(path, mode);
+    if (!replaced.exists && !madeFrom.empty()) {
+        replaced = ReplacedFile(madeFrom, mode);
+    }
     // The lock on the temporary file, held until it is renamed into place, tells
     // another save's clean-up that it is being written. In the instant before we
     // hold it, a clean-up may take the new file for a stale one and remove it:
@@ -336,10 +353,10 @@ void StagedFile::Commit()
     SyncFolderOf(path_);
 }
 
-void WriteFileAtomically(
-    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode)
+void WriteFileAtomically(const std::string& path, const std::function<void(const ContentSink&)>& produce,
+    mode_t mode, const std::string& madeFrom)
 {
-    StagedFile(path, produce, mode).Commit();
+    StagedFile(path, produce, mode, madeFrom).Commit();
 }
 
 void SyncFolderOf(const std::string& path)

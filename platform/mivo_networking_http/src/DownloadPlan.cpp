@@ -10,13 +10,16 @@
 
 namespace mivo::networking {
 
-DownloadPlan GetDownloadPlan(const FileInfoList& files)
+DownloadPlan GetDownloadPlan(const FileInfoList& files, std::vector<std::string>* refused)
 {
     DownloadPlan plan;
     for (const FileInfo& file : files) {
         if (!ShowFileName::IsAcceptable(file.name, file.kind)) {
             std::cerr << "The web service listed a file that is not taken: \"" << Printable(file.name)
                       << "\" (" << Printable(file.kind) << ")\n";
+            if (refused != nullptr) {
+                refused->push_back(Printable(file.name));
+            }
             continue;
         }
         DownloadPlanEntry entry;

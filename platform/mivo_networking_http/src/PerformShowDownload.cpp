@@ -90,9 +90,9 @@ ShowPackageInfo PerformShowDownload(const ShowAccount& account, std::shared_ptr<
     for (kit::StagedFile& file : staged) {
         try {
             file.Commit();
-        } catch (const kit::IoError&) {
+        } catch (const kit::IoError& e) {
             throw DownloadException("The file " + std::filesystem::path(file.Path()).filename().string()
-                + " could not be written to the show folder.");
+                + " could not be written to the show folder. " + e.what());
         }
     }
     if (callbacks->status) {

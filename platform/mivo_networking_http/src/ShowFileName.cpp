@@ -1,4 +1,3 @@
-#include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
 #include <QChar>
@@ -27,6 +26,33 @@ constexpr std::array<KindRule, 6> kRules { {
     { "ART", { ".jpg", ".png" }, {} },
     { "LOG", { ".logdata", {} }, {} },
 } };
+
+// Files this program writes itself, in the show folder or beside it: the
+// team's settings and learned commands, never the service's to replace. Any
+// case: on a file system that ignores it, "MidiCommands.json" is the same file.
+constexpr std::array<std::string_view, 8> kProgramsOwnFiles { {
+    "credentials.json",
+    "midicommands.json",
+    "outputpathdevices.json",
+    "mixersettings",
+    "current_show.json",
+    "current_show.json.lock",
+    "general_settings.mivo",
+    "osc_settings.mivo",
+} };
+
+bool IsProgramsOwnFile(std::string_view name)
+{
+    const auto sameIgnoringCase = [name](std::string_view own) {
+        return own.size() == name.size()
+            && std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
+                   const auto lower
+                       = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                   return lower(a) == lower(b);
+               });
+    };
+    return std::any_of(kProgramsOwnFiles.begin(), kProgramsOwnFiles.end(), sameIgnoringCase);
+}
 
 const KindRule* RuleOf(const std::string& kind)
 {
@@ -119,7 +145,7 @@ bool ShowFileName::IsAcceptable(const std::string& name, const std::string& kind
     if (name.find_first_of(std::string_view("/\\\0:", 4)) != std::string::npos) {
         return false;
     }
-    if (name.front() == '.' || name == ShowCredentials::kFileName || !HasOnlyPrintingCharacters(name)) {
+    if (name.front() == '.' || IsProgramsOwnFile(name) || !HasOnlyPrintingCharacters(name)) {
         return false;
     }
     return std::any_of(rule->extensions.begin(), rule->extensions.end(),

@@ -141,9 +141,9 @@ void Interface::OpenNewestReadableChangeLog_()
             OpenChangeLog_(fileName);
             return;
         } catch (const kit::IoError& e) {
-            unreadChangeLogs_.push_back({ fileName, e.what(), false });
+            unreadChangeLogs_.push_back({ fileName, NameVersion(fileName), e.what(), false });
         } catch (const CL::ChangeLogVersionError& e) {
-            unreadChangeLogs_.push_back({ fileName, e.what(), true });
+            unreadChangeLogs_.push_back({ fileName, NameVersion(fileName), e.what(), true });
         }
     }
     // None reads (or there is none): an empty one, version 0.0; its first save
@@ -157,6 +157,9 @@ void Interface::OpenChangeLog_(const std::string& fileName)
     auto changelog = std::make_shared<CL::ChangeLog>(kit::path::Join(showFolder, fileName), keyFile);
     mivo_ext::queries::LoadRepairs repairs = mivo_ext::queries::RepairChangeLogOnLoad(*changelog, showData);
     UseChangeLog_(std::move(changelog), fileName, std::move(repairs));
+    // Read now: it no longer stands unread above the changelog in use.
+    std::erase_if(unreadChangeLogs_,
+        [&fileName](const UnreadChangeLog& unread) { return unread.fileName == fileName; });
 }
 
 void Interface::LoadShowData()
@@ -189,6 +192,7 @@ void Interface::UseChangeLog_(
     changelog_ = std::move(changelog);
     changelogFileName_ = std::move(fileName);
     repairs_ = std::move(repairs);
+    keptEditsFileName_.clear();
 }
 
 void Interface::UnregisterActiveChangeLog_()

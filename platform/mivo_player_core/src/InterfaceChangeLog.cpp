@@ -7,12 +7,22 @@
 
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/CL/ChangeLogFileName.h>
 #include <mivo_core/CL/Editor.h>
+#include <mivo_player_core/queries/LoadRepairs.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +34,31 @@ bool IsBareChangeLogName(const std::string& name)
     return name.size() > extension.size() && name.ends_with(extension) && name.front() != '.'
         && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
         && name.find('\0') == std::string::npos;
+}
+
+// "Unsaved edits <n>.kept", n from 1: no start takes it for a version.
+const std::string kKeptEditsPrefix = "Unsaved edits ";
+const std::string kKeptEditsExtension = ".kept";
+
+// The number of a file of kept edits; 0 for any other name.
+unsigned long KeptEditsNumber(const std::string& name)
+{
+    if (!name.starts_with(kKeptEditsPrefix) || !name.ends_with(kKeptEditsExtension)) {
+        return 0;
+    }
+    const std::string digits = name.substr(
+        kKeptEditsPrefix.size(), name.size() - kKeptEditsPrefix.size() - kKeptEditsExtension.size());
+    unsigned long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc() && end == digits.data() + digits.size() && digits.front() != '0' ? number : 0;
+}
+
+std::uint32_t NowSeconds()
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    return static_cast<std::uint32_t>(std::clamp<long long>(seconds, 0, 0xffffffffLL));
 }
 
 std::uint16_t VersionPart(int value, const char* which)
@@ -55,17 +90,124 @@ void Interface::LoadNewChangeLog()
 std::string Interface::SaveChangelog(int major, int minor)
 {
     const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
-    std::string fileName = editor_->SaveAs(showFolder, ChangeLogBaseName_(), version);
+    RefuseSaveAboveUnread_();
+    std::string fileName = editor_->SaveAs(showFolder, ChangeLogBaseName_(), version, MadeFrom_());
     changelogFileName_ = fileName;
+    if (!keptEditsFileName_.empty()) {
+        // Its edits are a version now; a file that stays is only offered again.
+        std::error_code ignored;
+        std::filesystem::remove(kit::path::Join(showFolder, keptEditsFileName_), ignored);
+        keptEditsFileName_.clear();
+    }
     return fileName;
 }
 
-std::string Interface::SaveChangelogCopy(const std::string& folder, int major, int minor) const
+std::string Interface::SaveChangelogCopy(const std::string& folder, int major, int minor)
 {
     const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
+    RefuseSaveAboveUnread_();
     // An editor of its own over a copy: the version and time it sets are the copy's.
     CL::Editor copy(std::make_shared<CL::ChangeLog>(editor_->GetChangeLog()));
     return copy.SaveAs(folder, ChangeLogBaseName_(), version);
+}
+
+void Interface::RefuseSaveAboveUnread_()
+{
+    // Newest first: the first one at or above the version in use is the one
+    // the next start would open in place of a version saved now. A damaged
+    // file is not waited for: it will not read at any start.
+    const cmn::MIVOVersion inUse = editor_->GetVersion();
+    const auto above = std::find_if(
+        unreadChangeLogs_.begin(), unreadChangeLogs_.end(), [&inUse](const UnreadChangeLog& unread) {
+            return !unread.damaged && unread.version >= cmn::FileVersion(inUse.GetMajor(), inUse.GetMinor());
+        });
+    if (above == unreadChangeLogs_.end()) {
+        return;
+    }
+    const std::string version = above->version.GetAsString();
+    std::string text = "The edits were not saved as a new version: version " + version
+        + " could not be read when the show opened, and a version saved after it would open in its "
+          "place at every later start, without its edits. "
+        + above->reason + "\n\n";
+    try {
+        const std::string kept = KeepEdits_(kit::path::Join(showFolder, above->fileName));
+        text += "This session's edits are kept in \"" + kept
+            + "\" in the show folder instead. The next start opens version " + version
+            + " once it can be read, and View Past Logs lists the kept edits as \"Unsaved "
+            + std::to_string(KeptEditsNumber(kept)) + "\".";
+    } catch (const std::exception& e) {
+        text += std::string("This session's edits could not be kept in a file either: ") + e.what()
+            + " They stay in this window until it closes.";
+    }
+    throw SaveRefusedError(text);
+}
+
+std::string Interface::KeepEdits_(const std::string& unreadPath)
+{
+    std::string name = keptEditsFileName_;
+    if (name.empty()) {
+        // A file of its own: edits kept by an earlier session stay as they are.
+        unsigned long next = 1;
+        for (const std::string& kept : GetKeptEditsFiles()) {
+            next = std::max(next, KeptEditsNumber(kept) + 1);
+        }
+        name = kKeptEditsPrefix + std::to_string(next) + kKeptEditsExtension;
+    }
+    CL::ChangeLog kept = editor_->GetChangeLog();
+    kept.SetModificationTime(NowSeconds());
+    // As private as the team's versions: the one in use, else the one unread.
+    const std::string madeFrom = MadeFrom_();
+    kept.WriteToFile(kit::path::Join(showFolder, name), madeFrom.empty() ? unreadPath : madeFrom);
+    keptEditsFileName_ = name;
+    return name;
+}
+
+std::string Interface::MadeFrom_() const
+{
+    return changelogFileName_.empty() ? std::string() : kit::path::Join(showFolder, changelogFileName_);
+}
+
+bool Interface::IsKeptEditsFileName(const std::string& fileName)
+{
+    return KeptEditsNumber(fileName) != 0;
+}
+
+std::vector<std::string> Interface::GetKeptEditsFiles() const
+{
+    std::vector<std::pair<unsigned long, std::string>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(showFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (const unsigned long number = KeptEditsNumber(name);
+            number != 0 && it->is_regular_file(typeError)) {
+            files.emplace_back(number, name);
+        }
+    }
+    std::sort(files.begin(), files.end(), std::greater<>());
+    std::vector<std::string> names;
+    for (auto& [number, name] : files) {
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void Interface::OpenKeptEdits(const std::string& fileName)
+{
+    if (!IsKeptEditsFileName(fileName)) {
+        throw std::invalid_argument("\"" + fileName + "\" is not a file of kept edits of the show.");
+    }
+    const std::string keyFile = kit::path::Join(showFolder, showData.GetInfo().keyFile);
+    auto changelog = std::make_shared<CL::ChangeLog>(kit::path::Join(showFolder, fileName), keyFile);
+    // On top of the version in use: the next save follows it.
+    changelog->SetVersion(editor_->GetVersion());
+    mivo_ext::queries::LoadRepairs repairs = mivo_ext::queries::RepairChangeLogOnLoad(*changelog, showData);
+    UseChangeLog_(std::move(changelog), changelogFileName_, std::move(repairs));
+    keptEditsFileName_ = fileName;
+    if (transport_ && !IsShutDown()) {
+        LoadNewChangeLog();
+    }
 }
 
 std::string Interface::ChangeLogBaseName_() const

@@ -35,8 +35,17 @@ std::string UnreadChangeLogsText(Interface& player, bool saving)
         : static_cast<std::size_t>(damaged) == unread.size() ? " The damaged " + files + " " + are
                                                              : " The " + files + " above " + are;
     text += one ? " left in the show folder as it is" : " left in the show folder as they are";
-    if (saving) {
-        text += one ? "; a save writes a new version after it" : "; a save writes a new version after them";
+    if (!saving) {
+        return text + ".";
     }
-    return text + ".";
+    if (static_cast<std::size_t>(damaged) == unread.size()) {
+        return text
+            + (one ? "; a save writes a new version after it." : "; a save writes a new version after them.");
+    }
+    // A version saved after one that could not be read would open in its
+    // place at every later start, and its edits would be lost to the team.
+    return text
+        + ". Until the version that could not be read can be read, no save writes a version after it, as "
+          "that would hide its edits: Save keeps this session's edits in a file of the show folder instead, "
+          "and the next start opens the version once it can be read.";
 }

@@ -1,6 +1,7 @@
 // The handle's changelog: edits reach playback, saves reload, and changelog
 // files that cannot be used are refused with the right errors.
 
+#include "FileSystemFaults.h"
 #include "InterfaceTestShow.h"
 
 #include <kit/Exceptions.h>
@@ -11,12 +12,15 @@
 #include <mivo_core/CL/EditorError.h>
 #include <mivo_core/mivo_ext/ActiveChangeLog.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
+#include <mivo_player_core/SaveRefusedError.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace interface_test;
 
@@ -199,6 +203,96 @@ TEST_F(SmallShow, TheNewestChangeLogThatReadsOpens)
     EXPECT_EQ(player->GetChangelogFilename(), "");
     EXPECT_EQ(player->GetLogVersion(), "0.0");
     EXPECT_EQ(player->GetUnreadChangeLogs().size(), 2u);
+}
+
+// The newest version on a disk that fails to read it when the show opens:
+// no save or share copy writes a version after it, and the edits are kept in a
+// file of their own (one per session, replaced by the session's later tries).
+// Once it reads again the next player opens it; the kept edits, opened on it,
+// are saved as the version after it and their file goes.
+TEST_F(SmallShow, NoVersionIsSavedAfterOneThatCouldNotBeRead)
+{
+    if (!fs_faults::Loaded()) {
+        GTEST_SKIP() << "the file system fault library is not preloaded (LD_PRELOAD)";
+    }
+    const std::string older = "Small Show-1.0.logdata";
+    const std::string newest = "Small Show-2.0.logdata";
+    {
+        auto team = MakePlayer(folder);
+        team->SaveChangelog(1, 0);
+        team->GetChangeLogEditor()->SelectSongLogForEditing("1");
+        team->GetChangeLogEditor()->AddEvent(CL::Cut(1920, 3840, "TEAM", 0));
+        team->SaveChangelog(2, 0);
+    }
+    const std::string teams = ReadFileText(kit::path::Join(folder, newest));
+    const std::string kept = "Unsaved edits 1.kept";
+    {
+        fs_faults::FailReadsOf(newest.c_str(), 0);
+        auto player = MakePlayer(folder);
+        fs_faults::FailReadsOf("");
+        EXPECT_EQ(player->GetChangelogFilename(), older);
+        ASSERT_EQ(player->GetUnreadChangeLogs().size(), 1u);
+        EXPECT_FALSE(player->GetUnreadChangeLogs().front().damaged);
+        player->GetChangeLogEditor()->SelectSongLogForEditing("1");
+        player->GetChangeLogEditor()->AddEvent(CL::Cut(5760, 7680, "MINE", 0));
+        try {
+            player->SaveChangelog(1, 1);
+            FAIL() << "a version was saved after one that could not be read";
+        } catch (const SaveRefusedError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("version 2.0 could not be read"), std::string::npos) << text;
+            EXPECT_NE(text.find("\"" + kept + "\""), std::string::npos) << text;
+        }
+        EXPECT_THROW(player->SaveChangelog(3, 0), SaveRefusedError);
+        EXPECT_THROW(player->SaveChangelogCopy(temp.Path(), 3, 0), SaveRefusedError);
+        EXPECT_EQ(player->GetChangelogFilename(), older);
+        EXPECT_EQ(player->GetLogVersion(), "1.0");
+        EXPECT_EQ(player->GetKeptEditsFiles(), std::vector<std::string>({ kept }));
+        const CL::ChangeLog keptEdits(kit::path::Join(folder, kept), {});
+        EXPECT_EQ(keptEdits.FindSongLog("1")->GetEvents().size(), 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(kit::path::Join(folder, "Small Show-1.1.logdata")));
+    EXPECT_FALSE(std::filesystem::exists(kit::path::Join(folder, "Small Show-3.0.logdata")));
+    EXPECT_FALSE(std::filesystem::exists(kit::path::Join(temp.Path(), "Small Show-3.0.logdata")));
+    EXPECT_EQ(ReadFileText(kit::path::Join(folder, newest)), teams);
+
+    auto player = MakePlayer(folder);
+    EXPECT_EQ(player->GetChangelogFilename(), newest);
+    EXPECT_TRUE(player->GetUnreadChangeLogs().empty());
+    EXPECT_THROW(player->OpenKeptEdits("Small Show-1.0.logdata"), std::invalid_argument);
+    EXPECT_THROW(player->OpenKeptEdits("../" + kept), std::invalid_argument);
+    player->OpenKeptEdits(kept);
+    EXPECT_EQ(player->GetChangelogFilename(), newest);
+    EXPECT_EQ(player->GetLogVersion(), "2.0");
+    const auto events = player->GetChangeLogEditor()->GetChangeLog().FindSongLog("1")->GetEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.front()->EventId(), "MINE");
+    EXPECT_EQ(player->SaveChangelog(2, 1), "Small Show-2.1.logdata");
+    EXPECT_TRUE(player->GetKeptEditsFiles().empty());
+    EXPECT_EQ(ReadFileText(kit::path::Join(folder, newest)), teams);
+}
+
+// Read once the disk gives it (loaded by name), a version no longer stands
+// unread above the one in use: saves go on after it.
+TEST_F(SmallShow, AVersionReadLaterNoLongerHoldsSavesBack)
+{
+    if (!fs_faults::Loaded()) {
+        GTEST_SKIP() << "the file system fault library is not preloaded (LD_PRELOAD)";
+    }
+    {
+        auto team = MakePlayer(folder);
+        team->SaveChangelog(1, 0);
+    }
+    fs_faults::FailReadsOf("Small Show-1.0.logdata", 0);
+    auto player = MakePlayer(folder);
+    fs_faults::FailReadsOf("");
+    EXPECT_EQ(player->GetLogVersion(), "0.0");
+    EXPECT_THROW(player->SaveChangelog(0, 1), SaveRefusedError);
+    player->SetChangelogFilename("Small Show-1.0.logdata");
+    EXPECT_TRUE(player->GetUnreadChangeLogs().empty());
+    EXPECT_EQ(player->SaveChangelog(1, 1), "Small Show-1.1.logdata");
+    // The kept file was the edits of the session before the load: it stays.
+    EXPECT_EQ(player->GetKeptEditsFiles(), std::vector<std::string>({ "Unsaved edits 1.kept" }));
 }
 
 TEST_F(SmallShow, BadShowFoldersAreRefusedWithASentence)

@@ -7,6 +7,7 @@
 #include "EditController.h"
 #include "EditModel.h"
 #include "EditToolController.h"
+#include "FileSystemFaults.h"
 #include "InputDialogController.h"
 #include "InstalledShow.h"
 #include "MusicalMainController.h"
@@ -32,6 +33,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -542,6 +544,55 @@ private slots:
             QVERIFY2(entry.path().filename().string().find("tmp") == std::string::npos,
                 entry.path().string().c_str());
         }
+    }
+
+    // The show's newest version fails to read when the window opens (a disk
+    // that fails): neither Save nor Share writes a version after it, nothing
+    // reaches the service, and the edits are kept in a file of their own.
+    void noSaveOrShareFollowsAVersionThatCouldNotBeRead()
+    {
+        if (!fs_faults::Loaded()) {
+            QSKIP("the file system fault library is not preloaded (LD_PRELOAD)");
+        }
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } });
+        const fs::path data = workDir->filePath(QStringLiteral("data/bellwyn")).toStdString();
+        std::string newest;
+        for (const auto& show : fs::directory_iterator(data)) {
+            if (!show.is_directory()) {
+                continue;
+            }
+            for (const auto& entry : fs::directory_iterator(show.path())) {
+                if (entry.path().extension() == ".logdata") {
+                    newest = entry.path().filename().string();
+                }
+            }
+        }
+        QVERIFY(!newest.empty());
+        fs_faults::FailReadsOf(newest.c_str(), 0);
+        const auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        Make();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("0.0"));
+        QCOMPARE(DialogTitle(), QStringLiteral("Loading Edits Failed"));
+        controller->GetDialogController()->GetQmlObject()->setProperty("visible", false);
+        const std::vector<std::string> before = mivo_test::ChangelogFileNames(controller->GetShowFolder());
+        controller->GetEditController()->MarkChangeLogModified();
+
+        QSignalSpy saved(controller.get(), &MusicalMainController::SaveCompleted);
+        controller->onSaveButton();
+        QCOMPARE(saved.count(), 0);
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("Save Failed"));
+        controller->GetDialogController()->GetQmlObject()->setProperty("visible", false);
+
+        controller->onSaveAndUploadButton();
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Save and Share Failed"), 60000);
+        const QString text = controller->GetDialogController()->GetQmlObject()->property("text").toString();
+        QVERIFY2(text.contains(QStringLiteral("could not be read when the show opened")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Unsaved edits 1.kept")), qPrintable(text));
+        QVERIFY(!service->Output().contains("POST /shows/"));
+        QCOMPARE(mivo_test::ChangelogFileNames(controller->GetShowFolder()), before);
+        QVERIFY(controller->HasUnsavedEdits());
+        QCOMPARE(controller->GetPlayer()->GetKeptEditsFiles(),
+            std::vector<std::string>({ "Unsaved edits 1.kept" }));
     }
 
     // The demo show names no web service: a share says that, not that the

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -246,6 +248,54 @@ TEST_F(NetworkingHttpTest, TraversalAndForeignNamesAreRefused)
     EXPECT_NE(captured.Err().find("\"../x.json\""), std::string::npos);
 }
 
+// A changelog version the start-up download fetches takes the mode of the
+// newest version here: the team's private versions stay private.
+TEST_F(NetworkingHttpTest, ADownloadedVersionTakesTheModeOfTheNewestLocalOne)
+{
+    ServeShow();
+    ASSERT_TRUE(StartService());
+    WriteAll(showFolder / "Spring Show-1.0.logdata", "older");
+    WriteAll(showFolder / "Spring Show-3.1.logdata", "newest");
+    fs::permissions(showFolder / "Spring Show-1.0.logdata", fs::perms(0644));
+    fs::permissions(showFolder / "Spring Show-3.1.logdata", fs::perms(0600));
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    auto plan = std::make_unique<DownloadPlan>(GetDownloadPlan(files.GetData()));
+    mivo_download::PerformShowDownload(Account(), nullptr, nullptr, {}, 7, std::move(plan));
+    EXPECT_EQ(ReadAll(showFolder / "Spring Show-3.2.logdata"), Pattern(900).toStdString());
+    EXPECT_EQ(
+        fs::status(showFolder / "Spring Show-3.2.logdata").permissions() & fs::perms::all, fs::perms(0600));
+}
+
+// A name of all the 255 bytes a file name may have is downloaded; a file that
+// cannot be put in place (a folder stands there) says the system's reason.
+TEST_F(NetworkingHttpTest, TheLongestNameIsDownloadedAndAFailedWriteSaysWhy)
+{
+    const std::string longest = std::string(250, 'n') + ".json";
+    service.AddShowFile(kShowId, longest, QByteArray("long"));
+    service.AddShowFile(kShowId, "show.json", ShowJson(""));
+    ASSERT_TRUE(StartService());
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    const DownloadPlan plan = GetDownloadPlan(files.GetData());
+    ASSERT_EQ(plan.size(), 2u);
+    mivo_download::PerformShowDownload(
+        Account(), nullptr, nullptr, {}, 7, std::make_unique<DownloadPlan>(plan));
+    EXPECT_EQ(ReadAll(showFolder / longest), "long");
+
+    fs::remove(showFolder / "show.json");
+    fs::create_directories(showFolder / "show.json" / "in the way");
+    try {
+        mivo_download::PerformShowDownload(
+            Account(), nullptr, nullptr, {}, 7, std::make_unique<DownloadPlan>(plan));
+        FAIL() << "a file was put in place of a folder";
+    } catch (const mivo_download::DownloadException& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("show.json could not be written to the show folder"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::strerror(EISDIR)), std::string::npos) << text;
+    }
+}
+
 TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
 {
     struct Case {
@@ -267,6 +317,11 @@ TEST(ShowFileNameTest, OnlyBareNamesWithTheKindsExtension)
         { "x.logdata", "SHOW", false },
         { "x.logdata", "log", false },
         { "credentials.json", "SHOW", false },
+        { "midicommands.json", "SHOW", false },
+        { "MidiCommands.json", "SHOW", false },
+        { "outputpathdevices.json", "SHOW", false },
+        { "current_show.json", "SHOW", false },
+        { "midicommands.json.json", "SHOW", true },
         { "", "SHOW", false },
     };
     for (const Case& c : cases) {

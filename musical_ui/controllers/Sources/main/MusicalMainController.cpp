@@ -433,6 +433,7 @@ void MusicalMainController::ReloadShow_()
 
     ConnectSignals();
     TellUnreadChangelogs_();
+    TellKeptEdits_();
     TellSongsThatStartMuted_();
 }
 

@@ -369,6 +369,9 @@ private:
     // At show load: names the changelog files passed over because they do not
     // read, and the version that opened instead.
     void TellUnreadChangelogs_();
+    // At show load: names the files of edits a refused save kept, and how to
+    // go on with them.
+    void TellKeptEdits_();
     // A fade's completion, from whichever thread ends the fade.
     std::function<void()> FadeCompletion_(bool gotoNextSong, bool stop);
     // Nothing of the player's threads reaches us after this; a report under way
@@ -401,6 +404,9 @@ private:
     // Plays another changelog file of the show: the song is loaded again and the
     // song list reads its attacca states again, also when the load throws.
     void UseChangelog_(const std::string& fileName);
+    // The same for the edits a refused save kept in that file: they are
+    // unsaved edits on the version in use.
+    void UseKeptEdits_(const std::string& fileName);
     // The end a region tool opens with: the given one, or, when the window gave
     // no range (the playhead twice), the next bar line after the start.
     int RegionEnd_(int startTick, int endTick);

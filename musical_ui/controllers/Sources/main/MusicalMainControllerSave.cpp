@@ -176,7 +176,11 @@ void MusicalMainController::ChangelogLocalSelected_(int index)
     }
     SwitchChangelog_([this, fileName = row->fileName] {
         try {
-            UseChangelog_(fileName);
+            if (Interface::IsKeptEditsFileName(fileName)) {
+                UseKeptEdits_(fileName);
+            } else {
+                UseChangelog_(fileName);
+            }
         } catch (const std::exception& e) {
             onError(e.what(), "Changelog Load Failed");
             return;
@@ -339,6 +343,60 @@ void MusicalMainController::TellUnreadChangelogs_()
     const std::string text = UnreadChangeLogsText(*player, true);
     if (!text.empty()) {
         ShowNotice_(QString::fromStdString(text), "Loading Edits Failed", kDialogWarning);
+    }
+}
+
+void MusicalMainController::TellKeptEdits_()
+{
+    if (!player) {
+        return;
+    }
+    const std::vector<std::string> kept = player->GetKeptEditsFiles();
+    if (kept.empty()) {
+        return;
+    }
+    // Each file, and the row View Past Logs lists it as ("Unsaved edits 2.kept": "Unsaved 2").
+    QString names;
+    for (const std::string& name : kept) {
+        const QString file = QString::fromStdString(name);
+        const QString number = file.section(QLatin1Char(' '), -1).section(QLatin1Char('.'), 0, 0);
+        names += QStringLiteral("\n\"%1\", listed as \"Unsaved %2\"").arg(file, number);
+    }
+    const bool one = kept.size() == 1;
+    const QString text
+        = (one ? QStringLiteral("Edits of an earlier session are kept in the show folder, not "
+                                "saved as a version, because a newer version could not be read "
+                                "then; they were made without its edits:\n")
+               : QStringLiteral("Edits of earlier sessions are kept in the show folder, not "
+                                "saved as versions, because a newer version could not be read "
+                                "then; they were made without its edits:\n"))
+        + names
+        + QStringLiteral("\n\nTo go on with them, choose them in \u2261 > File > View Past Logs and press "
+                         "Load Selected: they take the place of the edits of version %1, and Save then "
+                         "writes them as a new version. Delete the file if they are not wanted.")
+              .arg(QString::fromStdString(player->GetLogVersion()));
+    ShowNotice_(text, "Unsaved Edits Kept", kDialogInformation);
+}
+
+void MusicalMainController::UseKeptEdits_(const std::string& fileName)
+{
+    // As for a version: whatever shows the edits follows, also when the load
+    // fails half way.
+    const auto follow = [this] {
+        ReloadCurrentSong();
+        emit SignalAttaccaUpdate();
+    };
+    try {
+        showManager->LoadKeptEdits(fileName);
+    } catch (const std::exception&) {
+        follow();
+        throw;
+    }
+    follow();
+    // Never saved as a version: Save and Share offer them.
+    if (editController) {
+        editController->MarkChangeLogModified();
+        editController->UpdateLogVersionText();
     }
 }
 

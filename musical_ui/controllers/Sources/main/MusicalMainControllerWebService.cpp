@@ -226,7 +226,10 @@ void MusicalMainController::KeepSharedVersion_(
             // shared.
             const CL::ChangeLog shared(
                 (fs::path(upload.folder->path().toStdString()) / upload.fileName).string(), {});
-            shared.WriteToFile((fs::path(showFolder) / upload.fileName).string());
+            // As private as the version it was made from.
+            shared.WriteToFile((fs::path(showFolder) / upload.fileName).string(),
+                upload.changelogInUse.empty() ? std::string()
+                                              : (fs::path(showFolder) / upload.changelogInUse).string());
         }
         SetFileTimeToNow(QString::fromStdString((fs::path(showFolder) / upload.fileName).string()));
     } catch (const std::exception& e) {

@@ -78,6 +78,16 @@ void ShowManager::LoadChangelog(const std::string& changelogName)
     ShowInvertedLoopNotice();
 }
 
+void ShowManager::LoadKeptEdits(const std::string& fileName)
+{
+    player->OpenKeptEdits(fileName);
+    player->Pause(false);
+    editor = player->GetChangeLogEditor();
+    ShowModifiedClickEditNotice();
+    ShowTempoScaleWarnings();
+    ShowInvertedLoopNotice();
+}
+
 CL::Editor* ShowManager::GetEditorForEditing()
 {
     player->Pause(false);

@@ -56,6 +56,8 @@ public:
     void SetPlayer(std::shared_ptr<Interface> player);
     // Plays another changelog file of the show (a bare file name).
     void LoadChangelog(const std::string& changelogName);
+    // Plays the edits a refused save kept in that file (Interface::OpenKeptEdits).
+    void LoadKeptEdits(const std::string& fileName);
 
     // Pauses playback, then hands out the editor.
     CL::Editor* GetEditorForEditing();

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace mivo::qt {
 
@@ -26,9 +27,10 @@ void ChangelogListModel::Clear()
 void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
 {
     const auto sameReadable = [&entry](const ChangelogListEntry& row) {
-        return row.problem.empty() && row.version == entry.version && row.modified == entry.modified;
+        return row.problem.empty() && !row.kept && row.version == entry.version
+            && row.modified == entry.modified;
     };
-    if (entry.problem.empty()) {
+    if (entry.problem.empty() && !entry.kept) {
         const auto same = std::find_if(rows.begin(), rows.end(), sameReadable);
         if (same != rows.end()) {
             if (!entry.fileName.empty()) {
@@ -87,6 +89,11 @@ QString ChangelogListModel::GetVersionString(std::size_t row) const
 {
     if (row >= rows.size()) {
         return {};
+    }
+    if (rows[row].kept) {
+        // "Unsaved edits 7.kept" as "Unsaved 7": the column is a version's width.
+        const std::string stem = std::filesystem::path(rows[row].fileName).stem().string();
+        return QStringLiteral("Unsaved") + QString::fromStdString(stem.substr(stem.rfind(' ')));
     }
     return QString::fromStdString(
         rows[row].versionKnown ? rows[row].version.GetAsString() : rows[row].fileName);

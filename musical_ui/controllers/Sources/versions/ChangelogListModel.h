@@ -30,10 +30,13 @@ struct ChangelogListEntry {
     // Other files whose headers give the same version and time (a copy of the
     // file), listed once as this row; not yet found damaged.
     std::vector<std::string> copies;
+    // Edits a refused save kept (no version): listed by the file's name.
+    bool kept = false;
 };
 
 // Changelog versions as a list: the roles "version" ("major.minor", or the file
-// name where the version is not known), "modified" (local time, "MMM dd yyyy
+// name where the version is not known, "Unsaved <n>" for the file of kept
+// edits "Unsaved edits <n>.kept"), "modified" (local time, "MMM dd yyyy
 // hh:mm AP"), "damaged" (what the file holds is refused) and "problem" (why a
 // file cannot be read, damaged or not).
 // GUI thread only.

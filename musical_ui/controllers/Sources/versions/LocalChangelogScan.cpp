@@ -4,6 +4,7 @@
 
 #include <mivo_core/CL/ChangeLogHeader.h>
 #include <mivo_core/CL/ChangeLogVersionError.h>
+#include <mivo_player_core/Interface.h>
 
 #include <exception>
 #include <filesystem>
@@ -19,10 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A version, or edits a refused save kept (listed to be opened).
 bool IsRegularChangelogEntry(const fs::directory_entry& entry)
 {
     std::error_code ec;
-    return entry.path().string().ends_with(".logdata")
+    return (entry.path().string().ends_with(".logdata")
+               || Interface::IsKeptEditsFileName(entry.path().filename().string()))
         && entry.symlink_status(ec).type() == fs::file_type::regular;
 }
 
@@ -68,6 +71,7 @@ void LocalChangelogScan::Start(std::string showFolder)
                 }
                 ChangelogListEntry row;
                 row.fileName = entry.path().filename().string();
+                row.kept = Interface::IsKeptEditsFileName(row.fileName);
                 try {
                     const auto header
                         = CL::ChangeLogHeaderReader::ReadFile(entry.path().string(), stopRequested);

@@ -17,7 +17,8 @@ using ContentSink = std::function<void(std::string_view)>;
 // fail or spoil each other: the last rename wins with a complete file.
 //
 // Writes what `produce` hands its sink to a new temporary file of a name of its
-// own beside `path` (".<name>.tmp-XXXXXX"), flushes it to disk, renames it over
+// own beside `path` (".<name>.tmp-XXXXXX", with as much of a long name as fits
+// in a file name's 255 bytes), flushes it to disk, renames it over
 // `path` and flushes the folder, so the rename itself survives a power cut. An
 // exception out of `produce` leaves `path` as it was. Either the whole new
 // content is in place afterwards or `path` is as it was; the temporary file
@@ -30,12 +31,14 @@ using ContentSink = std::function<void(std::string_view)>;
 // 0660 file stays 0660; but whom `mode` gives nothing (group, others) it never
 // gives anything. Both hold from the temporary file's creation on, before its
 // first byte: a private file (0600, asked or made so by the user) is never
-// readable by others while its next save is written.
+// readable by others while its next save is written. A new file made from
+// another (`madeFrom`: a new version of a changelog, made from the version in
+// use) takes that file's mode and group in the same way, as if it replaced it.
 //
 // Where the file system gives no locks (flock answers ENOLCK, EOPNOTSUPP,
 // ENOSYS: NFS without its lock daemon), the file is saved without one.
-void WriteFileAtomically(
-    const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0666);
+void WriteFileAtomically(const std::string& path, const std::function<void(const ContentSink&)>& produce,
+    mode_t mode = 0666, const std::string& madeFrom = {});
 // The same for content that is all at hand.
 void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0666);
 
@@ -48,8 +51,8 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
 class StagedFile {
 public:
     // Writes what `produce` hands its sink; throws as WriteFileAtomically does.
-    StagedFile(
-        const std::string& path, const std::function<void(const ContentSink&)>& produce, mode_t mode = 0666);
+    StagedFile(const std::string& path, const std::function<void(const ContentSink&)>& produce,
+        mode_t mode = 0666, const std::string& madeFrom = {});
     ~StagedFile();
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&& other) noexcept;

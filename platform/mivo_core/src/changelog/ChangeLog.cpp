@@ -87,10 +87,10 @@ bool ChangeLog::RemoveOutputPath(const std::string& id)
     return outputPaths_.erase(id) > 0;
 }
 
-void ChangeLog::WriteToFile(const std::string& path) const
+void ChangeLog::WriteToFile(const std::string& path, const std::string& madeFrom) const
 {
     kit::WriteFileAtomically(
-        path, [this](const kit::ContentSink& sink) { ChangeLogWriter::Write(*this, sink); });
+        path, [this](const kit::ContentSink& sink) { ChangeLogWriter::Write(*this, sink); }, 0666, madeFrom);
 }
 
 bool operator==(const ChangeLog& a, const ChangeLog& b)

@@ -503,8 +503,8 @@ void Editor::RemoveOutputPath(const std::string& id)
     changelog_->RemoveOutputPath(id);
 }
 
-std::string Editor::SaveAs(
-    const std::string& folder, const std::string& baseName, const cmn::MIVOVersion& version)
+std::string Editor::SaveAs(const std::string& folder, const std::string& baseName,
+    const cmn::MIVOVersion& version, const std::string& madeFrom)
 {
     CheckWritable();
     std::string fileName = MakeChangeLogFileName(baseName, version);
@@ -517,7 +517,7 @@ std::string Editor::SaveAs(
         changelog_->SetModificationTime(NowSeconds());
     }
     try {
-        changelog_->WriteToFile(path);
+        changelog_->WriteToFile(path, madeFrom);
     } catch (...) {
         mivo_ext::ActiveChangeLogExclusive lock;
         changelog_->SetVersion(oldVersion);

@@ -10,10 +10,12 @@
 #include <mivo_core/TL/BarsBeats.h>
 #include <mivo_core/TL/Timeline.h>
 #include <mivo_core/TL/TimelineSequence.h>
+#include <mivo_core/cmn/FileVersion.h>
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_midi/MidiEndPoint.h>
 #include <mivo_midi/midi_commands/LearnedCommand.h>
+#include <mivo_player_core/SaveRefusedError.h>
 #include <mivo_player_core/queries/LoadRepairs.h>
 
 #include <atomic>
@@ -196,20 +198,32 @@ public:
     // The edits changed: the loaded song's edits are read again for playback.
     void LoadNewChangeLog();
     // Saves the changelog as version major.minor into the show folder and makes
-    // that file the one in use; returns its file name. Refused (CL::EditorError)
-    // while the changelog is read-only; std::out_of_range for a part outside 0 to
-    // 65535; kit::IoError when it cannot be written.
+    // that file the one in use; returns its file name. The new file takes the
+    // mode and group of the file in use (the version it was made from). Refused
+    // (CL::EditorError) while the changelog is read-only; std::out_of_range for
+    // a part outside 0 to 65535; kit::IoError when it cannot be written.
+    //
+    // Refused too (SaveRefusedError), whatever the version asked, while a
+    // version at or above the one in use could not be read when the show opened
+    // (GetUnreadChangeLogs: the disk failed to give it, not damaged): a version
+    // saved now would order above it and every later start would open these
+    // edits in its place, without its own. The edits are then kept in a file
+    // of the show folder that no start opens as a version (GetKeptEditsFiles),
+    // and the exception's sentence says which. Once the edits kept in that file
+    // (OpenKeptEdits) are saved as a version, the file goes.
     std::string SaveChangelog(int major, int minor);
     // Writes the changelog as version major.minor into another folder, under the
     // name SaveChangelog would give it, and returns that name; the changelog in
     // use, its version and the show folder stay as they are. Refused and thrown
-    // as SaveChangelog is.
-    std::string SaveChangelogCopy(const std::string& folder, int major, int minor) const;
+    // as SaveChangelog is (a share would make the version the team opens).
+    std::string SaveChangelogCopy(const std::string& folder, int major, int minor);
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
     // A changelog file passed over at construction because it could not be read.
     struct UnreadChangeLog {
         std::string fileName;
+        // The version its name gives.
+        cmn::FileVersion version;
         // The reader's sentence: the file and what is wrong with it.
         std::string reason;
         // Its content is wrong (CL::ChangeLogVersionError); false where the
@@ -219,6 +233,16 @@ public:
     };
     // Those newer than the one in use, newest first; empty when the newest read.
     const std::vector<UnreadChangeLog>& GetUnreadChangeLogs() const { return unreadChangeLogs_; }
+    // The files of the show folder that hold edits a refused save kept
+    // (SaveChangelog), newest first; bare names.
+    std::vector<std::string> GetKeptEditsFiles() const;
+    // Whether a bare file name is one of those.
+    static bool IsKeptEditsFileName(const std::string& fileName);
+    // Puts the edits kept in that file in place of the changelog's: the version
+    // and the file in use stay (the next save follows them, its edits those
+    // kept). Its errors are those of SetChangelogFilename; on any of them the
+    // changelog in use stays.
+    void OpenKeptEdits(const std::string& fileName);
     // Plays the changelog file of that name in the show folder. The name must be a
     // bare "*.logdata" file name (std::invalid_argument otherwise); the file's
     // errors are those of the constructor, and on any of them the changelog in use
@@ -324,6 +348,15 @@ private:
     void ReadShow_();
     // Reads a changelog file and repairs what will not play as written.
     void OpenChangeLog_(const std::string& fileName);
+    // Throws SaveRefusedError, once the edits are kept, while a version at or
+    // above the one in use could not be read.
+    void RefuseSaveAboveUnread_();
+    // Writes the edits into the file of kept edits (a new one unless the
+    // changelog holds one's edits already) and returns its name; a new file is
+    // as private as the file in use, else the unread one at `unreadPath`.
+    std::string KeepEdits_(const std::string& unreadPath);
+    // The file in use, as the file a new version is made from ("" for none).
+    std::string MadeFrom_() const;
     // Opens the newest changelog file that reads (an empty changelog when none
     // does) and keeps the ones passed over in unreadChangeLogs_.
     void OpenNewestReadableChangeLog_();
@@ -361,6 +394,9 @@ private:
     std::unique_ptr<CL::Editor> editor_;
     std::string changelogFileName_;
     std::vector<UnreadChangeLog> unreadChangeLogs_;
+    // The file of kept edits that the changelog in use holds (this session's,
+    // or one opened); empty for none.
+    std::string keptEditsFileName_;
     mivo_ext::queries::LoadRepairs repairs_;
     CL::SongLog emptySongLog_;
     InterfacePlayerTransport* transport_ = nullptr;

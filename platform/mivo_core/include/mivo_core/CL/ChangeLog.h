@@ -78,8 +78,10 @@ public:
 
     // Writes the changelog to a temporary file in the target's folder and renames
     // it into place, so the previous file stays whole when anything fails. Throws
-    // kit::IoError with a sentence on failure.
-    void WriteToFile(const std::string& path) const;
+    // kit::IoError with a sentence on failure. A new file takes the mode and
+    // group of `madeFrom` where given (the version it was made from), as a
+    // replaced file keeps its own (kit::WriteFileAtomically).
+    void WriteToFile(const std::string& path, const std::string& madeFrom = {}) const;
 
     // Equal content: version, modification time, destinations, output paths and
     // the song logs that hold anything. Registered show songs and the data-format

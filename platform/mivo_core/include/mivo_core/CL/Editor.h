@@ -149,8 +149,10 @@ public:
     // Refused (CL::EditorError) while read-only; a bad base name throws
     // std::invalid_argument, a failed write kit::IoError. On any failure the
     // changelog keeps its version and time and the folder its previous file.
-    std::string SaveAs(
-        const std::string& folder, const std::string& baseName, const cmn::MIVOVersion& version);
+    // The new file takes the mode and group of `madeFrom` where given (the
+    // version it was made from: a team's private versions stay private).
+    std::string SaveAs(const std::string& folder, const std::string& baseName,
+        const cmn::MIVOVersion& version, const std::string& madeFrom = {});
 
 private:
     void CheckWritable() const;

@@ -19,8 +19,9 @@ struct DownloadPlanEntry {
 using DownloadPlan = std::vector<DownloadPlanEntry>;
 
 // The plan for a file list: one entry per file whose name is acceptable for its
-// kind (ShowFileName); other entries are left out with a line on standard error.
-DownloadPlan GetDownloadPlan(const FileInfoList& files);
+// kind (ShowFileName); other entries are left out with a line on standard
+// error, and their names (made printable) added to `refused` where given.
+DownloadPlan GetDownloadPlan(const FileInfoList& files, std::vector<std::string>* refused = nullptr);
 
 // The entries whose file is missing in the show folder or differs from the list
 // (size, or SHA-256 where the list gives one).

@@ -21,7 +21,9 @@ class HttpClient;
 // memory), checked, and only then renamed to the destination; a failed,
 // refused or cancelled download leaves the destination as it was and no
 // partial file behind. A body larger than the expected size is refused as soon
-// as that shows.
+// as that shows. A new changelog version ("*.logdata") takes the mode and
+// group of the newest version beside it (kit::WriteFileAtomically's
+// `madeFrom`).
 //
 // An instance belongs to the thread that made it.
 class MIVODownloader {

@@ -18,8 +18,11 @@ namespace mivo::networking {
 //   ART     .jpg .png             the show folder
 //   LOG     .logdata              the show folder
 //
-// "credentials.json" is never accepted: the service must not replace the
-// show's own token.
+// Names of files the program writes itself are never accepted, in any case
+// ("credentials.json", "midicommands.json", "outputpathdevices.json",
+// "mixersettings", "current_show.json" and the settings files): the service
+// must not replace the show's own token, the team's learned commands or its
+// settings.
 class ShowFileName {
 public:
     static bool IsAcceptable(const std::string& name, const std::string& kind);

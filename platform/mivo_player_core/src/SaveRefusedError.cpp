@@ -1,0 +1,8 @@
+#include <mivo_player_core/SaveRefusedError.h>
+
+SaveRefusedError::SaveRefusedError(const std::string& message)
+    : kit::RuntimeError(message)
+{
+}
+
+SaveRefusedError::~SaveRefusedError() = default;
