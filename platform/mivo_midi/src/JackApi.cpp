@@ -16,6 +16,9 @@ jack_client_t* Raw(JackClient* client)
     return reinterpret_cast<jack_client_t*>(client);
 }
 
+static_assert(JackApi::kFailure == JackFailure && JackApi::kServerFailed == JackServerFailed
+    && JackApi::kServerError == JackServerError);
+
 jack_port_t* Raw(JackPort* port)
 {
     return reinterpret_cast<jack_port_t*>(port);
@@ -23,15 +26,11 @@ jack_port_t* Raw(JackPort* port)
 
 class LibJack final : public JackApi {
 public:
-    JackClient* OpenClient(const char* name, std::string& whyNot, bool& noServer) override
+    JackClient* OpenClient(const char* name, unsigned& status) override
     {
-        jack_status_t status {};
-        jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
-        if (!client) {
-            noServer = (status & JackServerFailed) != 0;
-            whyNot = noServer ? "the JACK server is not running"
-                              : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
-        }
+        jack_status_t said {};
+        jack_client_t* client = jack_client_open(name, JackNoStartServer, &said);
+        status = static_cast<unsigned>(said);
         return reinterpret_cast<JackClient*>(client);
     }
 

@@ -49,15 +49,20 @@ public:
     Jackd()
     {
         static int started = 0;
-        const std::string name = "mivo-stopped-" + std::to_string(getpid()) + "-" + std::to_string(++started);
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        name_ = "mivo-stopped-" + std::to_string(getpid()) + "-" + std::to_string(++started);
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        Start();
+    }
+    // Started again under the same name, once it has quit.
+    void Start()
+    {
         pid_ = fork();
         if (pid_ == 0) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
-            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
+            execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
                 static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -114,6 +119,7 @@ private:
         return true;
     }
 
+    std::string name_;
     pid_t pid_ = -1;
 };
 
@@ -204,6 +210,42 @@ TEST_F(JackStoppedServerTest, AServerThatQuitsWhileItsSourceIsOpenIsSaidOnce)
         EXPECT_EQ(said,
             std::vector<std::string> { "The JACK server went away; the MIDI source \""
                 + sources[0].GetSourceName() + "\" is closed." });
+    });
+}
+
+// The server of an open source and port quits (JACK 2 frees their clients at
+// the next open of any client, a listing's here), then runs again: the source
+// is picked again and opens, and every close, before and after, returns (a
+// close of a client freed so crashed the program).
+TEST_F(JackStoppedServerTest, ASourcePickedAgainOnceItsServerRunsAgainOpens)
+{
+    mivo::test::RunWithWatchdog([] {
+        Jackd jackd;
+        ASSERT_TRUE(jackd.Answers());
+        auto port = OwnPort();
+        ASSERT_TRUE(port);
+        // JACK alone: a machine's ALSA sequencer would be listed first.
+        MidiInput input(*JackServer::System());
+        ASSERT_EQ(input.Sources().size(), 1u);
+        ASSERT_TRUE(input.Open(0));
+
+        jackd.Quit();
+        for (int i = 0; i < 1000 && input.IsOpen(); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_FALSE(input.IsOpen());
+        EXPECT_TRUE(input.Sources().empty());
+
+        jackd.Start();
+        ASSERT_TRUE(jackd.Answers());
+        auto again = OwnPort();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(input.Sources().size(), 1u);
+        EXPECT_TRUE(input.Open(0));
+        EXPECT_TRUE(input.IsOpen());
+        input.Close();
+        port.reset();
+        again.reset();
     });
 }
 
