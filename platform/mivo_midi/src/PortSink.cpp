@@ -187,6 +187,7 @@ void PortSink::Send(const SinkMessage& message)
 void PortSink::WriterMain()
 {
     ShortMessage m {};
+    cyclesMovedAt_ = std::chrono::steady_clock::now();
     while (true) {
         if (jack_ && jack_->Waiting()) {
             // Messages wait for the server's cycles: whether it still calls
