@@ -3,6 +3,9 @@
 #ifdef MIVO_HAVE_JACK
 #include <jack/jack.h>
 #include <jack/midiport.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace mivo_midi::detail {
@@ -14,6 +17,21 @@ namespace {
 jack_client_t* Raw(JackClient* client)
 {
     return reinterpret_cast<jack_client_t*>(client);
+}
+
+// Whether memory mapped from now on is locked as it is mapped (mlockall with
+// MCL_FUTURE): a fresh page is then in memory before anyone touched it.
+bool NewMemoryLocked()
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* fresh = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED) {
+        return false;
+    }
+    unsigned char resident = 0;
+    const bool locked = mincore(fresh, page, &resident) == 0 && (resident & 1) != 0;
+    munmap(fresh, page);
+    return locked;
 }
 
 static_assert(JackApi::kFailure == JackFailure && JackApi::kServerFailed == JackServerFailed
@@ -76,7 +94,21 @@ public:
         return true;
     }
 
-    bool Activate(JackClient* client) override { return jack_activate(Raw(client)) == 0; }
+    bool Activate(JackClient* client) override
+    {
+        const bool lockedBefore = NewMemoryLocked();
+        const bool activated = jack_activate(Raw(client)) == 0;
+        // JACK 1 locks all of the process's memory, and all it maps later,
+        // when it starts a client of a real-time server: Qt's QML engine
+        // cannot give locked memory back, and the program ended with SIGSEGV
+        // at its quit. What the cycles use stays in memory by their use each
+        // cycle: the lock is undone. (JACK 2 locks only its shared memory,
+        // and nothing that is mapped later: that is left as it is.)
+        if (!lockedBefore && NewMemoryLocked()) {
+            munlockall();
+        }
+        return activated;
+    }
 
     void Deactivate(JackClient* client) override { jack_deactivate(Raw(client)); }
 

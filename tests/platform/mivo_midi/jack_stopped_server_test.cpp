@@ -1,8 +1,10 @@
 // A real JACK server (jackd with its dummy driver, started by the test under a
 // name of its own) stopped with SIGSTOP while a port of ours is open, as a hung
 // server is: listing, opening and closing wait no longer than the bound, and
-// all works again once it is continued; and one that quits while a MIDI source
-// of it is open is said once. Skipped where jackd is not installed (CI).
+// all works again once it is continued; one that quits while a MIDI source of
+// it is open is said once, and the source opens again once it runs again; and
+// a client of ours leaves the program's memory unlocked. Skipped where jackd
+// is not installed (CI).
 
 #include "JackMidiPort.h"
 #include "JackServer.h"
@@ -15,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +249,34 @@ TEST_F(JackStoppedServerTest, ASourcePickedAgainOnceItsServerRunsAgainOpens)
         input.Close();
         port.reset();
         again.reset();
+    });
+}
+
+// JACK 1 locks all of a process's memory, and all it maps later, as it starts a
+// client of its real-time server; Qt's QML engine cannot give locked memory
+// back, and the program ended with SIGSEGV at its quit. Memory mapped before
+// the client, and after it, stays unlocked.
+TEST_F(JackStoppedServerTest, AClientOfOursLeavesTheProgramsMemoryUnlocked)
+{
+    mivo::test::RunWithWatchdog([] {
+        Jackd jackd;
+        ASSERT_TRUE(jackd.Answers());
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        auto* before = static_cast<char*>(
+            mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(before, MAP_FAILED);
+        before[0] = 1;
+        auto port = OwnPort();
+        ASSERT_TRUE(port);
+        // Locked memory cannot be given back so.
+        EXPECT_EQ(madvise(before, page, MADV_DONTNEED), 0) << "memory mapped before the client is locked";
+        void* after = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(after, MAP_FAILED);
+        unsigned char resident = 0;
+        ASSERT_EQ(mincore(after, page, &resident), 0);
+        EXPECT_EQ(resident & 1, 0) << "memory mapped after the client is locked as it is mapped";
+        munmap(after, page);
+        munmap(before, page);
     });
 }
 
