@@ -30,13 +30,15 @@ function(mivo_add_gtest)
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE mivo_gtest_qt_main GTest::gtest GTest::gmock ${T_LIBS})
   else()
-    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+    target_link_libraries(${T_NAME} PRIVATE mivo_gtest_main GTest::gmock ${T_LIBS})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${MIVO_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  # A case that skipped itself shows as skipped (tests/support/GtestExitCode.h).
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${MIVO_TEST_ENV}" TIMEOUT ${T_TIMEOUT}
+    SKIP_RETURN_CODE 77)
 endfunction()
 
 function(mivo_add_qtest)

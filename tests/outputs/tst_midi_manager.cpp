@@ -220,6 +220,9 @@ private slots:
             QThreadPool::globalInstance()->waitForDone();
             jackPlayer->Shutdown();
         }
+        // The source's client, lost with the server, was freed by the second
+        // listing (as JACK 2 frees it) and never handed to libjack after.
+        QCOMPARE(jack.CallsOnFreedClients(), 0);
     }
 
     // Whether the item shows whole: inside the window and inside every item

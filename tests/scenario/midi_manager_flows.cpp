@@ -95,3 +95,64 @@ SCENARIO_FLOW(aJackSourceWhoseServerGoesAwayIsSaidOnceAndItsLampGoesOut)
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
     QCOMPARE(rig.MessageTitles().count(problem), 1);
 }
+
+// A fresh machine: JACK 1's library and no server (its jackd not even
+// installed). The Manager lists no source, asking JACK once: a failed open is
+// not taken for a busy server and tried again for a second and a half.
+SCENARIO_FLOW(theMidiManagerOnAMachineWithoutAJackServerAsksItOnce)
+{
+    mivo_midi::test::FakeJack jack;
+    jack.statusWithoutServer = mivo_midi::test::FakeJack::kNoServerJack1;
+    jack.GoAway();
+    scenario::RigOptions options;
+    options.midiInput = InputOn(jack);
+    Rig rig(options);
+    auto* manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    QTRY_VERIFY(!manager->IsBusy());
+    QCOMPARE(manager->GetQmlObject()->property("sourceModel").toStringList(), QStringList());
+    QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
+    QCOMPARE(jack.OpensTried(), 1);
+}
+
+// "Seq:out" is open; the JACK server quits, the Manager is opened again while
+// it is away, then once it is back: the source opens again and its lamp is
+// green, and the program quits cleanly. Its first client, lost with the
+// server, is never handed to libjack again (JACK 2 frees it at the first open
+// after the loss: a close of it crashed the program).
+SCENARIO_FLOW(aJackSourceOpensAgainOnceItsServerIsBackAndTheProgramQuitsCleanly)
+{
+    mivo_midi::test::FakeJack jack;
+    {
+        scenario::RigOptions options;
+        options.midiInput = InputOn(jack);
+        Rig rig(options);
+        auto* manager = OpenMidiManager(rig);
+        QVERIFY(manager != nullptr);
+        QTRY_VERIFY(!manager->IsBusy());
+        QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
+
+        jack.GoAway();
+        const QString problem = QStringLiteral("MIDI Input Problem");
+        QTRY_COMPARE(rig.MessageText(problem),
+            QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed."));
+        QTRY_COMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
+        for (const bool back : { false, true }) {
+            if (back) {
+                jack.ComeBack();
+            }
+            qobject_cast<QWindow*>(manager->GetQmlObject())->close();
+            rig.Settle();
+            manager = OpenMidiManager(rig);
+            QVERIFY(manager != nullptr);
+            QTRY_VERIFY(!manager->IsBusy());
+            auto* managerWindow = manager->GetQmlObject();
+            QCOMPARE(managerWindow->property("sourceModel").toStringList(),
+                back ? QStringList({ "Seq:out" }) : QStringList());
+            QCOMPARE(managerWindow->property("sourceStatus").toBool(), back);
+        }
+        QCOMPARE(jack.CallsOnFreedClients(), 0);
+    }
+    QCOMPARE(jack.CallsOnFreedClients(), 0);
+    QVERIFY(jack.ClientClosed());
+}

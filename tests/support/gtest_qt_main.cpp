@@ -1,3 +1,5 @@
+#include "GtestExitCode.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,5 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return mivo::test::GtestExitCode(RUN_ALL_TESTS());
 }

@@ -2,7 +2,11 @@
 
 #include <mivo_bellwyn2/Bellwyn2Interface.h>
 
+#include <mivo_player_core/EngineError.h>
 #include <mivo_player_core/gui/GuiUpdate.h>
+
+#include <mivo_core/notify/CallbackDispatcher.h>
+#include <mivo_core/notify/Names.h>
 
 #include <mivo_midi/ManualTimeSource.h>
 #include <mivo_midi/MidiOutput.h>
@@ -10,7 +14,10 @@
 #include <mivo_midi/OutputKind.h>
 #include <mivo_paths/UserDataBasePath.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace mivo::show_player {
 namespace {
@@ -48,11 +55,34 @@ std::string WhatIsMissing(Output output, const ShowPlayerOptions& options)
     }
 }
 
+// The machine's MIDI output ports, and what the engine said as it listed them
+// (a JACK server that does not answer, no MIDI system at all).
+std::vector<std::string> ListPorts(mivo_midi::MidiOutput& output, std::vector<std::string>& said)
+{
+    std::mutex mutex;
+    notify::callbackDispatcher.AddCallback(&said, notify::names::engineError, [&said, &mutex](void* text) {
+        std::lock_guard lock(mutex);
+        said.push_back(*static_cast<const std::string*>(text));
+    });
+    std::vector<std::string> ports = output.GetPorts();
+    notify::callbackDispatcher.RemoveCallbacksForTarget(&said);
+    return ports;
+}
+
 // Port `index` of the machine's MIDI outputs, taken in place of the one the
 // output opened by itself.
 void ChoosePort(mivo_midi::MidiOutput& output, unsigned int index)
 {
-    const std::vector<std::string> ports = output.GetPorts();
+    std::vector<std::string> said;
+    const std::vector<std::string> ports = ListPorts(output, said);
+    if (ports.empty() && !said.empty()) {
+        // Why none is listed is the error, not a machine without ports: the
+        // server that has the port may only not answer.
+        throw std::runtime_error(said.front());
+    }
+    for (const std::string& text : said) {
+        NotifyEngineError(text);
+    }
     if (index >= ports.size()) {
         throw std::runtime_error("There is no MIDI output port " + std::to_string(index)
             + " (the machine has " + std::to_string(ports.size()) + ").");

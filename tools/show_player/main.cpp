@@ -68,7 +68,9 @@ int main(int argc, char** argv)
         player = MakePlayer(options);
     } catch (const std::exception& e) {
         std::cerr << "mivo_show_player: " << OneLine(e.what()) << "\n";
-        return kFailed;
+        // Ctrl+C while the player was made (a JACK server that does not
+        // answer takes a while to say so): ended as the user asked.
+        return ShowRun::StopRequested() ? kInterrupted : kFailed;
     }
     // The run goes on without the edits that could not be read, as the window
     // does, and says so as the window does.

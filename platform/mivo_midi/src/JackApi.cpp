@@ -3,6 +3,9 @@
 #ifdef MIVO_HAVE_JACK
 #include <jack/jack.h>
 #include <jack/midiport.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace mivo_midi::detail {
@@ -16,6 +19,24 @@ jack_client_t* Raw(JackClient* client)
     return reinterpret_cast<jack_client_t*>(client);
 }
 
+// Whether memory mapped from now on is locked as it is mapped (mlockall with
+// MCL_FUTURE): a fresh page is then in memory before anyone touched it.
+bool NewMemoryLocked()
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* fresh = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED) {
+        return false;
+    }
+    unsigned char resident = 0;
+    const bool locked = mincore(fresh, page, &resident) == 0 && (resident & 1) != 0;
+    munmap(fresh, page);
+    return locked;
+}
+
+static_assert(JackApi::kFailure == JackFailure && JackApi::kServerFailed == JackServerFailed
+    && JackApi::kServerError == JackServerError);
+
 jack_port_t* Raw(JackPort* port)
 {
     return reinterpret_cast<jack_port_t*>(port);
@@ -23,15 +44,11 @@ jack_port_t* Raw(JackPort* port)
 
 class LibJack final : public JackApi {
 public:
-    JackClient* OpenClient(const char* name, std::string& whyNot, bool& noServer) override
+    JackClient* OpenClient(const char* name, unsigned& status) override
     {
-        jack_status_t status {};
-        jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
-        if (!client) {
-            noServer = (status & JackServerFailed) != 0;
-            whyNot = noServer ? "the JACK server is not running"
-                              : "no JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
-        }
+        jack_status_t said {};
+        jack_client_t* client = jack_client_open(name, JackNoStartServer, &said);
+        status = static_cast<unsigned>(said);
         return reinterpret_cast<JackClient*>(client);
     }
 
@@ -77,7 +94,21 @@ public:
         return true;
     }
 
-    bool Activate(JackClient* client) override { return jack_activate(Raw(client)) == 0; }
+    bool Activate(JackClient* client) override
+    {
+        const bool lockedBefore = NewMemoryLocked();
+        const bool activated = jack_activate(Raw(client)) == 0;
+        // JACK 1 locks all of the process's memory, and all it maps later,
+        // when it starts a client of a real-time server: Qt's QML engine
+        // cannot give locked memory back, and the program ended with SIGSEGV
+        // at its quit. What the cycles use stays in memory by their use each
+        // cycle: the lock is undone. (JACK 2 locks only its shared memory,
+        // and nothing that is mapped later: that is left as it is.)
+        if (!lockedBefore && NewMemoryLocked()) {
+            munlockall();
+        }
+        return activated;
+    }
 
     void Deactivate(JackClient* client) override { jack_deactivate(Raw(client)); }
 

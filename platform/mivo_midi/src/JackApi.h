@@ -31,10 +31,17 @@ public:
 
     virtual ~JackApi() = default;
 
-    // A client on the running server (never one started for us); null with the
-    // reason when there is none, `noServer` when no server runs.
-    virtual JackClient* OpenClient(const char* name, std::string& whyNot, bool& noServer) = 0;
-    // Deactivates the client when it is active; no callback of it runs afterwards.
+    // libjack's jack_status_t bits, as jack_client_open sets them.
+    static constexpr unsigned kFailure = 0x01;
+    static constexpr unsigned kServerFailed = 0x10;
+    static constexpr unsigned kServerError = 0x20;
+
+    // A client on the running server (never one started for us); null when
+    // none opens, with libjack's status bits in `status`.
+    virtual JackClient* OpenClient(const char* name, unsigned& status) = 0;
+    // Deactivates the client when it is active; no callback of it runs
+    // afterwards. JACK 2 frees a client whose server went away at the next open
+    // of any client: such a client is never closed (see OwnJackClient).
     virtual void CloseClient(JackClient* client) = 0;
     // The JACK MIDI inputs there are, in the server's order.
     virtual std::vector<std::string> MidiInputs(JackClient* client) = 0;

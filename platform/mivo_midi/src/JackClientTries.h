@@ -8,11 +8,22 @@
 
 namespace mivo_midi::detail {
 
+// What a client of ours is called on the server, as RtMidi calls its clients.
+constexpr const char* kJackClientName = "Bellwyn2";
+
+// A client of ours on the server (the server's thread); null when none opens,
+// with the reason in `whyNot`. `serverSeen` when a server answered and turned
+// the client away (JackServerError); otherwise JACK is not there for this
+// call, whatever else the status says: JACK 1 answers JackFailure alone where
+// its jackd is not even installed, JackFailure | JackServerFailed where it does
+// not run, as JACK 2 does.
+JackClient* OpenOurClient(JackApi& jack, std::string& whyNot, bool& serverSeen);
+
 // A busy server now and then turns a client away: it gives up waiting for the
 // client's answer while it opens or starts it, or a client of the same name
 // that is closing takes the new one's socket with it. That is tried again, a
-// little later each time (in all up to 1.5 s); a server that does not run, or
-// does not answer, is not.
+// little later each time (in all up to 1.5 s); where no server was seen, or it
+// does not answer, it is not.
 constexpr int kJackClientTries = 5;
 void PauseBeforeJackClientTry(int attempt);
 
@@ -30,9 +41,6 @@ template <class Once> auto WithJackClientTries(Once once)
         PauseBeforeJackClientTry(attempt);
     }
 }
-
-// What a client of ours is called on the server, as RtMidi calls its clients.
-constexpr const char* kJackClientName = "Bellwyn2";
 
 // The JACK MIDI ports there are of one direction, in the server's order, from a
 // client opened for the purpose; none when there is no server, or it does not

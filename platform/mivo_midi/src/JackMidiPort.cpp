@@ -99,8 +99,9 @@ JackMidiPort::Handle JackMidiPort::OpenOnce(JackServer& server, const std::strin
 
 bool JackMidiPort::Start(const std::string& wanted, Opened& opened)
 {
-    client_ = jack_.OpenClient(kJackClientName, opened.whyNot, opened.noServer);
-    if (!client_) {
+    bool serverSeen = false;
+    if (!OpenOnServer(opened.whyNot, serverSeen)) {
+        opened.noServer = !serverSeen;
         return false;
     }
     std::string target;

@@ -110,6 +110,10 @@ public:
 
     // Messages written to the server's buffers so far.
     std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
+    // Cycles the server has called so far, and whether messages handed to the
+    // port wait for one: the writer's to see a server that stops calling them.
+    std::uint64_t Cycles() const { return cycles_.load(std::memory_order_acquire); }
+    bool Waiting() const { return !messages_.Empty(); }
 
 private:
     explicit JackMidiPort(JackServer& server)

@@ -65,8 +65,9 @@ JackMidiSource::Handle JackMidiSource::OpenOnce(JackServer& server, int index,
 
 bool JackMidiSource::Start(int index, Opened& opened)
 {
-    client_ = jack_.OpenClient(kJackClientName, opened.failure.whyNot, opened.failure.noServer);
-    if (!client_) {
+    bool serverSeen = false;
+    if (!OpenOnServer(opened.failure.whyNot, serverSeen)) {
+        opened.failure.noServer = !serverSeen;
         return false;
     }
     const std::vector<std::string> sources = jack_.MidiOutputs(client_);

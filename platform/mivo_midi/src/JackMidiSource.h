@@ -41,7 +41,7 @@ public:
 
     struct Failure {
         std::string whyNot; // JackServer::IsNoAnswer when the server did not answer
-        bool noServer = false; // no JACK server runs
+        bool noServer = false; // no server was seen: JACK is not there for this call
         bool noSuchSource = false; // the server has no source of that index
     };
 

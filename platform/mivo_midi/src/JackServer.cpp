@@ -57,15 +57,23 @@ bool JackServer::Queue(std::function<void()> job, bool evenWithoutAnswer)
 void JackServer::LeftToEndByItself()
 {
     std::lock_guard lock(mutex_);
-    if (left_++ == 0) {
-        silenceSaid_ = false;
-    }
+    ++left_;
 }
 
 void JackServer::EndedAfterItsBound()
 {
     std::lock_guard lock(mutex_);
-    --left_;
+    if (--left_ == 0) {
+        silenceSaid_ = false;
+    }
+}
+
+void JackServer::AnsweredAgain()
+{
+    std::lock_guard lock(mutex_);
+    if (left_ == 0) {
+        silenceSaid_ = false;
+    }
 }
 
 bool JackServer::FirstToMeetSilence()

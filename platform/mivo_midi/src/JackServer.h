@@ -2,9 +2,11 @@
 
 #include "JackApi.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,8 +71,20 @@ public:
     // True for the first caller that meets the server not answering, until the
     // server answers again: that caller says so, the others are silent.
     bool FirstToMeetSilence();
+    // A caller that met the server's silence without a call of its own (a port
+    // whose cycles stopped) has seen it answer again.
+    void AnsweredAgain();
     // False while a call left to end by itself has not ended.
     bool Answering();
+
+    // A client of ours heard that the server went away (its shutdown callback,
+    // on a thread of libjack's). Every client opened before is then lost with
+    // it, whether or not its own callback has run yet: JACK 2 takes the first
+    // open of any client after a server's loss to free every client the lost
+    // server had (see OwnJackClient).
+    void NoteServerGone() { losses_.fetch_add(1, std::memory_order_acq_rel); }
+    // Losses noted so far.
+    std::uint64_t Losses() const { return losses_.load(std::memory_order_acquire); }
 
 private:
     // False, and `job` dropped, while a call left to end by itself runs or waits.
@@ -88,6 +102,7 @@ private:
     std::size_t left_ = 0;
     bool silenceSaid_ = false;
     bool quit_ = false;
+    std::atomic<std::uint64_t> losses_ { 0 };
     std::thread thread_;
 };
 

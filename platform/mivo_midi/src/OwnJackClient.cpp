@@ -1,5 +1,7 @@
 #include "OwnJackClient.h"
 
+#include "JackClientTries.h"
+
 namespace mivo_midi::detail {
 
 bool OwnJackClient::ShutOnServer()
@@ -28,17 +30,41 @@ void OwnJackClient::Free(OwnJackClient* client)
     });
 }
 
+bool OwnJackClient::SetServerGone()
+{
+    if (serverGone_.exchange(true, std::memory_order_acq_rel)) {
+        return false;
+    }
+    server_.NoteServerGone();
+    return true;
+}
+
+bool OwnJackClient::OpenOnServer(std::string& whyNot, bool& serverSeen)
+{
+    // Before the open: a loss noted meanwhile may be this client's server's.
+    lossesAtOpen_ = server_.Losses();
+    client_ = OpenOurClient(jack_, whyNot, serverSeen);
+    return client_ != nullptr;
+}
+
+bool OwnJackClient::ServerLost() const
+{
+    return ServerGone() || server_.Losses() != lossesAtOpen_;
+}
+
 void OwnJackClient::Shut(JackApi& jack)
 {
     if (!client_) {
         return;
     }
-    if (active_ && !ServerGone()) {
-        // Returns once no process cycle of ours runs or will run.
-        jack.Deactivate(client_);
-        Deactivated(jack);
+    if (!ServerLost()) {
+        if (active_) {
+            // Returns once no process cycle of ours runs or will run.
+            jack.Deactivate(client_);
+            Deactivated(jack);
+        }
+        jack.CloseClient(client_);
     }
-    jack.CloseClient(client_);
     client_ = nullptr;
 }
 

@@ -4,8 +4,10 @@
 #include "JackServer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace mivo_midi::detail {
 
@@ -14,6 +16,13 @@ namespace mivo_midi::detail {
 // client is closed: where the server did not answer, what was opened is left
 // to the server's thread, which closes it and only then frees it, once the
 // server answers again.
+//
+// A client whose server went away is never handed to libjack again, not even
+// to be closed: JACK 2 frees it at the first open of any client after the
+// loss (a listing's, the next port's), so a close after that reads freed
+// memory. No callback of it runs once its server has gone (JACK 1 ends the
+// client's thread, JACK 2's waits for a cycle that never comes), so it is
+// left to libjack as it is, which frees it then (JACK 2) or never (JACK 1).
 class OwnJackClient {
 public:
     OwnJackClient(const OwnJackClient&) = delete;
@@ -46,7 +55,9 @@ protected:
     // The server's thread: after the client stopped, before it closes.
     virtual void Deactivated(JackApi&) { }
     // The shutdown callback: the server went away. True the first time.
-    bool SetServerGone() { return !serverGone_.exchange(true, std::memory_order_acq_rel); }
+    bool SetServerGone();
+    // The server's thread: opens the client (see OpenOurClient).
+    bool OpenOnServer(std::string& whyNot, bool& serverSeen);
 
     JackApi& jack_;
     JackServer& server_;
@@ -54,12 +65,17 @@ protected:
     bool active_ = false;
 
 private:
-    // The server's thread: stops the client and closes it; no callback runs afterwards.
+    // The server's thread: stops the client and closes it; no callback runs
+    // afterwards. One whose server went away is only let go.
     void Shut(JackApi& jack);
+    // Its own server, or any client's of the same server, went away since it opened.
+    bool ServerLost() const;
 
     // The close was left to the server's thread, which now has the client.
     bool left_ = false;
     std::atomic<bool> serverGone_ { false };
+    // The server's losses when the client was opened.
+    std::uint64_t lossesAtOpen_ = 0;
 };
 
 template <class Client, class Opened>

@@ -11,6 +11,14 @@
 
 namespace mivo_midi::detail {
 
+namespace {
+
+// How often a writer whose messages wait for the JACK server's cycles looks
+// at them.
+constexpr auto kLookAtCycles = std::chrono::milliseconds(100);
+
+} // namespace
+
 void PortSink::OnRtMidiError(int type, const std::string& text, void* sink)
 {
     // Called where the failure happened, the sending thread among them: the
@@ -179,8 +187,15 @@ void PortSink::Send(const SinkMessage& message)
 void PortSink::WriterMain()
 {
     ShortMessage m {};
+    cyclesMovedAt_ = std::chrono::steady_clock::now();
     while (true) {
-        posted_->Wait();
+        if (jack_ && jack_->Waiting()) {
+            // Messages wait for the server's cycles: whether it still calls
+            // them is looked at now and then, also while nothing more is sent.
+            posted_->WaitFor(kLookAtCycles);
+        } else {
+            posted_->Wait();
+        }
         while (messages_.Pop(m)) {
             if (!jack_) {
                 out_->sendMessage(m.bytes, m.size);
@@ -198,9 +213,36 @@ void PortSink::WriterMain()
                 break;
             }
         }
+        WatchJackCycles();
         ReportDrops();
         if (quit_.load(std::memory_order_acquire) && messages_.Empty()) {
             return;
+        }
+    }
+}
+
+void PortSink::WatchJackCycles()
+{
+    if (!jack_ || jack_->ServerGone()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t cycles = jack_->Cycles();
+    if (cycles != seenCycles_ || !jack_->Waiting()) {
+        seenCycles_ = cycles;
+        cyclesMovedAt_ = now;
+        if (stalled_) {
+            stalled_ = false;
+            jackServer_->AnsweredAgain();
+        }
+        return;
+    }
+    if (!stalled_ && now - cyclesMovedAt_ >= jackServer_->Bound()) {
+        // Stopped (SIGSTOP) or hung: said as its other callers say it, once
+        // while it stays silent.
+        stalled_ = true;
+        if (jackServer_->FirstToMeetSilence()) {
+            ReportError(JackServer::kNoAnswer);
         }
     }
 }
@@ -213,7 +255,9 @@ void PortSink::ReportDrops()
         ReportError(text.c_str());
     }
     const std::size_t dropped = dropped_.load(std::memory_order_relaxed);
-    if (dropped != reportedDrops_) {
+    // What a silent server's full ring could not take is part of the silence
+    // said; the count is said once it answers again.
+    if (dropped != reportedDrops_ && !stalled_) {
         const std::string text = "the MIDI port fell behind; " + std::to_string(dropped - reportedDrops_)
             + " MIDI messages were dropped";
         reportedDrops_ = dropped;

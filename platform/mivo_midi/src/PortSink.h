@@ -9,6 +9,8 @@
 #include "Wakeup.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,6 +60,9 @@ private:
     // Writer thread (or after it): says how many messages were dropped or
     // refused since last said, and that the JACK server went away.
     void ReportDrops();
+    // Writer thread: says once that the JACK server does not answer when it
+    // has called no cycle of the port for its bound while messages waited.
+    void WatchJackCycles();
     // After the writer: the JACK port writes out what it holds, or says what it could not.
     void CloseJackPort();
 
@@ -77,6 +82,11 @@ private:
     std::atomic<std::size_t> refused_ { 0 };
     std::size_t reportedRefusals_ = 0;
     bool saidServerGone_ = false;
+    // Writer thread: the port's cycles as last seen, when they last moved (or
+    // nothing waited for them), and whether they have stopped for the bound.
+    std::uint64_t seenCycles_ = 0;
+    std::chrono::steady_clock::time_point cyclesMovedAt_ {};
+    bool stalled_ = false;
     std::thread writer_;
 };
 

@@ -3,6 +3,8 @@
 #include <semaphore.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 
 namespace mivo_midi::detail {
 
@@ -20,6 +22,16 @@ public:
     void Wait()
     {
         while (sem_wait(&semaphore_) != 0 && errno == EINTR) { }
+    }
+    // The same, or once `limit` has passed.
+    void WaitFor(std::chrono::nanoseconds limit)
+    {
+        timespec until {};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        const auto nanoseconds = until.tv_nsec + limit.count();
+        until.tv_sec += static_cast<time_t>(nanoseconds / 1'000'000'000);
+        until.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+        while (sem_clockwait(&semaphore_, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) { }
     }
 
 private:

@@ -177,7 +177,75 @@ TEST(JackMidiPortTest, AServerThatWentAwayStopsTheWritesAndTheCloseWaitsForNothi
     EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
     EXPECT_TRUE(closing.serverGone);
     EXPECT_EQ(closing.unsent, 3u);
-    EXPECT_TRUE(jack.closed);
+    // Let go, not closed: see the next case.
+    EXPECT_FALSE(jack.closed);
+    EXPECT_FALSE(jack.deactivated);
+}
+
+// JACK 2 frees the clients of a server that went away at the first open of any
+// client after the loss: a port whose server went away is never handed to
+// libjack again, whatever opens after, and one opened once the server is back
+// plays and closes as any.
+TEST(JackMidiPortTest, APortWhoseServerWentAwayIsNeverHandedToLibjackAgain)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack;
+        auto port = OpenOn(jack);
+        ASSERT_TRUE(port);
+        WriteNotes(*port, 3);
+        jack.GoAway();
+        std::string whyNot;
+        EXPECT_FALSE(JackMidiPort::ListInputs(jack.Server(), whyNot));
+        port.reset();
+        EXPECT_EQ(jack.CallsOnFreedClients(), 0);
+
+        jack.ComeBack();
+        auto again = OpenOn(jack);
+        ASSERT_TRUE(again);
+        WriteNotes(*again, 2);
+        ASSERT_TRUE(jack.RunCycle());
+        ExpectNotesInOrder(jack.delivered, 2);
+        EXPECT_EQ(again->Close().unsent, 0u);
+        EXPECT_TRUE(jack.closed);
+        EXPECT_EQ(jack.CallsOnFreedClients(), 0);
+    });
+}
+
+// A machine with libjack and no server: the port is refused at once, as the
+// server not running, whatever status the library gives; a listing the same.
+TEST(JackMidiPortTest, WithoutAServerAPortIsRefusedAtItsFirstTry)
+{
+    for (const unsigned status : { FakeJack::kNoServerJack1, FakeJack::kNoServerJack2 }) {
+        SCOPED_TRACE(status);
+        FakeJack jack;
+        jack.statusWithoutServer = status;
+        jack.GoAway();
+        std::string name;
+        std::string whyNot;
+        bool portMissing = false;
+        EXPECT_FALSE(JackMidiPort::Open(jack.Server(), "", name, portMissing, whyNot));
+        EXPECT_EQ(whyNot, "the JACK server is not running");
+        EXPECT_FALSE(portMissing);
+        EXPECT_EQ(jack.OpensTried(), 1);
+        EXPECT_FALSE(JackMidiPort::ListInputs(jack.Server(), whyNot));
+        EXPECT_EQ(whyNot, "the JACK server is not running");
+        EXPECT_EQ(jack.OpensTried(), 2);
+    }
+}
+
+// A busy server that turns a client away is tried again, for a port and for a
+// listing.
+TEST(JackMidiPortTest, AClientABusyServerTurnsAwayIsTriedAgain)
+{
+    FakeJack jack;
+    jack.opensToRefuse = 2;
+    auto port = OpenOn(jack);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(jack.OpensTried(), 3);
+    jack.opensToRefuse = 1;
+    std::string whyNot;
+    EXPECT_TRUE(JackMidiPort::ListInputs(jack.Server(), whyNot)) << whyNot;
+    EXPECT_EQ(jack.OpensTried(), 5);
 }
 
 // A port opened while the server is stopped: the open gives up after the
@@ -259,6 +327,11 @@ public:
             all += text + "\n";
         }
         return all;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        texts_.clear();
     }
 
 private:
@@ -356,6 +429,50 @@ TEST(JackPortSinkTest, AMessageLongerThanThreeBytesIsRefusedAndSaid)
     EXPECT_NE(reports.All().find("1 MIDI messages were not sent: empty or longer than three bytes"),
         std::string::npos)
         << reports.All();
+}
+
+// The server is stopped while the sink plays: once its cycles have stopped for
+// the bound while messages wait, it is said, once however long it stays so
+// and whatever more is sent meanwhile; stopped again after it answered, it
+// is said again.
+TEST(JackPortSinkTest, AServerStoppedWhileItPlaysIsSaidOnceAfterTheBound)
+{
+    mivo::test::RunWithWatchdog([] {
+        FakeJack jack(kAnswerBound);
+        Reports reports;
+        jack.StartServer();
+        auto sink = SinkOn(jack, reports);
+        ASSERT_TRUE(sink);
+        int sent = 0;
+        const auto playFor = [&](std::chrono::milliseconds length) {
+            for (const auto until = Clock::now() + length; Clock::now() < until;) {
+                sink->Send(Sink(NoteOn(sent++)));
+                std::this_thread::sleep_for(10ms);
+            }
+        };
+        for (int stop = 1; stop <= 2; ++stop) {
+            SCOPED_TRACE(stop);
+            playFor(100ms);
+            jack.Freeze();
+            const auto frozen = Clock::now();
+            sink->Send(Sink(NoteOn(sent++)));
+            while (reports.All().empty()) {
+                ASSERT_LT(Clock::now() - frozen, kWellPastTheBound) << "never said";
+                std::this_thread::sleep_for(1ms);
+            }
+            // Counted from the last cycle the sink saw, a moment before the stop.
+            EXPECT_GE(Clock::now() - frozen, kAnswerBound / 2);
+            playFor(kAnswerBound * 2);
+            jack.Thaw();
+            playFor(100ms);
+            EXPECT_EQ(reports.All(), "The JACK server does not answer.\n");
+            reports.Clear();
+        }
+        sink.reset();
+        jack.StopServer();
+        EXPECT_EQ(reports.All(), "");
+        ExpectNotesInOrder(jack.delivered, sent);
+    });
 }
 
 // The sink is closed (the player shuts down) while the server is stopped, and

@@ -1,8 +1,10 @@
 // A real JACK server (jackd with its dummy driver, started by the test under a
 // name of its own) stopped with SIGSTOP while a port of ours is open, as a hung
 // server is: listing, opening and closing wait no longer than the bound, and
-// all works again once it is continued; and one that quits while a MIDI source
-// of it is open is said once. Skipped where jackd is not installed (CI).
+// all works again once it is continued; one that quits while a MIDI source of
+// it is open is said once, and the source opens again once it runs again; and
+// a client of ours leaves the program's memory unlocked. Skipped where jackd
+// is not installed (CI).
 
 #include "JackMidiPort.h"
 #include "JackServer.h"
@@ -15,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,15 +52,20 @@ public:
     Jackd()
     {
         static int started = 0;
-        const std::string name = "mivo-stopped-" + std::to_string(getpid()) + "-" + std::to_string(++started);
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        name_ = "mivo-stopped-" + std::to_string(getpid()) + "-" + std::to_string(++started);
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        Start();
+    }
+    // Started again under the same name, once it has quit.
+    void Start()
+    {
         pid_ = fork();
         if (pid_ == 0) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
-            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
+            execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
                 static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -114,6 +122,7 @@ private:
         return true;
     }
 
+    std::string name_;
     pid_t pid_ = -1;
 };
 
@@ -204,6 +213,70 @@ TEST_F(JackStoppedServerTest, AServerThatQuitsWhileItsSourceIsOpenIsSaidOnce)
         EXPECT_EQ(said,
             std::vector<std::string> { "The JACK server went away; the MIDI source \""
                 + sources[0].GetSourceName() + "\" is closed." });
+    });
+}
+
+// The server of an open source and port quits (JACK 2 frees their clients at
+// the next open of any client, a listing's here), then runs again: the source
+// is picked again and opens, and every close, before and after, returns (a
+// close of a client freed so crashed the program).
+TEST_F(JackStoppedServerTest, ASourcePickedAgainOnceItsServerRunsAgainOpens)
+{
+    mivo::test::RunWithWatchdog([] {
+        Jackd jackd;
+        ASSERT_TRUE(jackd.Answers());
+        auto port = OwnPort();
+        ASSERT_TRUE(port);
+        // JACK alone: a machine's ALSA sequencer would be listed first.
+        MidiInput input(*JackServer::System());
+        ASSERT_EQ(input.Sources().size(), 1u);
+        ASSERT_TRUE(input.Open(0));
+
+        jackd.Quit();
+        for (int i = 0; i < 1000 && input.IsOpen(); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_FALSE(input.IsOpen());
+        EXPECT_TRUE(input.Sources().empty());
+
+        jackd.Start();
+        ASSERT_TRUE(jackd.Answers());
+        auto again = OwnPort();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(input.Sources().size(), 1u);
+        EXPECT_TRUE(input.Open(0));
+        EXPECT_TRUE(input.IsOpen());
+        input.Close();
+        port.reset();
+        again.reset();
+    });
+}
+
+// JACK 1 locks all of a process's memory, and all it maps later, as it starts a
+// client of its real-time server; Qt's QML engine cannot give locked memory
+// back, and the program ended with SIGSEGV at its quit. Memory mapped before
+// the client, and after it, stays unlocked.
+TEST_F(JackStoppedServerTest, AClientOfOursLeavesTheProgramsMemoryUnlocked)
+{
+    mivo::test::RunWithWatchdog([] {
+        Jackd jackd;
+        ASSERT_TRUE(jackd.Answers());
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        auto* before = static_cast<char*>(
+            mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(before, MAP_FAILED);
+        before[0] = 1;
+        auto port = OwnPort();
+        ASSERT_TRUE(port);
+        // Locked memory cannot be given back so.
+        EXPECT_EQ(madvise(before, page, MADV_DONTNEED), 0) << "memory mapped before the client is locked";
+        void* after = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(after, MAP_FAILED);
+        unsigned char resident = 0;
+        ASSERT_EQ(mincore(after, page, &resident), 0);
+        EXPECT_EQ(resident & 1, 0) << "memory mapped after the client is locked as it is mapped";
+        munmap(after, page);
+        munmap(before, page);
     });
 }
 

@@ -137,6 +137,77 @@ TEST(MidiInputOnJackTest, ASourceWhoseServerGoesAwayIsSaidOnceAndCountsAsClosed)
     });
 }
 
+// A machine with libjack and no server (a fresh Debian machine has JACK 1's
+// library, whose jackd is not even installed): the sources are none, and the
+// open is refused as the input not being there, each at its first try.
+TEST(MidiInputOnJackTest, WithoutAServerNothingIsListedOrOpenedAndNothingIsTriedTwice)
+{
+    for (const unsigned status : { FakeJack::kNoServerJack1, FakeJack::kNoServerJack2 }) {
+        SCOPED_TRACE(status);
+        mivo::test::RunWithWatchdog([status] {
+            FakeJack jack;
+            jack.statusWithoutServer = status;
+            jack.GoAway();
+            MidiInput input(jack.Server());
+            Heard heard(input);
+            EXPECT_TRUE(input.Sources(heard.Errors()).empty());
+            EXPECT_EQ(jack.OpensTried(), 1);
+            EXPECT_FALSE(input.Open(0));
+            EXPECT_EQ(jack.OpensTried(), 2);
+            const auto said = heard.Said();
+            ASSERT_FALSE(said.empty());
+            EXPECT_EQ(said.back(), "MIDI input is not available (JACK: the JACK server is not running)");
+        });
+    }
+}
+
+// A source whose server went away is let go, never closed: JACK 2 frees its
+// client at the first open after the loss (here the Manager's listing, or the
+// source picked again), whichever comes first. Once the server is back, the
+// source picked again opens and hands on what it sends.
+TEST(MidiInputOnJackTest, ASourceWhoseServerWentAwayIsNeverHandedToLibjackAgain)
+{
+    struct Case {
+        const char* what;
+        bool listed; // the Manager lists the sources after the loss
+        bool back; // the server is back, and the source picked again
+    };
+    for (const Case& c :
+        { Case { "closed", false, false }, Case { "listed, then closed", true, false },
+            Case { "back, picked again", false, true }, Case { "back, listed, picked again", true, true } }) {
+        SCOPED_TRACE(c.what);
+        mivo::test::RunWithWatchdog([&c] {
+            FakeJack jack;
+            {
+                MidiInput input(jack.Server());
+                Heard heard(input);
+                ASSERT_TRUE(input.Open(0));
+                jack.GoAway();
+                heard.WaitUntilClosed();
+                if (c.back) {
+                    jack.ComeBack();
+                }
+                if (c.listed) {
+                    EXPECT_EQ(input.Sources(heard.Errors()).size(), c.back ? 1u : 0u);
+                }
+                if (c.back) {
+                    ASSERT_TRUE(input.Open(0));
+                    jack.SendFromSource({ 0x90, 60, 100 });
+                    ASSERT_TRUE(jack.RunCycle());
+                    EXPECT_EQ(heard.WaitForMessages(1),
+                        (std::vector<std::vector<unsigned char>> { { 0x90, 60, 100 } }));
+                }
+                input.Close();
+                EXPECT_FALSE(input.IsOpen());
+                EXPECT_EQ(heard.Said().front(),
+                    "The JACK server went away; the MIDI source \"Seq:out\" is closed.");
+            }
+            EXPECT_EQ(jack.CallsOnFreedClients(), 0);
+            EXPECT_EQ(jack.ClientClosed(), c.back);
+        });
+    }
+}
+
 // The MIDI Manager opened while the server is stopped: listing waits for the
 // bound, and says so; opening then is refused at once, without a word more.
 TEST(MidiInputOnJackTest, SourcesOfAServerThatDoesNotAnswerAreWaitedForOnlyUntilTheBound)

@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace mivo_midi;
 using namespace mivo_midi::test;
@@ -137,12 +142,39 @@ TEST(MidiInputTest, StatusNamesAndAllowedStatuses)
     EXPECT_EQ(midi_commands::StandardCommandNames().at(midi_commands::ConductBeat), "Conduct Beat");
 }
 
-TEST(MidiInputTest, WithoutAnAlsaSequencerThereAreNoSourcesAndNothingThrows)
+// JACK asked for a server that no one runs, for the length of a case: a JACK
+// server that runs on the machine is not there for it.
+class NoJackServer {
+public:
+    NoJackServer()
+    {
+        if (const char* was = std::getenv("JACK_DEFAULT_SERVER")) {
+            saved_ = was;
+        }
+        setenv("JACK_DEFAULT_SERVER", ("mivo-no-server-" + std::to_string(getpid())).c_str(), 1);
+    }
+    ~NoJackServer()
+    {
+        if (saved_) {
+            setenv("JACK_DEFAULT_SERVER", saved_->c_str(), 1);
+        } else {
+            unsetenv("JACK_DEFAULT_SERVER");
+        }
+    }
+    NoJackServer(const NoJackServer&) = delete;
+    NoJackServer& operator=(const NoJackServer&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(MidiInputTest, WithoutAnyMidiSystemThereAreNoSourcesAndNothingThrows)
 {
     struct stat info { };
     if (stat("/dev/snd/seq", &info) == 0) {
         GTEST_SKIP() << "this machine has an ALSA sequencer";
     }
+    const NoJackServer noJack;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(MidiInput::GetSources().empty());
     MidiInput input;
@@ -153,12 +185,13 @@ TEST(MidiInputTest, WithoutAnAlsaSequencerThereAreNoSourcesAndNothingThrows)
     EXPECT_NE(said.find("MIDI input is not available"), std::string::npos) << said;
 }
 
-TEST(MidiInputTest, WithoutAnAlsaSequencerTheMidiPortKindFallsBackToTheRecorder)
+TEST(MidiInputTest, WithoutAnyMidiSystemTheMidiPortKindFallsBackToTheRecorder)
 {
     struct stat info { };
     if (stat("/dev/snd/seq", &info) == 0) {
         GTEST_SKIP() << "this machine has an ALSA sequencer";
     }
+    const NoJackServer noJack;
     std::vector<SongData> songs;
     songs.push_back(MakeBusySong("1", 1, 1));
     const ShowData show = MakeShow(std::move(songs));

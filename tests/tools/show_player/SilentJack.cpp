@@ -2,8 +2,18 @@
 // clients. Preloaded into a program, it takes libjack's place for the call that
 // opens a client, which then waits for good in a read on a socket, as libjack's
 // does; a line on standard error says when a call has begun to wait.
+//
+// And a machine without an ALSA sequencer, whose ports would be listed before
+// JACK's and JACK never asked: alsa-lib's open of it fails as on such a machine.
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+extern "C" int snd_seq_open(void**, const char*, int, int)
+{
+    return -ENOENT;
+}
 
 extern "C" void* jack_client_open(const char*, int, int*, ...)
 {

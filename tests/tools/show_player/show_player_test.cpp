@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -405,16 +406,15 @@ TEST_F(ShowPlayerTest, HelpDescribesTheArguments)
 // with SIGSTOP: SilentJack stands in for it). Waiting for the server, the player
 // says it does not answer and ends by itself; and Ctrl+C or SIGTERM meanwhile
 // ends it at once, whatever libjack does.
-class ShowPlayerOnSilentJackTest : public ShowPlayerTest, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override
-    {
-        // The sequencer's ports would be listed first, and JACK never asked.
-        if (access("/dev/snd/seq", R_OK | W_OK) == 0) {
-            GTEST_SKIP() << "this machine's ALSA sequencer lists the MIDI ports before JACK";
-        }
-    }
+struct SignalWhileItWaits {
+    int signal = SIGINT;
+    // After the wait began; the server's silence is said 1.5 s after.
+    std::chrono::milliseconds after {};
+};
 
+class ShowPlayerOnSilentJackTest : public ShowPlayerTest,
+                                   public ::testing::WithParamInterface<SignalWhileItWaits> {
+protected:
     static std::unique_ptr<ToolProcess> StartOnPortZero()
     {
         return std::make_unique<ToolProcess>(MIVO_SHOW_PLAYER,
@@ -432,7 +432,7 @@ TEST_F(ShowPlayerOnSilentJackTest, SaysTheServerDoesNotAnswerAndEnds)
     ASSERT_FALSE(result.timedOut) << "the player waited on the JACK server; it said:\n" << result.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_NE(result.err.find(kWaiting), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("The JACK server does not answer."), std::string::npos) << result.err;
+    EXPECT_EQ(Lines(result.err).back(), "mivo_show_player: The JACK server does not answer.") << result.err;
     EXPECT_EQ(result.exitCode, 1) << result.err;
 }
 
@@ -440,18 +440,28 @@ TEST_P(ShowPlayerOnSilentJackTest, EndsAtOnceOnASignalWhileItWaits)
 {
     auto player = StartOnPortZero();
     ASSERT_TRUE(player->WaitForError(kWaiting, std::chrono::seconds(60)));
+    std::this_thread::sleep_for(GetParam().after);
     const auto signalled = std::chrono::steady_clock::now();
-    player->Signal(GetParam());
+    player->Signal(GetParam().signal);
     const ToolResult result = player->Wait(std::chrono::seconds(30));
     ASSERT_FALSE(result.timedOut) << "the player did not end; it said:\n" << result.err;
     // A second, and some for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
     EXPECT_EQ(result.exitCode, 130) << result.err;
+    // Told before it gave up waiting: the silence is said, not taken for a
+    // machine without ports.
+    if (GetParam().after > std::chrono::milliseconds(0)) {
+        EXPECT_NE(result.err.find("The JACK server does not answer."), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(result.err.find("There is no MIDI output port"), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ShowPlayerOnSilentJackTest, ::testing::Values(SIGINT, SIGTERM),
-    [](const ::testing::TestParamInfo<int>& info) {
-        return std::string(info.param == SIGINT ? "CtrlC" : "Sigterm");
+INSTANTIATE_TEST_SUITE_P(Signals, ShowPlayerOnSilentJackTest,
+    ::testing::Values(SignalWhileItWaits { SIGINT }, SignalWhileItWaits { SIGTERM },
+        SignalWhileItWaits { SIGINT, std::chrono::seconds(1) }),
+    [](const ::testing::TestParamInfo<SignalWhileItWaits>& info) {
+        return std::string(info.param.signal == SIGINT ? "CtrlC" : "Sigterm")
+            + (info.param.after > std::chrono::milliseconds(0) ? "AfterASecond" : "");
     });
 #endif
 

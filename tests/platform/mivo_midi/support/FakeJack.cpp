@@ -53,24 +53,56 @@ void FakeJack::WaitUntilCallsWait(int count)
     thawed_.wait(lock, [this, count] { return callsMetFrozen_ >= count; });
 }
 
-detail::JackClient* FakeJack::OpenClient(const char*, std::string& whyNot, bool& noServer)
+detail::JackClient* FakeJack::OpenClient(const char*, unsigned& status)
 {
     Ask();
+    std::lock_guard clients(clientsMutex_);
+    ++opensTried_;
+    // As JACK 2 does at the first open after its server's loss.
+    for (detail::JackClient* client : lost_) {
+        freed_.insert(client);
+        --openClients_;
+    }
+    lost_.clear();
     {
         std::lock_guard lock(mutex_);
         if (gone_) {
-            noServer = true;
-            whyNot = "the JACK server is not running";
+            status = statusWithoutServer;
             return nullptr;
         }
     }
+    if (opensToRefuse > 0) {
+        --opensToRefuse;
+        status = kFailure | kServerError;
+        return nullptr;
+    }
     ++openClients_;
-    return reinterpret_cast<detail::JackClient*>(++nextClient_);
+    auto* client = reinterpret_cast<detail::JackClient*>(++nextClient_);
+    open_.insert(client);
+    return client;
+}
+
+bool FakeJack::Usable(detail::JackClient* client)
+{
+    std::lock_guard clients(clientsMutex_);
+    if (freed_.count(client) > 0) {
+        ++callsOnFreed_;
+        return false;
+    }
+    return true;
 }
 
 void FakeJack::CloseClient(detail::JackClient* client)
 {
+    if (!Usable(client)) {
+        return;
+    }
     Ask();
+    {
+        std::lock_guard clients(clientsMutex_);
+        open_.erase(client);
+        lost_.erase(client);
+    }
     --openClients_;
     {
         std::lock_guard lock(mutex_);
@@ -98,26 +130,50 @@ bool FakeJack::ClientClosed()
     return closed;
 }
 
-std::vector<std::string> FakeJack::MidiInputs(detail::JackClient*)
+int FakeJack::OpensTried()
 {
+    std::lock_guard clients(clientsMutex_);
+    return opensTried_;
+}
+
+int FakeJack::CallsOnFreedClients()
+{
+    std::lock_guard clients(clientsMutex_);
+    return callsOnFreed_;
+}
+
+std::vector<std::string> FakeJack::MidiInputs(detail::JackClient* client)
+{
+    if (!Usable(client)) {
+        return {};
+    }
     Ask();
     return inputs;
 }
 
-std::vector<std::string> FakeJack::MidiOutputs(detail::JackClient*)
+std::vector<std::string> FakeJack::MidiOutputs(detail::JackClient* client)
 {
+    if (!Usable(client)) {
+        return {};
+    }
     Ask();
     return sources;
 }
 
-detail::JackPort* FakeJack::RegisterMidiOutput(detail::JackClient*, const char*)
+detail::JackPort* FakeJack::RegisterMidiOutput(detail::JackClient* client, const char*)
 {
+    if (!Usable(client)) {
+        return nullptr;
+    }
     Ask();
     return reinterpret_cast<detail::JackPort*>(&portTag_);
 }
 
-detail::JackPort* FakeJack::RegisterMidiInput(detail::JackClient*, const char* name)
+detail::JackPort* FakeJack::RegisterMidiInput(detail::JackClient* client, const char* name)
 {
+    if (!Usable(client)) {
+        return nullptr;
+    }
     Ask();
     std::lock_guard lock(mutex_);
     hasInput_ = true;
@@ -131,8 +187,11 @@ std::string FakeJack::PortName(detail::JackPort*)
     return hasInput_ ? inputName_ : "Bellwyn2:Bellwyn2 Output";
 }
 
-bool FakeJack::Connect(detail::JackClient*, const std::string& from, const std::string& to)
+bool FakeJack::Connect(detail::JackClient* client, const std::string& from, const std::string& to)
 {
+    if (!Usable(client)) {
+        return false;
+    }
     Ask();
     connectedFrom = from;
     connectedTo = to;
@@ -142,6 +201,9 @@ bool FakeJack::Connect(detail::JackClient*, const std::string& from, const std::
 bool FakeJack::SetCallbacks(detail::JackClient* client, ProcessCallback process, ShutdownCallback shutdown,
     XrunCallback xrun, void* arg)
 {
+    if (!Usable(client)) {
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         callbackClient_ = client;
@@ -155,16 +217,22 @@ bool FakeJack::SetCallbacks(detail::JackClient* client, ProcessCallback process,
     return true;
 }
 
-bool FakeJack::Activate(detail::JackClient*)
+bool FakeJack::Activate(detail::JackClient* client)
 {
+    if (!Usable(client)) {
+        return false;
+    }
     Ask();
     std::lock_guard lock(mutex_);
     active_ = !gone_;
     return active_;
 }
 
-void FakeJack::Deactivate(detail::JackClient*)
+void FakeJack::Deactivate(detail::JackClient* client)
 {
+    if (!Usable(client)) {
+        return;
+    }
     Ask();
     std::lock_guard lock(mutex_);
     if (active_) {
@@ -174,8 +242,11 @@ void FakeJack::Deactivate(detail::JackClient*)
     deactivated = true;
 }
 
-void FakeJack::StopXrunReports(detail::JackClient*)
+void FakeJack::StopXrunReports(detail::JackClient* client)
 {
+    if (!Usable(client)) {
+        return;
+    }
     std::unique_lock lock(notifyMutex_);
     StopReports(lock);
     xrunReportsStopped = true;
@@ -342,6 +413,11 @@ void FakeJack::GoAway()
     ShutdownCallback shutdown = nullptr;
     void* arg = nullptr;
     {
+        std::lock_guard clients(clientsMutex_);
+        lost_.insert(open_.begin(), open_.end());
+        open_.clear();
+    }
+    {
         std::lock_guard lock(mutex_);
         gone_ = true;
         shutdown = shutdown_;
@@ -350,6 +426,21 @@ void FakeJack::GoAway()
     if (shutdown) {
         shutdown(arg);
     }
+}
+
+void FakeJack::ComeBack()
+{
+    {
+        std::lock_guard lock(mutex_);
+        gone_ = false;
+        active_ = false;
+        callbackClient_ = nullptr;
+        process_ = nullptr;
+        shutdown_ = nullptr;
+        arg_ = nullptr;
+    }
+    std::unique_lock lock(notifyMutex_);
+    StopReports(lock);
 }
 
 } // namespace mivo_midi::test

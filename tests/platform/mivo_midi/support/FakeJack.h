@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,9 @@ namespace mivo_midi::test {
 // cycle's buffer a set room, hands what the cycle wrote to a reader, loses the
 // cycles a test picks and reports each as an xrun (from a thread of its own, as
 // libjack's notification thread does), feeds an input port what a source sent,
-// goes away when told, and stops answering when told (as a server stopped with
+// goes away when told (as JACK 2's does: the clients it had are freed by the
+// next open of any client, and a call on one of them after is counted), comes
+// back when told, and stops answering when told (as a server stopped with
 // SIGSTOP: every call that asks the server something waits until it is thawed).
 // Server() makes the calls that wait on it, as JackServer::System() does libjack's.
 class FakeJack final : public detail::JackApi {
@@ -39,6 +42,15 @@ public:
 
     detail::JackServer& Server() { return *server_; }
 
+    // What jack_client_open says while no server runs: JACK 2, and JACK 1
+    // whose jackd is installed, JackFailure | JackServerFailed; JACK 1 without
+    // jackd (a fresh machine) JackFailure alone.
+    static constexpr unsigned kNoServerJack2 = 0x11;
+    static constexpr unsigned kNoServerJack1 = 0x01;
+    unsigned statusWithoutServer = kNoServerJack2;
+    // Opens the server turns away, as a busy one now and then does
+    // (JackFailure | JackServerError).
+    int opensToRefuse = 0;
     // Messages one cycle's buffer takes.
     std::size_t room = 1000;
     std::vector<std::string> inputs { "midi-monitor:input" };
@@ -49,7 +61,7 @@ public:
     std::function<bool(const std::vector<std::vector<std::uint8_t>>& messages)> loses;
     std::uint64_t xrunReportAfter = 0;
 
-    detail::JackClient* OpenClient(const char*, std::string& whyNot, bool& noServer) override;
+    detail::JackClient* OpenClient(const char*, unsigned& status) override;
     void CloseClient(detail::JackClient* client) override;
     std::vector<std::string> MidiInputs(detail::JackClient*) override;
     std::vector<std::string> MidiOutputs(detail::JackClient*) override;
@@ -80,8 +92,10 @@ public:
     void StartServer(std::chrono::microseconds every = std::chrono::microseconds(200));
     void StopServer();
     // The server goes away: the shutdown callback runs, no cycle runs any more,
-    // and no client opens.
+    // and no client opens. Also before any client opened: no server runs.
     void GoAway();
+    // A server runs again, which knows nothing of the clients the last one had.
+    void ComeBack();
     // The server reports an xrun; returns once the xrun callback has run (on
     // the fake's notification thread), or once reports are stopped.
     void ReportXrun();
@@ -99,6 +113,11 @@ public:
     // callbacks is closed. Any thread, while the server's calls run.
     int OpenClients();
     bool ClientClosed();
+    // Opens asked for so far, whether a client opened or not.
+    int OpensTried();
+    // Calls made on a client after the server freed it: each would have read
+    // freed memory in libjack.
+    int CallsOnFreedClients();
 
     // Read once the port is closed and the server stopped.
     std::vector<Delivery> delivered;
@@ -116,6 +135,8 @@ public:
 private:
     // As libjack's calls that ask the server: they wait while it is frozen.
     void Ask();
+    // False, and counted, for a client the server freed.
+    bool Usable(detail::JackClient* client);
     void NotifierMain();
     // Stops the xrun reports and waits for one under way (the notification lock held).
     void StopReports(std::unique_lock<std::mutex>& lock);
@@ -134,6 +155,14 @@ private:
     bool hasInput_ = false;
     std::string inputName_;
     std::atomic<int> openClients_ { 0 };
+    // Of the clients opened and not closed: those a server that went away had
+    // (freed at the next open), and those it freed.
+    std::mutex clientsMutex_;
+    std::set<detail::JackClient*> open_;
+    std::set<detail::JackClient*> lost_;
+    std::set<detail::JackClient*> freed_;
+    int opensTried_ = 0;
+    int callsOnFreed_ = 0;
     std::atomic<std::uintptr_t> nextClient_ { 0 };
     int portTag_ = 0;
     std::atomic<bool> serving_ { false };
