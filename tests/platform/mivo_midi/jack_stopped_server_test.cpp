@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ public:
     {
         pid_ = fork();
         if (pid_ == 0) {
+            // A test that crashes leaves no server running behind it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
