@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <kit/Path.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
 #include <mivo_networking_http/networking/MIVODownloader.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
@@ -58,6 +59,11 @@ ServerLogDownload FetchServerLog(const ShowPackageInfo& package, const ShowCrede
         std::cerr << "The web service's link to a changelog version was not followed.\n";
         return { {},
             notDownloaded + ": the web service's link to it " + linkProblem + ", so it was not followed." };
+    }
+    const std::string kept = mivo::networking::LocalVersionClash(
+        package.showFolder, record.fileName, record.size, record.sha256);
+    if (!kept.empty()) {
+        return { {}, notDownloaded + ": " + WebServiceAnswers::KeptVersion(version, kept) + "." };
     }
     try {
         mivo::networking::MIVODownloader downloader(package.webServiceBase, credentials, 0);
