@@ -62,9 +62,15 @@ std::string Interface::SaveChangelog(int major, int minor)
 
 std::string Interface::SaveChangelogCopy(const std::string& folder, int major, int minor) const
 {
+    return SaveChangelogCopy(editor_->GetChangeLog(), folder, major, minor);
+}
+
+std::string Interface::SaveChangelogCopy(
+    const CL::ChangeLog& edits, const std::string& folder, int major, int minor) const
+{
     const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
     // An editor of its own over a copy: the version and time it sets are the copy's.
-    CL::Editor copy(std::make_shared<CL::ChangeLog>(editor_->GetChangeLog()));
+    CL::Editor copy(std::make_shared<CL::ChangeLog>(edits));
     return copy.SaveAs(folder, ChangeLogBaseName_(), version);
 }
 

@@ -205,6 +205,10 @@ public:
     // use, its version and the show folder stay as they are. Refused and thrown
     // as SaveChangelog is.
     std::string SaveChangelogCopy(const std::string& folder, int major, int minor) const;
+    // The same for `edits` (the changelog as it was at some moment) in place of
+    // the changelog in use.
+    std::string SaveChangelogCopy(
+        const CL::ChangeLog& edits, const std::string& folder, int major, int minor) const;
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
     // A changelog file passed over at construction because it could not be read.
