@@ -289,6 +289,7 @@ void Launcher::CloseAfterShare()
         return;
     }
     closeAfterShare = true;
+    mainController->SetClosingAfterShare(true);
 }
 
 void Launcher::StopShareAndClose()
@@ -315,6 +316,9 @@ void Launcher::ShareEnded(bool shared)
         return;
     }
     closeAfterShare = false;
+    if (mainController) {
+        mainController->SetClosingAfterShare(false);
+    }
     // A Share that failed is said in the window, which stays open: the edits
     // are saved here, and the user decides.
     if (!shared) {

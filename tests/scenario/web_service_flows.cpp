@@ -291,8 +291,9 @@ SCENARIO_FLOW(theWindowAnswersWhileTheServiceNeverDoes)
 
 // A Share whose upload the service fails (HTTP 500), hangs up on, or never
 // answers before the program quits: the earlier versions stay as they were,
-// the edits are kept as the version that was sent, Share still offers them
-// while they are here, and the next start opens them.
+// the edits are kept as the version that was sent (and, once its failure is
+// known, as the version after it, not shared), Share still offers them, and
+// the next start opens them.
 SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
 {
     for (const char* mode : { "error", "close", "stall" }) {
@@ -314,7 +315,7 @@ SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
             const QString text = rig.MessageText(QStringLiteral("Share Failed"));
             QVERIFY2(
                 text.endsWith(QStringLiteral(
-                    "Your edits are saved on this computer as version 2.0, and Share still offers them.")),
+                    "Your edits are saved on this computer as version 2.1, and Share still offers them.")),
                 qPrintable(text));
             QCOMPARE(
                 text.contains(QStringLiteral("Upload returned an error.")), std::string(mode) == "error");
@@ -329,8 +330,11 @@ SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
         QCOMPARE(scenario::ReadBytes(show / kDemoLog), before);
         rig.Restart();
         QCOMPARE(scenario::ReadBytes(show / kDemoLog), before);
-        QCOMPARE(rig.Player().GetLogVersion(), std::string("2.0"));
+        const bool known = std::string(mode) != "stall";
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(known ? "2.1" : "2.0"));
         QVERIFY2(HasCutAt(rig, cut), mode);
+        // A failure the program lived to see leaves edits a start offers to share.
+        QCOMPARE(rig.Find(QStringLiteral("edit_share"))->isEnabled(), known);
     }
 }
 
@@ -568,7 +572,9 @@ SCENARIO_FLOW(closingDuringAShareAsksToWaitOrKeepTheEditsHere)
         }
         QCOMPARE(service.Output().count("POST"), 1);
         Rig rig(installed.options);
-        QCOMPARE(rig.Player().GetLogVersion(), std::string("2.1"));
+        // Waited for: 2.0 shared, B saved after it. Kept here: 2.0 sent, 2.1 the
+        // same edits not shared, B saved after them.
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(wait ? "2.1" : "2.2"));
         QVERIFY2(HasMarker(rig, QStringLiteral("Cue A")), answer);
         QVERIFY2(HasMarker(rig, QStringLiteral("Cue B")), answer);
     }

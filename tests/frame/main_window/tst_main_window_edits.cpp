@@ -677,14 +677,18 @@ private slots:
         QCOMPARE(DialogText(),
             said
                 + QStringLiteral(
-                    " Your edits are saved on this computer as version 4.0, and Share still offers "
+                    " Your edits are saved on this computer as version 4.1, and Share still offers "
                     "them."));
         QVERIFY(service->Output().contains("POST /shows/"));
         const std::map<std::string, std::string> after = Changelogs(controller->GetShowFolder());
         for (const auto& [name, bytes] : before) {
             QVERIFY2(after.count(name) == 1 && after.at(name) == bytes, name.c_str());
         }
+        // The version sent, and above it the same edits as a version not
+        // shared, which a later start offers to share.
         QVERIFY(after.count("Lantern Street-4.0.logdata") == 1);
+        QVERIFY(after.count("Lantern Street-4.1.logdata") == 1);
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
         QVERIFY(!controller->HasUnsavedEdits());
         QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
         QVERIFY(controller->GetEditController()->GetEditBar() != nullptr);
@@ -694,13 +698,10 @@ private slots:
                 entry.path().string().c_str());
         }
 
-        // The next save follows the version the service may hold.
-        controller->GetEditController()->MarkChangeLogModified();
-        controller->onSaveButton();
-        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
         controller->ReloadShow_();
         QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
         QVERIFY(HasEvent(*controller->GetPlayer(), 'B', cutStart));
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
     }
 
     // Saved while the upload waits for its answer: the save follows the shared
@@ -832,11 +833,16 @@ private slots:
         QTRY_COMPARE(DialogTitle(), QStringLiteral("Share Stopped"));
         QCOMPARE(DialogText(),
             QStringLiteral("The Share was stopped. The web service may have stored version 2.0 all the same. "
-                           "Your edits are saved on this computer as version 2.0, and Share still offers "
+                           "Your edits are saved on this computer as version 2.1, and Share still offers "
                            "them."));
         QCOMPARE(ShareStatus(), QString());
         QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
         QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern Street-2.0.logdata"));
+        QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern Street-2.1.logdata"));
+        // The second Cut is there still, unsaved, and saved after them.
+        QVERIFY(controller->HasUnsavedEdits());
+        controller->onSaveButton();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("2.2"));
     }
 
     // The service's newest version has the number of one this computer holds

@@ -187,6 +187,9 @@ public:
     // Stops the Share under way and says so; the version it would send stays
     // in the show folder, and Share still offers the edits.
     void CancelShare();
+    // The edit bar says the program closes once the Share has gone through
+    // (the quit prompt's "Wait for Share").
+    void SetClosingAfterShare(bool closing);
     // How long Share waits for the web service with nothing moving (tests
     // shorten it).
     void SetWebServiceTimeout(std::chrono::milliseconds timeout) { webServiceTimeout = timeout; }
@@ -438,6 +441,11 @@ private:
     void ShareAsNextMajor_(const mivo::networking::RequestResult<mivo::networking::ChangelogInfoList>& logs);
     void WriteSharedVersion_(ShareRun_& run);
     void ShareAnswered_(const mivo::networking::RequestResult<mivo::networking::ChangelogInfo>& uploaded);
+    // A Share whose version was sent and not taken: its edits are saved once
+    // more as the minor version after it (unless a save already stands above
+    // it), as edits not shared are, so that a later start offers Share for
+    // them too (a major version reads as shared).
+    void KeepUnshared_(ShareRun_& run);
     // The Share failed: says why, where the edits are kept and that Share
     // still offers them.
     void ShareFailed_(const std::string& why, const std::string& titleWhenKept);
@@ -525,6 +533,7 @@ private:
     // lives, and goes (its thread stopped) before what its answer uses.
     WebServiceCall shareCall;
     std::chrono::milliseconds webServiceTimeout { 30000 };
+    bool closingAfterShare = false;
     // The Share under way; null while none runs.
     std::shared_ptr<ShareRun_> share;
     // The highest version this session has sent to the web service, which may

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -148,6 +149,9 @@ void MusicalMainController::ShowShareState_()
             : "Sharing: sending version " + share->version.GetAsString() + " to the web service...";
         if (share->saveWaits) {
             text += " Save follows.";
+        }
+        if (closingAfterShare) {
+            text += " The program closes once it has gone through.";
         }
     }
     if (QObject* window = GetQmlObject()) {
@@ -364,9 +368,36 @@ void MusicalMainController::ShareAnswered_(const RequestResult<ChangelogInfo>& u
     EndShare_(true, text, "Share Complete", kDialogInformation);
 }
 
+void MusicalMainController::KeepUnshared_(ShareRun_& run)
+{
+    // Nothing was sent, or a later save already stands above it.
+    if (run.phase != ShareRun_::Phase::Uploading || VersionToFollow_() != run.version) {
+        return;
+    }
+    const int major = run.version.GetMajor();
+    try {
+        const CL::Editor* editor = player ? player->GetChangeLogEditor() : nullptr;
+        if (editor != nullptr && player == run.player && player->GetChangelogFilename() == run.fileName
+            && SameEdits(editor->GetChangeLog(), *run.edits)) {
+            run.keptAs = player->SaveChangelog(major, 1);
+            showManager->GetPlayer()->LoadNewChangeLog();
+            if (editController) {
+                editController->OnChangeLogSaved();
+            }
+        } else {
+            run.keptAs = run.player->SaveChangelogCopy(*run.edits, showFolder, major, 1);
+        }
+        run.notKept.clear();
+    } catch (const std::exception& e) {
+        // The version sent holds them still, where it could be written.
+        std::cerr << "The edits that were not shared could not be saved once more: " << e.what() << '\n';
+    }
+}
+
 void MusicalMainController::ShareFailed_(const std::string& why, const std::string& titleWhenKept)
 {
-    const ShareRun_& run = *share;
+    ShareRun_& run = *share;
+    KeepUnshared_(run);
     // Share still offers them, as nothing says the team has them.
     if (run.keptAs.empty()) {
         EndShare_(false, why + " They could not be saved on this computer either: " + run.notKept,
@@ -399,6 +430,7 @@ void MusicalMainController::CancelShare()
     if (!share) {
         return;
     }
+    KeepUnshared_(*share);
     std::string text = "The Share was stopped.";
     if (share->phase == ShareRun_::Phase::Uploading) {
         text += " The web service may have stored version " + share->version.GetAsString() + " all the same.";
@@ -407,6 +439,12 @@ void MusicalMainController::CancelShare()
                                   : " Your edits are saved on this computer as version "
             + KeptVersionText_(*share) + ", and Share still offers them.";
     EndShare_(false, text, "Share Stopped", share->keptAs.empty() ? kDialogError : kDialogInformation);
+}
+
+void MusicalMainController::SetClosingAfterShare(bool closing)
+{
+    closingAfterShare = closing;
+    ShowShareState_();
 }
 
 void MusicalMainController::CancelShareClicked_()
