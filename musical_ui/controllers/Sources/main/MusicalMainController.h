@@ -9,11 +9,11 @@
 // These three declare the meta-types of CL::Osc, CL::OutputPath and
 // cmn::MivoEvent*, which the slots below carry.
 #include "MivoPlayerOscCallback.h"
+#include "OffGuiWork.h"
 #include "OutputPathsModel.h"
 #include "Permissions.h"
 #include "QmlController.h"
 #include "TimelineEditController.h"
-#include "WebServiceCall.h"
 
 #include <kit/Types.h>
 #include <mivo_core/CL/NetworkPath.h>
@@ -530,8 +530,10 @@ private:
     // times a second rather than at each frame of a playing song.
     std::unique_ptr<HoverRecheck> hoverRecheck;
     // The requests to the web service; each answers on the GUI thread while it
-    // lives, and goes (its thread stopped) before what its answer uses.
-    WebServiceCall shareCall;
+    // lives, and goes (its piece stopped and waited for) before what its answer
+    // uses.
+    OffGuiWork shareWork;
+    OffGuiWork latestLogWork;
     std::chrono::milliseconds webServiceTimeout { 30000 };
     bool closingAfterShare = false;
     // The Share under way; null while none runs.
@@ -539,7 +541,6 @@ private:
     // The highest version this session has sent to the web service, which may
     // hold it though no answer said so.
     std::optional<cmn::MIVOVersion> sentVersion;
-    WebServiceCall latestLogCall;
     // Last: the engine's errors stop reaching us before anything they use goes.
     notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };

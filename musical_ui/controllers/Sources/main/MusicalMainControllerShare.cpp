@@ -14,6 +14,7 @@
 #include "PlayerFactory.h"
 #include "ShowManager.h"
 #include "WebServiceAnswers.h"
+#include "WebServiceClient.h"
 
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/CL/Editor.h>
@@ -214,11 +215,11 @@ void MusicalMainController::onSaveAndUploadButton()
         run->edits
             = std::make_shared<const CL::ChangeLog>(showManager->GetEditorForEditing()->GetChangeLog());
         share = run;
-        shareCall.Start<RequestResult<ChangelogInfoList>>(
+        shareWork.Run<RequestResult<ChangelogInfoList>>(
             [account = run->account, productId = factory->productId, timeout = webServiceTimeout](
-                const std::atomic<bool>& cancel) {
-                const auto api = WebServiceCall::Client(
-                    account.package.webServiceBase, account.credentials, productId, cancel);
+                const OffGuiWork::Piece& piece) {
+                const auto api
+                    = WebServiceClient(account.package.webServiceBase, account.credentials, productId, piece);
                 api->SetTimeout(timeout);
                 return api->GetAvailableLogs();
             },
@@ -267,12 +268,12 @@ void MusicalMainController::ShareAsNextMajor_(const RequestResult<ChangelogInfoL
     // From here on the service may hold it, whatever it answers.
     sentVersion = std::max(sentVersion.value_or(run.version), run.version);
     const std::string folder = run.spare ? run.spare->path().toStdString() : showFolder;
-    shareCall.Start<RequestResult<ChangelogInfo>>(
+    shareWork.Run<RequestResult<ChangelogInfo>>(
         [account = run.account, productId = factory->productId, timeout = webServiceTimeout, folder,
             fileName = run.fileName, version = run.version,
-            spare = run.spare](const std::atomic<bool>& cancel) {
-            const auto api = WebServiceCall::Client(
-                account.package.webServiceBase, account.credentials, productId, cancel);
+            spare = run.spare](const OffGuiWork::Piece& piece) {
+            const auto api
+                = WebServiceClient(account.package.webServiceBase, account.credentials, productId, piece);
             api->SetTimeout(timeout);
             return api->UploadChangelog(folder, fileName, version.GetMajor(), version.GetMinor());
         },
@@ -415,7 +416,7 @@ void MusicalMainController::EndShare_(
 {
     const std::shared_ptr<ShareRun_> run = std::move(share);
     share.reset();
-    shareCall.Cancel();
+    shareWork.Stop();
     ShowDialog(text, title, type);
     ShowShareState_();
     ShowSaveState_();

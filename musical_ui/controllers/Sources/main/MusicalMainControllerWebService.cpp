@@ -1,5 +1,5 @@
 // The web service's newest version, fetched to play. The requests run on a
-// thread of their own (WebServiceCall): the window answers while the service
+// thread of their own (OffGuiWork): the window answers while the service
 // thinks, stalls or never answers. Sharing is in MusicalMainControllerShare.cpp.
 #include "MusicalMainController.h"
 
@@ -7,6 +7,7 @@
 #include "PlayerFactory.h"
 #include "ShowManager.h"
 #include "WebServiceAnswers.h"
+#include "WebServiceClient.h"
 
 #include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_networking_http/networking/DownloadPlan.h>
@@ -41,9 +42,9 @@ struct LatestLogDownload {
 
 // Runs on a thread of the latest-log call.
 LatestLogDownload FetchLatestLog(const std::string& base, const ShowAccount& account, int productId,
-    const std::string& showFolder, const std::atomic<bool>& cancel)
+    const std::string& showFolder, const OffGuiWork::Piece& piece)
 {
-    const auto api = WebServiceCall::Client(base, account.credentials, productId, cancel);
+    const auto api = WebServiceClient(base, account.credentials, productId, piece);
     const auto latest = api->GetLatestLog();
     if (latest.GetResultCode() != NetworkApiInterface::API_SUCCESS || !latest.HasData()) {
         return { {}, {}, "Get Latest Log Version Failed. " + WebServiceAnswers::FailureText(latest) };
@@ -76,7 +77,7 @@ LatestLogDownload FetchLatestLog(const std::string& base, const ShowAccount& acc
     }
     try {
         mivo::networking::MIVODownloader downloader(base, account.credentials, productId);
-        downloader.SetCancelFlag(&cancel);
+        downloader.SetCancelFlag(&piece.StopFlag());
         downloader.Download(record.link, *target, record.size, record.sha256);
     } catch (const std::exception& e) {
         return { {}, version, e.what() };
@@ -102,7 +103,7 @@ void MusicalMainController::GetLatestLogClicked_()
             "Download Error");
         return;
     }
-    if (latestLogCall.IsBusy()) {
+    if (latestLogWork.IsBusy()) {
         return;
     }
     try {
@@ -110,9 +111,9 @@ void MusicalMainController::GetLatestLogClicked_()
         // Fetched first, asked after: what becomes of unsaved edits is asked when
         // the version is at hand to take their place, so nothing edited while
         // the download ran is dropped unasked.
-        latestLogCall.Start<LatestLogDownload>(
-            [account, productId = factory->productId, folder = showFolder](const std::atomic<bool>& cancel) {
-                return FetchLatestLog(account.package.webServiceBase, account, productId, folder, cancel);
+        latestLogWork.Run<LatestLogDownload>(
+            [account, productId = factory->productId, folder = showFolder](const OffGuiWork::Piece& piece) {
+                return FetchLatestLog(account.package.webServiceBase, account, productId, folder, piece);
             },
             [this](LatestLogDownload fetched) {
                 if (!fetched.problem.empty()) {
