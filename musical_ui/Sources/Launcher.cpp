@@ -268,9 +268,41 @@ void Launcher::CloseApp()
     QCoreApplication::exit(0);
 }
 
+QObject* Launcher::ShowSharePrompt()
+{
+    const bool unsaved = mainController->HasUnsavedEdits() && mainController->HasEditPermission();
+    const std::string since = unsaved ? ", saves what was edited since" : "";
+    const std::string text = mainController->ShareUnderWayText()
+        + "\n\nWait for Share keeps the program open " + "until the web service has taken them" + since
+        + " and then closes it. Keep Locally stops the Share" + since
+        + " and closes: the edits stay on this computer, not shared.";
+    QObject* dialogParent = qobject_cast<QQuickItem*>(parent());
+    if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
+        savePrompt->GetQmlObject()->deleteLater();
+    }
+    savePrompt = UnsavedChangesPrompt::Show(text, UnsavedChangesPrompt::kShareTitle,
+        QStringLiteral("Wait for Share"), QStringLiteral("Keep Locally"), dialogParent, engine,
+        mainController->GetFrontWindow());
+    QObject* window = savePrompt->GetQmlObject();
+    if (window != nullptr) {
+        connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));
+        connect(window, SIGNAL(cancelled()), this, SLOT(deleteSavePromptDialog()));
+        connect(window, SIGNAL(accepted()), this, SLOT(CloseAfterShare()));
+        connect(window, SIGNAL(cancelled()), this, SLOT(StopShareAndClose()));
+        connect(window, SIGNAL(negated()), this, SLOT(NegateClose()));
+    }
+    return window;
+}
+
 void Launcher::ClosingSaveQuery()
 {
     try {
+        // Closing would drop the Share unsaid: asked whether to wait for it.
+        if (mainController && mainController->IsSharing()) {
+            closeAfterSave = false;
+            ShowSharePrompt();
+            return;
+        }
         if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
             closeAfterSave = true;
             QObject* prompt
@@ -298,6 +330,65 @@ void Launcher::CloseAfterSave()
 void Launcher::NegateClose()
 {
     closeAfterSave = false;
+    closeAfterShare = false;
+}
+
+void Launcher::CloseAfterShare()
+{
+    if (!mainController) {
+        return;
+    }
+    if (!mainController->IsSharing()) {
+        // It ended while the prompt was open.
+        ClosingSaveQuery();
+        return;
+    }
+    closeAfterShare = true;
+    mainController->SetClosingAfterShare(true);
+}
+
+void Launcher::StopShareAndClose()
+{
+    if (!mainController) {
+        return;
+    }
+    try {
+        mainController->CancelShare();
+        if (mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+            closeAfterSave = true;
+            SaveAndClose();
+            return;
+        }
+        CloseApp();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
+}
+
+void Launcher::ShareEnded(bool shared)
+{
+    if (!closeAfterShare) {
+        return;
+    }
+    closeAfterShare = false;
+    if (mainController) {
+        mainController->SetClosingAfterShare(false);
+    }
+    // A Share that failed is said in the window, which stays open: the edits
+    // are saved here, and the user decides.
+    if (!shared) {
+        return;
+    }
+    try {
+        if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+            closeAfterSave = true;
+            SaveAndClose();
+            return;
+        }
+        CloseApp();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
 }
 
 void Launcher::deleteSavePromptDialog()
@@ -343,6 +434,7 @@ void Launcher::OpenMainWindow()
     mainController = std::make_unique<MusicalMainController>(engine, factory.get(), std::move(showLock));
     connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
     connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
+    connect(mainController.get(), &MusicalMainController::ShareEnded, this, &Launcher::ShareEnded);
     if (checkFound) {
         // Said once, with the window that opened on the files as they are.
         const ShowFilesCheck found = std::exchange(*checkFound, {});

@@ -91,6 +91,9 @@ public:
     void ShowMessageDialog(std::string text, std::string title);
     // The "Unsaved Changes" prompt, in front of the window in front; returns its window.
     QObject* ShowSavePrompt(QString acceptText, QString cancelText);
+    // The prompt of closing while a Share runs: wait for it, keep the edits
+    // here only, or stay.
+    QObject* ShowSharePrompt();
     static std::string GetUserDataBasePath();
 
     // For tests.
@@ -101,6 +104,7 @@ public:
     DialogController* GetMessageDialog() const;
     InputDialogController* GetSavePrompt() const { return savePrompt.get(); }
     bool IsCloseAfterSave() const { return closeAfterSave; }
+    bool IsCloseAfterShare() const { return closeAfterShare; }
     const QString& GetUpdateSummary() const { return updateSummary; }
 
 public slots:
@@ -112,6 +116,13 @@ public slots:
     void deleteSavePromptDialog();
     // The prompt's "Save and Close": a save that fails keeps the program open.
     void SaveAndClose();
+    // The Share prompt's "Wait for Share": the program closes once the Share
+    // has gone through, after saving what was edited since.
+    void CloseAfterShare();
+    // The Share prompt's "Keep Locally": the Share stops, what was edited since
+    // is saved, and the program closes.
+    void StopShareAndClose();
+    void ShareEnded(bool shared);
 
 private:
     void OpenMainWindow();
@@ -129,6 +140,8 @@ private:
     QQmlApplicationEngine* engine;
     std::unique_ptr<InputDialogController> savePrompt;
     bool closeAfterSave = false;
+    // "Wait for Share" was chosen: the end of the Share closes the program.
+    bool closeAfterShare = false;
     // The messages of no main window, one at a time.
     std::unique_ptr<NoticeKeeper> noticeKeeper;
     std::unique_ptr<NoticeQueue> notices;

@@ -314,8 +314,9 @@ private slots:
 
         CapturedCout out;
         QCOMPARE(Downloaded(*manager, "4.0"), std::string());
-        QVERIFY2(ServerStatus(*manager).startsWith(QStringLiteral(
-                     "Version 4.0 was not downloaded. The web service answered with \"not found\": No such")),
+        QVERIFY2(ServerStatus(*manager).startsWith(
+                     QStringLiteral("Version 4.0 was not downloaded. The web service answered with \"not "
+                                    "found\" (HTTP 404): No such")),
             qPrintable(ServerStatus(*manager)));
         QVERIFY(ServerStatusIsProblem(*manager));
         QCOMPARE(Downloaded(*manager, "not a version"), std::string());
@@ -336,8 +337,9 @@ private slots:
         QTRY_COMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
         QCOMPARE(ServerStatus(*manager),
-            QStringLiteral("The web service's versions could not be listed. The web service answered with a "
-                           "refusal of the show's credentials: The show's token was not accepted."));
+            QStringLiteral(
+                "The web service's versions could not be listed. The web service answered with a "
+                "refusal of the show's credentials (HTTP 401): The show's token was not accepted."));
         QVERIFY(ServerStatusIsProblem(*manager));
         QTRY_COMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
     }
@@ -352,7 +354,7 @@ private slots:
         QTRY_VERIFY(ServerStatusIsProblem(*manager));
         QCOMPARE(ServerStatus(*manager),
             QStringLiteral("The web service's versions could not be listed. The web service answered with a "
-                           "server error: The service is having a bad day."));
+                           "server error (HTTP 500): The service is having a bad day."));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
     }
 
