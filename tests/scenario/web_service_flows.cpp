@@ -542,6 +542,39 @@ SCENARIO_FLOW(aShareAgainstAnEmptyListLeavesTheLocalVersionAsItWas)
             fs::path(service.ShowFolder("lantern-street-demo").toStdString()) / "logs" / shared.filename()));
 }
 
+// The team's version made private (0600) by its owner: every version a Share
+// writes from it is private too: the save at the press, the shared version
+// (made from the edits of the press, as the user edits on while the service
+// lists its versions), the one that keeps them once the upload has failed, and
+// the save after that.
+SCENARIO_FLOW(aShareOfAPrivateVersionWritesOnlyPrivateVersions)
+{
+    WebServiceProcess service;
+    KeepDemoEditsAs(service, "1.0");
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("late=2", "GET", kShows + "/logs")
+                 + WebServiceProcess::Misbehave("error", "POST", kShows + "/logs/")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(installed.show / kDemoLog, kPrivate);
+    Rig rig(installed.options);
+    QVERIFY(CutTwoBars(rig));
+    QVERIFY(rig.Press(QStringLiteral("edit_share")));
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    QVERIFY(AddMarker(rig, QStringLiteral("Cue B"))); // while the service lists
+    QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Share Failed")), 60000);
+    QVERIFY(service.Output().contains("POST " + kShows + "/logs/2.0"));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.2"));
+    for (const char* version : { "1.1", "2.0", "2.1", "2.2" }) {
+        const fs::path file = installed.show / ("Lantern Street-" + std::string(version) + ".logdata");
+        QVERIFY2(fs::exists(file), version);
+        QVERIFY2((fs::status(file).permissions() & fs::perms::all) == kPrivate, version);
+    }
+    QVERIFY(HasMarker(rig, QStringLiteral("Cue B")));
+}
+
 // In another copy: an edit, then Share against a service that never answers
 // the upload; ready once the upload is on its way.
 SCENARIO_STAGE(shareAnEditWhileTheUploadStalls)
