@@ -68,10 +68,12 @@ public:
 
     // What a check of the show's files found besides its plan: why the list
     // could not be had (empty when it could, or when the check was cancelled),
-    // and the names the service listed that are not taken.
+    // the names the service listed that are not taken, and its versions not
+    // taken as this computer holds them otherwise.
     struct ShowFilesCheck {
         std::string problem;
         std::vector<std::string> refused;
+        std::vector<mivo::networking::VersionKept> keptVersions;
     };
     // The plan of the files to fetch: empty when the show has no web service, the
     // service cannot be reached or refuses, the cancel flag stops the request,
@@ -82,7 +84,7 @@ public:
         const std::string& showFolder, int productId, const std::atomic<bool>* cancelFlag = nullptr,
         ShowFilesCheck* found = nullptr);
     // What the main window says of a check: the list that failed, the names
-    // refused; empty texts for nothing to say.
+    // and versions refused; empty texts for nothing to say.
     static QString CheckProblemText(const ShowFilesCheck& found);
     static QString RefusedFilesText(const ShowFilesCheck& found);
     static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);

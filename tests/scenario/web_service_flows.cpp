@@ -235,6 +235,32 @@ SCENARIO_FLOW(aServiceListingTheProgramsOwnFilesLeavesTheTeamsAsTheyAre)
     QVERIFY2(text.contains(QStringLiteral("stay as they are")), qPrintable(text));
 }
 
+// A service whose file list has a version this computer holds with other
+// edits (never shared, say): the start takes none of it, the window says so
+// once it opens, and the team's file stays as it is.
+SCENARIO_FLOW(aListedVersionHeldHereOtherwiseIsNotTakenAndSaid)
+{
+    WebServiceProcess service;
+    const fs::path demo = qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString();
+    service.AddShowFile("lantern-street-demo", kDemoLog, ReadBytes(demo / kDemoLog) + "\n");
+    QVERIFY2(service.Start(), service.Output().constData());
+    const ServedInstall installed(service);
+    const QByteArray teams = ReadBytes(installed.show / kDemoLog);
+
+    scenario::Program program(installed.options.home);
+    QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 20000);
+    QVERIFY(service.Output().contains("GET " + kShows + "/files"));
+    QCOMPARE(ReadBytes(installed.show / kDemoLog), teams);
+    mivo::qt::DialogController* notice = nullptr;
+    QTRY_VERIFY((notice = program.MainWindow()->GetDialogController()) != nullptr);
+    QCOMPARE(notice->GetQmlObject()->property("title").toString(), QStringLiteral("Show Files Not Taken"));
+    // The window's text is escaped for its styled text.
+    QCOMPARE(notice->GetQmlObject()->property("text").toString(),
+        QStringLiteral("The web service's version 1.0 was not taken: this computer's version 1.0 "
+                       "(&quot;Lantern Street-1.0.logdata&quot;) holds other edits and is kept."));
+    QCOMPARE(program.MainWindow()->GetPlayer()->GetLogVersion(), std::string("1.0"));
+}
+
 // A file list the service fails (it answers with an error, or hangs up): the
 // show opens from its local files and the window says that its files could
 // not be checked, and why.

@@ -67,7 +67,8 @@ DownloadPlan GetDownloadPlan(const FileInfoList& files, std::vector<std::string>
     return plan;
 }
 
-DownloadPlan ValidateDownloadPlan(const DownloadPlan& plan, const std::string& showFolder)
+DownloadPlan ValidateDownloadPlan(
+    const DownloadPlan& plan, const std::string& showFolder, std::vector<VersionKept>* kept)
 {
     DownloadPlan needed;
     for (const DownloadPlanEntry& entry : plan) {
@@ -85,12 +86,15 @@ DownloadPlan ValidateDownloadPlan(const DownloadPlan& plan, const std::string& s
             continue;
         }
         if (entry.kind == "LOG") {
-            const std::string kept
+            const std::string local
                 = LocalVersionClash(showFolder, entry.file.name, entry.file.size, entry.file.sha256);
-            if (!kept.empty()) {
+            if (!local.empty()) {
                 std::cerr << "The web service's changelog \"" << Printable(entry.file.name)
-                          << "\" is not downloaded: \"" << Printable(kept)
+                          << "\" is not downloaded: \"" << Printable(local)
                           << "\" on this computer holds that version otherwise and is kept.\n";
+                if (kept != nullptr) {
+                    kept->push_back({ entry, local });
+                }
                 continue;
             }
         }

@@ -186,7 +186,13 @@ TEST_F(NetworkingHttpTest, ValidatedPlanNeverReplacesALocalVersion)
     WriteAll(showFolder / "Tour-4.0.logdata", Pattern(800)); // that version, the same bytes
     const auto files = MakeApi()->GetAllShowFiles();
     ASSERT_TRUE(files.HasData());
-    const DownloadPlan needed = ValidateDownloadPlan(GetDownloadPlan(files.GetData()), showFolder.string());
+    std::vector<VersionKept> kept;
+    const DownloadPlan needed
+        = ValidateDownloadPlan(GetDownloadPlan(files.GetData()), showFolder.string(), &kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().entry.file.name, "Spring Show-3.2.logdata");
+    EXPECT_EQ(kept.front().entry.logMajor, 3);
+    EXPECT_EQ(kept.front().localFile, "Tour-3.2.logdata");
     std::vector<std::string> names;
     for (const auto& entry : needed) {
         names.push_back(entry.file.name);
