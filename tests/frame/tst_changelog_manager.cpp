@@ -251,10 +251,16 @@ private slots:
         }
     }
 
-    // A sort is a reset: a view never reads a half-sorted list.
+    // A sort is a reset: a view never reads a half-sorted list. Edits kept on
+    // a version come right after it, whichever the folder listed first.
     void sortingResetsTheModel()
     {
         ChangelogListModel model;
+        mivo::qt::ChangelogListEntry kept;
+        kept.version = cmn::MIVOVersion(1, 2);
+        kept.kept = true;
+        kept.fileName = "Unsaved edits 4.kept";
+        model.AddIfNew(kept);
         for (auto [major, minor] : { std::pair { 1, 3 }, { 1, 1 }, { 1, 2 } }) {
             mivo::qt::ChangelogListEntry row;
             row.version
@@ -268,7 +274,8 @@ private slots:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(moved.count() + changed.count(), 0);
         QCOMPARE(Versions(model),
-            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
+            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("Unsaved 4"),
+                QStringLiteral("1.3") }));
     }
 
     // Two files of one version and time (a copy) are listed once; one found
