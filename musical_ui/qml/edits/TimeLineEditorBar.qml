@@ -154,6 +154,7 @@ Item {
                 visible: root.shareStatus !== ""
 
                 Text {
+                    id: shareStatusText
                     objectName: "shareStatusText"
                     Layout.fillWidth: true
                     text: root.shareStatus
@@ -165,6 +166,17 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 12
                     color: theme.light_text_color
+
+                    // A narrow window cuts the line short: the whole of it on hover.
+                    HoverHandler {
+                        id: shareStatusHover
+                    }
+                    MivoToolTip {
+                        objectName: "shareStatusToolTip"
+                        delay: 500
+                        text: shareStatusText.text
+                        visible: shareStatusHover.hovered && shareStatusText.truncated
+                    }
                 }
                 FlatButton {
                     objectName: "cancelShareButton"
