@@ -458,8 +458,9 @@ private slots:
         QVERIFY(!controller->FindLatestLogVersion(major, minor));
         QCOMPARE(major, 0);
         QCOMPARE(minor, 0);
-        for (const char* name :
-            { "Song-2.3.logdata", "Song-2.10.logdata", "show-9.2-old.logdata", "7.7.logdata" }) {
+        // Kept edits ("Unsaved edits <n>.kept") are no version: they never number one.
+        for (const char* name : { "Song-2.3.logdata", "Song-2.10.logdata", "show-9.2-old.logdata",
+                 "7.7.logdata", "Unsaved edits 31.kept" }) {
             QFile(QString::fromStdString((folder / name).string())).open(QIODevice::WriteOnly);
         }
         QVERIFY(controller->FindLatestLogVersion(major, minor));
