@@ -72,7 +72,7 @@ MidiManagerController::~MidiManagerController()
     rows.clear();
 }
 
-void MidiManagerController::OffGuiThread_(std::function<std::function<void()>(Interface& player)> work)
+void MidiManagerController::SourceWork_(std::function<std::function<void()>(Interface& player)> work)
 {
     sourceWork.Run<std::function<void()>>(
         [work = std::move(work), player = Player_()](const OffGuiWork::Piece&) { return work(*player); },
@@ -85,7 +85,7 @@ void MidiManagerController::OffGuiThread_(std::function<std::function<void()>(In
 
 void MidiManagerController::ListSources_()
 {
-    OffGuiThread_([this](Interface& player) -> std::function<void()> {
+    SourceWork_([this](Interface& player) -> std::function<void()> {
         QStringList names;
         for (const mivo_midi::MidiEndPoint& source : player.GetMidiSources()) {
             names.append(Text(source.GetSourceName()));
@@ -183,7 +183,7 @@ void MidiManagerController::MidiUnlearned(int commandId)
 
 void MidiManagerController::onSourceSelected_(int index)
 {
-    OffGuiThread_([this, index](Interface& player) -> std::function<void()> {
+    SourceWork_([this, index](Interface& player) -> std::function<void()> {
         bool changed = false;
         try {
             if (!player.HasMidiSource() || index != player.GetConnectedSourceIndex()) {

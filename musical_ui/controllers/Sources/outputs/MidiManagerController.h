@@ -53,7 +53,7 @@ private:
     void ShowSourceStatus_();
     // Runs `work` off the GUI thread, then what it returns on the GUI thread
     // while the window lasts. `work` uses the player it is given, never this.
-    void OffGuiThread_(std::function<std::function<void()>(Interface& player)> work);
+    void SourceWork_(std::function<std::function<void()>(Interface& player)> work);
     // Lists the sources (opening the first one when none is open) and shows them.
     void ListSources_();
     void ShowSources_(const QStringList& names, bool openedFirst);
