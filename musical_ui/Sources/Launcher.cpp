@@ -8,6 +8,7 @@
 
 #include <mivo_core/CL/ChangeLogVersionError.h>
 #include <mivo_core/Directories.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_paths/UserDataBasePath.h>
 
@@ -143,7 +144,7 @@ DownloadPlan Launcher::VerifyShowFiles(const ShowAccount& account, const std::st
     }
     return mivo::networking::ValidateDownloadPlan(
         mivo::networking::GetDownloadPlan(result.GetData(), found != nullptr ? &found->refused : nullptr),
-        showFolder);
+        showFolder, found != nullptr ? &found->keptVersions : nullptr);
 }
 
 QString Launcher::CheckProblemText(const ShowFilesCheck& found)
@@ -158,28 +159,42 @@ QString Launcher::CheckProblemText(const ShowFilesCheck& found)
 
 QString Launcher::RefusedFilesText(const ShowFilesCheck& found)
 {
-    if (found.refused.empty()) {
-        return {};
-    }
     // A list of many names: the first few name the case.
     constexpr std::size_t kNamed = 5;
-    constexpr qsizetype kLongest = 80;
-    QString names;
-    for (std::size_t i = 0; i < found.refused.size() && i < kNamed; ++i) {
-        QString name = QString::fromStdString(found.refused[i]);
-        if (name.size() > kLongest) {
-            name = name.left(kLongest) + QStringLiteral("\u2026");
+    QString text;
+    if (!found.refused.empty()) {
+        constexpr qsizetype kLongest = 80;
+        QString names;
+        for (std::size_t i = 0; i < found.refused.size() && i < kNamed; ++i) {
+            QString name = QString::fromStdString(found.refused[i]);
+            if (name.size() > kLongest) {
+                name = name.left(kLongest) + QStringLiteral("\u2026");
+            }
+            names += QStringLiteral("\n\"") + name + QStringLiteral("\"");
         }
-        names += QStringLiteral("\n\"") + name + QStringLiteral("\"");
+        if (found.refused.size() > kNamed) {
+            names += QStringLiteral("\nand %1 more").arg(found.refused.size() - kNamed);
+        }
+        text = QStringLiteral("The web service listed show files that are not taken from it:\n") + names
+            + QStringLiteral(
+                "\n\nFiles this program writes itself (learned MIDI commands, output-path devices, "
+                "mixer and other settings, credentials) and names that are not plain file names of "
+                "their kind are never taken from the web service. The files of these names on this "
+                "computer stay as they are.");
     }
-    if (found.refused.size() > kNamed) {
-        names += QStringLiteral("\nand %1 more").arg(found.refused.size() - kNamed);
+    for (std::size_t i = 0; i < found.keptVersions.size() && i < kNamed; ++i) {
+        const mivo::networking::VersionKept& kept = found.keptVersions[i];
+        const cmn::MIVOVersion version(
+            static_cast<std::uint16_t>(kept.entry.logMajor), static_cast<std::uint16_t>(kept.entry.logMinor));
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+            + QString::fromStdString("The web service's version " + version.GetAsString()
+                + " was not taken: " + WebServiceAnswers::KeptVersion(version, kept.localFile) + ".");
     }
-    return QStringLiteral("The web service listed show files that are not taken from it:\n") + names
-        + QStringLiteral("\n\nFiles this program writes itself (learned MIDI commands, output-path devices, "
-                         "mixer and other settings, credentials) and names that are not plain file names of "
-                         "their kind are never taken from the web service. The files of these names on this "
-                         "computer stay as they are.");
+    if (found.keptVersions.size() > kNamed) {
+        text += QStringLiteral("\n\n%1 more versions of the web service's were not taken either.")
+                    .arg(found.keptVersions.size() - kNamed);
+    }
+    return text;
 }
 
 QString Launcher::BuildUpdateSummary(const DownloadPlan& plan)
@@ -268,9 +283,41 @@ void Launcher::CloseApp()
     QCoreApplication::exit(0);
 }
 
+QObject* Launcher::ShowSharePrompt()
+{
+    const bool unsaved = mainController->HasUnsavedEdits() && mainController->HasEditPermission();
+    const std::string since = unsaved ? ", saves what was edited since" : "";
+    const std::string text = mainController->ShareUnderWayText()
+        + "\n\nWait for Share keeps the program open " + "until the web service has taken them" + since
+        + " and then closes it. Keep Locally stops the Share" + since
+        + " and closes: the edits stay on this computer, not shared.";
+    QObject* dialogParent = qobject_cast<QQuickItem*>(parent());
+    if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
+        savePrompt->GetQmlObject()->deleteLater();
+    }
+    savePrompt = UnsavedChangesPrompt::Show(text, UnsavedChangesPrompt::kShareTitle,
+        QStringLiteral("Wait for Share"), QStringLiteral("Keep Locally"), dialogParent, engine,
+        mainController->GetFrontWindow());
+    QObject* window = savePrompt->GetQmlObject();
+    if (window != nullptr) {
+        connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));
+        connect(window, SIGNAL(cancelled()), this, SLOT(deleteSavePromptDialog()));
+        connect(window, SIGNAL(accepted()), this, SLOT(CloseAfterShare()));
+        connect(window, SIGNAL(cancelled()), this, SLOT(StopShareAndClose()));
+        connect(window, SIGNAL(negated()), this, SLOT(NegateClose()));
+    }
+    return window;
+}
+
 void Launcher::ClosingSaveQuery()
 {
     try {
+        // Closing would drop the Share unsaid: asked whether to wait for it.
+        if (mainController && mainController->IsSharing()) {
+            closeAfterSave = false;
+            ShowSharePrompt();
+            return;
+        }
         if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
             closeAfterSave = true;
             QObject* prompt
@@ -298,6 +345,65 @@ void Launcher::CloseAfterSave()
 void Launcher::NegateClose()
 {
     closeAfterSave = false;
+    closeAfterShare = false;
+}
+
+void Launcher::CloseAfterShare()
+{
+    if (!mainController) {
+        return;
+    }
+    if (!mainController->IsSharing()) {
+        // It ended while the prompt was open.
+        ClosingSaveQuery();
+        return;
+    }
+    closeAfterShare = true;
+    mainController->SetClosingAfterShare(true);
+}
+
+void Launcher::StopShareAndClose()
+{
+    if (!mainController) {
+        return;
+    }
+    try {
+        mainController->CancelShare();
+        if (mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+            closeAfterSave = true;
+            SaveAndClose();
+            return;
+        }
+        CloseApp();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
+}
+
+void Launcher::ShareEnded(bool shared)
+{
+    if (!closeAfterShare) {
+        return;
+    }
+    closeAfterShare = false;
+    if (mainController) {
+        mainController->SetClosingAfterShare(false);
+    }
+    // A Share that failed is said in the window, which stays open: the edits
+    // are saved here, and the user decides.
+    if (!shared) {
+        return;
+    }
+    try {
+        if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+            closeAfterSave = true;
+            SaveAndClose();
+            return;
+        }
+        CloseApp();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
 }
 
 void Launcher::deleteSavePromptDialog()
@@ -343,6 +449,7 @@ void Launcher::OpenMainWindow()
     mainController = std::make_unique<MusicalMainController>(engine, factory.get(), std::move(showLock));
     connect(mainController.get(), &MusicalMainController::Closing, this, &Launcher::ClosingSaveQuery);
     connect(mainController.get(), &MusicalMainController::SaveCompleted, this, &Launcher::CloseAfterSave);
+    connect(mainController.get(), &MusicalMainController::ShareEnded, this, &Launcher::ShareEnded);
     if (checkFound) {
         // Said once, with the window that opened on the files as they are.
         const ShowFilesCheck found = std::exchange(*checkFound, {});

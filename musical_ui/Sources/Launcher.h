@@ -68,10 +68,12 @@ public:
 
     // What a check of the show's files found besides its plan: why the list
     // could not be had (empty when it could, or when the check was cancelled),
-    // and the names the service listed that are not taken.
+    // the names the service listed that are not taken, and its versions not
+    // taken as this computer holds them otherwise.
     struct ShowFilesCheck {
         std::string problem;
         std::vector<std::string> refused;
+        std::vector<mivo::networking::VersionKept> keptVersions;
     };
     // The plan of the files to fetch: empty when the show has no web service, the
     // service cannot be reached or refuses, the cancel flag stops the request,
@@ -82,7 +84,7 @@ public:
         const std::string& showFolder, int productId, const std::atomic<bool>* cancelFlag = nullptr,
         ShowFilesCheck* found = nullptr);
     // What the main window says of a check: the list that failed, the names
-    // refused; empty texts for nothing to say.
+    // and versions refused; empty texts for nothing to say.
     static QString CheckProblemText(const ShowFilesCheck& found);
     static QString RefusedFilesText(const ShowFilesCheck& found);
     static QString BuildUpdateSummary(const mivo::networking::DownloadPlan& plan);
@@ -91,6 +93,9 @@ public:
     void ShowMessageDialog(std::string text, std::string title);
     // The "Unsaved Changes" prompt, in front of the window in front; returns its window.
     QObject* ShowSavePrompt(QString acceptText, QString cancelText);
+    // The prompt of closing while a Share runs: wait for it, keep the edits
+    // here only, or stay.
+    QObject* ShowSharePrompt();
     static std::string GetUserDataBasePath();
 
     // For tests.
@@ -101,6 +106,7 @@ public:
     DialogController* GetMessageDialog() const;
     InputDialogController* GetSavePrompt() const { return savePrompt.get(); }
     bool IsCloseAfterSave() const { return closeAfterSave; }
+    bool IsCloseAfterShare() const { return closeAfterShare; }
     const QString& GetUpdateSummary() const { return updateSummary; }
 
 public slots:
@@ -112,6 +118,13 @@ public slots:
     void deleteSavePromptDialog();
     // The prompt's "Save and Close": a save that fails keeps the program open.
     void SaveAndClose();
+    // The Share prompt's "Wait for Share": the program closes once the Share
+    // has gone through, after saving what was edited since.
+    void CloseAfterShare();
+    // The Share prompt's "Keep Locally": the Share stops, what was edited since
+    // is saved, and the program closes.
+    void StopShareAndClose();
+    void ShareEnded(bool shared);
 
 private:
     void OpenMainWindow();
@@ -129,6 +142,8 @@ private:
     QQmlApplicationEngine* engine;
     std::unique_ptr<InputDialogController> savePrompt;
     bool closeAfterSave = false;
+    // "Wait for Share" was chosen: the end of the Share closes the program.
+    bool closeAfterShare = false;
     // The messages of no main window, one at a time.
     std::unique_ptr<NoticeKeeper> noticeKeeper;
     std::unique_ptr<NoticeQueue> notices;

@@ -251,10 +251,16 @@ private slots:
         }
     }
 
-    // A sort is a reset: a view never reads a half-sorted list.
+    // A sort is a reset: a view never reads a half-sorted list. Edits kept on
+    // a version come right after it, whichever the folder listed first.
     void sortingResetsTheModel()
     {
         ChangelogListModel model;
+        mivo::qt::ChangelogListEntry kept;
+        kept.version = cmn::MIVOVersion(1, 2);
+        kept.kept = true;
+        kept.fileName = "Unsaved edits 4.kept";
+        model.AddIfNew(kept);
         for (auto [major, minor] : { std::pair { 1, 3 }, { 1, 1 }, { 1, 2 } }) {
             mivo::qt::ChangelogListEntry row;
             row.version
@@ -268,7 +274,8 @@ private slots:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(moved.count() + changed.count(), 0);
         QCOMPARE(Versions(model),
-            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3") }));
+            QStringList({ QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("Unsaved 4"),
+                QStringLiteral("1.3") }));
     }
 
     // Two files of one version and time (a copy) are listed once; one found
@@ -314,8 +321,9 @@ private slots:
 
         CapturedCout out;
         QCOMPARE(Downloaded(*manager, "4.0"), std::string());
-        QVERIFY2(ServerStatus(*manager).startsWith(QStringLiteral(
-                     "Version 4.0 was not downloaded. The web service answered with \"not found\": No such")),
+        QVERIFY2(ServerStatus(*manager).startsWith(
+                     QStringLiteral("Version 4.0 was not downloaded. The web service answered with \"not "
+                                    "found\" (HTTP 404): No such")),
             qPrintable(ServerStatus(*manager)));
         QVERIFY(ServerStatusIsProblem(*manager));
         QCOMPARE(Downloaded(*manager, "not a version"), std::string());
@@ -336,8 +344,9 @@ private slots:
         QTRY_COMPARE(out.str(), std::string("Networking Issue: API_UNAUTHORIZED\n"));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
         QCOMPARE(ServerStatus(*manager),
-            QStringLiteral("The web service's versions could not be listed. The web service answered with a "
-                           "refusal of the show's credentials: The show's token was not accepted."));
+            QStringLiteral(
+                "The web service's versions could not be listed. The web service answered with a "
+                "refusal of the show's credentials (HTTP 401): The show's token was not accepted."));
         QVERIFY(ServerStatusIsProblem(*manager));
         QTRY_COMPARE(Versions(*manager->GetLocalModel()), QStringList({ QStringLiteral("2.3") }));
     }
@@ -352,7 +361,7 @@ private slots:
         QTRY_VERIFY(ServerStatusIsProblem(*manager));
         QCOMPARE(ServerStatus(*manager),
             QStringLiteral("The web service's versions could not be listed. The web service answered with a "
-                           "server error: The service is having a bad day."));
+                           "server error (HTTP 500): The service is having a bad day."));
         QCOMPARE(manager->GetServerModel()->rowCount(), 0);
     }
 

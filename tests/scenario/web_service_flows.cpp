@@ -11,8 +11,10 @@
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "EditToolController.h"
+#include "InputDialogController.h"
 #include "Launcher.h"
 #include "MusicalMainController.h"
+#include "OtherCopy.h"
 #include "ShowDownloaderController.h"
 #include "WebServiceProcess.h"
 
@@ -22,10 +24,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +105,49 @@ QString ServerListLine(mivo::qt::ChangelogManagerController& pastLogs)
     QObject* line = list == nullptr ? nullptr : list->findChild<QObject*>(QStringLiteral("statusText"));
     return line != nullptr && line->property("visible").toBool() ? line->property("text").toString()
                                                                  : QString();
+}
+
+// The demo show's changelog, the team's version 1.0.
+const char* const kDemoLog = "Lantern Street-1.0.logdata";
+
+// Whether the changelog the window plays holds a Cut starting at `tick`.
+bool HasCutAt(Rig& rig, unsigned tick)
+{
+    for (const auto& event : rig.Player().GetChangeLogPanelEvents()) {
+        if (event->code() == 'B' && event->start() == tick) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Adds a marker named `name` at the song's first bar with the Marker window,
+// as a user does; true once the window holds it unsaved.
+bool AddMarker(Rig& rig, const QString& name)
+{
+    if (!rig.Press(QStringLiteral("edit_marker"))) {
+        return false;
+    }
+    mivo::qt::EditToolController* tool = rig.Tool(QStringLiteral("MarkerTool"));
+    if (tool == nullptr) {
+        return false;
+    }
+    tool->GetQmlObject()->setProperty("strValue", name); // typed in
+    const bool made = rig.Press(tool->GetQmlObject(), QStringLiteral("okButton"));
+    rig.Settle();
+    return made && rig.Controller().HasUnsavedEdits();
+}
+
+bool HasMarker(Rig& rig, const QString& name)
+{
+    return rig.ListColumn("markerListModel", "name").contains(name);
+}
+
+// The edit bar's line on the Share under way.
+QString ShareLine(Rig& rig)
+{
+    QQuickItem* line = rig.Find(QStringLiteral("shareStatusText"));
+    return line == nullptr ? QString() : line->property("text").toString();
 }
 
 mivo::qt::ChangelogManagerController* OpenPastLogs(Rig& rig)
@@ -188,6 +235,32 @@ SCENARIO_FLOW(aServiceListingTheProgramsOwnFilesLeavesTheTeamsAsTheyAre)
     QVERIFY2(text.contains(QStringLiteral("stay as they are")), qPrintable(text));
 }
 
+// A service whose file list has a version this computer holds with other
+// edits (never shared, say): the start takes none of it, the window says so
+// once it opens, and the team's file stays as it is.
+SCENARIO_FLOW(aListedVersionHeldHereOtherwiseIsNotTakenAndSaid)
+{
+    WebServiceProcess service;
+    const fs::path demo = qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString();
+    service.AddShowFile("lantern-street-demo", kDemoLog, ReadBytes(demo / kDemoLog) + "\n");
+    QVERIFY2(service.Start(), service.Output().constData());
+    const ServedInstall installed(service);
+    const QByteArray teams = ReadBytes(installed.show / kDemoLog);
+
+    scenario::Program program(installed.options.home);
+    QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 20000);
+    QVERIFY(service.Output().contains("GET " + kShows + "/files"));
+    QCOMPARE(ReadBytes(installed.show / kDemoLog), teams);
+    mivo::qt::DialogController* notice = nullptr;
+    QTRY_VERIFY((notice = program.MainWindow()->GetDialogController()) != nullptr);
+    QCOMPARE(notice->GetQmlObject()->property("title").toString(), QStringLiteral("Show Files Not Taken"));
+    // The window's text is escaped for its styled text.
+    QCOMPARE(notice->GetQmlObject()->property("text").toString(),
+        QStringLiteral("The web service's version 1.0 was not taken: this computer's version 1.0 "
+                       "(&quot;Lantern Street-1.0.logdata&quot;) holds other edits and is kept."));
+    QCOMPARE(program.MainWindow()->GetPlayer()->GetLogVersion(), std::string("1.0"));
+}
+
 // A file list the service fails (it answers with an error, or hangs up): the
 // show opens from its local files and the window says that its files could
 // not be checked, and why.
@@ -263,21 +336,28 @@ SCENARIO_FLOW(theWindowAnswersWhileTheServiceNeverDoes)
     struct Action {
         const char* name;
         std::function<bool(Rig&)> run;
+        // The version it keeps in the show folder at once.
+        std::string keeps;
     };
     const std::vector<Action> actions {
-        { "View Past Logs", [](Rig& rig) { return OpenPastLogs(rig) != nullptr; } },
-        { "Share", [](Rig& rig) { return CutTwoBars(rig) && rig.Press(QStringLiteral("edit_share")); } },
-        { "Download Latest Log", [](Rig& rig) { return rig.Trigger("downloadLatestLogAction"); } },
+        { "View Past Logs", [](Rig& rig) { return OpenPastLogs(rig) != nullptr; }, {} },
+        { "Share", [](Rig& rig) { return CutTwoBars(rig) && rig.Press(QStringLiteral("edit_share")); },
+            "Lantern Street-1.1.logdata" },
+        { "Download Latest Log", [](Rig& rig) { return rig.Trigger("downloadLatestLogAction"); }, {} },
     };
     for (const Action& action : actions) {
         QElapsedTimer quit;
         {
             Rig rig(options);
-            const std::vector<std::string> versions = mivo_test::ChangelogFileNames(rig.ShowFolder());
+            std::vector<std::string> versions = mivo_test::ChangelogFileNames(rig.ShowFolder());
             const int asked = service.Output().count("misbehaving");
             QElapsedTimer pressed;
             pressed.start();
             QVERIFY2(action.run(rig), action.name);
+            if (!action.keeps.empty()) {
+                versions.push_back(action.keeps);
+                std::sort(versions.begin(), versions.end());
+            }
             // Back at once: the client's own bound is 30 s.
             QVERIFY2(pressed.elapsed() < 5000, action.name);
             QTRY_VERIFY2(service.Output().count("misbehaving") > asked, action.name);
@@ -301,9 +381,11 @@ SCENARIO_FLOW(theWindowAnswersWhileTheServiceNeverDoes)
 }
 
 // A Share whose upload the service fails (HTTP 500), hangs up on, or never
-// answers before the program quits: the saved versions stay as they were, at
-// the next start too, and Share still offers the edits while they are here.
-SCENARIO_FLOW(aShareThatFailsLeavesTheSavedVersionsAsTheyWere)
+// answers before the program quits: the earlier versions stay as they were,
+// the edits are kept as the version that was sent (and, once its failure is
+// known, as the version after it, not shared), Share still offers them, and
+// the next start opens them.
+SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
 {
     for (const char* mode : { "error", "close", "stall" }) {
         WebServiceProcess service;
@@ -312,29 +394,38 @@ SCENARIO_FLOW(aShareThatFailsLeavesTheSavedVersionsAsTheyWere)
             service.Output().constData());
         const ServedInstall installed(service);
         const fs::path& show = installed.show;
-        const std::vector<std::string> before = mivo_test::ChangelogFileNames(show);
+        const std::string before = scenario::ReadBytes(show / kDemoLog);
         Rig rig(installed.options);
-        const std::string version = rig.Player().GetLogVersion();
         QVERIFY2(CutTwoBars(rig), mode);
+        const unsigned cut = rig.TickOf("3", 1);
         QVERIFY(rig.Press(QStringLiteral("edit_share")));
-        QTRY_VERIFY2(service.Output().contains("POST " + kShows), mode);
+        QTRY_VERIFY2(service.Output().contains("POST " + kShows + "/logs/2.0"), mode);
         if (std::string(mode) != "stall") {
             QTRY_VERIFY_WITH_TIMEOUT(rig.ShownMessage() != nullptr, 60000);
+            QCOMPARE(rig.ShownMessage()->property("title").toString(), QStringLiteral("Share Failed"));
+            const QString text = rig.MessageText(QStringLiteral("Share Failed"));
+            QVERIFY2(
+                text.endsWith(QStringLiteral(
+                    "Your edits are saved on this computer as version 2.1, and Share still offers them.")),
+                qPrintable(text));
             QCOMPARE(
-                rig.ShownMessage()->property("title").toString(), QStringLiteral("Save and Share Failed"));
-            const QString text = rig.MessageText(QStringLiteral("Save and Share Failed"));
-            QVERIFY2(text.contains(QStringLiteral("saved versions are as they were")), qPrintable(text));
+                text.contains(QStringLiteral("Upload returned an error.")), std::string(mode) == "error");
             if (std::string(mode) == "error") {
-                QVERIFY2(text.contains(QStringLiteral("server error: The service is having a bad day.")),
+                QVERIFY2(text.contains(
+                             QStringLiteral("server error (HTTP 500): The service is having a bad day.")),
                     qPrintable(text));
             }
             QVERIFY(rig.Find(QStringLiteral("edit_share"))->isEnabled());
-            QVERIFY(rig.Controller().HasUnsavedEdits());
+            QVERIFY(!rig.Find(QStringLiteral("edit_save"))->isEnabled());
         }
-        QCOMPARE(mivo_test::ChangelogFileNames(show), before);
+        QCOMPARE(scenario::ReadBytes(show / kDemoLog), before);
         rig.Restart();
-        QCOMPARE(mivo_test::ChangelogFileNames(show), before);
-        QCOMPARE(rig.Player().GetLogVersion(), version);
+        QCOMPARE(scenario::ReadBytes(show / kDemoLog), before);
+        const bool known = std::string(mode) != "stall";
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(known ? "2.1" : "2.0"));
+        QVERIFY2(HasCutAt(rig, cut), mode);
+        // A failure the program lived to see leaves edits a start offers to share.
+        QCOMPARE(rig.Find(QStringLiteral("edit_share"))->isEnabled(), known);
     }
 }
 
@@ -348,7 +439,7 @@ SCENARIO_FLOW(aServerErrorIsSaidInTheWindow)
     QTemporaryDir source;
     Rig rig(ServedBy(service, source));
     const QString answered
-        = QStringLiteral("The web service answered with a server error: The service is having a "
+        = QStringLiteral("The web service answered with a server error (HTTP 500): The service is having a "
                          "bad day.");
 
     const QPointer<mivo::qt::ChangelogManagerController> pastLogs = OpenPastLogs(rig);
@@ -364,7 +455,9 @@ SCENARIO_FLOW(aServerErrorIsSaidInTheWindow)
     QTRY_VERIFY_WITH_TIMEOUT(rig.ShownMessage() != nullptr, 60000);
     QCOMPARE(rig.ShownMessage()->property("title").toString(), QStringLiteral("Server Error on Save"));
     QCOMPARE(rig.MessageText(QStringLiteral("Server Error on Save")),
-        QStringLiteral("Failed to get current log on server. ") + answered);
+        QStringLiteral("Failed to get current log on server. ") + answered
+            + QStringLiteral(
+                " Your edits are saved on this computer as version 1.1, and Share still offers them."));
 }
 
 // A link the service gives for a version that leads to another host, or climbs
@@ -407,5 +500,206 @@ SCENARIO_FLOW(aLinkLeadingAwayIsNotFollowedAndSaid)
                 .arg(QLatin1String(why)));
         QVERIFY(!service.Output().contains("/content"));
         QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()), versions);
+    }
+}
+
+// Edit A, Share against a service that stores the upload at once and answers
+// after 8 s, edit B and Ctrl+S while it waits: the edit bar says what is sent,
+// the save goes in after the shared version, and the next start opens a
+// version that holds A and B.
+SCENARIO_FLOW(editsSavedWhileAShareWaitsOpenAtTheNextStart)
+{
+    WebServiceProcess service;
+    KeepDemoEditsAs(service, "1.0");
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("late=8", "POST", kShows + "/logs/")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    Rig rig(installed.options);
+    QVERIFY(CutTwoBars(rig)); // A
+    const unsigned cut = rig.TickOf("3", 1);
+    QVERIFY(rig.Press(QStringLiteral("edit_share")));
+    QTRY_VERIFY(service.Output().contains("misbehaving"));
+    QCOMPARE(ShareLine(rig), QStringLiteral("Sharing: sending version 2.0 to the web service..."));
+    QVERIFY(rig.Find(QStringLiteral("cancelShareButton")) != nullptr);
+    // Saved at the press: nothing to save until the next edit.
+    QVERIFY(!rig.Find(QStringLiteral("edit_save"))->isEnabled());
+
+    QVERIFY(AddMarker(rig, QStringLiteral("Cue B"))); // B
+    QVERIFY(rig.Find(QStringLiteral("edit_save"))->isEnabled());
+    QVERIFY(rig.ActivateWindow());
+    rig.PressKey(Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!rig.Controller().HasUnsavedEdits());
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.1"));
+    QVERIFY(!rig.Find(QStringLiteral("edit_save"))->isEnabled());
+    QVERIFY(rig.Controller().IsSharing());
+    QTRY_VERIFY(rig.ShownMessage() != nullptr);
+    QCOMPARE(rig.ShownMessage()->property("title").toString(), QStringLiteral("Save Complete"));
+    QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Share Complete")), 60000);
+    QCOMPARE(ShareLine(rig), QString());
+    // B is saved, not shared: Share offers it.
+    QVERIFY(rig.Find(QStringLiteral("edit_share"))->isEnabled());
+    rig.Restart();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.1"));
+    QVERIFY(HasCutAt(rig, cut));
+    QVERIFY(HasMarker(rig, QStringLiteral("Cue B")));
+}
+
+// A Share against a service that lists no versions: the team's local 1.0
+// stays byte for byte, the edits go up as 2.0, and the file sent is the one
+// kept here.
+SCENARIO_FLOW(aShareAgainstAnEmptyListLeavesTheLocalVersionAsItWas)
+{
+    WebServiceProcess service;
+    service.AddShow("lantern-street-demo");
+    QVERIFY2(service.Start(), service.Output().constData());
+    const ServedInstall installed(service);
+    const std::string before = scenario::ReadBytes(installed.show / kDemoLog);
+    Rig rig(installed.options);
+    QVERIFY(CutTwoBars(rig));
+    QVERIFY(rig.Press(QStringLiteral("edit_share")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Share Complete")), 60000);
+    QVERIFY(service.Output().contains("POST " + kShows + "/logs/2.0"));
+    QCOMPARE(scenario::ReadBytes(installed.show / kDemoLog), before);
+    const fs::path shared = installed.show / "Lantern Street-2.0.logdata";
+    QCOMPARE(scenario::ReadBytes(shared),
+        scenario::ReadBytes(
+            fs::path(service.ShowFolder("lantern-street-demo").toStdString()) / "logs" / shared.filename()));
+}
+
+// The team's version made private (0600) by its owner: every version a Share
+// writes from it is private too: the save at the press, the shared version
+// (made from the edits of the press, as the user edits on while the service
+// lists its versions), the one that keeps them once the upload has failed, and
+// the save after that.
+SCENARIO_FLOW(aShareOfAPrivateVersionWritesOnlyPrivateVersions)
+{
+    WebServiceProcess service;
+    KeepDemoEditsAs(service, "1.0");
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("late=2", "GET", kShows + "/logs")
+                 + WebServiceProcess::Misbehave("error", "POST", kShows + "/logs/")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(installed.show / kDemoLog, kPrivate);
+    Rig rig(installed.options);
+    QVERIFY(CutTwoBars(rig));
+    QVERIFY(rig.Press(QStringLiteral("edit_share")));
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+    QVERIFY(AddMarker(rig, QStringLiteral("Cue B"))); // while the service lists
+    QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Share Failed")), 60000);
+    QVERIFY(service.Output().contains("POST " + kShows + "/logs/2.0"));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.2"));
+    for (const char* version : { "1.1", "2.0", "2.1", "2.2" }) {
+        const fs::path file = installed.show / ("Lantern Street-" + std::string(version) + ".logdata");
+        QVERIFY2(fs::exists(file), version);
+        QVERIFY2((fs::status(file).permissions() & fs::perms::all) == kPrivate, version);
+    }
+    QVERIFY(HasMarker(rig, QStringLiteral("Cue B")));
+}
+
+// In another copy: an edit, then Share against a service that never answers
+// the upload; ready once the upload is on its way.
+SCENARIO_STAGE(shareAnEditWhileTheUploadStalls)
+{
+    Rig rig(scenario::StageRigOptions());
+    STAGE_CHECK(CutTwoBars(rig));
+    STAGE_CHECK(rig.Press(QStringLiteral("edit_share")));
+    QElapsedTimer waited;
+    waited.start();
+    while (!ShareLine(rig).startsWith(QStringLiteral("Sharing: sending")) && waited.elapsed() < 60000) {
+        QTest::qWait(20);
+    }
+    STAGE_CHECK(ShareLine(rig) == QStringLiteral("Sharing: sending version 2.0 to the web service..."));
+    scenario::StageReady();
+}
+
+// The program is killed (kill -9) while its Share's upload stalls: the next
+// start opens the edits, from the show folder.
+SCENARIO_FLOW(aShareKilledWhileItsUploadStallsLeavesTheEditsForTheNextStart)
+{
+    WebServiceProcess service;
+    KeepDemoEditsAs(service, "1.0");
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("stall", "POST", kShows + "/logs/")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    {
+        scenario::OtherCopy copy("shareAnEditWhileTheUploadStalls", installed.options.home);
+        QVERIFY2(copy.WaitReady(), qPrintable(copy.Output()));
+        QTRY_VERIFY(service.Output().contains("misbehaving"));
+        copy.Kill();
+    }
+    Rig rig(installed.options);
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.0"));
+    QVERIFY(HasCutAt(rig, rig.TickOf("3", 1)));
+}
+
+// Closing the window while a Share waits for the service asks what to do, not
+// whether to save: "Keep Locally" stops the Share, saves what was edited since
+// and closes; "Wait for Share" closes once the service has answered, after
+// saving what was edited since. Either way the next start opens every edit.
+SCENARIO_FLOW(closingDuringAShareAsksToWaitOrKeepTheEditsHere)
+{
+    for (const char* answer : { "Keep Locally", "Wait for Share" }) {
+        const bool wait = std::string(answer) == "Wait for Share";
+        WebServiceProcess service;
+        KeepDemoEditsAs(service, "1.0");
+        QVERIFY2(
+            service.Start(WebServiceProcess::Misbehave(wait ? "late=3" : "stall", "POST", kShows + "/logs/")),
+            service.Output().constData());
+        const ServedInstall installed(service);
+        {
+            scenario::Program program(installed.options.home);
+            QTRY_VERIFY_WITH_TIMEOUT(program.MainWindow() != nullptr, 20000);
+            mivo::qt::MusicalMainController* main = program.MainWindow();
+            QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
+            QObject* window = main->GetQmlObject();
+            const auto mark = [&](const QString& name) {
+                QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
+                QObject* tool = nullptr;
+                for (auto it = created.crbegin(); it != created.crend() && tool == nullptr; ++it) {
+                    if (it->at(0).toString() == QLatin1String("MarkerTool")) {
+                        tool = qobject_cast<mivo::qt::EditToolController*>(it->at(1).value<QObject*>())
+                                   ->GetQmlObject();
+                    }
+                }
+                QVERIFY(tool != nullptr);
+                tool->setProperty("strValue", name); // typed in
+                QVERIFY(scenario::PressIn(tool, QStringLiteral("okButton")));
+                QTRY_VERIFY(main->HasUnsavedEdits());
+            };
+            mark(QStringLiteral("Cue A"));
+            QVERIFY(scenario::PressIn(window, QStringLiteral("edit_share")));
+            QTRY_VERIFY(service.Output().contains("misbehaving"));
+            mark(QStringLiteral("Cue B"));
+
+            auto* mainWindow = qobject_cast<QWindow*>(window);
+            QVERIFY(!scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }, 300));
+            mivo::qt::InputDialogController* prompt = program.Launcher().GetSavePrompt();
+            QVERIFY(prompt != nullptr && prompt->GetQmlObject() != nullptr);
+            QObject* promptWindow = prompt->GetQmlObject();
+            QCOMPARE(promptWindow->property("title").toString(), QStringLiteral("Share in Progress"));
+            const QString text = promptWindow->property("text").toString();
+            QVERIFY2(text.startsWith(QStringLiteral("Your edits are being shared as version 2.0; the web "
+                                                    "service has not answered yet. They are saved on this "
+                                                    "computer as version 2.0.")),
+                qPrintable(text));
+            QCOMPARE(promptWindow->property("acceptButtonText").toString(), QStringLiteral("Wait for Share"));
+            QCOMPARE(promptWindow->property("cancelButtonText").toString(), QStringLiteral("Keep Locally"));
+            const QString button = wait ? QStringLiteral("okayButton") : QStringLiteral("cancelButton");
+            QVERIFY2(scenario::Program::EndsAfter(
+                         [promptWindow, button] { QVERIFY(scenario::PressIn(promptWindow, button)); }, 30000),
+                answer);
+        }
+        QCOMPARE(service.Output().count("POST"), 1);
+        Rig rig(installed.options);
+        // Waited for: 2.0 shared, B saved after it. Kept here: 2.0 sent, 2.1 the
+        // same edits not shared, B saved after them.
+        QCOMPARE(rig.Player().GetLogVersion(), std::string(wait ? "2.1" : "2.2"));
+        QVERIFY2(HasMarker(rig, QStringLiteral("Cue A")), answer);
+        QVERIFY2(HasMarker(rig, QStringLiteral("Cue B")), answer);
     }
 }

@@ -33,6 +33,11 @@ QString WebServiceProcess::ShowFolder(const std::string& showId) const
     return root.filePath(QString::fromStdString(showId));
 }
 
+void WebServiceProcess::AddShow(const std::string& showId)
+{
+    QDir().mkpath(ShowFolder(showId));
+}
+
 void WebServiceProcess::AddShowFile(
     const std::string& showId, const std::string& name, const QByteArray& content)
 {

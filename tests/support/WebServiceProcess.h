@@ -16,6 +16,8 @@ public:
     WebServiceProcess();
     ~WebServiceProcess();
 
+    // <root>/<showId>: a show the service knows, with no files or logs yet.
+    void AddShow(const std::string& showId);
     // <root>/<showId>/files/<name>
     void AddShowFile(const std::string& showId, const std::string& name, const QByteArray& content);
     // <root>/<showId>/logs/<name>
@@ -33,7 +35,7 @@ public:
 
     // The arguments that make the server misbehave on requests of `method` whose
     // path starts with `path` (tools/web_service/Misbehaviour.h): "stall",
-    // "drip", "error", "close", "elsewhere", "climb".
+    // "drip", "error", "close", "elsewhere", "climb", "late=SECONDS".
     static QStringList Misbehave(const char* mode, const char* method, const std::string& path);
 
     std::string BaseAddress() const;

@@ -44,12 +44,22 @@ std::optional<Misbehaviour> Misbehaviour::Parse(const QString& text)
     if (parts.size() != 3 || !parts[2].startsWith(QLatin1Char('/'))) {
         return std::nullopt;
     }
-    const auto mode = ModeOf(parts[0]);
-    if (!mode) {
-        return std::nullopt;
-    }
     Misbehaviour rule;
-    rule.mode = *mode;
+    if (parts[0].startsWith(QLatin1String("late="))) {
+        bool number = false;
+        const double seconds = parts[0].mid(5).toDouble(&number);
+        if (!number || seconds < 0 || seconds > 3600) {
+            return std::nullopt;
+        }
+        rule.mode = Mode::Late;
+        rule.lateMs = static_cast<int>(seconds * 1000);
+    } else {
+        const auto mode = ModeOf(parts[0]);
+        if (!mode) {
+            return std::nullopt;
+        }
+        rule.mode = *mode;
+    }
     if (parts[1] == QLatin1String("GET")) {
         rule.method = QHttpServerRequest::Method::Get;
     } else if (parts[1] == QLatin1String("POST")) {
@@ -74,6 +84,7 @@ void Misbehaviour::Act(
     auto kept = std::shared_ptr<QHttpServerResponder>(std::move(responder));
     switch (mode) {
     case Mode::Stall:
+    case Mode::Late:
         break;
     case Mode::Error:
         kept->write(

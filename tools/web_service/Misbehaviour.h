@@ -21,11 +21,14 @@
 //   close    closes the connection without an answer (the request has arrived)
 //   elsewhere  answers a log's link record with a link to another host
 //   climb    answers a log's link record with a link that climbs with "../"
+//   late=S   does what the request asks at once (an upload is stored) and
+//            answers S seconds later (S may have a fraction)
 //
-// e.g. "stall:GET:/shows/lantern/logs", "close:POST:/shows/lantern/logs/".
+// e.g. "stall:GET:/shows/lantern/logs", "close:POST:/shows/lantern/logs/",
+// "late=8:POST:/shows/lantern/logs/".
 class Misbehaviour {
 public:
-    enum class Mode { Stall, Drip, Error, Close, Elsewhere, Climb };
+    enum class Mode { Stall, Drip, Error, Close, Elsewhere, Climb, Late };
 
     static constexpr const char* kErrorMessage = "The service is having a bad day.";
 
@@ -33,6 +36,9 @@ public:
     static std::optional<Misbehaviour> Parse(const QString& text);
 
     bool Matches(const QHttpServerRequest& request) const;
+    // For "late": how long the answer waits, in milliseconds; 0 for the modes
+    // that answer in place of the service (Act).
+    int LateMs() const { return mode == Mode::Late ? lateMs : 0; }
     // Misbehaves in answer to the request. `answer` gives the JSON the service
     // would have sent (drip and the links). A responder that must stay open is
     // kept.
@@ -42,6 +48,7 @@ private:
     Mode mode = Mode::Stall;
     QHttpServerRequest::Method method = QHttpServerRequest::Method::Get;
     QString pathPrefix;
+    int lateMs = 0;
     // Held open on purpose (stall, drip) or until the socket has gone (close).
     std::vector<std::shared_ptr<QHttpServerResponder>> held;
 };

@@ -73,9 +73,14 @@ void WriteJson(QHttpServerResponder& responder, const QJsonObject& object, Statu
     responder.write(QJsonDocument(object), status);
 }
 
+QJsonObject Message(const QString& message)
+{
+    return QJsonObject { { QStringLiteral("message"), message } };
+}
+
 void WriteMessage(QHttpServerResponder& responder, const QString& message, Status status)
 {
-    WriteJson(responder, QJsonObject { { QStringLiteral("message"), message } }, status);
+    WriteJson(responder, Message(message), status);
 }
 
 std::pair<int, int> VersionNumbers(const QString& version)
@@ -127,13 +132,41 @@ void TestWebService::Handle(const QHttpServerRequest& request, QHttpServerRespon
         WriteMessage(*holder, QStringLiteral("The show's token was not accepted."), Status::Unauthorized);
         return;
     }
+    answerDelayMs_ = 0;
     for (Misbehaviour& misbehaviour : misbehaviours_) {
-        if (misbehaviour.Matches(request)) {
-            misbehaviour.Act(std::move(holder), [this, &segments] { return JsonAnswer(segments); });
-            return;
+        if (!misbehaviour.Matches(request)) {
+            continue;
         }
+        if (misbehaviour.LateMs() > 0) {
+            std::printf("misbehaving\n");
+            std::fflush(stdout);
+            answerDelayMs_ = misbehaviour.LateMs();
+            break;
+        }
+        misbehaviour.Act(std::move(holder), [this, &segments] { return JsonAnswer(segments); });
+        return;
     }
     Route(request, segments, *holder, holder);
+    answerDelayMs_ = 0;
+}
+
+void TestWebService::Answer(
+    std::unique_ptr<QHttpServerResponder>& keep, const QJsonObject& object, Status status)
+{
+    if (answerDelayMs_ <= 0) {
+        WriteJson(*keep, object, status);
+        return;
+    }
+    // The timer goes with the connection: nothing is written once the client
+    // has hung up.
+    std::shared_ptr<QHttpServerResponder> held(std::move(keep));
+    auto* timer = new QTimer(held->socket());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, held, object, status] {
+        WriteJson(*held, object, status);
+        timer->deleteLater();
+    });
+    timer->start(answerDelayMs_);
 }
 
 void TestWebService::Route(const QHttpServerRequest& request, const QStringList& segments,
@@ -141,18 +174,18 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
 {
     const bool post = request.method() == QHttpServerRequest::Method::Post;
     if (segments.size() < 3 || segments[0] != QLatin1String("shows") || !IsBareName(segments[1])) {
-        WriteMessage(responder, QStringLiteral("No such resource."), Status::NotFound);
+        Answer(keep, Message(QStringLiteral("No such resource.")), Status::NotFound);
         return;
     }
     const QDir show(root_.filePath(segments[1]));
     if (!show.exists()) {
-        WriteMessage(responder, QStringLiteral("No such show."), Status::NotFound);
+        Answer(keep, Message(QStringLiteral("No such show.")), Status::NotFound);
         return;
     }
     const QString& what = segments[2];
     if (what == QLatin1String("files") && !post) {
         if (segments.size() == 3) {
-            WriteJson(responder, FileList(show), Status::Ok);
+            Answer(keep, FileList(show), Status::Ok);
             return;
         }
         if (segments.size() == 4 && IsBareName(segments[3])) {
@@ -163,7 +196,7 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
     if (what == QLatin1String("logs")) {
         const QDir logs(show.filePath(QStringLiteral("logs")));
         if (segments.size() == 3 && !post) {
-            WriteJson(responder, LogList(show), Status::Ok);
+            Answer(keep, LogList(show), Status::Ok);
             return;
         }
         if (segments.size() == 4 && !post && segments[3] == QLatin1String("latest")) {
@@ -177,40 +210,39 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
                 }
             }
             if (!best) {
-                WriteMessage(responder, QStringLiteral("The show has no changelog yet."), Status::NotFound);
+                Answer(keep, Message(QStringLiteral("The show has no changelog yet.")), Status::NotFound);
                 return;
             }
-            WriteJson(responder, LogEntry(*best), Status::Ok);
+            Answer(keep, LogEntry(*best), Status::Ok);
             return;
         }
         if (segments.size() == 4 && post) {
             const QString name = QUrl::fromPercentEncoding(request.value("X-Mivo-File-Name"));
             const QString version = VersionOfLogName(name);
             if (!IsBareName(name) || version.isEmpty() || version != segments[3]) {
-                WriteMessage(responder, QStringLiteral("The changelog's name or version is wrong."),
+                Answer(keep, Message(QStringLiteral("The changelog's name or version is wrong.")),
                     Status::BadRequest);
                 return;
             }
             if (FindLog(show, version)) {
-                WriteMessage(
-                    responder, QStringLiteral("That version is already shared."), Status::BadRequest);
+                Answer(keep, Message(QStringLiteral("That version is already shared.")), Status::BadRequest);
                 return;
             }
             logs.mkpath(QStringLiteral("."));
             QSaveFile file(logs.filePath(name));
             if (!file.open(QIODevice::WriteOnly) || file.write(request.body()) != request.body().size()
                 || !file.commit()) {
-                WriteMessage(responder, QStringLiteral("The changelog could not be stored."),
+                Answer(keep, Message(QStringLiteral("The changelog could not be stored.")),
                     Status::InternalServerError);
                 return;
             }
-            WriteJson(responder, LogEntry(QFileInfo(logs.filePath(name))), Status::Created);
+            Answer(keep, LogEntry(QFileInfo(logs.filePath(name))), Status::Created);
             return;
         }
         if (segments.size() >= 4 && !post) {
             const auto log = FindLog(show, segments[3]);
             if (!log) {
-                WriteMessage(responder, QStringLiteral("No such changelog version."), Status::NotFound);
+                Answer(keep, Message(QStringLiteral("No such changelog version.")), Status::NotFound);
                 return;
             }
             if (segments.size() == 5 && segments[4] == QLatin1String("content")) {
@@ -218,12 +250,12 @@ void TestWebService::Route(const QHttpServerRequest& request, const QStringList&
                 return;
             }
             if (segments.size() == 4) {
-                WriteJson(responder, LinkEntry(*log, segments[1], segments[3]), Status::Ok);
+                Answer(keep, LinkEntry(*log, segments[1], segments[3]), Status::Ok);
                 return;
             }
         }
     }
-    WriteMessage(responder, QStringLiteral("No such resource."), Status::NotFound);
+    Answer(keep, Message(QStringLiteral("No such resource.")), Status::NotFound);
 }
 
 QJsonObject TestWebService::FileList(const QDir& show) const

@@ -40,6 +40,10 @@ private:
     void Handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void Route(const QHttpServerRequest& request, const QStringList& segments,
         QHttpServerResponder& responder, std::unique_ptr<QHttpServerResponder>& keep);
+    // Writes a JSON answer, at once or, for a late request, once its delay has
+    // passed (unless the client has gone by then).
+    void Answer(std::unique_ptr<QHttpServerResponder>& keep, const QJsonObject& object,
+        QHttpServerResponder::StatusCode status);
 
     QJsonObject FileList(const QDir& show) const;
     QJsonObject LogList(const QDir& show) const;
@@ -60,4 +64,6 @@ private:
     // Held open on purpose while stalling.
     std::vector<std::unique_ptr<QHttpServerResponder>> stalled_;
     std::vector<Misbehaviour> misbehaviours_;
+    // The delay of the request being routed ("late"); 0 to answer at once.
+    int answerDelayMs_ = 0;
 };

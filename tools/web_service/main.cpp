@@ -43,7 +43,8 @@ int main(int argc, char** argv)
         QStringLiteral("Send this many bytes of each file, then hold the connection."),
         QStringLiteral("bytes"));
     const QCommandLineOption misbehave(QStringLiteral("misbehave"),
-        QStringLiteral("Misbehave on matching requests: stall, drip, error or close (see Misbehaviour.h)."),
+        QStringLiteral("Misbehave on matching requests: stall, drip, error, close, elsewhere, climb or "
+                       "late=SECONDS (see Misbehaviour.h)."),
         QStringLiteral("mode:method:path"));
     parser.addOptions({ root, port, tokenFile, stall, misbehave });
     const auto misbehavingOptions = AddMisbehaviourOptions(parser);

@@ -43,6 +43,10 @@ public:
         QString error;
         // Refused because the body is larger than the caller's limit.
         bool tooLarge = false;
+        // The service took the connection and the request went out (also
+        // when no answer came back): a failure then is the service's, not the
+        // way to it.
+        bool reached = false;
     };
 
     // Receives the body of a successful answer piece by piece; false aborts.

@@ -85,8 +85,10 @@ public:
         });
         QObject::connect(reply_, &QNetworkReply::uploadProgress, &loop_, [this](qint64 sent, qint64) {
             sent_ = static_cast<std::uint64_t>(std::max<qint64>(sent, 0));
+            reached_ = reached_ || sent_ > 0;
             idle_.start();
         });
+        QObject::connect(reply_, &QNetworkReply::requestSent, &loop_, [this] { reached_ = true; });
         QObject::connect(reply_, &QNetworkReply::downloadProgress, &loop_, [this] { idle_.start(); });
         QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop_, [this] { CheckLength(); });
         QObject::connect(reply_, &QIODevice::readyRead, &loop_, [this] {
@@ -208,6 +210,7 @@ private:
         result.status = Status();
         result.body = buffer_;
         const bool answered = result.status != 0;
+        result.reached = reached_ || answered || received_ > 0;
         switch (why_) {
         case Why::Cancelled:
             result.outcome = Outcome::Cancelled;
@@ -263,6 +266,7 @@ private:
     QTimer cancelPoll_;
     QElapsedTimer clock_;
     Why why_ = Why::None;
+    bool reached_ = false;
     std::uint64_t sent_ = 0;
     std::uint64_t received_ = 0;
     std::uint64_t streamed_ = 0;

@@ -1,5 +1,6 @@
 #include <mivo_networking_http/mivo_download/DownloadException.h>
 #include <mivo_networking_http/networking/MIVODownloader.h>
+#include <mivo_networking_http/networking/ServiceText.h>
 
 #include "HttpClient.h"
 
@@ -144,8 +145,9 @@ kit::StagedFile MIVODownloader::Stage(const std::string& link, const std::string
             break;
         case HttpClient::Outcome::Answered:
             if (reply.status < 200 || reply.status >= 300) {
+                const std::string message = PlainLine(ServiceMessage(reply.body));
                 fail("The web service refused the download of " + name + " (HTTP "
-                    + std::to_string(reply.status) + ").");
+                    + std::to_string(reply.status) + ")" + (message.empty() ? "." : ": " + message));
             }
             break;
         }

@@ -1,4 +1,5 @@
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ServiceText.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "HttpClient.h"
@@ -15,23 +16,14 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace mivo::networking {
 
 namespace {
 
 constexpr const char* kUnreadableAnswer = "The web service sent an answer this program cannot read.";
-
-// The service's message of an error answer: {"message": "..."}; empty when it
-// sent none.
-std::string ServiceMessage(const QByteArray& body)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) {
-        return {};
-    }
-    return doc.object().value(QStringLiteral("message")).toString().toStdString();
-}
 
 int CodeOfStatus(int status)
 {
@@ -51,34 +43,48 @@ int CodeOfStatus(int status)
 // The failure result of a reply that did not succeed, or nothing when it did.
 std::optional<RequestResultBase> Failure(const HttpClient::Reply& reply)
 {
+    std::optional<RequestResultBase> failure;
     switch (reply.outcome) {
     case HttpClient::Outcome::NoService:
-        return RequestResultBase(NetworkApiInterface::API_NO_SERVICE, reply.error.toStdString());
+        failure = RequestResultBase(NetworkApiInterface::API_NO_SERVICE, reply.error.toStdString());
+        break;
     case HttpClient::Outcome::Cancelled:
-        return RequestResultBase(NetworkApiInterface::API_CANCELLED, {});
+        failure = RequestResultBase(NetworkApiInterface::API_CANCELLED, {});
+        break;
     case HttpClient::Outcome::Refused:
-        return RequestResultBase(NetworkApiInterface::API_BAD_ANSWER, reply.error.toStdString());
+        failure = RequestResultBase(NetworkApiInterface::API_BAD_ANSWER, reply.error.toStdString());
+        break;
     case HttpClient::Outcome::NetworkError:
     case HttpClient::Outcome::TimedOut:
         // The service said nothing: the message says what happened instead.
-        return RequestResultBase(NetworkApiInterface::API_NETWORK_ERROR, reply.error.toStdString());
+        failure = RequestResultBase(NetworkApiInterface::API_NETWORK_ERROR, reply.error.toStdString());
+        break;
     case HttpClient::Outcome::Answered:
+        if (reply.status >= 200 && reply.status < 300) {
+            return std::nullopt;
+        }
+        failure = RequestResultBase(CodeOfStatus(reply.status), ServiceMessage(reply.body));
         break;
     }
-    if (reply.status >= 200 && reply.status < 300) {
-        return std::nullopt;
-    }
-    return RequestResultBase(CodeOfStatus(reply.status), ServiceMessage(reply.body));
+    failure->SetExchange(reply.outcome == HttpClient::Outcome::Answered ? reply.status : 0, reply.reached);
+    return failure;
 }
 
 template <typename T> RequestResult<T> FromFailure(const RequestResultBase& failure)
 {
-    return RequestResult<T>(failure.GetResultCode(), failure.GetDisplayMessage());
+    RequestResult<T> result(failure.GetResultCode(), failure.GetDisplayMessage());
+    result.SetExchange(failure.GetHttpStatus(), failure.ReachedService());
+    return result;
 }
 
-template <typename T> RequestResult<T> Unreadable()
+// An answer that came but cannot be taken: the service was reached, and what
+// it did is not known.
+template <typename T>
+RequestResult<T> Unreadable(const HttpClient::Reply& reply, std::string message = kUnreadableAnswer)
 {
-    return RequestResult<T>(NetworkApiInterface::API_BAD_ANSWER, kUnreadableAnswer);
+    RequestResult<T> result(NetworkApiInterface::API_BAD_ANSWER, std::move(message));
+    result.SetExchange(reply.status, true);
+    return result;
 }
 
 std::optional<QJsonObject> ObjectOf(const QByteArray& body)
@@ -160,11 +166,11 @@ RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, s
     }
     const auto object = ObjectOf(reply.body);
     if (!object || !object->value(key).isArray()) {
-        return Unreadable<List>();
+        return Unreadable<List>(reply);
     }
     const QJsonArray entries = object->value(key).toArray();
     if (static_cast<std::size_t>(entries.size()) > most) {
-        return RequestResult<List>(NetworkApiInterface::API_BAD_ANSWER,
+        return Unreadable<List>(reply,
             "The web service listed more than " + std::to_string(most) + " " + key.toStdString()
                 + "; this program takes no more.");
     }
@@ -172,7 +178,7 @@ RequestResult<List> ListOf(const HttpClient::Reply& reply, const QString& key, s
     for (const QJsonValue& entry : entries) {
         const auto info = read(entry.toObject());
         if (!info) {
-            return Unreadable<List>();
+            return Unreadable<List>(reply);
         }
         items.push_back(*info);
     }
@@ -225,7 +231,7 @@ RequestResult<ChangelogInfo> NetworkApiInterface::GetLatestLog()
     const auto object = ObjectOf(reply.body);
     const auto info = object ? ReadChangelogInfo(*object) : std::nullopt;
     if (!info) {
-        return Unreadable<ChangelogInfo>();
+        return Unreadable<ChangelogInfo>(reply);
     }
     return RequestResult<ChangelogInfo>(API_SUCCESS, *info);
 }
@@ -245,7 +251,7 @@ RequestResult<ChangelogFullInfo> NetworkApiInterface::GetChangelogLinkByVersion(
         : std::nullopt;
     if (!info || !size || !object->value(QStringLiteral("link")).isString()
         || !object->value(QStringLiteral("name")).isString()) {
-        return Unreadable<ChangelogFullInfo>();
+        return Unreadable<ChangelogFullInfo>(reply);
     }
     ChangelogFullInfo full;
     full.major = info->major;
@@ -279,7 +285,7 @@ RequestResult<ChangelogInfo> NetworkApiInterface::UploadChangelog(
     const auto object = ObjectOf(reply.body);
     const auto info = object ? ReadChangelogInfo(*object) : std::nullopt;
     if (!info) {
-        return Unreadable<ChangelogInfo>();
+        return Unreadable<ChangelogInfo>(reply);
     }
     return RequestResult<ChangelogInfo>(API_SUCCESS, *info);
 }

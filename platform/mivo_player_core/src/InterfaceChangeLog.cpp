@@ -104,14 +104,20 @@ std::string Interface::SaveChangelog(int major, int minor)
 
 std::string Interface::SaveChangelogCopy(const std::string& folder, int major, int minor)
 {
+    return SaveChangelogCopy(editor_->GetChangeLog(), folder, major, minor);
+}
+
+std::string Interface::SaveChangelogCopy(
+    const CL::ChangeLog& edits, const std::string& folder, int major, int minor)
+{
     const cmn::MIVOVersion version(VersionPart(major, "major"), VersionPart(minor, "minor"));
     RefuseSaveAboveUnread_();
     // An editor of its own over a copy: the version and time it sets are the copy's.
-    CL::Editor copy(std::make_shared<CL::ChangeLog>(editor_->GetChangeLog()));
-    return copy.SaveAs(folder, ChangeLogBaseName_(), version);
+    CL::Editor copy(std::make_shared<CL::ChangeLog>(edits));
+    return copy.SaveAs(folder, ChangeLogBaseName_(), version, MadeFrom_());
 }
 
-void Interface::RefuseSaveAboveUnread_()
+const Interface::UnreadChangeLog* Interface::VersionRefusingSaves() const
 {
     // Newest first: the first one at or above the version in use is the one
     // the next start would open in place of a version saved now. A damaged
@@ -121,7 +127,13 @@ void Interface::RefuseSaveAboveUnread_()
         unreadChangeLogs_.begin(), unreadChangeLogs_.end(), [&inUse](const UnreadChangeLog& unread) {
             return !unread.damaged && unread.version >= cmn::FileVersion(inUse.GetMajor(), inUse.GetMinor());
         });
-    if (above == unreadChangeLogs_.end()) {
+    return above == unreadChangeLogs_.end() ? nullptr : &*above;
+}
+
+void Interface::RefuseSaveAboveUnread_()
+{
+    const UnreadChangeLog* const above = VersionRefusingSaves();
+    if (above == nullptr) {
         return;
     }
     const std::string version = above->version.GetAsString();

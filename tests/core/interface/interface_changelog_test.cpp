@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,6 +33,18 @@ void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The user's umask while it lives.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask)
+        : before(::umask(mask))
+    {
+    }
+    ~UmaskFor() { ::umask(before); }
+    UmaskFor(const UmaskFor&) = delete;
+    UmaskFor& operator=(const UmaskFor&) = delete;
+    mode_t before;
+};
 
 std::string ReadFileText(const std::string& path)
 {
@@ -128,6 +143,36 @@ TEST_F(SmallShow, ACopyOfTheChangeLogElsewhereChangesNothingHere)
     EXPECT_EQ(player->SaveChangelogCopy(elsewhere.Path(), 5, 0), "Small Show-5.0.logdata");
     EXPECT_EQ(player->GetChangelogFilename(), saved);
     EXPECT_EQ(player->GetLogVersion(), "1.2");
+}
+
+// A version made private by its owner: a version saved after it, and one
+// written from the edits of some moment (a Share's), are private too, whatever
+// the user's umask gives a new file.
+TEST_F(SmallShow, EveryNewVersionIsAsPrivateAsTheOneInUse)
+{
+    {
+        auto team = MakePlayer(folder);
+        team->SaveChangelog(1, 0);
+    }
+    const auto privateOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(kit::path::Join(folder, "Small Show-1.0.logdata"), privateOnly);
+    const UmaskFor usual(022);
+    auto player = MakePlayer(folder);
+    const CL::ChangeLog atPress = player->GetChangeLogEditor()->GetChangeLog();
+    player->GetChangeLogEditor()->SelectSongLogForEditing("1");
+    player->GetChangeLogEditor()->AddEvent(CL::Cut(1920, 3840, "CUT2", 0));
+    const std::string saved = player->SaveChangelog(1, 1);
+    const std::string copy = player->SaveChangelogCopy(atPress, folder, 2, 0);
+    const std::string elsewhere = player->SaveChangelogCopy(atPress, temp.Path(), 3, 0);
+    for (const std::string& path : { kit::path::Join(folder, saved), kit::path::Join(folder, copy),
+             kit::path::Join(temp.Path(), elsewhere) }) {
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, privateOnly)
+            << path;
+    }
+    const CL::ChangeLog written(kit::path::Join(folder, copy), {});
+    EXPECT_EQ(written.GetVersion(), cmn::MIVOVersion(2, 0));
+    const CL::SongLog* song = written.FindSongLog("1");
+    EXPECT_TRUE(song == nullptr || song->GetCuts().empty());
 }
 
 TEST_F(SmallShow, OpensTheChangeLogOfTheHighestVersionByName)
@@ -245,6 +290,8 @@ TEST_F(SmallShow, NoVersionIsSavedAfterOneThatCouldNotBeRead)
         }
         EXPECT_THROW(player->SaveChangelog(3, 0), SaveRefusedError);
         EXPECT_THROW(player->SaveChangelogCopy(temp.Path(), 3, 0), SaveRefusedError);
+        EXPECT_THROW(player->SaveChangelogCopy(player->GetChangeLogEditor()->GetChangeLog(), folder, 3, 0),
+            SaveRefusedError);
         EXPECT_EQ(player->GetChangelogFilename(), older);
         EXPECT_EQ(player->GetLogVersion(), "1.0");
         EXPECT_EQ(player->GetKeptEditsFiles(), std::vector<std::string>({ kept }));

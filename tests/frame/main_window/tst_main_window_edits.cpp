@@ -22,6 +22,7 @@
 #include <mivo_bellwyn2/Bellwyn2Interface.h>
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/CL/CopyMivoEvent.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_core/cmn/MivoEvent.h>
 #include <mivo_networking_http/networking/ShowCredentials.h>
 #include <mivo_player_core/Interface.h>
@@ -36,13 +37,18 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +78,29 @@ QByteArray ChangelogBytes(std::uint16_t major, std::uint16_t minor, const std::s
     QFile file(QString::fromStdString(path));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const QByteArray& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes.toStdString();
+}
+
+// The changelog files of a show folder, by name, with their bytes.
+std::map<std::string, std::string> Changelogs(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".logdata") {
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+    }
+    return files;
 }
 
 bool HasEvent(Interface& player, unsigned char code, unsigned start)
@@ -429,8 +458,9 @@ private slots:
         QVERIFY(!controller->FindLatestLogVersion(major, minor));
         QCOMPARE(major, 0);
         QCOMPARE(minor, 0);
-        for (const char* name :
-            { "Song-2.3.logdata", "Song-2.10.logdata", "show-9.2-old.logdata", "7.7.logdata" }) {
+        // Kept edits ("Unsaved edits <n>.kept") are no version: they never number one.
+        for (const char* name : { "Song-2.3.logdata", "Song-2.10.logdata", "show-9.2-old.logdata",
+                 "7.7.logdata", "Unsaved edits 31.kept" }) {
             QFile(QString::fromStdString((folder / name).string())).open(QIODevice::WriteOnly);
         }
         QVERIFY(controller->FindLatestLogVersion(major, minor));
@@ -477,10 +507,15 @@ private slots:
         controller->onSaveAndUploadButton();
         QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Share Complete"), 60000);
         QVERIFY(!controller->HasUnsavedEdits());
+        QVERIFY(!controller->GetEditController()->GetEditModel()->needsUpload);
         QCOMPARE(player->GetLogVersion(), std::string("4.0"));
+        // The file sent is the one kept here, byte for byte.
         const QString uploaded = service->ShowFolder(networking_test::kShowId) + QStringLiteral("/logs/")
             + QString::fromStdString(player->GetChangelogFilename());
         QVERIFY2(QFile::exists(uploaded), qPrintable(uploaded));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(uploaded.toStdString())),
+            QByteArray::fromStdString(
+                ReadFile(fs::path(controller->GetShowFolder()) / player->GetChangelogFilename())));
 
         controller->ShowChangelogManager_();
         auto* versions = qobject_cast<mivo::qt::ChangelogManagerController*>(
@@ -494,29 +529,139 @@ private slots:
         QVERIFY2(listed.contains(QStringLiteral("4.0")), qPrintable(listed.join(QLatin1Char(' '))));
     }
 
-    void aShareThatFailsLeavesTheEditsDue()
+    // The shared version takes a number above the service's versions and this
+    // computer's: no local version is written over, whatever the service lists.
+    void aShareIsNumberedAboveTheServiceAndThisComputer_data()
     {
-        InstallServedShow({}, false); // the address leads nowhere
+        QTest::addColumn<QStringList>("serviceLogs");
+        QTest::addColumn<QStringList>("localLogs");
+        QTest::addColumn<QString>("shared");
+        QTest::newRow("the service lists none") << QStringList() << QStringList() << QStringLiteral("2.0");
+        QTest::newRow("the service is behind")
+            << QStringList { QStringLiteral("1.0") } << QStringList { QStringLiteral("3.2") }
+            << QStringLiteral("4.0");
+        QTest::newRow("the service is ahead") << QStringList { QStringLiteral("1.0"), QStringLiteral("5.0") }
+                                              << QStringList() << QStringLiteral("6.0");
+    }
+
+    void aShareIsNumberedAboveTheServiceAndThisComputer()
+    {
+        QFETCH(QStringList, serviceLogs);
+        QFETCH(QStringList, localLogs);
+        QFETCH(QString, shared);
+        std::vector<std::pair<std::string, QByteArray>> onService;
+        for (const QString& version : serviceLogs) {
+            const auto parsed = cmn::MIVOVersion::Parse(version.toStdString());
+            onService.emplace_back("Lantern Street-" + version.toStdString() + ".logdata",
+                ChangelogBytes(parsed->GetMajor(), parsed->GetMinor(), "10"));
+        }
+        InstallServedShow(onService);
+        for (const QString& version : localLogs) {
+            const auto parsed = cmn::MIVOVersion::Parse(version.toStdString());
+            WriteFile(ServedShowFolder() / ("Lantern Street-" + version.toStdString() + ".logdata"),
+                ChangelogBytes(parsed->GetMajor(), parsed->GetMinor()));
+        }
+        const std::map<std::string, std::string> before = Changelogs(ServedShowFolder());
         Make();
+        controller->GetEditController()->MarkChangeLogModified();
+
+        controller->onSaveAndUploadButton();
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Share Complete"), 60000);
+        QVERIFY(service->Output().contains(
+            "POST /shows/" + QByteArray(networking_test::kShowId) + "/logs/" + shared.toLatin1()));
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), shared.toStdString());
+        const std::map<std::string, std::string> after = Changelogs(ServedShowFolder());
+        for (const auto& [name, bytes] : before) {
+            QVERIFY2(after.count(name) == 1 && after.at(name) == bytes, name.c_str());
+        }
+    }
+
+    // The service cannot be reached, hangs up or never answers the version
+    // list: nothing is sent, the edits are kept here as the next version, Share
+    // still offers them, and only a connection that could not be made is
+    // blamed on the computer's network.
+    void aShareWithoutTheServicesListKeepsTheEditsHere_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("connectivity");
+        QTest::newRow("refused") << QString() << QStringLiteral("The web service refused the connection.")
+                                 << true;
+        QTest::newRow("hangs up") << QStringLiteral(
+            "close") << QStringLiteral("The web service closed the connection without answering.")
+                                  << false;
+        QTest::newRow("stalls") << QStringLiteral("stall")
+                                << QStringLiteral("The web service did not answer within 1 s.") << false;
+        QTest::newRow("HTTP 503") << QStringLiteral("error")
+                                  << QStringLiteral(
+                                         "The web service answered with a server error (HTTP 500): "
+                                         "The service is having a bad day.")
+                                  << false;
+    }
+
+    void aShareWithoutTheServicesListKeepsTheEditsHere()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, said);
+        QFETCH(bool, connectivity);
+        if (mode.isEmpty()) {
+            InstallServedShow({}, false); // the address leads nowhere
+        } else {
+            InstallServedShow({}, true,
+                WebServiceProcess::Misbehave(mode.toLatin1().constData(), "GET",
+                    "/shows/" + std::string(networking_test::kShowId) + "/logs"));
+        }
+        Make();
+        controller->SetWebServiceTimeout(std::chrono::seconds(1));
+        const std::string before
+            = ReadFile(fs::path(controller->GetShowFolder()) / "Lantern Street-1.0.logdata");
         controller->GetEditController()->MarkChangeLogModified();
         controller->onSaveAndUploadButton();
         QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Server Error on Save"), 60000);
-        QVERIFY(controller->HasUnsavedEdits());
+        const QString text = DialogText();
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to get current log on server. ") + said),
+            qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Check internet connectivity?")), connectivity);
+        QVERIFY2(text.endsWith(
+                     QStringLiteral("Your edits are saved on this computer as version 1.1, and Share still "
+                                    "offers them.")),
+            qPrintable(text));
+        QVERIFY(!controller->IsSharing());
+        QVERIFY(!controller->HasUnsavedEdits());
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("1.1"));
+        QCOMPARE(ReadFile(fs::path(controller->GetShowFolder()) / "Lantern Street-1.0.logdata"), before);
+        if (service) {
+            QVERIFY(!service->Output().contains("POST"));
+        }
     }
 
-    // The service fails the upload (HTTP 500, or hangs up on it): the saved
-    // versions are as they were, Share still offers the edits, and the message
-    // says so.
-    void aShareWhoseUploadFailsLeavesTheSavedVersionsAsTheyWere_data()
+    // The service fails the upload (HTTP 500), hangs up on it or never answers
+    // it: the version sent stays here and opens at the next start, the earlier
+    // ones are as they were, Share still offers the edits, the message says
+    // what came back and whether the service may have it all the same, and the
+    // next save comes after it.
+    void aShareWhoseUploadFailsKeepsTheVersionItSent_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("said");
         QTest::newRow("HTTP 500") << QStringLiteral("error")
-                                  << QStringLiteral("server error: The service is having a bad day.");
-        QTest::newRow("hangs up") << QStringLiteral("close") << QString();
+                                  << QStringLiteral(
+                                         "The edits failed to upload. Upload returned an error. The web "
+                                         "service answered with a server error (HTTP 500): The "
+                                         "service is having a bad day.");
+        QTest::newRow("hangs up") << QStringLiteral("close")
+                                  << QStringLiteral("The edits failed to upload. The web service closed the "
+                                                    "connection without answering. The web service may have "
+                                                    "stored version 4.0 all the same.");
+        QTest::newRow("stalls") << QStringLiteral("stall")
+                                << QStringLiteral(
+                                       "The edits failed to upload. The web service did not answer "
+                                       "within 1 s. The web service may have stored version 4.0 all "
+                                       "the same.");
     }
 
-    void aShareWhoseUploadFailsLeavesTheSavedVersionsAsTheyWere()
+    void aShareWhoseUploadFailsKeepsTheVersionItSent()
     {
         QFETCH(QString, mode);
         QFETCH(QString, said);
@@ -524,26 +669,200 @@ private slots:
             WebServiceProcess::Misbehave(mode.toLatin1().constData(), "POST",
                 "/shows/" + std::string(networking_test::kShowId) + "/logs/"));
         Make();
-        const std::vector<std::string> before = mivo_test::ChangelogFileNames(controller->GetShowFolder());
-        const std::string inUse = controller->GetPlayer()->GetChangelogFilename();
-        controller->GetEditController()->MarkChangeLogModified();
+        controller->SetWebServiceTimeout(std::chrono::seconds(1));
+        const std::map<std::string, std::string> before = Changelogs(controller->GetShowFolder());
+        MakeCut();
 
         controller->onSaveAndUploadButton();
-        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Save and Share Failed"), 60000);
-        const QString text = controller->GetDialogController()->GetQmlObject()->property("text").toString();
-        QVERIFY2(text.startsWith(QStringLiteral("The edits failed to upload. Upload returned an error. ")),
-            qPrintable(text));
-        QVERIFY2(text.contains(said), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("saved versions are as they were")), qPrintable(text));
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Share Failed"), 60000);
+        QCOMPARE(DialogText(),
+            said
+                + QStringLiteral(
+                    " Your edits are saved on this computer as version 4.1, and Share still offers "
+                    "them."));
         QVERIFY(service->Output().contains("POST /shows/"));
-        QCOMPARE(mivo_test::ChangelogFileNames(controller->GetShowFolder()), before);
-        QCOMPARE(controller->GetPlayer()->GetChangelogFilename(), inUse);
-        QVERIFY(controller->HasUnsavedEdits());
+        const std::map<std::string, std::string> after = Changelogs(controller->GetShowFolder());
+        for (const auto& [name, bytes] : before) {
+            QVERIFY2(after.count(name) == 1 && after.at(name) == bytes, name.c_str());
+        }
+        // The version sent, and above it the same edits as a version not
+        // shared, which a later start offers to share.
+        QVERIFY(after.count("Lantern Street-4.0.logdata") == 1);
+        QVERIFY(after.count("Lantern Street-4.1.logdata") == 1);
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+        QVERIFY(!controller->HasUnsavedEdits());
         QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+        QVERIFY(controller->GetEditController()->GetEditBar() != nullptr);
+        QVERIFY(FindItem(QStringLiteral("edit_share"))->isEnabled());
         for (const auto& entry : fs::directory_iterator(controller->GetShowFolder())) {
             QVERIFY2(entry.path().filename().string().find("tmp") == std::string::npos,
                 entry.path().string().c_str());
         }
+
+        controller->ReloadShow_();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+        QVERIFY(HasEvent(*controller->GetPlayer(), 'B', cutStart));
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+    }
+
+    // Saved while the upload waits for its answer: the save follows the shared
+    // version (not below it), the Share's message says those edits are not
+    // shared yet, Share still offers them, and the version that opens next
+    // holds both.
+    void aSaveDuringTheUploadFollowsTheSharedVersion()
+    {
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } }, true,
+            WebServiceProcess::Misbehave(
+                "late=3", "POST", "/shows/" + std::string(networking_test::kShowId) + "/logs/"));
+        Make();
+        controller->GetEditController()->MarkChangeLogModified();
+        controller->onSaveAndUploadButton();
+        QTRY_VERIFY_WITH_TIMEOUT(service->Output().contains("misbehaving"), 60000);
+        QVERIFY(controller->IsSharing());
+        QCOMPARE(ShareStatus(), QStringLiteral("Sharing: sending version 4.0 to the web service..."));
+        MakeCut();
+        controller->onSaveButton();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+        QCOMPARE(DialogTitle(), QStringLiteral("Save Complete"));
+        AnswerDialog();
+
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Share Complete"), 60000);
+        QCOMPARE(DialogText(),
+            QStringLiteral(
+                "Your edits are now available in Bell|wyn and Cor|vane. What was edited after Share "
+                "was pressed is not shared yet."));
+        QCOMPARE(ShareStatus(), QString());
+        QVERIFY(!controller->HasUnsavedEdits());
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+        controller->ReloadShow_();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+        QVERIFY(HasEvent(*controller->GetPlayer(), 'B', cutStart));
+    }
+
+    // Saved while the service lists its versions: the save waits for the
+    // shared version's number, says so, and then comes after it.
+    void aSaveWhileTheServiceListsWaitsForTheSharedVersion()
+    {
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } }, true,
+            WebServiceProcess::Misbehave(
+                "late=2", "GET", "/shows/" + std::string(networking_test::kShowId) + "/logs"));
+        Make();
+        controller->GetEditController()->MarkChangeLogModified();
+        controller->onSaveAndUploadButton();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("1.1"));
+        MakeCut();
+        QSignalSpy saved(controller.get(), &MusicalMainController::SaveCompleted);
+        controller->onSaveButton();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(controller->HasUnsavedEdits());
+        QCOMPARE(ShareStatus(),
+            QStringLiteral("Sharing: asking the web service for its versions... Save follows."));
+
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 60000);
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+        QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern Street-4.0.logdata"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->IsSharing(), false, 60000);
+        QVERIFY(service->Output().contains("/logs/4.0"));
+    }
+
+    // The service takes the Share but the show folder takes no file (a full
+    // disk): "Save Failed" says the edits are shared and not saved here, Share
+    // offers nothing more to send, and the next save follows the shared version.
+    void aShareTakenButNotSavedHereIsNotSentAgain()
+    {
+        if (!fs_faults::Loaded()) {
+            QSKIP("the file system fault library is not loaded");
+        }
+        InstallServedShow({ { "Lantern-3.0.logdata", ChangelogBytes(3, 0) } });
+        Make();
+        const std::map<std::string, std::string> before = Changelogs(controller->GetShowFolder());
+        MakeCut();
+        const std::string folder = fs::canonical(controller->GetShowFolder()).string();
+        fs_faults::FailWritesIn(folder.c_str());
+        auto writable = qScopeGuard([] { fs_faults::FailWritesIn(""); });
+
+        controller->onSaveAndUploadButton();
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Save Failed"), 60000);
+        const QString text = DialogText();
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Your edits are now available in Bell|wyn and Cor|vane as version "
+                                           "4.0, but they could not be saved on this computer: ")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+        QCOMPARE(Changelogs(controller->GetShowFolder()), before);
+        QVERIFY(controller->HasUnsavedEdits());
+        QVERIFY(!controller->GetEditController()->GetEditModel()->needsUpload);
+        QVERIFY(!FindItem(QStringLiteral("edit_share"))->isEnabled());
+        QVERIFY(FindItem(QStringLiteral("edit_save"))->isEnabled());
+
+        AnswerDialog();
+        controller->onSaveAndUploadButton();
+        QCOMPARE(DialogTitle(), QStringLiteral("Nothing to Share"));
+        QCOMPARE(service->Output().count("POST"), 1);
+
+        fs_faults::FailWritesIn("");
+        controller->onSaveButton();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("4.1"));
+    }
+
+    // A second press while a Share runs says so; its Cancel stops it, keeps the
+    // version it would send here and leaves Share offering the edits.
+    void aShareThatRunsSaysSoAndItsCancelKeepsTheEdits()
+    {
+        InstallServedShow({}, true,
+            WebServiceProcess::Misbehave(
+                "stall", "POST", "/shows/" + std::string(networking_test::kShowId) + "/logs/"));
+        Make();
+        MakeCut();
+        controller->onSaveAndUploadButton();
+        QTRY_VERIFY_WITH_TIMEOUT(service->Output().contains("misbehaving"), 60000);
+        QCOMPARE(ShareStatus(), QStringLiteral("Sharing: sending version 2.0 to the web service..."));
+        QVERIFY(FindItem(QStringLiteral("cancelShareButton")) != nullptr);
+
+        MakeCut(3);
+        controller->onSaveAndUploadButton();
+        QCOMPARE(DialogTitle(), QStringLiteral("Share in Progress"));
+        QVERIFY2(DialogText().startsWith(
+                     QStringLiteral("Your edits are being shared as version 2.0; the web service has not "
+                                    "answered yet. They are saved on this computer as version 2.0.")),
+            qPrintable(DialogText()));
+        QCOMPARE(service->Output().count("POST"), 1);
+        AnswerDialog();
+
+        QVERIFY(QMetaObject::invokeMethod(FindItem(QStringLiteral("cancelShareButton")), "clicked"));
+        QVERIFY(!controller->IsSharing());
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("Share Stopped"));
+        QCOMPARE(DialogText(),
+            QStringLiteral("The Share was stopped. The web service may have stored version 2.0 all the same. "
+                           "Your edits are saved on this computer as version 2.1, and Share still offers "
+                           "them."));
+        QCOMPARE(ShareStatus(), QString());
+        QVERIFY(controller->GetEditController()->GetEditModel()->needsUpload);
+        QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern Street-2.0.logdata"));
+        QVERIFY(fs::exists(fs::path(controller->GetShowFolder()) / "Lantern Street-2.1.logdata"));
+        // The second Cut is there still, unsaved, and saved after them.
+        QVERIFY(controller->HasUnsavedEdits());
+        controller->onSaveButton();
+        QCOMPARE(controller->GetPlayer()->GetLogVersion(), std::string("2.2"));
+    }
+
+    // The service's newest version has the number of one this computer holds
+    // otherwise (never shared): it is not downloaded over it, and the window
+    // says so.
+    void theLatestLogNeverReplacesThisComputersVersion()
+    {
+        InstallServedShow({ { "Lantern Street-1.0.logdata", ChangelogBytes(1, 0, "10") } });
+        Make();
+        const fs::path local = fs::path(controller->GetShowFolder()) / "Lantern Street-1.0.logdata";
+        const std::string before = ReadFile(local);
+        controller->GetLatestLogClicked_();
+        QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Download Error"), 60000);
+        QCOMPARE(DialogText(),
+            QStringLiteral(
+                "Log failed to download. The web service's version 1.0 was not taken: this computer's "
+                "version 1.0 (\"Lantern Street-1.0.logdata\") holds other edits and is kept."));
+        QCOMPARE(ReadFile(local), before);
+        QVERIFY(!service->Output().contains("/content"));
     }
 
     // The show's newest version fails to read when the window opens (a disk
@@ -583,14 +902,36 @@ private slots:
         QTRY_COMPARE(DialogTitle(), QStringLiteral("Save Failed"));
         controller->GetDialogController()->GetQmlObject()->setProperty("visible", false);
 
+        // Refused at the press: the service is not even asked for its versions.
         controller->onSaveAndUploadButton();
+        QVERIFY(!controller->IsSharing());
         QTRY_COMPARE_WITH_TIMEOUT(DialogTitle(), QStringLiteral("Save and Share Failed"), 60000);
         const QString text = controller->GetDialogController()->GetQmlObject()->property("text").toString();
         QVERIFY2(text.contains(QStringLiteral("could not be read when the show opened")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Unsaved edits 1.kept")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("could not be read when the show opened")), 1);
         QVERIFY(!service->Output().contains("POST /shows/"));
+        QVERIFY(!service->Output().contains("/logs"));
         QCOMPARE(mivo_test::ChangelogFileNames(controller->GetShowFolder()), before);
         QVERIFY(controller->HasUnsavedEdits());
+        QCOMPARE(controller->GetPlayer()->GetKeptEditsFiles(),
+            std::vector<std::string>({ "Unsaved edits 1.kept" }));
+        controller->GetDialogController()->GetQmlObject()->setProperty("visible", false);
+
+        // Nothing unsaved, and the version in use not yet shared: it is not
+        // shared above the version that could not be read, nor kept again.
+        controller->GetEditController()->OnChangeLogSaved();
+        QVERIFY(!controller->HasUnsavedEdits());
+        controller->GetEditController()->GetEditModel()->needsUpload = true;
+        controller->onSaveAndUploadButton();
+        QVERIFY(!controller->IsSharing());
+        QTRY_COMPARE(DialogTitle(), QStringLiteral("Share Failed"));
+        const QString unshared
+            = controller->GetDialogController()->GetQmlObject()->property("text").toString();
+        QVERIFY2(
+            unshared.startsWith(QStringLiteral("The edits were not shared: version ")), qPrintable(unshared));
+        QVERIFY(!service->Output().contains("/logs"));
+        QCOMPARE(mivo_test::ChangelogFileNames(controller->GetShowFolder()), before);
         QCOMPARE(controller->GetPlayer()->GetKeptEditsFiles(),
             std::vector<std::string>({ "Unsaved edits 1.kept" }));
     }
@@ -770,6 +1111,7 @@ private:
         const QStringList& serviceArguments = {})
     {
         service = std::make_unique<WebServiceProcess>();
+        service->AddShow(networking_test::kShowId);
         for (const auto& [name, bytes] : logs) {
             service->AddLog(networking_test::kShowId, name, bytes);
         }
@@ -794,6 +1136,7 @@ private:
         file.write(QJsonDocument(show).toJson());
         file.close();
         mivo::networking::ShowCredentials::WriteToken((data / folder).string(), networking_test::kToken);
+        servedShow = data / folder;
     }
 
     std::pair<int, int> Selection() const
@@ -830,6 +1173,56 @@ private:
 
     QObject* Window() const { return controller->GetQmlObject(); }
 
+    // The message on screen as it reads (the window shows its text as styled text).
+    QString DialogText() const
+    {
+        mivo::qt::DialogController* dialog = controller->GetDialogController();
+        if (dialog == nullptr || dialog->GetQmlObject() == nullptr) {
+            return {};
+        }
+        QTextDocument document;
+        document.setHtml(dialog->GetQmlObject()->property("text").toString());
+        return document.toPlainText();
+    }
+
+    // The edit bar's line on the Share under way.
+    QString ShareStatus() const
+    {
+        QObject* editBar = Window()->findChild<QObject*>(QStringLiteral("editBar"));
+        return editBar == nullptr ? QStringLiteral("no edit bar")
+                                  : editBar->property("shareStatus").toString();
+    }
+
+    QQuickItem* FindItem(const QString& name) const { return Window()->findChild<QQuickItem*>(name); }
+
+    // OK on the message on screen, as a user reads it and closes it; the next
+    // one in the queue shows.
+    void AnswerDialog()
+    {
+        mivo::qt::DialogController* dialog = controller->GetDialogController();
+        QVERIFY(dialog != nullptr && dialog->GetQmlObject() != nullptr);
+        auto* okay = dialog->GetQmlObject()->findChild<QQuickItem*>(QStringLiteral("okayButton"));
+        QVERIFY(okay != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(okay, "clicked"));
+        QCoreApplication::processEvents();
+    }
+
+    // A Cut of two bars made with the Cut tool, `barsIn` bars into the song;
+    // cutStart is where it starts.
+    void MakeCut(int barsIn = 2)
+    {
+        std::shared_ptr<Interface> player = controller->GetPlayer();
+        const int songStart = static_cast<int>(player->GetCurrentStartTickIndex());
+        const int start = songStart + barsIn * 1920;
+        controller->onCutButton(start, start + 2 * 1920);
+        QVERIFY(ClickOk(*qobject_cast<EditToolController*>(Created(QStringLiteral("CutTool")))));
+        cutStart = player->GetBarBeatByTick(static_cast<unsigned>(start)).tick;
+        QTRY_VERIFY(HasEvent(*player, 'B', cutStart));
+        QVERIFY(controller->HasUnsavedEdits());
+    }
+
+    fs::path ServedShowFolder() const { return servedShow; }
+
     // The attacca state the song list shows for a song ("plays", "continue", "x").
     QString SongStatus(const QString& songNumber) const
     {
@@ -851,6 +1244,8 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<MusicalMainController> controller;
     std::unique_ptr<QSignalSpy> created;
+    fs::path servedShow;
+    unsigned cutStart = 0;
 };
 
 QTEST_MAIN(MainWindowEditsTest)

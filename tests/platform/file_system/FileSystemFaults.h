@@ -31,6 +31,13 @@ inline void FailReadsOf(const char* name, long long readableBytes = 64 * 1024)
     Control<void (*)(const char*, long long)>("mivo_fs_faults_fail_reads_of")(name, readableBytes);
 }
 
+// Writes to files directly in `folder` (a path as the system gives it, no
+// trailing slash) fail with ENOSPC, as on a full disk; "": none do.
+inline void FailWritesIn(const char* folder)
+{
+    Control<void (*)(const char*)>("mivo_fs_faults_fail_writes_in")(folder);
+}
+
 inline unsigned long FlocksRefused()
 {
     return Control<unsigned long (*)()>("mivo_fs_faults_flocks_refused")();

@@ -168,7 +168,43 @@ TEST_F(NetworkingHttpTest, ValidatedPlanKeepsMissingAndDifferingFiles)
         names.push_back(entry.file.name);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string> { "Spring Show-3.2.logdata", "Spring.score" }));
+    // The changelog of that version here is this computer's own: never replaced.
+    EXPECT_EQ(names, (std::vector<std::string> { "Spring.score" }));
+}
+
+// A changelog version is downloaded only where no file of the show folder
+// holds it otherwise, under its own name or another: the team's version of a
+// number this computer holds differently is left out, and so is one whose local
+// file cannot be read to tell.
+TEST_F(NetworkingHttpTest, ValidatedPlanNeverReplacesALocalVersion)
+{
+    service.AddShowFile(kShowId, "Spring Show-3.2.logdata", Pattern(900));
+    service.AddShowFile(kShowId, "Spring Show-4.0.logdata", Pattern(800));
+    service.AddShowFile(kShowId, "Spring Show-5.0.logdata", Pattern(700));
+    ASSERT_TRUE(StartService());
+    WriteAll(showFolder / "Tour-3.2.logdata", Pattern(900).replace(0, 1, "!")); // that version, another name
+    WriteAll(showFolder / "Tour-4.0.logdata", Pattern(800)); // that version, the same bytes
+    const auto files = MakeApi()->GetAllShowFiles();
+    ASSERT_TRUE(files.HasData());
+    std::vector<VersionKept> kept;
+    const DownloadPlan needed
+        = ValidateDownloadPlan(GetDownloadPlan(files.GetData()), showFolder.string(), &kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().entry.file.name, "Spring Show-3.2.logdata");
+    EXPECT_EQ(kept.front().entry.logMajor, 3);
+    EXPECT_EQ(kept.front().localFile, "Tour-3.2.logdata");
+    std::vector<std::string> names;
+    for (const auto& entry : needed) {
+        names.push_back(entry.file.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "Spring Show-4.0.logdata", "Spring Show-5.0.logdata" }));
+    EXPECT_EQ(LocalVersionClash(
+                  showFolder.string(), "Spring Show-3.2.logdata", 900, Sha256Hex(Pattern(900)).toStdString()),
+        "Tour-3.2.logdata");
+    EXPECT_EQ(LocalVersionClash(
+                  showFolder.string(), "Spring Show-4.0.logdata", 800, Sha256Hex(Pattern(800)).toStdString()),
+        "");
 }
 
 TEST_F(NetworkingHttpTest, ShowDownloadInstallsEveryFileWithProgress)
@@ -373,6 +409,9 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutSayingSo)
     EXPECT_EQ(result.GetResultCode(), Api::API_NETWORK_ERROR);
     EXPECT_FALSE(result.HasData());
     EXPECT_EQ(result.GetDisplayMessage(), "The web service did not answer within 0.3 s.");
+    // It took the connection: not the way to it failed, and it may have acted.
+    EXPECT_TRUE(result.ReachedService());
+    EXPECT_EQ(result.GetHttpStatus(), 0);
 
     MIVODownloader downloader(base, ShowCredentials { kShowId, kToken }, 7);
     downloader.SetTimeout(std::chrono::milliseconds(300));
@@ -382,6 +421,43 @@ TEST_F(NetworkingHttpTest, SilentServiceTimesOutSayingSo)
     } catch (const mivo_download::DownloadException& e) {
         EXPECT_EQ(std::string(e.what()),
             "The download of show.json failed. The web service did not answer within 0.3 s.");
+    }
+    EXPECT_TRUE(FolderContent(showFolder).empty());
+}
+
+// A failure says whether the service took the request (so it may have acted
+// on it) and, where it answered, its HTTP status and its own message, for a
+// list as for a download.
+TEST_F(NetworkingHttpTest, FailuresSayWhetherTheServiceWasReachedAndWhatItAnswered)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+        closedPort = gone.serverPort();
+    }
+    Api nowhere("http://127.0.0.1:" + std::to_string(closedPort));
+    const auto refused = nowhere.GetAvailableLogs();
+    EXPECT_EQ(refused.GetResultCode(), Api::API_NETWORK_ERROR);
+    EXPECT_EQ(refused.GetDisplayMessage(), "The web service refused the connection.");
+    EXPECT_FALSE(refused.ReachedService());
+
+    service.AddShowFile(kShowId, "show.json", ShowJson(""));
+    ASSERT_TRUE(StartService({ QStringLiteral("--misbehave"), QStringLiteral("error:GET:/shows/") }));
+    const auto failed = MakeApi()->GetAvailableLogs();
+    EXPECT_EQ(failed.GetResultCode(), Api::API_SERVER_ERROR);
+    EXPECT_EQ(failed.GetHttpStatus(), 500);
+    EXPECT_EQ(failed.GetDisplayMessage(), "The service is having a bad day.");
+    EXPECT_TRUE(failed.ReachedService());
+
+    MIVODownloader downloader(service.BaseAddress(), ShowCredentials { kShowId, kToken }, 7);
+    try {
+        downloader.Download("shows/" + std::string(kShowId) + "/files/show.json",
+            (showFolder / "show.json").string(), {}, {});
+        ADD_FAILURE() << "downloaded";
+    } catch (const mivo_download::DownloadException& e) {
+        EXPECT_EQ(std::string(e.what()),
+            "The web service refused the download of show.json (HTTP 500): The service is having a bad day.");
     }
     EXPECT_TRUE(FolderContent(showFolder).empty());
 }

@@ -8,8 +8,14 @@ namespace mivo::qt::UnsavedChangesPrompt {
 std::unique_ptr<InputDialogController> Show(const std::string& text, const QString& acceptText,
     const QString& cancelText, QObject* parent, QQmlEngine* engine, QWindow* owner)
 {
+    return Show(text, "Unsaved Changes", acceptText, cancelText, parent, engine, owner);
+}
+
+std::unique_ptr<InputDialogController> Show(const std::string& text, const std::string& title,
+    const QString& acceptText, const QString& cancelText, QObject* parent, QQmlEngine* engine, QWindow* owner)
+{
     auto prompt = std::make_unique<InputDialogController>(
-        text, "Unsaved Changes", kDialogWarning, parent, engine, nullptr, owner);
+        text, title, kDialogWarning, parent, engine, nullptr, owner);
     prompt->SetProperty(QStringLiteral("acceptButtonText"), acceptText);
     prompt->SetProperty(QStringLiteral("cancelButtonText"), cancelText);
     prompt->SetProperty(QStringLiteral("negateButtonText"), QStringLiteral("Cancel"));

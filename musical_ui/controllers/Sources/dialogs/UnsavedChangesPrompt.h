@@ -25,9 +25,16 @@ inline const char* const kQuitText = "You have unsaved changes.  If you quit now
 inline const char* const kLoadText
     = "You have unsaved changes.  If you load another version now, they will be lost forever.";
 
+// What closing the program says while a Share runs.
+inline const char* const kShareTitle = "Share in Progress";
+
 // `owner`: the window it stands in front of (InputDialogController).
 std::unique_ptr<InputDialogController> Show(const std::string& text, const QString& acceptText,
     const QString& cancelText, QObject* parent, QQmlEngine* engine, QWindow* owner = nullptr);
+// The same prompt under another title.
+std::unique_ptr<InputDialogController> Show(const std::string& text, const std::string& title,
+    const QString& acceptText, const QString& cancelText, QObject* parent, QQmlEngine* engine,
+    QWindow* owner = nullptr);
 
 } // namespace UnsavedChangesPrompt
 

@@ -199,6 +199,11 @@ void EditController::OnChangeLogUploaded()
     UpdateLogVersionText();
 }
 
+void EditController::OnChangeLogShared()
+{
+    editBar->ClearNeedsUpload();
+}
+
 void EditController::UpdateLogVersionText()
 {
     if (QObject* panel = GetQmlObject()) {

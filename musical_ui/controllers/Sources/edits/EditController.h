@@ -73,6 +73,9 @@ public:
     void MarkChangeLogModified();
     void OnChangeLogSaved();
     void OnChangeLogUploaded();
+    // The web service took the edits, which are not saved on this computer:
+    // Share has nothing to send, Save still keeps them.
+    void OnChangeLogShared();
     void ClearEventListSelection();
     void ClearMarkerListSelection();
     // After the timeline's own handling of the player's song-loaded notice.

@@ -118,6 +118,13 @@ void TimelineEditController::ClearNeedsSave()
     UpdateButtons();
 }
 
+void TimelineEditController::ClearNeedsUpload()
+{
+    editModel->needsUpload = false;
+    NotifyNeedsUpload();
+    UpdateButtons();
+}
+
 void TimelineEditController::ClearNeedsSaveAndUpload()
 {
     MarkNeedsSaveAndUpload(false);

@@ -30,6 +30,7 @@ public:
     void UpdateEditButtons();
     void SetNeedsSaveAndUpload();
     void ClearNeedsSave();
+    void ClearNeedsUpload();
     void ClearNeedsSaveAndUpload();
     void SetSaveEnabled(bool enabled);
 

@@ -510,6 +510,7 @@ void MusicalMainController::ConnectSignals()
     if (QObject* editBar = window->findChild<QObject*>(QStringLiteral("editBar"))) {
         connect(editBar, SIGNAL(saveButton()), this, SLOT(onSaveButton()), unique);
         connect(editBar, SIGNAL(shareButton()), this, SLOT(onSaveAndUploadButton()), unique);
+        connect(editBar, SIGNAL(cancelShareButton()), this, SLOT(CancelShareClicked_()), unique);
     }
     if (window->metaObject()->indexOfSignal("closing(QQuickCloseEvent*)") >= 0) {
         connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()), unique);

@@ -9,17 +9,18 @@
 // These three declare the meta-types of CL::Osc, CL::OutputPath and
 // cmn::MivoEvent*, which the slots below carry.
 #include "MivoPlayerOscCallback.h"
+#include "OffGuiWork.h"
 #include "OutputPathsModel.h"
 #include "Permissions.h"
 #include "QmlController.h"
 #include "TimelineEditController.h"
-#include "WebServiceCall.h"
 
 #include <kit/Types.h>
 #include <mivo_core/CL/NetworkPath.h>
 #include <mivo_core/CL/Osc.h>
 #include <mivo_core/CL/OutputPath.h>
 #include <mivo_core/TL/BarsBeats.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_core/notify/CallbackSubscription.h>
 #include <mivo_core/notify/EventObserver.h>
 #include <mivo_networking_http/networking/ChangelogInfo.h>
@@ -34,6 +35,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -177,6 +179,20 @@ public:
     void GetLatestLogPortal_();
     // Loads the current song again, so the player plays the changelog now in use.
     void ReloadCurrentSong();
+    // A Share runs: from its press until what came of it has been said.
+    bool IsSharing() const;
+    // What the Share under way is doing and where the edits it sends are kept
+    // (for the quit prompt); empty when none runs.
+    std::string ShareUnderWayText() const;
+    // Stops the Share under way and says so; the version it would send stays
+    // in the show folder, and Share still offers the edits.
+    void CancelShare();
+    // The edit bar says the program closes once the Share has gone through
+    // (the quit prompt's "Wait for Share").
+    void SetClosingAfterShare(bool closing);
+    // How long Share waits for the web service with nothing moving (tests
+    // shorten it).
+    void SetWebServiceTimeout(std::chrono::milliseconds timeout) { webServiceTimeout = timeout; }
 
     // Read access for the program and its tests.
     std::shared_ptr<Interface> GetPlayer() const { return player; }
@@ -224,6 +240,9 @@ signals:
     void AdminPermissionSet(bool admin);
     void Closing();
     void SaveCompleted();
+    // A Share has ended and what came of it has been said: `shared` when the
+    // web service took the version.
+    void ShareEnded(bool shared);
     void MidiLearned(int commandId, int midiStatus, int channel, int note);
     void MidiUnlearned(int commandId);
     void controllerCreated(QString name, QObject* controller);
@@ -341,6 +360,8 @@ private slots:
     void SwitchCalledOff_();
     // The export's question whether to replace a file is answered, or gone.
     void DropReplacePrompt_();
+    // The edit bar's Cancel of the Share under way.
+    void CancelShareClicked_();
 
 private:
     // Reads the installed show (installing the demo show when none is) into
@@ -412,21 +433,43 @@ private:
     int RegionEnd_(int startTick, int endTick);
     // Lets the changelog versions window go once the signal that asked for it has returned.
     void ReleaseChangelogManager_();
-    // Saves the edits as the version after every one in the show folder and after
-    // the one in use. Throws what the save throws.
+    // The version every new one, saved or shared, is numbered after: the
+    // highest of the show folder's, the one in use and the highest this
+    // session has sent to the web service.
+    cmn::MIVOVersion VersionToFollow_();
+    // Saves the edits as the minor version after VersionToFollow_. Throws what
+    // the save throws.
     void SaveNextVersion_();
     // The edit bar's buttons show the save state as it now is; when the
     // returned holder goes, as it then is.
     void ShowSaveState_();
     std::shared_ptr<void> ShowSaveStateOnReturn_();
-    // Share, once the service has listed its versions: the edits are sent as
-    // the next major version, and kept here as that version once the service
-    // has them.
-    struct ShareUpload_;
-    void ShareAsNextMajor_(const mivo::networking::ShowAccount& account,
-        const mivo::networking::RequestResult<mivo::networking::ChangelogInfoList>& logs);
-    void KeepSharedVersion_(const ShareUpload_& upload,
-        const mivo::networking::RequestResult<mivo::networking::ChangelogInfo>& uploaded);
+    // Share (MusicalMainControllerShare.cpp): the edits are kept in the show
+    // folder at the press, the service lists its versions, the edits are
+    // written as the major version above all and that file is sent.
+    struct ShareRun_;
+    void ShareAsNextMajor_(const mivo::networking::RequestResult<mivo::networking::ChangelogInfoList>& logs);
+    void WriteSharedVersion_(ShareRun_& run);
+    void ShareAnswered_(const mivo::networking::RequestResult<mivo::networking::ChangelogInfo>& uploaded);
+    // A Share whose version was sent and not taken: its edits are saved once
+    // more as the minor version after it (unless a save already stands above
+    // it), as edits not shared are, so that a later start offers Share for
+    // them too (a major version reads as shared).
+    void KeepUnshared_(ShareRun_& run);
+    // The Share failed: says why, where the edits are kept and that Share
+    // still offers them.
+    void ShareFailed_(const std::string& why, const std::string& titleWhenKept);
+    // Lets the Share go, says `text`, and runs a save that waited for it.
+    void EndShare_(bool shared, const std::string& text, const std::string& title, int type);
+    static std::string KeptVersionText_(const ShareRun_& run);
+    // While the Share has no version number yet, a save waits for it (true,
+    // and the edit bar says so): a save then would be numbered below the
+    // shared version.
+    bool SaveWaitsForShare_();
+    // A Share runs whose version number is not known yet.
+    bool ShareAwaitsNumber_() const;
+    // The edit bar's line on the Share under way.
+    void ShowShareState_();
     // Plays a version downloaded from the server's list, then tidies the local
     // versions up and closes the versions window.
     void UseServerLog_(const std::string& fileName);
@@ -499,9 +542,17 @@ private:
     // times a second rather than at each frame of a playing song.
     std::unique_ptr<HoverRecheck> hoverRecheck;
     // The requests to the web service; each answers on the GUI thread while it
-    // lives, and goes (its thread stopped) before what its answer uses.
-    WebServiceCall shareCall;
-    WebServiceCall latestLogCall;
+    // lives, and goes (its piece stopped and waited for) before what its answer
+    // uses.
+    OffGuiWork shareWork;
+    OffGuiWork latestLogWork;
+    std::chrono::milliseconds webServiceTimeout { 30000 };
+    bool closingAfterShare = false;
+    // The Share under way; null while none runs.
+    std::shared_ptr<ShareRun_> share;
+    // The highest version this session has sent to the web service, which may
+    // hold it though no answer said so.
+    std::optional<cmn::MIVOVersion> sentVersion;
     // Last: the engine's errors stop reaching us before anything they use goes.
     notify::CallbackSubscription engineErrors { notify::callbackDispatcher, this };
 };

@@ -105,17 +105,8 @@ bool MusicalMainController::SetFileTimeToNow(QString path)
 
 void MusicalMainController::SaveNextVersion_()
 {
-    std::uint16_t major = 0;
-    std::uint16_t minor = 0;
-    FindLatestLogVersion(major, minor);
-    // The version in use counts too: where the folder cannot be listed (it was
-    // renamed away), the file to be written is still the one after it.
-    const cmn::MIVOVersion inUse = player->GetChangeLogEditor()->GetVersion();
-    if (cmn::MIVOVersion(major, minor) < inUse) {
-        major = inUse.GetMajor();
-        minor = inUse.GetMinor();
-    }
-    player->SaveChangelog(major, minor + 1);
+    const cmn::MIVOVersion after = VersionToFollow_();
+    player->SaveChangelog(after.GetMajor(), after.GetMinor() + 1);
     showManager->GetPlayer()->LoadNewChangeLog();
     if (editController) {
         editController->OnChangeLogSaved();
@@ -139,6 +130,9 @@ void MusicalMainController::ShowSaveState_()
 void MusicalMainController::onSaveButton()
 {
     const auto showSaveState = ShowSaveStateOnReturn_();
+    if (SaveWaitsForShare_()) {
+        return;
+    }
     try {
         if (!player || !showManager) {
             return;
@@ -284,6 +278,13 @@ void MusicalMainController::SwitchAfterSave_()
 {
     const std::function<void()> load = TakePendingSwitch_();
     if (!load || !player || !showManager) {
+        return;
+    }
+    // A save now would come before the version the Share is about to write.
+    if (ShareAwaitsNumber_()) {
+        onError("The edits cannot be saved until the Share under way has its version number, so the "
+                "other version was not loaded. Load it again in a moment.",
+            "Save Failed");
         return;
     }
     try {

@@ -58,11 +58,7 @@ ScoreViewController::~ScoreViewController()
 
 void ScoreViewController::StopReading()
 {
-    stopReading = true;
-    if (reading.joinable()) {
-        reading.join();
-    }
-    stopReading = false;
+    reading.StopAndWait();
 }
 
 void ScoreViewController::LoadImages()
@@ -70,7 +66,6 @@ void ScoreViewController::LoadImages()
     StopReading();
     imageUrls.clear();
     pageStore->Clear(pageSet);
-    const unsigned thisReading = ++readings;
     std::filesystem::path showFolder;
     if (player) {
         showFolder = player->GetShowDirectory();
@@ -78,25 +73,19 @@ void ScoreViewController::LoadImages()
     ShowMessage(kLoadingText);
     // A package may take seconds to decipher and unpack: the window goes on
     // meanwhile, and the result comes back to this thread as an event.
-    reading = std::thread([this, thisReading, showFolder] {
-        auto images = std::make_shared<ScoreImages>();
-        if (!showFolder.empty()) {
-            *images = ScoreImageReader(showFolder, stopReading).Read();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, thisReading, images] { TakeImages(thisReading, *images); }, Qt::QueuedConnection);
-    });
+    reading.Run<std::shared_ptr<ScoreImages>>(
+        [showFolder](const OffGuiWork::Piece& piece) {
+            auto images = std::make_shared<ScoreImages>();
+            if (!showFolder.empty()) {
+                *images = ScoreImageReader(showFolder, piece.StopFlag()).Read();
+            }
+            return images;
+        },
+        [this](std::shared_ptr<ScoreImages> images) { TakeImages(*images); });
 }
 
-void ScoreViewController::TakeImages(unsigned thisReading, ScoreImages& images)
+void ScoreViewController::TakeImages(ScoreImages& images)
 {
-    if (thisReading != readings) {
-        return;
-    }
-    // The reading has handed its result over: all that is left of it is ending.
-    if (reading.joinable()) {
-        reading.join();
-    }
     for (const std::string& line : images.skipped) {
         qWarning("%s", line.c_str());
     }

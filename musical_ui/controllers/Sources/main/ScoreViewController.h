@@ -3,10 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
+#include "OffGuiWork.h"
 #include "QmlController.h"
 
 class Interface;
@@ -38,12 +37,12 @@ public:
     // Stops a reading still under way and waits for it to end.
     ~ScoreViewController() override;
 
-    // Starts reading the package on a thread of its own and returns at once; a
+    // Starts reading the package off the GUI thread and returns at once; a
     // reading already under way is stopped first. When the reading ends, the
     // pages go to the view, a package that cannot be (wholly) read reports
     // `error` once, and `imagesLoaded` follows.
     void LoadImages();
-    bool IsLoading() const { return reading.joinable(); }
+    bool IsLoading() const { return reading.IsBusy(); }
 
     // The digits right before the final extension ("p1_2.png" is 2); 0 when there
     // are none. Any thread.
@@ -65,7 +64,7 @@ public slots:
 
 private:
     void StopReading();
-    void TakeImages(unsigned reading, ScoreImages& images);
+    void TakeImages(ScoreImages& images);
     void ShowMessage(const char* message);
     void ReportUnreadable(const std::string& reason);
 
@@ -74,10 +73,8 @@ private:
     std::shared_ptr<ScorePageStore> pageStore;
     unsigned pageSet = 0;
     QStringList imageUrls;
-    std::thread reading;
-    std::atomic<bool> stopReading { false };
-    // Counts the readings, so a late result of a stopped one is dropped.
-    unsigned readings = 0;
+    // Last: the reading under way ends before what it hands back to goes.
+    OffGuiWork reading;
 };
 
 } // namespace mivo::qt

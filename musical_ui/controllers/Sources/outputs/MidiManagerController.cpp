@@ -66,29 +66,26 @@ std::shared_ptr<Interface> MidiManagerController::Player_() const
 MidiManagerController::~MidiManagerController()
 {
     notify::callbackDispatcher.RemoveCallbacksForTarget(this);
-    // Work under way ends by itself; nothing of it reaches this window any more.
+    // A report on its way from the player's threads reaches this window no more.
     poster->Detach();
     // The rows' items live in the window's column: they go before the window.
     rows.clear();
 }
 
-void MidiManagerController::OffGuiThread_(std::function<std::function<void()>(Interface& player)> work)
+void MidiManagerController::SourceWork_(std::function<std::function<void()>(Interface& player)> work)
 {
-    ++pendingWork;
-    sourceWork.Run([work = std::move(work), player = Player_(), poster = poster, this] {
-        std::function<void()> done = work(*player);
-        poster->Post([this, done = std::move(done)] {
-            --pendingWork;
+    sourceWork.Run<std::function<void()>>(
+        [work = std::move(work), player = Player_()](const OffGuiWork::Piece&) { return work(*player); },
+        [](std::function<void()> done) {
             if (done) {
                 done();
             }
         });
-    });
 }
 
 void MidiManagerController::ListSources_()
 {
-    OffGuiThread_([this](Interface& player) -> std::function<void()> {
+    SourceWork_([this](Interface& player) -> std::function<void()> {
         QStringList names;
         for (const mivo_midi::MidiEndPoint& source : player.GetMidiSources()) {
             names.append(Text(source.GetSourceName()));
@@ -186,7 +183,7 @@ void MidiManagerController::MidiUnlearned(int commandId)
 
 void MidiManagerController::onSourceSelected_(int index)
 {
-    OffGuiThread_([this, index](Interface& player) -> std::function<void()> {
+    SourceWork_([this, index](Interface& player) -> std::function<void()> {
         bool changed = false;
         try {
             if (!player.HasMidiSource() || index != player.GetConnectedSourceIndex()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MidiManagerCommandController.h"
-#include "OffGuiThread.h"
+#include "OffGuiWork.h"
 #include "QmlController.h"
 
 #include <QStringList>
@@ -39,7 +39,7 @@ public:
 
     const std::vector<std::unique_ptr<MidiManagerCommandController>>& Rows() const { return rows; }
     // A listing or opening of sources is under way.
-    bool IsBusy() const { return pendingWork > 0; }
+    bool IsBusy() const { return sourceWork.IsBusy(); }
 
 public slots:
     void MidiLearned(int commandId, int midiStatus, int channel, int note);
@@ -53,7 +53,7 @@ private:
     void ShowSourceStatus_();
     // Runs `work` off the GUI thread, then what it returns on the GUI thread
     // while the window lasts. `work` uses the player it is given, never this.
-    void OffGuiThread_(std::function<std::function<void()>(Interface& player)> work);
+    void SourceWork_(std::function<std::function<void()>(Interface& player)> work);
     // Lists the sources (opening the first one when none is open) and shows them.
     void ListSources_();
     void ShowSources_(const QStringList& names, bool openedFirst);
@@ -63,9 +63,12 @@ private:
     std::shared_ptr<mivo::ShowManager> showManager;
     std::shared_ptr<mivo::AppSettings> settings;
     std::vector<std::unique_ptr<MidiManagerCommandController>> rows;
+    // The player says on its own threads that the open source went away.
     std::shared_ptr<GuiThreadPoster> poster;
-    OffGuiThread sourceWork;
-    int pendingWork = 0;
+    // A call into a MIDI system may take long: the window does not wait for it
+    // as it closes (each piece owns the player it uses), and nothing of it
+    // reaches the window after that.
+    OffGuiWork sourceWork { OffGuiWork::AtEnd::LeaveRunning };
 };
 
 } // namespace mivo::qt

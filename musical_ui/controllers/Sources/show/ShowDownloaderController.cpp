@@ -85,8 +85,8 @@ ShowDownloaderController::ShowDownloaderController(
     connect(window, SIGNAL(downloadErrorAcknowledged()), this, SLOT(DownloadComplete_()));
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()));
     connect(this, SIGNAL(statusChanged(QString)), window, SIGNAL(statusChanged(QString)));
-    // Queued, never blocking: the destructor may be joining the worker on the GUI
-    // thread while the worker reports an error.
+    // Queued, never blocking: the destructor may be waiting on the GUI thread
+    // for the download while it reports an error.
     connect(
         this, SIGNAL(downloadError(QString)), window, SIGNAL(downloadError(QString)), Qt::QueuedConnection);
     connect(this, SIGNAL(totalProgressChanged(int, int)), window, SIGNAL(totalProgressChanged(int, int)));
@@ -95,25 +95,18 @@ ShowDownloaderController::ShowDownloaderController(
 
 ShowDownloaderController::~ShowDownloaderController()
 {
-    cancelFlag = true;
-    // Whoever disposes of the downloader has moved on: nothing the ending worker
-    // emits may reach anyone (a late DownloadCompleteSignal would open a second
-    // main window).
+    cancelled = true;
+    // Whoever disposes of the downloader has moved on: nothing the ending
+    // download emits may reach anyone (a late DownloadCompleteSignal would open
+    // a second main window).
     disconnect(this, nullptr, nullptr, nullptr);
-    JoinWorker();
+    work.StopAndWait();
 }
 
 void ShowDownloaderController::StopAndWait()
 {
-    cancelFlag = true;
-    JoinWorker();
-}
-
-void ShowDownloaderController::JoinWorker()
-{
-    if (worker.joinable()) {
-        worker.join();
-    }
+    cancelled = true;
+    work.StopAndWait();
 }
 
 void ShowDownloaderController::SetClock(Clock newClock)
@@ -127,36 +120,39 @@ void ShowDownloaderController::SetDownloadFunction(DownloadFunction function)
     downloadFunction = std::move(function);
 }
 
-void ShowDownloaderController::Download(const ShowPackageInfo& package, std::unique_ptr<DownloadPlan> plan)
+void ShowDownloaderController::Restart()
 {
-    // A finished thread is still joinable: replacing it unjoined would end the program.
-    JoinWorker();
-    cancelFlag = false;
+    cancelled = false;
     completeEmitted = false;
     filesUpdated = false;
     failed = false;
+}
+
+void ShowDownloaderController::Download(const ShowPackageInfo& package, std::unique_ptr<DownloadPlan> plan)
+{
+    Restart();
     packageInfo = package;
-    worker = std::thread(&ShowDownloaderController::Work, this, package, std::move(plan));
+    work.Run(
+        [this, package, plan = std::shared_ptr<DownloadPlan>(std::move(plan))](const OffGuiWork::Piece&) {
+            Work(package, plan ? std::make_unique<DownloadPlan>(std::move(*plan)) : nullptr);
+        });
 }
 
 void ShowDownloaderController::CheckAndDownload(const ShowPackageInfo& package, CheckFunction check)
 {
-    JoinWorker();
-    cancelFlag = false;
-    completeEmitted = false;
-    filesUpdated = false;
-    failed = false;
+    Restart();
     packageInfo = package;
     SetStatus("Checking the show's files...");
     QTimer::singleShot(kCheckUnseenFor, this, &ShowDownloaderController::ShowWindow);
-    worker = std::thread(&ShowDownloaderController::CheckThenWork, this, package, std::move(check));
+    work.Run([this, package, check = std::move(check)](
+                 const OffGuiWork::Piece&) { CheckThenWork(package, check); });
 }
 
 void ShowDownloaderController::ShowWindow()
 {
     // Not once it is cancelled or done (the launcher is opening the main
     // window), nor once it failed: shown late, it would cover the error.
-    if (!cancelFlag && !completeEmitted && !failed) {
+    if (!cancelled && !completeEmitted && !failed) {
         SetWindowPropertyLater(GetQmlObject(), "visible", true);
     }
 }
@@ -165,12 +161,12 @@ void ShowDownloaderController::CheckThenWork(ShowPackageInfo package, CheckFunct
 {
     DownloadPlan plan;
     try {
-        plan = check(ShowAccount::FromPackage(package), &cancelFlag, productId);
+        plan = check(ShowAccount::FromPackage(package), &cancelled, productId);
     } catch (const std::exception& e) {
         std::cerr << "The show files were not checked: " << e.what() << '\n';
     }
     // Nothing to fetch, or the user would rather not wait: the local files open.
-    if (plan.empty() || cancelFlag) {
+    if (plan.empty() || cancelled) {
         EmitComplete();
         return;
     }
@@ -192,13 +188,15 @@ void ShowDownloaderController::Work(ShowPackageInfo package, std::unique_ptr<Dow
 
     try {
         const ShowAccount account = ShowAccount::FromPackage(package);
-        ShowPackageInfo result
-            = downloadFunction(account, callbacks, &cancelFlag, productId, std::move(plan));
+        ShowPackageInfo result = downloadFunction(account, callbacks, &cancelled, productId, std::move(plan));
         if (!result.id.empty()) {
             filesUpdated = true;
             packageInfo = std::move(result);
         } else {
-            Cancel_();
+            // Stopped inside: as a Cancel does, from this thread.
+            cancelled = true;
+            HideWindow();
+            emit Cancelled();
         }
         EmitComplete();
     } catch (const mivo_download::DownloadCancelled&) {
@@ -227,7 +225,8 @@ void ShowDownloaderController::HideWindow()
 
 void ShowDownloaderController::Cancel_()
 {
-    cancelFlag = true;
+    // The download sees it and ends, then completes: the launcher goes on.
+    cancelled = true;
     HideWindow();
     emit Cancelled();
 }

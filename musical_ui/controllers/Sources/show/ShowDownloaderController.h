@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <mivo_networking_http/networking/DownloadCallbacks.h>
@@ -18,6 +17,7 @@
 #include <mivo_networking_http/networking/IReportProgressCallback.h>
 #include <mivo_networking_http/networking/ShowPackageInfo.h>
 
+#include "OffGuiWork.h"
 #include "QmlController.h"
 
 Q_DECLARE_METATYPE(mivo::networking::ShowPackageInfo)
@@ -26,17 +26,17 @@ Q_DECLARE_METATYPE(mivo::networking::DownloadPlanEntry)
 namespace mivo::qt {
 
 // The start-up download of the show's missing or outdated files: shows the
-// progress window and runs the download on a worker thread of its own. Progress
+// progress window and runs the download off the GUI thread (OffGuiWork). Progress
 // reaches the window at most every 100 ms. The download ends in exactly one
-// `DownloadCompleteSignal` (on success, on a cancel once the worker has stopped,
+// `DownloadCompleteSignal` (on success, on a cancel once the download has stopped,
 // or when the user acknowledges an error), on which the launcher opens the main
 // window with whatever files the show folder then holds.
 //
-// It can first check the show's files against the web service on its worker
+// It can first check the show's files against the web service off the GUI thread
 // (CheckAndDownload): the window then stands for the check too, with its
 // Cancel, so no start waits on the service unseen.
 //
-// Lives on the GUI thread; the worker only emits signals and touches the
+// Lives on the GUI thread; the work off it only emits signals and touches the
 // progress members, which nothing else uses while it runs.
 class ShowDownloaderController : public QmlController, public mivo::networking::IReportProgressCallback {
     Q_OBJECT
@@ -60,27 +60,26 @@ public:
     // The window shows at once, or (`shownAtOnce` false) only when told or
     // when a check lasts.
     ShowDownloaderController(QQmlEngine* engine, QObject* parent, int productId, bool shownAtOnce = true);
-    // Cancels a running download and waits for its worker.
+    // Cancels a running download and waits for it to stop.
     ~ShowDownloaderController() override;
 
-    // Starts the download of the show's plan on a new worker (after the previous
-    // one ended); the worker reads the show's credentials. Throws
-    // std::system_error when no thread can be started.
+    // Starts the download of the show's plan off the GUI thread (after what
+    // runs there now), which reads the show's credentials.
     void Download(const mivo::networking::ShowPackageInfo& package,
         std::unique_ptr<mivo::networking::DownloadPlan> plan);
 
-    // Checks the show's files on a new worker first, then downloads what the
+    // Checks the show's files off the GUI thread first, then downloads what the
     // check found as Download does (after `Checked`). Nothing to fetch, a check
     // that fails, and a Cancel during the check end in DownloadCompleteSignal,
     // so the show opens with its local files. The window shows once the check
     // has lasted kCheckUnseenFor, or when the download starts.
     void CheckAndDownload(const mivo::networking::ShowPackageInfo& package, CheckFunction check);
 
-    // Cancels a running download and waits until its worker has stopped touching
-    // the show folder.
+    // Cancels a running download and waits until it has stopped touching the
+    // show folder.
     void StopAndWait();
     // Whether the last download put its files in place; a cancelled or failed
-    // one leaves the show folder as it was. Read once the worker has stopped.
+    // one leaves the show folder as it was. Read once the download has stopped.
     bool FilesUpdated() const { return filesUpdated; }
 
     void SetStatus(const std::string& text);
@@ -111,17 +110,20 @@ public slots:
     void DownloadComplete_();
 
 private:
+    // Off the GUI thread.
     void Work(
         mivo::networking::ShowPackageInfo package, std::unique_ptr<mivo::networking::DownloadPlan> plan);
     void CheckThenWork(mivo::networking::ShowPackageInfo package, CheckFunction check);
     void ShowWindow();
     void HideWindow();
     void EmitComplete();
-    void JoinWorker();
+    // Clears what the last download left, for a new one.
+    void Restart();
 
     std::string statusText;
-    std::thread worker;
-    std::atomic<bool> cancelFlag { false };
+    // The user cancelled (or whoever disposes of it stopped) the download: the
+    // flag the check and the download poll.
+    std::atomic<bool> cancelled { false };
     mivo::networking::ShowPackageInfo packageInfo;
     int productId;
     Clock clock;
@@ -135,6 +137,8 @@ private:
     // An error is on screen: the download window stays hidden behind it.
     std::atomic<bool> failed { false };
     DownloadFunction downloadFunction;
+    // Last: the download ends before what it uses goes.
+    OffGuiWork work;
 };
 
 } // namespace mivo::qt

@@ -48,8 +48,10 @@ void ChangelogListModel::AddIfNew(ChangelogListEntry entry)
 void ChangelogListModel::SortByVersion()
 {
     beginResetModel();
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const ChangelogListEntry& a, const ChangelogListEntry& b) { return a.version < b.version; });
+    // Kept edits were made on the version they carry: listed right after it.
+    std::stable_sort(rows.begin(), rows.end(), [](const ChangelogListEntry& a, const ChangelogListEntry& b) {
+        return a.version < b.version || (!(b.version < a.version) && !a.kept && b.kept);
+    });
     endResetModel();
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include <kit/Path.h>
+#include <mivo_networking_http/networking/DownloadPlan.h>
 #include <mivo_networking_http/networking/MIVODownloader.h>
 #include <mivo_networking_http/networking/ShowFileName.h>
 
 #include "WebServiceAnswers.h"
+#include "WebServiceClient.h"
 
 namespace mivo::qt {
 
@@ -36,10 +38,10 @@ struct ServerLogDownload {
 
 // Runs on a thread of the controller's download call.
 ServerLogDownload FetchServerLog(const ShowPackageInfo& package, const ShowCredentials& credentials,
-    const cmn::MIVOVersion& version, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+    const cmn::MIVOVersion& version, std::chrono::milliseconds timeout, const OffGuiWork::Piece& piece)
 {
     const std::string notDownloaded = "Version " + version.GetAsString() + " was not downloaded";
-    const auto api = WebServiceCall::Client(package.webServiceBase, credentials, 0, cancel);
+    const auto api = WebServiceClient(package.webServiceBase, credentials, 0, piece);
     api->SetTimeout(timeout);
     const auto link = api->GetChangelogLinkByVersion(version.GetMajor(), version.GetMinor());
     if (link.GetResultCode() != NetworkApiInterface::API_SUCCESS || !link.HasData()) {
@@ -59,10 +61,15 @@ ServerLogDownload FetchServerLog(const ShowPackageInfo& package, const ShowCrede
         return { {},
             notDownloaded + ": the web service's link to it " + linkProblem + ", so it was not followed." };
     }
+    const std::string kept = mivo::networking::LocalVersionClash(
+        package.showFolder, record.fileName, record.size, record.sha256);
+    if (!kept.empty()) {
+        return { {}, notDownloaded + ": " + WebServiceAnswers::KeptVersion(version, kept) + "." };
+    }
     try {
         mivo::networking::MIVODownloader downloader(package.webServiceBase, credentials, 0);
         downloader.SetTimeout(timeout);
-        downloader.SetCancelFlag(&cancel);
+        downloader.SetCancelFlag(&piece.StopFlag());
         downloader.Download(record.link, *destination, record.size, record.sha256);
     } catch (const std::exception& e) {
         std::cerr << "The changelog version could not be downloaded: " << e.what() << '\n';
@@ -172,11 +179,11 @@ void ChangelogManagerController::LoadLocalLogs()
 void ChangelogManagerController::LoadServerLogs()
 {
     serverModel->Clear();
-    listCall.Cancel();
+    listWork.Stop();
     SetServerStatus("Asking the web service for its versions...", false);
-    listCall.Start<RequestResult<ChangelogInfoList>>(
-        [package = package, credentials = Credentials(), timeout = timeout](const std::atomic<bool>& cancel) {
-            const auto api = WebServiceCall::Client(package->webServiceBase, credentials, 0, cancel);
+    listWork.Run<RequestResult<ChangelogInfoList>>(
+        [package = package, credentials = Credentials(), timeout = timeout](const OffGuiWork::Piece& piece) {
+            const auto api = WebServiceClient(package->webServiceBase, credentials, 0, piece);
             api->SetTimeout(timeout);
             return api->GetAvailableLogs();
         },
@@ -267,7 +274,7 @@ void ChangelogManagerController::PruneLocalLogs()
 void ChangelogManagerController::DownloadServerLog(
     const std::string& versionText, std::function<void(std::string fileName)> done)
 {
-    if (downloadCall.IsBusy()) {
+    if (downloadWork.IsBusy()) {
         return;
     }
     const auto version = cmn::MIVOVersion::Parse(versionText);
@@ -278,10 +285,10 @@ void ChangelogManagerController::DownloadServerLog(
         return;
     }
     SetServerStatus("Downloading version " + version->GetAsString() + "...", false);
-    downloadCall.Start<ServerLogDownload>(
+    downloadWork.Run<ServerLogDownload>(
         [package = package, credentials = Credentials(), version = *version, timeout = timeout](
-            const std::atomic<bool>& cancel) {
-            return FetchServerLog(*package, credentials, version, timeout, cancel);
+            const OffGuiWork::Piece& piece) {
+            return FetchServerLog(*package, credentials, version, timeout, piece);
         },
         [this, done = std::move(done)](ServerLogDownload result) {
             SetServerStatus(result.problem, !result.problem.empty());

@@ -15,8 +15,8 @@
 
 #include "ChangelogListModel.h"
 #include "LocalChangelogScan.h"
+#include "OffGuiWork.h"
 #include "QmlController.h"
-#include "WebServiceCall.h"
 
 namespace mivo::qt {
 
@@ -25,9 +25,9 @@ namespace mivo::qt {
 // controller loads the choice; this controller lists, prunes duplicate local
 // versions and downloads a server version into the show folder.
 //
-// GUI thread only. The web service is asked on threads of the controller's
-// WebServiceCalls and the show folder's files are read on a thread of the
-// LocalChangelogScan: the window answers while either works. What the service
+// GUI thread only. The web service is asked, and the show folder's files are
+// read (LocalChangelogScan), off the GUI thread (OffGuiWork): the window
+// answers while either works. What the service
 // answered, when it is not a list, the window says under the server list.
 class ChangelogManagerController : public QmlController {
     Q_OBJECT
@@ -55,7 +55,7 @@ public:
     // (the window says why). Nothing happens while a download is under way, and
     // `done` never comes once this controller has gone.
     void DownloadServerLog(const std::string& versionText, std::function<void(std::string fileName)> done);
-    bool IsDownloading() const { return downloadCall.IsBusy(); }
+    bool IsDownloading() const { return downloadWork.IsBusy(); }
 
     // The file name (in the show folder) of the changelog the player uses.
     void SetChangelogInUse(const std::string& fileName);
@@ -92,8 +92,8 @@ private:
     std::chrono::milliseconds timeout = mivo::networking::NetworkApiInterface::kDefaultTimeout;
     std::unique_ptr<LocalChangelogScan> localScan;
     // Last: their threads end before anything they were given goes.
-    WebServiceCall listCall;
-    WebServiceCall downloadCall;
+    OffGuiWork listWork;
+    OffGuiWork downloadWork;
 };
 
 } // namespace mivo::qt

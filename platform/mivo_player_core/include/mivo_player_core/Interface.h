@@ -215,8 +215,14 @@ public:
     // Writes the changelog as version major.minor into another folder, under the
     // name SaveChangelog would give it, and returns that name; the changelog in
     // use, its version and the show folder stay as they are. Refused and thrown
-    // as SaveChangelog is (a share would make the version the team opens).
+    // as SaveChangelog is (a share would make the version the team opens), and
+    // made as private as the file in use, as a saved version is.
     std::string SaveChangelogCopy(const std::string& folder, int major, int minor);
+    // The same for `edits` (the changelog as it was at some moment) in place of
+    // the changelog in use. A refusal keeps the changelog in use (this
+    // session's newest edits), as SaveChangelog's does.
+    std::string SaveChangelogCopy(
+        const CL::ChangeLog& edits, const std::string& folder, int major, int minor);
     // The bare file name of the changelog in use; empty for a new one not yet saved.
     std::string GetChangelogFilename();
     // A changelog file passed over at construction because it could not be read.
@@ -233,6 +239,9 @@ public:
     };
     // Those newer than the one in use, newest first; empty when the newest read.
     const std::vector<UnreadChangeLog>& GetUnreadChangeLogs() const { return unreadChangeLogs_; }
+    // The one that refuses every save now (SaveChangelog): the newest at or
+    // above the version in use that the disk failed to give; null when none.
+    const UnreadChangeLog* VersionRefusingSaves() const;
     // The files of the show folder that hold edits a refused save kept
     // (SaveChangelog), newest first; bare names.
     std::vector<std::string> GetKeptEditsFiles() const;

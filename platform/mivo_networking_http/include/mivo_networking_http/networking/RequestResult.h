@@ -22,10 +22,23 @@ public:
 
     int GetResultCode() const { return resultCode_; }
     const std::string& GetDisplayMessage() const { return displayMessage_; }
+    // The HTTP status the service answered with; 0 when no answer came.
+    int GetHttpStatus() const { return httpStatus_; }
+    // The service took the connection and the request went out, whether or not
+    // an answer came: a request that fails after that may well have been acted
+    // on, and the way to the service is not to blame.
+    bool ReachedService() const { return reachedService_; }
+    void SetExchange(int httpStatus, bool reachedService)
+    {
+        httpStatus_ = httpStatus;
+        reachedService_ = reachedService;
+    }
 
 private:
     int resultCode_ = 0;
     std::string displayMessage_;
+    int httpStatus_ = 0;
+    bool reachedService_ = false;
 };
 
 // A result that carries the answer's data when the request succeeded.

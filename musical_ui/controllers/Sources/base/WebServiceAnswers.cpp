@@ -1,6 +1,7 @@
 #include "WebServiceAnswers.h"
 
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
+#include <mivo_networking_http/networking/ServiceText.h>
 
 #include <QString>
 #include <QStringList>
@@ -12,25 +13,9 @@ namespace {
 
 using mivo::networking::NetworkApiInterface;
 
-// Longer messages are cut: a message must stay readable whole in its window.
-constexpr qsizetype kMessageLimit = 300;
-
-// Outside text as one plain line of bounded length: line breaks and other
-// control or format characters (a right-to-left override) become spaces.
 QString OneLine(const std::string& text)
 {
-    QString line;
-    for (const QChar c : QString::fromStdString(text)) {
-        const QChar::Category category = c.category();
-        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
-            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-        line += hidden ? QChar(u' ') : c;
-    }
-    line = line.simplified();
-    if (line.size() > kMessageLimit) {
-        line = line.left(kMessageLimit - 1) + QChar(u'…');
-    }
-    return line;
+    return QString::fromStdString(mivo::networking::PlainLine(text));
 }
 
 std::string AnswerKind(int code)
@@ -77,11 +62,30 @@ std::string WebServiceAnswers::FailureText(const mivo::networking::RequestResult
     default:
         break;
     }
-    const std::string kind = AnswerKind(result.GetResultCode());
+    std::string kind = AnswerKind(result.GetResultCode());
+    if (result.GetHttpStatus() != 0) {
+        kind += " (HTTP " + std::to_string(result.GetHttpStatus()) + ")";
+    }
     if (message.isEmpty()) {
         return "The web service answered with " + kind + ".";
     }
     return "The web service answered with " + kind + ": " + Sentence(message);
+}
+
+bool WebServiceAnswers::Unreached(const mivo::networking::RequestResultBase& result)
+{
+    return result.GetResultCode() == NetworkApiInterface::API_NETWORK_ERROR && !result.ReachedService();
+}
+
+bool WebServiceAnswers::Answered(const mivo::networking::RequestResultBase& result)
+{
+    return result.GetHttpStatus() != 0;
+}
+
+std::string WebServiceAnswers::KeptVersion(const cmn::MIVOVersion& version, const std::string& localFile)
+{
+    return "this computer's version " + version.GetAsString() + " (\"" + OneLine(localFile).toStdString()
+        + "\") holds other edits and is kept";
 }
 
 std::string WebServiceAnswers::LinkProblem(const std::string& base, const std::string& link)
