@@ -369,7 +369,17 @@ void Launcher::StopShareAndClose()
     }
     try {
         mainController->CancelShare();
-        if (mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+        return;
+    }
+    SaveWhatIsEditedAndClose();
+}
+
+void Launcher::SaveWhatIsEditedAndClose()
+{
+    try {
+        if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
             closeAfterSave = true;
             SaveAndClose();
             return;
@@ -394,16 +404,7 @@ void Launcher::ShareEnded(bool shared)
     if (!shared) {
         return;
     }
-    try {
-        if (mainController && mainController->HasUnsavedEdits() && mainController->HasEditPermission()) {
-            closeAfterSave = true;
-            SaveAndClose();
-            return;
-        }
-        CloseApp();
-    } catch (const std::exception& e) {
-        ReportFailure(e);
-    }
+    SaveWhatIsEditedAndClose();
 }
 
 void Launcher::deleteSavePromptDialog()

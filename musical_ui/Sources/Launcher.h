@@ -133,6 +133,8 @@ private:
     // read). Other failures leave it.
     void OpenMainWindowOrSayWhy();
     void ReportFailure(const std::exception& e);
+    // After a Share: saves what was edited since, where the user may, then closes.
+    void SaveWhatIsEditedAndClose();
     // The message of a show open in another copy; the program ends when it closes.
     void ShowOpenElsewhere(const mivo::ShowOpenElsewhereError& e);
 
