@@ -83,6 +83,20 @@ bool StackedAbove(const QWindow& upper, const QWindow& lower)
     return upperAt < order.size() && lowerAt < upperAt;
 }
 
+// The window that takes the keys, as the window manager says
+// (_NET_ACTIVE_WINDOW); 0 when it cannot be read.
+WId ActiveWindow()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW") });
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return 0;
+    }
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QRegularExpressionMatch match = id.match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? static_cast<WId>(match.captured(1).toULongLong(nullptr, 16)) : 0;
+}
+
 // The X window a window is transient for (WM_TRANSIENT_FOR); 0 when it has none.
 WId TransientFor(const QWindow& window)
 {
@@ -426,6 +440,34 @@ SCENARIO_FLOW(theLoadNoticesReachTheScreenOneAtATime)
         QTRY_VERIFY(notice.isNull() || !notice->isVisible());
     }
     QTRY_COMPARE(managed(), 0);
+}
+
+// The notice a start shows first takes the keys, as every later notice does:
+// the main window, which opens with it and is brought to the front, does not
+// keep them, so Escape answers the notice rather than nothing, and Space does
+// not start playback behind it.
+SCENARIO_FLOW(theFirstNoticeOfAStartTakesTheKeys)
+{
+    QTemporaryDir where;
+    scenario::RigOptions options;
+    options.show = scenario::DemoShowWithEveryLoadNotice(where.path().toStdString());
+    Rig rig(options);
+    auto* mainWindow = qobject_cast<QWindow*>(rig.Window());
+    QTRY_VERIFY(mainWindow->isExposed());
+    QTRY_VERIFY(rig.ShownMessage() != nullptr);
+    const QPointer<QWindow> notice = qobject_cast<QWindow*>(rig.ShownMessage());
+    QCOMPARE(notice->title(), QStringLiteral("Tempo Scale Warnings"));
+    QTRY_VERIFY(notice->isExposed());
+    // The window manager has done with both windows.
+    QTest::qWait(1000);
+    QCOMPARE(WmName(ActiveWindow()), QStringLiteral("Tempo Scale Warnings"));
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Escape") }), 0);
+    QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+    // The next one takes them in its turn.
+    QTRY_COMPARE(rig.ShownMessage() == nullptr ? QString() : rig.ShownMessage()->property("title").toString(),
+        QStringLiteral("Click Edits Changed"));
+    QTRY_COMPARE(WmName(ActiveWindow()), QStringLiteral("Click Edits Changed"));
 }
 
 // A copy stopped where its main window's QML is about to load (as a slow start

@@ -1,5 +1,6 @@
 #include "NoticeQueue.h"
 
+#include "BringToFront.h"
 #include "NoticeKeeper.h"
 #include "QmlController.h"
 
@@ -64,6 +65,10 @@ void NoticeQueue::ShowNext_()
     }
     if (window != nullptr && window->isVisible()) {
         keeper.Keep(window, request.blocksOverMain);
+        // It takes the keys, so that Return or Escape answers it: the window it
+        // stands in front of may have asked for them after it was shown (the main
+        // window, which a start brings to the front as its first notice comes).
+        BringToFront(window);
         // Deleted by its owner while it stood (the show it was about went): the
         // next one comes all the same.
         connect(window, &QObject::destroyed, this, &NoticeQueue::ShowNext_, Qt::QueuedConnection);
