@@ -222,6 +222,7 @@ Slider {
                         id: valueField
                         objectName: "valueField"
                         Layout.preferredWidth: 120
+                        number: true
                         text: valuePopup.shown(control.value)
                         onTextEdited: valuePopup.message = ""
                     }

@@ -66,6 +66,7 @@ Item {
             implicitWidth: 50
             Layout.fillWidth: true
             Layout.preferredHeight: 25
+            number: true
             horizontalAlignment: TextInput.AlignHCenter
             onEditingFinished: control.editingFinished()
             onTextEdited: control.textEdited()

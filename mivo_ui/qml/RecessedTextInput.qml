@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import com.quillmere.mivo_ui
 
 // The themed single-line text field that looks pressed into the surface.
 // Focus on the field selects all its text and shows its start; a right click opens a
@@ -16,6 +17,9 @@ Rectangle {
     property alias field: field
     property alias backgroundColor: background.color
     property alias rectHeight: control.implicitHeight
+    // A field of numbers: it reads left to right as the window does, a minus
+    // sign first also in digits of Arabic script (FieldDirection).
+    property bool number: false
 
     signal editingFinished()
     signal textEdited()
@@ -67,6 +71,11 @@ Rectangle {
         font: theme.default_font
         selectionColor: theme.default_selected_color_intense
         activeFocusOnTab: true
+
+        Component.onCompleted: {
+            if (control.number)
+                FieldDirection.leftToRight(field)
+        }
 
         // All of it selected, its start in view: a long name is read from its
         // beginning, not cut to its end.

@@ -577,3 +577,73 @@ SCENARIO_FLOW(anArabicDesktopWritesNegativeNumbersMinusFirst)
     QVERIFY(tip != nullptr);
     QCOMPARE(tip->property("text").toString(), QStringLiteral("Value: -\u0660\u066B\u0661 dB"));
 }
+
+namespace {
+
+// The text field (TextInput) inside `scope`.
+QQuickItem* TextFieldIn(QQuickItem* scope)
+{
+    for (QQuickItem* item : scenario::SceneItems(scope)) {
+        if (item->inherits("QQuickTextInput")) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the text field shows its text left to right, as the window reads:
+// each character stands right of the ones before it, where the field shows it.
+QByteArray FieldReadsLeftToRight(QQuickItem* field)
+{
+    const QString text = field->property("text").toString();
+    qreal before = -1;
+    for (int at = 0; at <= text.size(); ++at) {
+        QRectF where;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, where), Q_ARG(int, at));
+        if (where.x() <= before) {
+            return "\"" + text.toUtf8() + "\" reads right to left";
+        }
+        before = where.x();
+    }
+    return {};
+}
+
+} // namespace
+
+// On an Egyptian Arabic desktop the fields a user types a number into show a
+// negative one minus sign first as well, as the window writes it elsewhere: a
+// transposition's half steps in its tool, a level in a mixer slider's field.
+SCENARIO_FLOW(anArabicDesktopsFieldsShowNegativeNumbersMinusFirst)
+{
+    scenario::DesktopLocale desktop("ar_EG");
+    Rig rig;
+    QVERIFY(rig.ChooseSong(QStringLiteral("2A")));
+    rig.SelectOnTimeline(rig.TickOf(QStringLiteral("3"), 1), rig.TickOf(QStringLiteral("5"), 1));
+    QVERIFY(rig.Press(QStringLiteral("edit_transpose")));
+    QObject* tool = rig.Tool(QStringLiteral("TransposeTool"))->GetQmlObject();
+    QVERIFY(tool != nullptr);
+    // "-" pressed twice.
+    QVERIFY(rig.Press(tool, QStringLiteral("minusButton")));
+    QVERIFY(rig.Press(tool, QStringLiteral("minusButton")));
+    QCOMPARE(tool->property("value").toString(), QStringLiteral("-\u0662"));
+    QQuickItem* halfSteps = TextFieldIn(rig.Find(tool, QStringLiteral("countInput")));
+    QVERIFY(halfSteps != nullptr);
+    QCOMPARE(FieldReadsLeftToRight(halfSteps), QByteArray());
+    QVERIFY(rig.Press(tool, QStringLiteral("cancelButton")));
+
+    // A right click on the click volume slider opens its field on the level.
+    auto* slider = rig.Window()->findChild<QQuickItem*>(QStringLiteral("clickVolumeSlider"));
+    QVERIFY(slider != nullptr);
+    slider->setProperty("value", std::exp(-12.5 / 25));
+    QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+    QTest::mouseClick(slider->window(), Qt::RightButton, Qt::NoModifier,
+        slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint());
+    QQuickItem* level = nullptr;
+    QTRY_VERIFY((level = slider->findChild<QQuickItem*>(QStringLiteral("valueField"))) != nullptr
+        && level->isVisible());
+    QQuickItem* levelField = TextFieldIn(level);
+    QVERIFY(levelField != nullptr);
+    QVERIFY2(levelField->property("text").toString().startsWith(QStringLiteral("-\u0661\u0662\u066B\u0665")),
+        qPrintable(levelField->property("text").toString()));
+    QCOMPARE(FieldReadsLeftToRight(levelField), QByteArray());
+}

@@ -87,6 +87,8 @@ Item {
             }
             Keys.onReturnPressed: (event) => { if (!HeldKey.repeated(event)) root.submit() }
             Keys.onEnterPressed: (event) => { if (!HeldKey.repeated(event)) root.submit() }
+            // Bars are numbered: "-1" reads as the window writes it.
+            Component.onCompleted: FieldDirection.leftToRight(field)
         }
 
         FlatButton {
