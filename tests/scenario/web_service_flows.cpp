@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -143,7 +144,7 @@ bool HasMarker(Rig& rig, const QString& name)
     return rig.ListColumn("markerListModel", "name").contains(name);
 }
 
-// The edit bar's line on the Share under way.
+// The window's line on the Share under way.
 QString ShareLine(Rig& rig)
 {
     QQuickItem* line = rig.Find(QStringLiteral("shareStatusText"));
@@ -504,7 +505,7 @@ SCENARIO_FLOW(aLinkLeadingAwayIsNotFollowedAndSaid)
 }
 
 // Edit A, Share against a service that stores the upload at once and answers
-// after 8 s, edit B and Ctrl+S while it waits: the edit bar says what is sent,
+// after 8 s, edit B and Ctrl+S while it waits: the window says what is sent,
 // the save goes in after the shared version, and the next start opens a
 // version that holds A and B.
 SCENARIO_FLOW(editsSavedWhileAShareWaitsOpenAtTheNextStart)
@@ -599,6 +600,65 @@ SCENARIO_FLOW(aShareOfAPrivateVersionWritesOnlyPrivateVersions)
         QVERIFY2((fs::status(file).permissions() & fs::perms::all) == kPrivate, version);
     }
     QVERIFY(HasMarker(rig, QStringLiteral("Cue B")));
+}
+
+// The window at its narrowest while a Share waits for the service's versions
+// and a Save waits for it: the line on the Share reads whole, covers no button
+// and leaves its Cancel free, and it stays in view on the Score tab.
+SCENARIO_FLOW(theShareLineReadsWholeAtTheNarrowestWindowAndOnTheScoreTab)
+{
+    WebServiceProcess service;
+    KeepDemoEditsAs(service, "1.0");
+    QVERIFY2(service.Start(WebServiceProcess::Misbehave("stall", "GET", kShows + "/logs")),
+        service.Output().constData());
+    const ServedInstall installed(service);
+    Rig rig(installed.options);
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    QVERIFY(window != nullptr);
+    window->resize(window->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->width(), window->minimumWidth());
+    QVERIFY(CutTwoBars(rig));
+    QVERIFY(rig.Press(QStringLiteral("edit_share")));
+    QTRY_VERIFY(service.Output().contains("misbehaving"));
+    QVERIFY(AddMarker(rig, QStringLiteral("Cue B")));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    const QString said = QStringLiteral("Sharing: asking the web service for its versions... Save follows.");
+    QCOMPARE(ShareLine(rig), said);
+
+    const auto sceneRect = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF inWindow(0, 0, window->width(), window->height());
+    QObject* modes = rig.Window()->findChild<QObject*>(QStringLiteral("modeStack"));
+    QVERIFY(modes != nullptr);
+    for (const auto& [tab, index] : { std::pair { "musicEditTab", 0 }, std::pair { "scoreTab", 1 } }) {
+        QQuickItem* tabButton = rig.Find(QLatin1String(tab));
+        QVERIFY2(tabButton != nullptr, tab);
+        QTest::mouseClick(
+            window, Qt::LeftButton, {}, tabButton->mapToScene(QPointF(tabButton->width() / 2, 10)).toPoint());
+        QTRY_COMPARE(modes->property("currentIndex").toInt(), index);
+        QQuickItem* line = rig.Find(QStringLiteral("shareStatusText"));
+        QQuickItem* cancel = rig.Find(QStringLiteral("cancelShareButton"));
+        QVERIFY2(line != nullptr && cancel != nullptr, tab);
+        QCOMPARE(line->property("text").toString(), said);
+        QVERIFY2(!line->property("truncated").toBool(), tab);
+        const QRectF lineRect = sceneRect(line);
+        const QRectF cancelRect = sceneRect(cancel);
+        QVERIFY2(lineRect.width() >= line->implicitWidth() - 0.5, tab);
+        QVERIFY2(inWindow.contains(lineRect) && inWindow.contains(cancelRect), tab);
+        QVERIFY2(!lineRect.intersects(cancelRect), tab);
+        for (QQuickItem* item : scenario::SceneItems(window->contentItem())) {
+            const bool button = item->objectName().startsWith(QLatin1String("edit_"))
+                || item->objectName() == QLatin1String("undo") || item->objectName() == QLatin1String("redo");
+            if (button && item->isVisible()) {
+                QVERIFY2(!sceneRect(item).intersects(lineRect), qPrintable(item->objectName()));
+                QVERIFY2(!sceneRect(item).intersects(cancelRect), qPrintable(item->objectName()));
+            }
+        }
+    }
+    QVERIFY(rig.Press(QStringLiteral("cancelShareButton")));
+    QTRY_VERIFY(!rig.Controller().IsSharing());
 }
 
 // In another copy: an edit, then Share against a service that never answers

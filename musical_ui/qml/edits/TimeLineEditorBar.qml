@@ -4,8 +4,7 @@ import com.quillmere.mivo_ui
 
 // The row of buttons above the edit panel's lists: the ten edit tools on the left;
 // Edit, Delete, Undo, Redo, Save and Share on the right, which its controller
-// enables. Between them, while a Share runs, a line says what it sends, with
-// its Cancel.
+// enables.
 Item {
     id: root
 
@@ -16,8 +15,6 @@ Item {
     property alias saveControl: edit_save
     property alias shareControl: edit_share
     property bool enableOsc: true
-    // What the Share under way is doing; empty while none runs.
-    property string shareStatus: ""
 
     signal caesuraButton()
     signal clickButton()
@@ -35,7 +32,6 @@ Item {
     signal redoButton()
     signal saveButton()
     signal shareButton()
-    signal cancelShareButton()
 
     height: 56
 
@@ -142,49 +138,9 @@ Item {
             Component.onCompleted: toolTip.contentItem.textFormat = Text.StyledText
         }
 
-        Item {
+        Rectangle {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            RowLayout {
-                objectName: "shareStatusRow"
-                anchors.fill: parent
-                anchors.leftMargin: 6
-                spacing: 6
-                visible: root.shareStatus !== ""
-
-                Text {
-                    id: shareStatusText
-                    objectName: "shareStatusText"
-                    Layout.fillWidth: true
-                    text: root.shareStatus
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignRight
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 12
-                    color: theme.light_text_color
-
-                    // A narrow window cuts the line short: the whole of it on hover.
-                    HoverHandler {
-                        id: shareStatusHover
-                    }
-                    MivoToolTip {
-                        objectName: "shareStatusToolTip"
-                        delay: 500
-                        text: shareStatusText.text
-                        visible: shareStatusHover.hovered && shareStatusText.truncated
-                    }
-                }
-                FlatButton {
-                    objectName: "cancelShareButton"
-                    text: "Cancel"
-                    toolTip.text: "Stop the Share; the edits stay saved on this computer"
-                    onClicked: root.cancelShareButton()
-                }
-            }
+            color: "transparent"
         }
 
         GraphicButton {

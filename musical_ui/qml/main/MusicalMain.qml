@@ -40,6 +40,7 @@ ApplicationWindow {
     signal repeatButtonPressed(int start, int end)
     signal clickButtonPressed(int start, int end)
     signal songIndexChanged()
+    signal cancelShareButton()
 
     property alias statusBannerControl: statusBanner
     property alias key: statusBanner.key
@@ -78,6 +79,8 @@ ApplicationWindow {
     property bool showFade: true
     property bool showScore: false
     property bool showMixer: false
+    // What the Share under way is doing; empty while none runs.
+    property string shareStatus: ""
 
     // The tick under a timeline position (25 ticks per unscaled unit).
     function getSelectionStart() {
@@ -224,6 +227,52 @@ ApplicationWindow {
                 font: theme.default_font
                 visible: window.showScore
                 width: visible ? 1.2 * implicitWidth : 0
+            }
+        }
+
+        // The Share under way, beside the tabs: in view on both of them, with
+        // room for the whole line at the window's narrowest.
+        RowLayout {
+            objectName: "shareStatusRow"
+            anchors.left: modeBar.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: modeBar.bottom
+            anchors.leftMargin: 20
+            anchors.rightMargin: window.marginSize
+            spacing: 8
+            visible: window.shareStatus !== ""
+
+            Text {
+                id: shareStatusText
+                objectName: "shareStatusText"
+                Layout.fillWidth: true
+                text: window.shareStatus
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignRight
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 12
+                color: theme.light_text_color
+
+                // A line longer than the room there is: the whole of it on hover.
+                HoverHandler {
+                    id: shareStatusHover
+                }
+                MivoToolTip {
+                    objectName: "shareStatusToolTip"
+                    delay: 500
+                    text: shareStatusText.text
+                    visible: shareStatusHover.hovered && shareStatusText.truncated
+                }
+            }
+            FlatButton {
+                objectName: "cancelShareButton"
+                text: "Cancel"
+                toolTip.text: "Stop the Share; the edits stay saved on this computer"
+                onClicked: window.cancelShareButton()
             }
         }
 

@@ -1185,13 +1185,8 @@ private:
         return document.toPlainText();
     }
 
-    // The edit bar's line on the Share under way.
-    QString ShareStatus() const
-    {
-        QObject* editBar = Window()->findChild<QObject*>(QStringLiteral("editBar"));
-        return editBar == nullptr ? QStringLiteral("no edit bar")
-                                  : editBar->property("shareStatus").toString();
-    }
+    // The window's line on the Share under way.
+    QString ShareStatus() const { return Window()->property("shareStatus").toString(); }
 
     QQuickItem* FindItem(const QString& name) const { return Window()->findChild<QQuickItem*>(name); }
 

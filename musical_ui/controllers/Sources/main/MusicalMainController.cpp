@@ -510,8 +510,8 @@ void MusicalMainController::ConnectSignals()
     if (QObject* editBar = window->findChild<QObject*>(QStringLiteral("editBar"))) {
         connect(editBar, SIGNAL(saveButton()), this, SLOT(onSaveButton()), unique);
         connect(editBar, SIGNAL(shareButton()), this, SLOT(onSaveAndUploadButton()), unique);
-        connect(editBar, SIGNAL(cancelShareButton()), this, SLOT(CancelShareClicked_()), unique);
     }
+    connect(window, SIGNAL(cancelShareButton()), this, SLOT(CancelShareClicked_()), unique);
     if (window->metaObject()->indexOfSignal("closing(QQuickCloseEvent*)") >= 0) {
         connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(Closing()), unique);
     }

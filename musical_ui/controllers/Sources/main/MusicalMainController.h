@@ -187,7 +187,7 @@ public:
     // Stops the Share under way and says so; the version it would send stays
     // in the show folder, and Share still offers the edits.
     void CancelShare();
-    // The edit bar says the program closes once the Share has gone through
+    // The window says the program closes once the Share has gone through
     // (the quit prompt's "Wait for Share").
     void SetClosingAfterShare(bool closing);
     // How long Share waits for the web service with nothing moving (tests
@@ -360,7 +360,7 @@ private slots:
     void SwitchCalledOff_();
     // The export's question whether to replace a file is answered, or gone.
     void DropReplacePrompt_();
-    // The edit bar's Cancel of the Share under way.
+    // The window's Cancel of the Share under way.
     void CancelShareClicked_();
 
 private:
@@ -463,12 +463,12 @@ private:
     void EndShare_(bool shared, const std::string& text, const std::string& title, int type);
     static std::string KeptVersionText_(const ShareRun_& run);
     // While the Share has no version number yet, a save waits for it (true,
-    // and the edit bar says so): a save then would be numbered below the
+    // and the window says so): a save then would be numbered below the
     // shared version.
     bool SaveWaitsForShare_();
     // A Share runs whose version number is not known yet.
     bool ShareAwaitsNumber_() const;
-    // The edit bar's line on the Share under way.
+    // The window's line on the Share under way.
     void ShowShareState_();
     // Plays a version downloaded from the server's list, then tidies the local
     // versions up and closes the versions window.

@@ -157,9 +157,7 @@ void MusicalMainController::ShowShareState_()
         }
     }
     if (QObject* window = GetQmlObject()) {
-        if (QObject* editBar = window->findChild<QObject*>(QStringLiteral("editBar"))) {
-            editBar->setProperty("shareStatus", QString::fromStdString(text));
-        }
+        window->setProperty("shareStatus", QString::fromStdString(text));
     }
 }
 
