@@ -189,6 +189,17 @@ bool SaveEnabled(Rig& rig)
     return save != nullptr && save->isEnabled();
 }
 
+// The newest controller of that name the main window made while the spy listened.
+QObject* LastCreated(const QSignalSpy& created, const char* name)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (it->at(0).toString() == QLatin1String(name)) {
+            return it->at(1).value<QObject*>();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // Edits not yet saved and another version chosen in View Past Logs: the switch
@@ -594,14 +605,7 @@ SCENARIO_FLOW(saveAndCloseWhileTheNewestVersionCannotBeReadWritesNoVersion)
     mivo::qt::MusicalMainController* main = program.MainWindow();
     QVERIFY(main != nullptr);
     QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
-    const auto last = [&created](const char* name) -> QObject* {
-        for (auto it = created.crbegin(); it != created.crend(); ++it) {
-            if (it->at(0).toString() == QLatin1String(name)) {
-                return it->at(1).value<QObject*>();
-            }
-        }
-        return nullptr;
-    };
+    const auto last = [&created](const char* name) { return LastCreated(created, name); };
     QObject* window = main->GetQmlObject();
     // The start's notice of the version that could not be read, read.
     QCOMPARE(main->GetDialogController()->GetQmlObject()->property("title").toString(),
@@ -698,14 +702,7 @@ SCENARIO_FLOW(afterASwitchWithoutSavingQuittingAsksNothing)
     mivo::qt::MusicalMainController* main = program.MainWindow();
     QVERIFY(main != nullptr);
     QSignalSpy created(main, &mivo::qt::MusicalMainController::controllerCreated);
-    const auto last = [&created](const char* name) -> QObject* {
-        for (auto it = created.crbegin(); it != created.crend(); ++it) {
-            if (it->at(0).toString() == QLatin1String(name)) {
-                return it->at(1).value<QObject*>();
-            }
-        }
-        return nullptr;
-    };
+    const auto last = [&created](const char* name) { return LastCreated(created, name); };
     QObject* window = main->GetQmlObject();
 
     QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
