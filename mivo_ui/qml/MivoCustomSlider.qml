@@ -193,6 +193,9 @@ Slider {
 
         x: 0
         y: 0
+        // Pushed inside the window where it would run past an edge, as on a
+        // mixer track row at the window's bottom.
+        margins: 0
         width: 200
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

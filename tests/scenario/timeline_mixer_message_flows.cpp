@@ -647,3 +647,59 @@ SCENARIO_FLOW(anArabicDesktopsFieldsShowNegativeNumbersMinusFirst)
         qPrintable(levelField->property("text").toString()));
     QCOMPARE(FieldReadsLeftToRight(levelField), QByteArray());
 }
+
+// A right click on a mixer track's volume slider opens its level field whole
+// in the window, also on a track row at the window's bottom edge (the mixer
+// scrolled until the row comes in view there), where the field opened below
+// the slider ran past the edge and neither its text nor its OK could be read.
+SCENARIO_FLOW(aMixerSlidersFieldOpensWholeInTheWindow)
+{
+    Rig rig;
+    auto* window = qobject_cast<QQuickWindow*>(rig.Window());
+    QVERIFY(window != nullptr);
+    window->resize(window->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->height(), window->minimumHeight());
+    rig.Settle();
+
+    const auto sceneRect = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF inWindow(0, 0, window->width(), window->height());
+    auto* mixer = window->findChild<QQuickItem*>(QStringLiteral("mixerFlickable"));
+    QQuickItem* track = rig.MixerTrack(QStringLiteral("Piano/Conductor"));
+    QVERIFY(mixer != nullptr && track != nullptr);
+    QQuickItem* slider = nullptr;
+    for (QQuickItem* item : scenario::SceneItems(track)) {
+        if (item->objectName() == QLatin1String("volumeSlider")) {
+            slider = item;
+        }
+    }
+    QVERIFY(slider != nullptr);
+    auto* content = mixer->property("contentItem").value<QQuickItem*>();
+    const qreal rowBottom = track->mapToItem(content, QPointF(0, track->height())).y();
+    mixer->setProperty("contentY", rowBottom - mixer->height());
+    rig.Settle();
+    QVERIFY2(sceneRect(mixer).bottom() <= inWindow.bottom() + 1
+            && sceneRect(mixer).contains(sceneRect(slider).center()),
+        "the track row is not in view at the window's bottom edge");
+
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, sceneRect(slider).center().toPoint());
+    QQuickItem* level = nullptr;
+    QTRY_VERIFY((level = slider->findChild<QQuickItem*>(QStringLiteral("valueField"))) != nullptr
+        && level->isVisible());
+    QQuickItem* ok = slider->findChild<QQuickItem*>(QStringLiteral("valueOkButton"));
+    QVERIFY(ok != nullptr);
+    for (const QQuickItem* part : { level, ok }) {
+        const QRectF where = sceneRect(part);
+        QVERIFY2(inWindow.contains(where),
+            qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a window of %6x%7")
+                           .arg(part->objectName())
+                           .arg(where.x())
+                           .arg(where.y())
+                           .arg(where.width())
+                           .arg(where.height())
+                           .arg(window->width())
+                           .arg(window->height())));
+    }
+}
