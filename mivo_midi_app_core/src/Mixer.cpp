@@ -14,6 +14,7 @@
 #include <kit/AtomicFile.h>
 #include <kit/Exceptions.h>
 #include <kit/Path.h>
+#include <kit/SentenceNumbers.h>
 #include <kit/WholeFile.h>
 #include <mivo_core/Directories.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
@@ -209,7 +210,8 @@ std::string Mixer::WhyUnreadable_(const MixerIoError& error) const
             return "The mixer settings file is empty.";
         }
         if (!ec) {
-            return "The mixer settings file ends after " + std::to_string(size)
+            return "The mixer settings file ends after "
+                + kit::sentence_numbers::Whole(static_cast<long long>(size))
                 + " bytes, before the settings it announces.";
         }
     }

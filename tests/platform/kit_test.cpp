@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -11,9 +12,32 @@
 #include "kit/Lock.h"
 #include "kit/NumericStringCompare.h"
 #include "kit/Path.h"
+#include "kit/SentenceNumbers.h"
 #include "kit/ptr_map.h"
 
 namespace {
+
+// Decimals as a sentence writes them, in the default Latin signs: the process's
+// locale (a Qt program takes the desktop's, German writes "87,5" with printf)
+// does not change them.
+TEST(SentenceNumbers, DecimalsLeaveTrailingZerosOffWhateverTheProcessLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    namespace numbers = kit::sentence_numbers;
+    EXPECT_EQ(numbers::Percent(87.5, 2), "87.5%");
+    EXPECT_EQ(numbers::Percent(150.0, 2), "150%");
+    EXPECT_EQ(numbers::Percent(33.3333, 2), "33.33%");
+    EXPECT_EQ(numbers::Decimal(-0.001, 2), "0");
+    EXPECT_EQ(numbers::Decimal(-2.5, 1), "-2.5");
+    EXPECT_EQ(numbers::Percent(1e12, 2), "1e+12%");
+    EXPECT_EQ(numbers::Whole(-40), "-40");
+    EXPECT_EQ(numbers::Label("12a"), "12a");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    if (!german) {
+        GTEST_SKIP() << "no German locale on this machine: checked in the C locale only";
+    }
+}
 
 struct OrderCase {
     const char* a;

@@ -9,6 +9,8 @@
 #include "QmlController.h"
 #include "ShowManager.h"
 
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/CL/TempoScale.h>
 #include <mivo_core/notify/CallbackDispatcher.h>
 #include <mivo_core/notify/Names.h>
 #include <mivo_player_core/EngineError.h>
@@ -19,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -144,6 +147,71 @@ SCENARIO_FLOW(theLoadNoticesComeOneAtATimeEachOnceTheOneBeforeIsAnswered)
         rig.Settle();
         QVERIFY2(OnScreen(kLoadNotices) == 0, where);
         QVERIFY2(atOnce.Most() == 1, qPrintable(QString::number(atOnce.Most())));
+    }
+}
+
+// The load notices write their positions, tempo scales and counts as the
+// window writes numbers: on an Egyptian Arabic desktop in its digits and
+// percent sign, each line still reading left to right ("beat 4 + 1440 ticks"
+// in that order), on a German one in Latin digits with a decimal comma. The ids
+// of the edits they name stay as the changelog has them.
+SCENARIO_FLOW(theLoadNoticesWriteTheirNumbersAsTheDesktopDoes)
+{
+    struct Case {
+        const char* locale;
+        QStringList percents; // 150% and 87.5%
+        QRegularExpression ownDigit;
+        QRegularExpression foreignDigit;
+    };
+    const Case cases[] = {
+        { "ar_EG",
+            { QStringLiteral("\u0661\u0665\u0660\u066A"), QStringLiteral("\u0668\u0667\u066B\u0665\u066A") },
+            QRegularExpression(QStringLiteral("[\u0660-\u0669]")),
+            QRegularExpression(QStringLiteral("[0-9]")) },
+        { "de_DE", { QStringLiteral("150%"), QStringLiteral("87,5%") },
+            QRegularExpression(QStringLiteral("[0-9]")),
+            QRegularExpression(QStringLiteral("[\u0660-\u0669]")) },
+    };
+    const QStringList ids { QStringLiteral("\"CUT9\""), QStringLiteral("\"REPEAT9\"") };
+    for (const Case& c : cases) {
+        scenario::DesktopLocale desktop(c.locale);
+        QTemporaryDir folder;
+        scenario::RigOptions options;
+        options.show = scenario::DemoShowWithEveryLoadNotice(folder.path().toStdString());
+        {
+            // A second scale past the song's end, of a value with a decimal.
+            const std::string logFile = (options.show / "Lantern Street-1.0.logdata").string();
+            CL::ChangeLog changelog(logFile, (options.show / "show.key").string());
+            changelog.GetOrAddSongLog("1").Add(
+                std::make_unique<CL::TempoScale>(16320, 17280, "TEMPO8", 0.875));
+            changelog.WriteToFile(logFile);
+        }
+        Rig rig(options);
+        for (const QString& title : kLoadNotices) {
+            QTRY_COMPARE(Heading(ShownNotice(rig)), title);
+            const QPointer<QWindow> notice = ShownNotice(rig);
+            const QString said = scenario::NoticeText(notice);
+            const QString where
+                = QStringLiteral("%1, %2:\n%3").arg(QString::fromLatin1(c.locale), title, said);
+            if (title == kLoadNotices.front()) {
+                for (const QString& percent : c.percents) {
+                    QVERIFY2(said.contains(percent), qPrintable(where));
+                }
+            }
+            QString numbers = said;
+            if (title == kLoadNotices.back()) {
+                for (const QString& id : ids) {
+                    QVERIFY2(numbers.contains(id), qPrintable(where));
+                    numbers.remove(id);
+                }
+            }
+            QVERIFY2(numbers.contains(c.ownDigit) && !numbers.contains(c.foreignDigit), qPrintable(where));
+            for (const QString& line : said.split(QLatin1Char('\n'))) {
+                QVERIFY2(scenario::ReadsLeftToRight(line), qPrintable(line));
+            }
+            notice->close();
+            QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+        }
     }
 }
 

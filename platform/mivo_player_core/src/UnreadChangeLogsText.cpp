@@ -1,5 +1,6 @@
 #include <mivo_player_core/UnreadChangeLogsText.h>
 
+#include <kit/SentenceNumbers.h>
 #include <mivo_player_core/Interface.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ std::string UnreadChangeLogsText(Interface& player, bool saving)
         text += unread[i].reason + "\n";
     }
     if (unread.size() > kNamed) {
-        text += std::to_string(unread.size() - kNamed) + " more versions cannot be read either.\n";
+        text += kit::sentence_numbers::Whole(static_cast<long long>(unread.size() - kNamed))
+            + " more versions cannot be read either.\n";
     }
     text += player.GetChangelogFilename().empty()
         ? "\nThe show opened without edits, as no version of them can be read."

@@ -6,6 +6,7 @@
 #include <mivo_player_core/queries/TempoScaleWarnings.h>
 
 #include <kit/Path.h>
+#include <kit/SentenceNumbers.h>
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/CL/Editor.h>
 #include <mivo_core/mivo_midi/ShowDataReader.h>
@@ -188,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Factors, TempoScales,
             "Song 1, bar 4 beat 4 + 480 ticks to bar 4 beat 4 + 1800 ticks: the tempo scale of 90% lies past "
             "the "
             "end of the song and has no effect." },
+        ScaleCase { "Decimal", 7680, 9000, 0.875, 0,
+            "Song 1, bar 4 beat 4 + 480 ticks to bar 4 beat 4 + 1800 ticks: the tempo scale of 87.5% lies "
+            "past the end of the song and has no effect." },
         ScaleCase { "SiblingProductOnly", 1920, 3840, 0.0, 2, "" }),
     [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
@@ -218,6 +222,60 @@ TEST(LoadRepairs, NoticesCarryAnIntroductionAndOneSentenceALine)
             + repairs.clickEditChanges.at(0));
     EXPECT_EQ(GetTempoScaleWarnings(repairs),
         "Some tempo scale edits will not play as they read:\n\n" + repairs.tempoScaleWarnings.at(0));
+}
+
+// The signs a window of an Egyptian Arabic desktop sets, for the length of a
+// test.
+class ArabicSigns {
+public:
+    ArabicSigns()
+    {
+        kit::sentence_numbers::Signs signs;
+        for (int d = 0; d < 10; ++d) {
+            // U+0660 ARABIC-INDIC DIGIT ZERO onwards: 0xD9 0xA0 + d in UTF-8.
+            signs.digits[static_cast<std::size_t>(d)] = std::string { '\xD9', static_cast<char>(0xA0 + d) };
+        }
+        signs.decimalSign = "\xD9\xAB";
+        signs.percentSign = "\xD9\xAA";
+        signs.afterNumber = "\xE2\x80\x8E";
+        kit::sentence_numbers::SetSigns(signs);
+    }
+    ~ArabicSigns() { kit::sentence_numbers::SetSigns({}); }
+    ArabicSigns(const ArabicSigns&) = delete;
+    ArabicSigns& operator=(const ArabicSigns&) = delete;
+};
+
+// The numbers the notices write come in the set signs, each followed by its
+// mark; ids and the words around stay as they are.
+TEST(LoadRepairs, NoticesWriteTheirNumbersInTheSetSigns)
+{
+    const ArabicSigns arabic;
+    CL::ChangeLog changelog;
+    Add(changelog, "1", std::make_unique<CL::Cut>(4000, 2000, "CUT3", 0));
+    Add(changelog, "1", std::make_unique<CL::TempoScale>(7680, 9000, "TEMPO2", 0.875));
+    const LoadRepairs repairs = RepairChangeLogOnLoad(changelog, Show());
+    const std::string mark = "\xE2\x80\x8E";
+    const auto digits = [&mark](const std::string& latin) {
+        std::string written;
+        for (const char c : latin) {
+            written += c >= '0' && c <= '9' ? std::string { '\xD9', static_cast<char>(0xA0 + (c - '0')) }
+                : c == '.'                  ? std::string("\xD9\xAB")
+                : c == '%'                  ? std::string("\xD9\xAA")
+                                            : std::string(1, c);
+        }
+        return written + mark;
+    };
+    EXPECT_EQ(repairs.invertedLoopFixes,
+        (std::vector<std::string> { "Song " + digits("1") + ": the cut \"CUT3\" ended at bar " + digits("2")
+            + " beat " + digits("1") + " + " + digits("80") + " ticks, before its start at bar " + digits("3")
+            + " beat " + digits("1") + " + " + digits("160") + " ticks; it now runs from bar " + digits("2")
+            + " beat " + digits("1") + " + " + digits("80") + " ticks to bar " + digits("3") + " beat "
+            + digits("1") + " + " + digits("160") + " ticks." }));
+    EXPECT_EQ(repairs.tempoScaleWarnings,
+        (std::vector<std::string> { "Song " + digits("1") + ", bar " + digits("4") + " beat " + digits("4")
+            + " + " + digits("480") + " ticks to bar " + digits("4") + " beat " + digits("4") + " + "
+            + digits("1800") + " ticks: the tempo scale of " + digits("87.5%")
+            + " lies past the end of the song and has no effect." }));
 }
 
 TEST(LoadRepairs, TheDemoShowsChangelogNeedsNone)

@@ -2,8 +2,11 @@
 
 #include <QLocale>
 
+#include <kit/SentenceNumbers.h>
+
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace mivo::qt::window_numbers {
 
@@ -111,6 +114,27 @@ QString Digits(const QString& text)
         }
     }
     return written;
+}
+
+void ShareWithSentences()
+{
+    kit::sentence_numbers::Signs signs;
+    for (int d = 0; d < 10; ++d) {
+        signs.digits[static_cast<std::size_t>(d)] = Whole(d).toStdString();
+    }
+    // Each sign as the window writes it beside the digits it goes with.
+    const auto between = [](const QString& text, const QString& before, const QString& after) {
+        return text.mid(before.size(), text.size() - before.size() - after.size()).toStdString();
+    };
+    signs.decimalSign = between(Fixed(0.5, 1), Whole(0), Whole(5));
+    signs.minusSign = between(Whole(-1), QString(), Whole(1));
+    signs.percentSign = between(Percent(0, 0), Whole(0), QString());
+    // As Digits: a number of a right-to-left script keeps its place with a
+    // left-to-right mark after it.
+    if (WindowLocale().zeroDigit() != QLatin1String("0")) {
+        signs.afterNumber = QString(QChar(0x200E)).toStdString();
+    }
+    kit::sentence_numbers::SetSigns(std::move(signs));
 }
 
 } // namespace mivo::qt::window_numbers

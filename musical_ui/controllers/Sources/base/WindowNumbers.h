@@ -41,4 +41,9 @@ QString Percent(double value, int places);
 // keep their order ("Oct ٢٧ ٢٠٢٢", not "Oct ٢٠٢٢ ٢٧").
 QString Digits(const QString& text);
 
+// Gives the sentences made below the window (the notices of a show's load,
+// the reasons a file was not read) the window's digits, decimal sign, minus
+// sign and percent sign, as the desktop's language is now.
+void ShareWithSentences();
+
 } // namespace mivo::qt::window_numbers

@@ -28,6 +28,7 @@
 #include "ShowManager.h"
 #include "SongListModel.h"
 #include "TimelineController.h"
+#include "WindowNumbers.h"
 
 #include <OscServer.h>
 #include <kit/AtomicFile.h>
@@ -103,6 +104,7 @@ MusicalMainController::MusicalMainController(QQmlApplicationEngine* engine, mivo
     , factory(factory)
     , showFolderLock(std::move(showLock))
 {
+    window_numbers::ShareWithSentences();
     try {
         Init();
     } catch (...) {

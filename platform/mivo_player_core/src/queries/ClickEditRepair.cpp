@@ -2,6 +2,8 @@
 
 #include "PositionText.h"
 
+#include <kit/SentenceNumbers.h>
+
 #include <mivo_player_core/queries/ClickResolutions.h>
 
 #include <mivo_core/CL/ChangeLog.h>
@@ -41,7 +43,7 @@ std::vector<std::string> FixClickEdits(CL::ChangeLog& changelog, const mivo_midi
             click.SetIntValue(offered.front());
             const std::string oldName = ClickNoteName(old);
             const std::string what = oldName.empty()
-                ? "the click resolution " + std::to_string(old) + " is none the player knows"
+                ? "the click resolution " + kit::sentence_numbers::Whole(old) + " is none the player knows"
                 : "a click on every " + oldName + " does not fit the time signature there";
             changes.push_back(detail::RegionText(number, song, click.start(), click.end()) + ": " + what
                 + "; it now clicks on every " + ClickNoteName(offered.front()) + ".");

@@ -2,6 +2,8 @@
 
 #include "PositionText.h"
 
+#include <kit/SentenceNumbers.h>
+
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 
@@ -51,8 +53,8 @@ std::vector<std::string> FixInvertedLoopEvents(CL::ChangeLog& changelog, const m
             const std::uint32_t end = event.start();
             event.SetStart(start);
             event.SetEnd(end);
-            fixes.push_back("Song " + number + ": the " + LoopName(code) + " \"" + id + "\" ended at "
-                + detail::PositionText(song, start) + ", before its start at "
+            fixes.push_back("Song " + kit::sentence_numbers::Label(number) + ": the " + LoopName(code) + " \""
+                + id + "\" ended at " + detail::PositionText(song, start) + ", before its start at "
                 + detail::PositionText(song, end) + "; it now runs from " + detail::PositionText(song, start)
                 + " to " + detail::PositionText(song, end) + ".");
         }

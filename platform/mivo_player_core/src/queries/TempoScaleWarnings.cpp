@@ -5,8 +5,9 @@
 #include <mivo_core/CL/ChangeLog.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 
+#include <kit/SentenceNumbers.h>
+
 #include <cmath>
-#include <cstdio>
 
 namespace mivo_ext::queries {
 namespace {
@@ -15,19 +16,14 @@ namespace {
 constexpr double kLowestScale = 0.25;
 constexpr double kHighestScale = 4.0;
 
+// As the event list writes a tempo scale: to at most two decimals.
 std::string PercentText(double factor)
 {
     const double percent = factor * 100.0;
     if (!std::isfinite(percent)) {
         return "an unreadable amount";
     }
-    char text[32];
-    if (std::fabs(percent) < 1e9) {
-        std::snprintf(text, sizeof text, "%ld%%", std::lround(percent));
-    } else {
-        std::snprintf(text, sizeof text, "%g%%", percent);
-    }
-    return text;
+    return kit::sentence_numbers::Percent(percent, 2);
 }
 
 std::string Problem(const cmn::MivoEvent& scale, const mivo_midi::SongData& song)
@@ -44,7 +40,8 @@ std::string Problem(const cmn::MivoEvent& scale, const mivo_midi::SongData& song
         return amount + " lies past the end of the song and has no effect.";
     }
     if (factor < kLowestScale || factor > kHighestScale) {
-        return amount + " lies outside the 25% to 400% that edits allow; it is played as it is.";
+        return amount + " lies outside the " + PercentText(kLowestScale) + " to " + PercentText(kHighestScale)
+            + " that edits allow; it is played as it is.";
     }
     return {};
 }
