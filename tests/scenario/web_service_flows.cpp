@@ -425,8 +425,9 @@ SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
         const bool known = std::string(mode) != "stall";
         QCOMPARE(rig.Player().GetLogVersion(), std::string(known ? "2.1" : "2.0"));
         QVERIFY2(HasCutAt(rig, cut), mode);
-        // A failure the program lived to see leaves edits a start offers to share.
-        QCOMPARE(rig.Find(QStringLiteral("edit_share"))->isEnabled(), known);
+        // A failure the program lived to see leaves edits a start offers to
+        // share; one it did not, a version the service's list lacks.
+        QTRY_VERIFY2(rig.Find(QStringLiteral("edit_share"))->isEnabled(), mode);
     }
 }
 
@@ -695,6 +696,35 @@ SCENARIO_FLOW(aShareKilledWhileItsUploadStallsLeavesTheEditsForTheNextStart)
     Rig rig(installed.options);
     QCOMPARE(rig.Player().GetLogVersion(), std::string("2.0"));
     QVERIFY(HasCutAt(rig, rig.TickOf("3", 1)));
+    // The service never took 2.0: once its list says so, Share offers it.
+    QTRY_VERIFY(rig.Find(QStringLiteral("edit_share"))->isEnabled());
+}
+
+// A start on a major version, which reads as shared: Share offers it where the
+// service's list lacks it (its Share may never have reached the service), and
+// not where the service holds it.
+SCENARIO_FLOW(aStartOffersToShareAMajorVersionOnlyWhereTheServiceLacksIt)
+{
+    for (const bool held : { true, false }) {
+        WebServiceProcess service;
+        service.AddShow("lantern-street-demo");
+        if (held) {
+            KeepDemoEditsAs(service, "1.0");
+        }
+        QVERIFY2(service.Start(), service.Output().constData());
+        const ServedInstall installed(service);
+        Rig rig(installed.options);
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("1.0"));
+        QTRY_VERIFY(service.Output().contains("GET " + kShows + "/logs"));
+        if (held) {
+            QTest::qWait(500);
+            rig.Settle();
+            QVERIFY(!rig.Find(QStringLiteral("edit_share"))->isEnabled());
+        } else {
+            QTRY_VERIFY(rig.Find(QStringLiteral("edit_share"))->isEnabled());
+        }
+        QVERIFY(!rig.Find(QStringLiteral("edit_save"))->isEnabled());
+    }
 }
 
 // Closing the window while a Share waits for the service asks what to do, not

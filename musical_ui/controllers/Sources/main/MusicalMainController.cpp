@@ -435,6 +435,7 @@ void MusicalMainController::ReloadShow_()
     TellUnreadChangelogs_();
     TellKeptEdits_();
     TellSongsThatStartMuted_();
+    CheckVersionInUseShared_();
 }
 
 void MusicalMainController::LoadShowPackageInfo_()
