@@ -11,6 +11,7 @@
 #include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_paths/UserDataBasePath.h>
+#include <mivo_player_core/Interface.h>
 
 #include <filesystem>
 #include <iostream>
@@ -248,8 +249,11 @@ QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
     if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
         savePrompt->GetQmlObject()->deleteLater();
     }
-    savePrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kQuitText, acceptText, cancelText,
-        dialogParent, engine, mainController ? mainController->GetFrontWindow() : nullptr);
+    const std::string text = mainController && mainController->GetPlayer()
+        ? UnsavedChangesPrompt::TextFor(*mainController->GetPlayer(), true)
+        : UnsavedChangesPrompt::kQuitText;
+    savePrompt = UnsavedChangesPrompt::Show(text, acceptText, cancelText, dialogParent, engine,
+        mainController ? mainController->GetFrontWindow() : nullptr);
     QObject* window = savePrompt->GetQmlObject();
     if (window != nullptr) {
         connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));
