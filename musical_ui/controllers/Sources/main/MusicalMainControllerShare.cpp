@@ -483,8 +483,10 @@ void MusicalMainController::CheckVersionInUseShared_()
     if (UsingPortal() || !player || !showPackageInfo || showPackageInfo->webServiceBase.empty()) {
         return;
     }
+    // Share refuses a version below one that could not be read: nothing to offer.
     const CL::Editor* editor = player->GetChangeLogEditor();
-    if (editor == nullptr || editor->GetVersion().GetMinor() != 0 || editor->GetVersion().GetMajor() == 0) {
+    if (editor == nullptr || editor->GetVersion().GetMinor() != 0 || editor->GetVersion().GetMajor() == 0
+        || player->VersionRefusingSaves() != nullptr) {
         return;
     }
     const cmn::MIVOVersion version = editor->GetVersion();
