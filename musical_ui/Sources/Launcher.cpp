@@ -11,15 +11,21 @@
 #include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_networking_http/networking/NetworkApiInterface.h>
 #include <mivo_paths/UserDataBasePath.h>
+#include <mivo_player_core/Interface.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "DialogController.h"
 #include "DialogTypeText.h"
 #include "InputDialogController.h"
 #include "InstalledShow.h"
+#include "LocalChangelogFiles.h"
 #include "MusicalMainController.h"
 #include "NoticeKeeper.h"
 #include "NoticeQueue.h"
@@ -36,6 +42,44 @@ using mivo::networking::DownloadPlan;
 using mivo::networking::NetworkApiInterface;
 using mivo::networking::ShowAccount;
 using mivo::networking::ShowPackageInfo;
+
+namespace {
+
+// This computer's newest version where a downloaded one opens in its place
+// without its edits: one saved here and never shared (a minor version), below
+// the newest version the plan brings. Said after the summary; nothing where
+// there is none.
+QString UnsharedVersionPassedOver(const DownloadPlan& plan, const std::string& showFolder)
+{
+    std::vector<cmn::MIVOVersion> planned;
+    for (const auto& entry : plan) {
+        if (entry.kind == "LOG") {
+            planned.emplace_back(
+                static_cast<std::uint16_t>(entry.logMajor), static_cast<std::uint16_t>(entry.logMinor));
+        }
+    }
+    if (planned.empty()) {
+        return {};
+    }
+    const cmn::MIVOVersion downloaded = *std::max_element(planned.begin(), planned.end());
+    std::optional<cmn::MIVOVersion> newest;
+    std::error_code error;
+    for (fs::directory_iterator it(showFolder, error), end; !error && it != end; it.increment(error)) {
+        const auto version = LocalChangelogFiles::VersionOf(it->path().filename().string());
+        if (version && std::find(planned.begin(), planned.end(), *version) == planned.end()
+            && (!newest || *newest < *version)) {
+            newest = version;
+        }
+    }
+    if (!newest || newest->GetMinor() == 0 || !(*newest < downloaded)) {
+        return {};
+    }
+    return QString::fromStdString("\n\nVersion " + newest->GetAsString()
+        + ", saved on this computer and not shared, is not part of version " + downloaded.GetAsString()
+        + ": View Past Logs lists it.");
+}
+
+} // namespace
 
 Launcher::Launcher(
     QQmlApplicationEngine* engine, std::unique_ptr<mivo::PlayerFactory> factory, QObject* parent)
@@ -78,8 +122,15 @@ Launcher::Launcher(
     // on the service unseen.
     showDownloader
         = std::make_unique<ShowDownloaderController>(engine, nullptr, this->factory->productId, false);
+    // The download may have put the plan's versions in place by then: they
+    // are left out of this computer's.
     connect(showDownloader.get(), &ShowDownloaderController::Checked, this,
-        [this](const DownloadPlan& plan) { updateSummary = BuildUpdateSummary(plan); });
+        [this, showFolder = package.showFolder](const DownloadPlan& plan) {
+            updateSummary = BuildUpdateSummary(plan);
+            if (!updateSummary.isEmpty()) {
+                updateSummary += UnsharedVersionPassedOver(plan, showFolder);
+            }
+        });
     connect(showDownloader.get(), &ShowDownloaderController::DownloadCompleteSignal, this,
         &Launcher::LaunchCvMainController, Qt::QueuedConnection);
     // Queued too: the downloader's own signal must have returned before the
@@ -248,8 +299,11 @@ QObject* Launcher::ShowSavePrompt(QString acceptText, QString cancelText)
     if (savePrompt && savePrompt->GetQmlObject() != nullptr) {
         savePrompt->GetQmlObject()->deleteLater();
     }
-    savePrompt = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kQuitText, acceptText, cancelText,
-        dialogParent, engine, mainController ? mainController->GetFrontWindow() : nullptr);
+    const std::string text = mainController && mainController->GetPlayer()
+        ? UnsavedChangesPrompt::TextFor(*mainController->GetPlayer(), true)
+        : UnsavedChangesPrompt::kQuitText;
+    savePrompt = UnsavedChangesPrompt::Show(text, acceptText, cancelText, dialogParent, engine,
+        mainController ? mainController->GetFrontWindow() : nullptr);
     QObject* window = savePrompt->GetQmlObject();
     if (window != nullptr) {
         connect(window, SIGNAL(accepted()), this, SLOT(deleteSavePromptDialog()));

@@ -619,10 +619,21 @@ SCENARIO_FLOW(saveAndCloseWhileTheNewestVersionCannotBeReadWritesNoVersion)
     QTRY_VERIFY(main->HasUnsavedEdits());
 
     auto* mainWindow = qobject_cast<QWindow*>(window);
-    QVERIFY(!scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }, 300));
-    mivo::qt::InputDialogController* prompt = program.Launcher().GetSavePrompt();
-    QVERIFY(prompt != nullptr && prompt->GetQmlObject() != nullptr);
-    QObject* promptWindow = prompt->GetQmlObject();
+    const auto closeAndAsk = [&program, mainWindow]() -> QObject* {
+        if (scenario::Program::EndsAfter([mainWindow] { mainWindow->close(); }, 300)) {
+            return nullptr;
+        }
+        mivo::qt::InputDialogController* prompt = program.Launcher().GetSavePrompt();
+        return prompt == nullptr ? nullptr : prompt->GetQmlObject();
+    };
+    QObject* promptWindow = closeAndAsk();
+    QVERIFY(promptWindow != nullptr);
+    // What the prompt says is what comes of each answer.
+    const auto asked = [&promptWindow] { return promptWindow->property("text").toString(); };
+    QVERIFY2(asked().contains(QStringLiteral("version 1.0 could not be read when the show opened")),
+        qPrintable(asked()));
+    QVERIFY2(asked().contains(QStringLiteral("Save and Close keeps them in a file of the show folder")),
+        qPrintable(asked()));
     QVERIFY(!scenario::Program::EndsAfter(
         [promptWindow] { QVERIFY(scenario::PressIn(promptWindow, QStringLiteral("okayButton"))); }, 500));
     QTRY_COMPARE(main->GetDialogController()->GetQmlObject()->property("title").toString(),
@@ -633,6 +644,31 @@ SCENARIO_FLOW(saveAndCloseWhileTheNewestVersionCannotBeReadWritesNoVersion)
     QCOMPARE(mivo_test::ChangelogFileNames(installed), std::vector<std::string>({ FileOf("1.0") }));
     QVERIFY(fs::is_regular_file(installed / "Unsaved edits 1.kept"));
     QVERIFY(mainWindow->isVisible());
+
+    // Closed again: the edits are in that file, and stay there.
+    QVERIFY(scenario::PressIn(main->GetDialogController()->GetQmlObject(), QStringLiteral("okayButton")));
+    promptWindow = closeAndAsk();
+    QVERIFY(promptWindow != nullptr);
+    QVERIFY2(
+        asked().contains(QStringLiteral("They are kept in \"Unsaved edits 1.kept\"")), qPrintable(asked()));
+    QVERIFY2(!asked().contains(QStringLiteral("lost")), qPrintable(asked()));
+    QVERIFY(!scenario::Program::EndsAfter(
+        [promptWindow] { QVERIFY(scenario::PressIn(promptWindow, QStringLiteral("negateButton"))); }, 300));
+    // An edit after them is not in it.
+    QVERIFY(scenario::PressIn(window, QStringLiteral("edit_marker")));
+    tool = qobject_cast<mivo::qt::EditToolController*>(last("MarkerTool"));
+    QVERIFY(tool != nullptr);
+    tool->GetQmlObject()->setProperty("strValue", QStringLiteral("Later")); // typed in
+    QVERIFY(scenario::PressIn(tool->GetQmlObject(), QStringLiteral("okButton")));
+    promptWindow = closeAndAsk();
+    QVERIFY(promptWindow != nullptr);
+    QVERIFY2(
+        asked().contains(QStringLiteral("what was edited since it was last kept in \"Unsaved edits 1.kept\" "
+                                        "is lost")),
+        qPrintable(asked()));
+    QVERIFY(scenario::Program::EndsAfter(
+        [promptWindow] { QVERIFY(scenario::PressIn(promptWindow, QStringLiteral("cancelButton"))); }, 5000));
+    QVERIFY(fs::is_regular_file(installed / "Unsaved edits 1.kept"));
 }
 
 // Version 1.0 made private (0600) by its owner: an edit saved makes 1.1,

@@ -11,6 +11,7 @@
 #include "ChangelogManagerController.h"
 #include "DialogController.h"
 #include "EditToolController.h"
+#include "FileSystemFaults.h"
 #include "InputDialogController.h"
 #include "Launcher.h"
 #include "MusicalMainController.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -425,8 +427,9 @@ SCENARIO_FLOW(aShareThatFailsKeepsTheEditsAsTheVersionItSent)
         const bool known = std::string(mode) != "stall";
         QCOMPARE(rig.Player().GetLogVersion(), std::string(known ? "2.1" : "2.0"));
         QVERIFY2(HasCutAt(rig, cut), mode);
-        // A failure the program lived to see leaves edits a start offers to share.
-        QCOMPARE(rig.Find(QStringLiteral("edit_share"))->isEnabled(), known);
+        // A failure the program lived to see leaves edits a start offers to
+        // share; one it did not, a version the service's list lacks.
+        QTRY_VERIFY2(rig.Find(QStringLiteral("edit_share"))->isEnabled(), mode);
     }
 }
 
@@ -695,6 +698,57 @@ SCENARIO_FLOW(aShareKilledWhileItsUploadStallsLeavesTheEditsForTheNextStart)
     Rig rig(installed.options);
     QCOMPARE(rig.Player().GetLogVersion(), std::string("2.0"));
     QVERIFY(HasCutAt(rig, rig.TickOf("3", 1)));
+    // The service never took 2.0: once its list says so, Share offers it.
+    QTRY_VERIFY(rig.Find(QStringLiteral("edit_share"))->isEnabled());
+}
+
+// A start on a major version, which reads as shared: Share offers it where the
+// service's list lacks it (its Share may never have reached the service), and
+// not where the service holds it, nor where a newer version could not be read
+// (Share refuses to send one below it).
+SCENARIO_FLOW(aStartOffersToShareAMajorVersionOnlyWhereTheServiceLacksIt)
+{
+    struct Case {
+        const char* what;
+        bool held;
+        bool newerUnread;
+        bool offered;
+    };
+    const Case cases[] = {
+        { "held", true, false, false },
+        { "lacked", false, false, true },
+        { "lacked, 1.1 unread", false, true, false },
+    };
+    for (const Case& c : cases) {
+        if (c.newerUnread && !fs_faults::Loaded()) {
+            qInfo() << "skipped without the file system fault library:" << c.what;
+            continue;
+        }
+        WebServiceProcess service;
+        service.AddShow("lantern-street-demo");
+        if (c.held) {
+            KeepDemoEditsAs(service, "1.0");
+        }
+        QVERIFY2(service.Start(), service.Output().constData());
+        const ServedInstall installed(service);
+        const char* const newer = "Lantern Street-1.1.logdata";
+        if (c.newerUnread) {
+            fs::copy_file(installed.show / kDemoLog, installed.show / newer);
+            fs_faults::FailReadsOf(newer, 0);
+        }
+        const auto healed = qScopeGuard([] { fs_faults::FailReadsOf(""); });
+        Rig rig(installed.options);
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("1.0"));
+        QTRY_VERIFY2(service.Output().contains("GET " + kShows + "/logs") || c.newerUnread, c.what);
+        if (c.offered) {
+            QTRY_VERIFY2(rig.Find(QStringLiteral("edit_share"))->isEnabled(), c.what);
+        } else {
+            QTest::qWait(500);
+            rig.Settle();
+            QVERIFY2(!rig.Find(QStringLiteral("edit_share"))->isEnabled(), c.what);
+        }
+        QVERIFY2(!rig.Find(QStringLiteral("edit_save"))->isEnabled(), c.what);
+    }
 }
 
 // Closing the window while a Share waits for the service asks what to do, not

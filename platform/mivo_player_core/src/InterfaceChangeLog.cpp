@@ -171,6 +171,7 @@ std::string Interface::KeepEdits_(const std::string& unreadPath)
     const std::string madeFrom = MadeFrom_();
     kept.WriteToFile(kit::path::Join(showFolder, name), madeFrom.empty() ? unreadPath : madeFrom);
     keptEditsFileName_ = name;
+    keptEdits_ = std::make_shared<const CL::ChangeLog>(std::move(kept));
     return name;
 }
 
@@ -182,6 +183,17 @@ std::string Interface::MadeFrom_() const
 bool Interface::IsKeptEditsFileName(const std::string& fileName)
 {
     return KeptEditsNumber(fileName) != 0;
+}
+
+bool Interface::KeptEditsFileHoldsEdits() const
+{
+    if (keptEditsFileName_.empty() || !keptEdits_ || !editor_) {
+        return false;
+    }
+    // The time a file was written is no edit.
+    CL::ChangeLog kept = *keptEdits_;
+    kept.SetModificationTime(editor_->GetChangeLog().GetModificationTime());
+    return kept == editor_->GetChangeLog();
 }
 
 std::vector<std::string> Interface::GetKeptEditsFiles() const
@@ -217,6 +229,7 @@ void Interface::OpenKeptEdits(const std::string& fileName)
     mivo_ext::queries::LoadRepairs repairs = mivo_ext::queries::RepairChangeLogOnLoad(*changelog, showData);
     UseChangeLog_(std::move(changelog), changelogFileName_, std::move(repairs));
     keptEditsFileName_ = fileName;
+    keptEdits_ = std::make_shared<const CL::ChangeLog>(editor_->GetChangeLog());
     if (transport_ && !IsShutDown()) {
         LoadNewChangeLog();
     }

@@ -297,6 +297,14 @@ TEST_F(SmallShow, NoVersionIsSavedAfterOneThatCouldNotBeRead)
         EXPECT_EQ(player->GetKeptEditsFiles(), std::vector<std::string>({ kept }));
         const CL::ChangeLog keptEdits(kit::path::Join(folder, kept), {});
         EXPECT_EQ(keptEdits.FindSongLog("1")->GetEvents().size(), 1u);
+        EXPECT_EQ(player->GetKeptEditsFileInUse(), kept);
+        EXPECT_TRUE(player->KeptEditsFileHoldsEdits());
+        // An edit since is in no file; kept again, it is.
+        player->GetChangeLogEditor()->AddEvent(CL::Cut(9600, 11520, "LATER", 0));
+        EXPECT_FALSE(player->KeptEditsFileHoldsEdits());
+        EXPECT_THROW(player->SaveChangelog(1, 1), SaveRefusedError);
+        EXPECT_EQ(player->GetKeptEditsFiles(), std::vector<std::string>({ kept }));
+        EXPECT_TRUE(player->KeptEditsFileHoldsEdits());
     }
     EXPECT_FALSE(std::filesystem::exists(kit::path::Join(folder, "Small Show-1.1.logdata")));
     EXPECT_FALSE(std::filesystem::exists(kit::path::Join(folder, "Small Show-3.0.logdata")));
@@ -306,16 +314,20 @@ TEST_F(SmallShow, NoVersionIsSavedAfterOneThatCouldNotBeRead)
     auto player = MakePlayer(folder);
     EXPECT_EQ(player->GetChangelogFilename(), newest);
     EXPECT_TRUE(player->GetUnreadChangeLogs().empty());
+    EXPECT_TRUE(player->GetKeptEditsFileInUse().empty());
+    EXPECT_FALSE(player->KeptEditsFileHoldsEdits());
     EXPECT_THROW(player->OpenKeptEdits("Small Show-1.0.logdata"), std::invalid_argument);
     EXPECT_THROW(player->OpenKeptEdits("../" + kept), std::invalid_argument);
     player->OpenKeptEdits(kept);
     EXPECT_EQ(player->GetChangelogFilename(), newest);
     EXPECT_EQ(player->GetLogVersion(), "2.0");
+    EXPECT_TRUE(player->KeptEditsFileHoldsEdits());
     const auto events = player->GetChangeLogEditor()->GetChangeLog().FindSongLog("1")->GetEvents();
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events.front()->EventId(), "MINE");
     EXPECT_EQ(player->SaveChangelog(2, 1), "Small Show-2.1.logdata");
     EXPECT_TRUE(player->GetKeptEditsFiles().empty());
+    EXPECT_FALSE(player->KeptEditsFileHoldsEdits());
     EXPECT_EQ(ReadFileText(kit::path::Join(folder, newest)), teams);
 }
 

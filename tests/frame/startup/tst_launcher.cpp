@@ -386,6 +386,42 @@ private slots:
         QVERIFY(service.Output().indexOf(networking_test::kToken) == -1);
     }
 
+    void aDownloadedVersionNamesTheUnsharedVersionItPassesOver_data()
+    {
+        QTest::addColumn<bool>("unshared");
+        QTest::newRow("1.1 saved here") << true;
+        QTest::newRow("1.0 only") << false;
+    }
+
+    // The service's newer version comes in at a start while this computer
+    // holds a version saved and never shared (a minor version below it): it
+    // opens, and the notice says that the version saved here is not part of it.
+    void aDownloadedVersionNamesTheUnsharedVersionItPassesOver()
+    {
+        QFETCH(bool, unshared);
+        WebServiceProcess service;
+        const QByteArray log = ReadFile(QStringLiteral(MIVO_DEMO_SHOW_DIR "/Lantern Street-1.0.logdata"));
+        QVERIFY(!log.isEmpty());
+        service.AddShowFile("lantern-street-demo", "Lantern Street-2.0.logdata", log);
+        QVERIFY2(service.StartWithToken(networking_test::kToken), service.Output().constData());
+        service.AddShowFile("lantern-street-demo", "show.json", InstallDemoShow(service.BaseAddress()));
+        mivo::networking::ShowCredentials::WriteToken(ShowFolder().toStdString(), networking_test::kToken);
+        if (unshared) {
+            QVERIFY(WriteFile(ShowFolder() + QStringLiteral("/Lantern Street-1.1.logdata"), log));
+        }
+
+        Launcher launcher(engine.get(), std::make_unique<mivo::qt::BellwynPlayerFactory>(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.GetMainController() != nullptr, 60000);
+        QCOMPARE(launcher.GetMainController()->GetPlayer()->GetChangelogFilename(),
+            std::string("Lantern Street-2.0.logdata"));
+        const QString updated = QStringLiteral("The event log has been updated to version 2.0.");
+        QCOMPARE(launcher.GetUpdateSummary(),
+            unshared ? updated
+                    + QStringLiteral("\n\nVersion 1.1, saved on this computer and not shared, is not part of "
+                                     "version 2.0: View Past Logs lists it.")
+                     : updated);
+    }
+
     // The download window closed while its worker is half way through a file:
     // the show is read only once the worker has stopped (its unfinished copy gone).
     void closingTheDownloadWindowStopsTheWorkerFirst()

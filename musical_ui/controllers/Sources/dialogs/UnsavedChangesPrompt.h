@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class Interface;
 class QObject;
 class QQmlEngine;
 class QWindow;
@@ -24,6 +25,12 @@ namespace UnsavedChangesPrompt {
 inline const char* const kQuitText = "You have unsaved changes.  If you quit now, they will be lost forever.";
 inline const char* const kLoadText
     = "You have unsaved changes.  If you load another version now, they will be lost forever.";
+
+// What closing the program (`quitting`), or loading another version, says of
+// the unsaved edits of `player`: kQuitText or kLoadText, unless no save makes
+// a version now (Interface::VersionRefusingSaves): then what the accept button
+// does instead, and where the edits are kept.
+std::string TextFor(const Interface& player, bool quitting);
 
 // What closing the program says while a Share runs.
 inline const char* const kShareTitle = "Share in Progress";

@@ -204,6 +204,11 @@ void EditController::OnChangeLogShared()
     editBar->ClearNeedsUpload();
 }
 
+void EditController::OnChangeLogNotShared()
+{
+    editBar->SetNeedsUpload();
+}
+
 void EditController::UpdateLogVersionText()
 {
     if (QObject* panel = GetQmlObject()) {

@@ -76,6 +76,9 @@ public:
     // The web service took the edits, which are not saved on this computer:
     // Share has nothing to send, Save still keeps them.
     void OnChangeLogShared();
+    // The web service lacks the version in use, which reads as shared (a
+    // major version): Share offers it.
+    void OnChangeLogNotShared();
     void ClearEventListSelection();
     void ClearMarkerListSelection();
     // After the timeline's own handling of the player's song-loaded notice.

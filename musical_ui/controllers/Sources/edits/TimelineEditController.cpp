@@ -125,6 +125,13 @@ void TimelineEditController::ClearNeedsUpload()
     UpdateButtons();
 }
 
+void TimelineEditController::SetNeedsUpload()
+{
+    editModel->needsUpload = true;
+    NotifyNeedsUpload();
+    UpdateButtons();
+}
+
 void TimelineEditController::ClearNeedsSaveAndUpload()
 {
     MarkNeedsSaveAndUpload(false);

@@ -31,6 +31,7 @@ public:
     void SetNeedsSaveAndUpload();
     void ClearNeedsSave();
     void ClearNeedsUpload();
+    void SetNeedsUpload();
     void ClearNeedsSaveAndUpload();
     void SetSaveEnabled(bool enabled);
 

@@ -437,6 +437,7 @@ void MusicalMainController::ReloadShow_()
     TellUnreadChangelogs_();
     TellKeptEdits_();
     TellSongsThatStartMuted_();
+    CheckVersionInUseShared_();
 }
 
 void MusicalMainController::LoadShowPackageInfo_()

@@ -470,6 +470,9 @@ private:
     bool ShareAwaitsNumber_() const;
     // The window's line on the Share under way.
     void ShowShareState_();
+    // At the start: asks the web service for its versions, and offers Share
+    // for the major version in use where they lack it.
+    void CheckVersionInUseShared_();
     // Plays a version downloaded from the server's list, then tidies the local
     // versions up and closes the versions window.
     void UseServerLog_(const std::string& fileName);
@@ -546,6 +549,7 @@ private:
     // uses.
     OffGuiWork shareWork;
     OffGuiWork latestLogWork;
+    OffGuiWork sharedCheckWork;
     std::chrono::milliseconds webServiceTimeout { 30000 };
     bool closingAfterShare = false;
     // The Share under way; null while none runs.

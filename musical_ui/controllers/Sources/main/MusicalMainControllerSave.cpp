@@ -238,9 +238,10 @@ void MusicalMainController::SwitchChangelog_(std::function<void()> load)
     // Asked as quitting asks: the edits are saved first, dropped, or the switch
     // is called off.
     DropSwitchPrompt_();
-    switchPrompt
-        = UnsavedChangesPrompt::Show(UnsavedChangesPrompt::kLoadText, QStringLiteral("Save and Load"),
-            QStringLiteral("Load Without Saving"), nullptr, GetEngine(), GetFrontWindow());
+    switchPrompt = UnsavedChangesPrompt::Show(
+        player ? UnsavedChangesPrompt::TextFor(*player, false) : UnsavedChangesPrompt::kLoadText,
+        QStringLiteral("Save and Load"), QStringLiteral("Load Without Saving"), nullptr, GetEngine(),
+        GetFrontWindow());
     QObject* window = switchPrompt->GetQmlObject();
     if (window == nullptr) {
         // No way to ask: nothing is dropped.

@@ -475,6 +475,56 @@ void MusicalMainController::CancelShareClicked_()
     CancelShare();
 }
 
+void MusicalMainController::CheckVersionInUseShared_()
+{
+    // A major version reads as shared, but one whose Share the program did not
+    // live to end (killed while it uploaded) may never have reached the
+    // service, and the team would take it for shared.
+    if (UsingPortal() || !player || !showPackageInfo || showPackageInfo->webServiceBase.empty()) {
+        return;
+    }
+    // Share refuses a version below one that could not be read: nothing to offer.
+    const CL::Editor* editor = player->GetChangeLogEditor();
+    if (editor == nullptr || editor->GetVersion().GetMinor() != 0 || editor->GetVersion().GetMajor() == 0
+        || player->VersionRefusingSaves() != nullptr) {
+        return;
+    }
+    const cmn::MIVOVersion version = editor->GetVersion();
+    const std::string fileName = player->GetChangelogFilename();
+    try {
+        sharedCheckWork.Run<RequestResult<ChangelogInfoList>>(
+            [account = ShowAccount::FromPackage(*showPackageInfo), productId = factory->productId,
+                timeout = webServiceTimeout](const OffGuiWork::Piece& piece) {
+                const auto api
+                    = WebServiceClient(account.package.webServiceBase, account.credentials, productId, piece);
+                api->SetTimeout(timeout);
+                return api->GetAvailableLogs();
+            },
+            [this, version, fileName](RequestResult<ChangelogInfoList> logs) {
+                // A list that did not come tells nothing.
+                if (logs.GetResultCode() != NetworkApiInterface::API_SUCCESS || !logs.HasData()) {
+                    return;
+                }
+                for (const auto& log : logs.GetData()) {
+                    if (log.major == version.GetMajor() && log.minor == version.GetMinor()) {
+                        return;
+                    }
+                }
+                // Only for the version the list was asked for, and not while a
+                // Share says for itself what it sends.
+                const CL::Editor* inUse = player ? player->GetChangeLogEditor() : nullptr;
+                if (share || inUse == nullptr || inUse->GetVersion() != version
+                    || player->GetChangelogFilename() != fileName || !editController) {
+                    return;
+                }
+                editController->OnChangeLogNotShared();
+            });
+    } catch (const std::exception& e) {
+        std::cerr << "Whether the web service holds version " << version.GetAsString()
+                  << " could not be asked: " << e.what() << '\n';
+    }
+}
+
 void MusicalMainController::onSaveAndUploadPortalButton()
 {
     // Nothing to share through: saying "Share Complete" would hide that the edits

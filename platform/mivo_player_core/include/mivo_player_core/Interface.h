@@ -247,6 +247,12 @@ public:
     std::vector<std::string> GetKeptEditsFiles() const;
     // Whether a bare file name is one of those.
     static bool IsKeptEditsFileName(const std::string& fileName);
+    // The one of those that the edits in use went to (a refused save) or came
+    // from (OpenKeptEdits); empty for none.
+    const std::string& GetKeptEditsFileInUse() const { return keptEditsFileName_; }
+    // Whether that file holds the edits in use as they are now: not edited
+    // since.
+    bool KeptEditsFileHoldsEdits() const;
     // Puts the edits kept in that file in place of the changelog's: the version
     // and the file in use stay (the next save follows them, its edits those
     // kept). Its errors are those of SetChangelogFilename; on any of them the
@@ -406,6 +412,8 @@ private:
     // The file of kept edits that the changelog in use holds (this session's,
     // or one opened); empty for none.
     std::string keptEditsFileName_;
+    // The edits that file holds, as they were kept or opened.
+    std::shared_ptr<const CL::ChangeLog> keptEdits_;
     mivo_ext::queries::LoadRepairs repairs_;
     CL::SongLog emptySongLog_;
     InterfacePlayerTransport* transport_ = nullptr;
