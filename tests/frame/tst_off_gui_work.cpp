@@ -117,6 +117,38 @@ private slots:
         QVERIFY(!queuedRan);
     }
 
+    // A piece that ended before the Stop, whose deliveries have not arrived
+    // yet (the GUI thread was busy), hands nothing back after it either: a
+    // scan started again must not be followed by the list of the one before.
+    void aPieceThatEndedBeforeTheStopHandsNothingBackAfterIt()
+    {
+        OffGuiWork work;
+        int posted = 0;
+        int answers = 0;
+        work.Run<int>(
+            [&posted](const OffGuiWork::Piece& piece) {
+                piece.Post([&posted] { ++posted; });
+                return 1;
+            },
+            [&answers](int) { ++answers; });
+        // The next piece has begun: the first has ended, its deliveries wait
+        // for this thread's event loop.
+        std::atomic<bool> nextStarted { false };
+        work.Run([&nextStarted](const OffGuiWork::Piece& piece) {
+            nextStarted = true;
+            WaitForStop(piece);
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!nextStarted && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QVERIFY(nextStarted);
+        work.StopAndWait();
+        QCoreApplication::processEvents();
+        QCOMPARE(posted, 0);
+        QCOMPARE(answers, 0);
+    }
+
     // StopAndWait returns once the piece under way has ended.
     void stopAndWaitReturnsOnceThePieceHasEnded()
     {

@@ -156,3 +156,40 @@ SCENARIO_FLOW(aJackSourceOpensAgainOnceItsServerIsBackAndTheProgramQuitsCleanly)
     QCOMPARE(jack.CallsOnFreedClients(), 0);
     QVERIFY(jack.ClientClosed());
 }
+
+// The server goes away, comes back and the source is picked again; when it
+// goes away a second time the stage manager is told again: a remote that stops
+// answering unsaid would be taken for a pedal that does not work.
+SCENARIO_FLOW(aJackSourceLostAgainAfterItsServerCameBackIsSaidAgain)
+{
+    mivo_midi::test::FakeJack jack;
+    scenario::RigOptions options;
+    options.midiInput = InputOn(jack);
+    Rig rig(options);
+    auto* manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    QTRY_VERIFY(!manager->IsBusy());
+    QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
+
+    const QString problem = QStringLiteral("MIDI Input Problem");
+    const QString gone = QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed.");
+    jack.GoAway();
+    QTRY_COMPARE(rig.MessageText(problem), gone);
+    QTRY_COMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
+    QVERIFY(rig.ShownMessage() != nullptr);
+    QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+    rig.Settle();
+
+    jack.ComeBack();
+    qobject_cast<QWindow*>(manager->GetQmlObject())->close();
+    rig.Settle();
+    manager = OpenMidiManager(rig);
+    QVERIFY(manager != nullptr);
+    QTRY_VERIFY(!manager->IsBusy());
+    QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
+
+    jack.GoAway();
+    QTRY_COMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
+    QTRY_COMPARE(rig.MessageTitles().count(problem), 2);
+    QCOMPARE(rig.MessageText(problem), gone);
+}

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <iostream>
@@ -44,6 +45,9 @@ struct OffGuiWork::State {
     std::deque<Queued> queue;
     // The stop flag of the piece under way.
     std::shared_ptr<std::atomic<bool>> current;
+    // Stops so far: a delivery made before the last one is dropped on
+    // arrival, also of a piece that had ended by then (no flag reaches it).
+    std::atomic<std::uint64_t> stops { 0 };
     // A task of the pool runs the queue.
     bool running = false;
     // What the pieces' results are delivered to; null once the OffGuiWork has gone.
@@ -69,9 +73,9 @@ void OffGuiWork::Piece::Post(std::function<void()> call) const
     }
     QMetaObject::invokeMethod(
         state->context,
-        [stop = stop, call = std::move(call)] {
+        [stop = stop, state = state, stops = state->stops.load(), call = std::move(call)] {
             // Stopped while it was on its way.
-            if (!stop->load()) {
+            if (!stop->load() && stops == state->stops.load()) {
                 call();
             }
         },
@@ -165,6 +169,7 @@ void OffGuiWork::Stop()
     {
         std::lock_guard lock(state->mutex);
         dropped.swap(state->queue);
+        ++state->stops;
         if (state->current) {
             *state->current = true;
         }

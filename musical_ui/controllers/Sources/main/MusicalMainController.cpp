@@ -55,6 +55,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace mivo::qt {
@@ -194,15 +195,25 @@ void MusicalMainController::Init()
              std::pair { notify::names::midiInputError, "MIDI Input Problem" },
              std::pair { notify::names::mixerSettingsNotRead, "Mixer Settings Not Read" },
              std::pair { notify::names::mixerSettingsNotSaved, "Mixer Settings Not Saved" } }) {
-        engineErrors.Add(name, [this, title = std::string(title)](void* payload) {
+        const bool midiInput = std::string_view(name) == notify::names::midiInputError;
+        engineErrors.Add(name, [this, title = std::string(title), midiInput](void* payload) {
             if (payload == nullptr) {
                 return;
             }
             const QString text
                 = SentenceCase_(QString::fromStdString(*static_cast<const std::string*>(payload)));
-            poster->Post([this, text, title]() { ShowNotice_(text, title, kDialogError); });
+            poster->Post([this, text, title, midiInput]() {
+                if (midiInput) {
+                    lastMidiInputNotice = text;
+                }
+                ShowNotice_(text, title, kDialogError);
+            });
         });
     }
+    // A source closes by itself once per open, after its notice: a source
+    // opened again and lost again is news, said again.
+    engineErrors.Add(notify::names::midiSourceClosed,
+        [this](void*) { poster->Post([this]() { shownNotices.remove(lastMidiInputNotice); }); });
 
     SetWindowProperty_("showMixer", factory->showMixer);
     SetWindowProperty_("showScore", factory->showScore);

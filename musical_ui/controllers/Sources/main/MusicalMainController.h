@@ -536,6 +536,8 @@ private:
     std::shared_ptr<GuiThreadPoster> poster = std::make_shared<GuiThreadPoster>(this);
     // The notices' texts said this session.
     QSet<QString> shownNotices;
+    // The last MIDI input problem said, which a source's loss says.
+    QString lastMidiInputNotice;
     // The edit permission the timeline's items and the edit lists were built for;
     // empty while there are none.
     std::optional<bool> editorsBuiltForAdmin;
