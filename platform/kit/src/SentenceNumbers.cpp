@@ -1,7 +1,7 @@
 #include <kit/SentenceNumbers.h>
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <utility>
