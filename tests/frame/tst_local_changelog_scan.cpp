@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(damaged, QStringList({ QStringLiteral("S-1.3.logdata") }));
     }
 
-    // Started again and again: only the last scan's list and end arrive.
+    // Started again and again: after the last start only its list and end
+    // arrive (an earlier scan may have listed while the window waited).
     void aScanStartedAgainLeavesNothingOfTheEarlierOne()
     {
         QTemporaryDir dir;
@@ -93,6 +94,9 @@ private slots:
             scan.Start(folder.string());
             QTest::qWait(i % 3);
         }
+        listed = 0;
+        finished = 0;
+        scan.Start(folder.string());
         QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 30000);
         QTest::qWait(50);
         QCOMPARE(listed, 1);
