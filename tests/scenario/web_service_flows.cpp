@@ -19,6 +19,8 @@
 #include "ShowDownloaderController.h"
 #include "WebServiceProcess.h"
 
+#include <mivo_core/CL/ChangeLog.h>
+#include <mivo_core/cmn/MIVOVersion.h>
 #include <mivo_core/mivo_midi/ShowData.h>
 #include <mivo_player_core/Interface.h>
 
@@ -815,5 +817,68 @@ SCENARIO_FLOW(closingDuringAShareAsksToWaitOrKeepTheEditsHere)
         QCOMPARE(rig.Player().GetLogVersion(), std::string(wait ? "2.1" : "2.2"));
         QVERIFY2(HasMarker(rig, QStringLiteral("Cue A")), answer);
         QVERIFY2(HasMarker(rig, QStringLiteral("Cue B")), answer);
+    }
+}
+
+// The team's newest version 2.0 on the service; here, version 1.1 saved and
+// not shared, and (in the second case) an edit not yet saved. Download Latest
+// Log loads 2.0 and says that 1.1 is not part of it; "Save and Load" keeps the
+// unsaved edit as 1.2, below the team's version, which the next start opens
+// with every edit of the team's.
+SCENARIO_FLOW(downloadingTheTeamsNewestVersionKeepsItTheOneTheNextStartOpens)
+{
+    for (const bool unsaved : { false, true }) {
+        WebServiceProcess service;
+        KeepDemoEditsAs(service, "1.0");
+        const fs::path demo = qEnvironmentVariable("MIVO_DEMO_SHOW_DIR").toStdString();
+        QByteArray teams = ReadBytes(demo / kDemoLog);
+        teams.replace("\"major\": 1,", "\"major\": 2,").replace("\"Verse\"", "\"Team Verse\"");
+        service.AddLog("lantern-street-demo", "Lantern Street-2.0.logdata", teams);
+        QVERIFY2(service.Start(), service.Output().constData());
+        const ServedInstall installed(service);
+        Rig rig(installed.options);
+        QVERIFY(AddMarker(rig, QStringLiteral("Mine")));
+        QVERIFY(rig.Press(QStringLiteral("edit_save")));
+        QTRY_VERIFY(rig.ShownMessage() != nullptr);
+        QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("1.1"));
+        if (unsaved) {
+            QVERIFY(AddMarker(rig, QStringLiteral("Unsaved")));
+        }
+
+        QVERIFY(rig.Trigger("downloadLatestLogAction"));
+        if (unsaved) {
+            QObject* prompt = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (prompt = rig.Created(QStringLiteral("UnsavedChanges"))) != nullptr, 60000);
+            QObject* window = qobject_cast<mivo::qt::InputDialogController*>(prompt)->GetQmlObject();
+            QCOMPARE(window->property("acceptButtonText").toString(), QStringLiteral("Save and Load"));
+            QVERIFY(rig.Press(window, QStringLiteral("okayButton")));
+            QTRY_VERIFY(rig.ShownMessage() != nullptr);
+            QCOMPARE(rig.ShownMessage()->property("title").toString(), QStringLiteral("Save Complete"));
+            QVERIFY(rig.Press(rig.ShownMessage(), QStringLiteral("okayButton")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MessageTitles().contains(QStringLiteral("Download successful")), 60000);
+        QTRY_COMPARE(QString::fromStdString(rig.Player().GetLogVersion()), QStringLiteral("2.0"));
+        QVERIFY(HasMarker(rig, QStringLiteral("Team Verse")));
+        const std::string passedOver = unsaved ? "1.2" : "1.1";
+        QCOMPARE(rig.MessageText(QStringLiteral("Download successful")),
+            QString::fromStdString("Log version 2.0 has been downloaded. Version " + passedOver
+                + ", saved on this computer and not shared, is not part of version 2.0: View Past Logs "
+                  "lists it."));
+        std::vector<std::string> versions = { kDemoLog, "Lantern Street-1.1.logdata" };
+        if (unsaved) {
+            versions.push_back("Lantern Street-1.2.logdata");
+        }
+        versions.push_back("Lantern Street-2.0.logdata");
+        QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()), versions);
+        if (unsaved) {
+            const CL::ChangeLog kept((rig.ShowFolder() / "Lantern Street-1.2.logdata").string(), {});
+            QCOMPARE(kept.GetVersion(), cmn::MIVOVersion(1, 2));
+        }
+
+        rig.Restart();
+        QCOMPARE(rig.Player().GetLogVersion(), std::string("2.0"));
+        QVERIFY(HasMarker(rig, QStringLiteral("Team Verse")));
     }
 }

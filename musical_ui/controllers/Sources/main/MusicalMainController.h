@@ -435,11 +435,14 @@ private:
     void ReleaseChangelogManager_();
     // The version every new one, saved or shared, is numbered after: the
     // highest of the show folder's, the one in use and the highest this
-    // session has sent to the web service.
-    cmn::MIVOVersion VersionToFollow_();
+    // session has sent to the web service. The file `leftOut` of the show
+    // folder does not count.
+    cmn::MIVOVersion VersionToFollow_(const std::string& leftOut = {});
     // Saves the edits as the minor version after VersionToFollow_. Throws what
-    // the save throws.
-    void SaveNextVersion_();
+    // the save throws. With `fetched`, a version just downloaded that is to
+    // take their place: numbered as before it came, below it, where a number
+    // is left there, so that it stays the version the next start opens.
+    void SaveNextVersion_(const std::string& fetched = {});
     // The edit bar's buttons show the save state as it now is; when the
     // returned holder goes, as it then is.
     void ShowSaveState_();
@@ -478,8 +481,9 @@ private:
     void UseServerLog_(const std::string& fileName);
     // Runs `load`, which puts another changelog version in place of the one in
     // use, once the user has said what becomes of unsaved edits (as quitting
-    // asks): saved first, dropped, or the switch called off.
-    void SwitchChangelog_(std::function<void()> load);
+    // asks): saved first, dropped, or the switch called off. `fetched` names
+    // the version just downloaded that `load` puts in place (SaveNextVersion_).
+    void SwitchChangelog_(std::function<void()> load, std::string fetched = {});
     std::function<void()> TakePendingSwitch_();
     void DropSwitchPrompt_();
     // Writes the report of the edits to `path`, replacing what is there.
@@ -504,6 +508,7 @@ private:
     // delete), and the switch that waits for the answer.
     std::unique_ptr<InputDialogController> switchPrompt;
     std::function<void()> pendingSwitch;
+    std::string pendingSwitchFetched;
     // The question whether an export replaces a file of its name (its window is
     // ours to delete).
     std::unique_ptr<InputDialogController> replacePrompt;

@@ -33,9 +33,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace mivo::qt {
 
@@ -103,9 +105,19 @@ bool MusicalMainController::SetFileTimeToNow(QString path)
     return set;
 }
 
-void MusicalMainController::SaveNextVersion_()
+void MusicalMainController::SaveNextVersion_(const std::string& fetched)
 {
-    const cmn::MIVOVersion after = VersionToFollow_();
+    cmn::MIVOVersion after = VersionToFollow_();
+    // Numbered after the team's version just fetched, these edits (made
+    // without its edits) would open in its place at every later start.
+    if (const auto fetchedVersion
+        = fetched.empty() ? std::nullopt : LocalChangelogFiles::VersionOf(fetched)) {
+        const cmn::MIVOVersion before = VersionToFollow_(fetched);
+        if (before.GetMinor() < std::numeric_limits<std::uint16_t>::max()
+            && cmn::MIVOVersion(before.GetMajor(), before.GetMinor() + 1) < *fetchedVersion) {
+            after = before;
+        }
+    }
     player->SaveChangelog(after.GetMajor(), after.GetMinor() + 1);
     showManager->GetPlayer()->LoadNewChangeLog();
     if (editController) {
@@ -202,7 +214,7 @@ void MusicalMainController::ChangelogServerSelected_(int index)
         if (changelogManagerController) {
             changelogManagerController->RefreshLocalLogs();
         }
-        SwitchChangelog_([this, name] { UseServerLog_(name); });
+        SwitchChangelog_([this, name] { UseServerLog_(name); }, name);
     });
 }
 
@@ -229,7 +241,7 @@ void MusicalMainController::UseServerLog_(const std::string& name)
     ReleaseChangelogManager_();
 }
 
-void MusicalMainController::SwitchChangelog_(std::function<void()> load)
+void MusicalMainController::SwitchChangelog_(std::function<void()> load, std::string fetched)
 {
     if (!HasUnsavedEdits() || !HasEditPermission()) {
         load();
@@ -249,6 +261,7 @@ void MusicalMainController::SwitchChangelog_(std::function<void()> load)
         return;
     }
     pendingSwitch = std::move(load);
+    pendingSwitchFetched = std::move(fetched);
     emit controllerCreated(QStringLiteral("UnsavedChanges"), switchPrompt.get());
     connect(window, SIGNAL(accepted()), this, SLOT(SwitchAfterSave_()));
     connect(window, SIGNAL(cancelled()), this, SLOT(SwitchWithoutSaving_()));
@@ -259,6 +272,7 @@ std::function<void()> MusicalMainController::TakePendingSwitch_()
 {
     std::function<void()> load = std::move(pendingSwitch);
     pendingSwitch = nullptr;
+    pendingSwitchFetched.clear();
     DropSwitchPrompt_();
     return load;
 }
@@ -277,6 +291,7 @@ void MusicalMainController::DropSwitchPrompt_()
 
 void MusicalMainController::SwitchAfterSave_()
 {
+    const std::string fetched = std::exchange(pendingSwitchFetched, {});
     const std::function<void()> load = TakePendingSwitch_();
     if (!load || !player || !showManager) {
         return;
@@ -289,7 +304,7 @@ void MusicalMainController::SwitchAfterSave_()
         return;
     }
     try {
-        SaveNextVersion_();
+        SaveNextVersion_(fetched);
     } catch (const std::exception& e) {
         // The edits stay, unsaved, and so does the version they belong to.
         onError(e.what(), "Save Failed");

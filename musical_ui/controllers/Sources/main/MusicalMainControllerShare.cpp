@@ -102,12 +102,15 @@ bool MusicalMainController::SaveWaitsForShare_()
     return true;
 }
 
-cmn::MIVOVersion MusicalMainController::VersionToFollow_()
+cmn::MIVOVersion MusicalMainController::VersionToFollow_(const std::string& leftOut)
 {
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
     FindLatestLogVersion(major, minor);
     cmn::MIVOVersion newest(major, minor);
+    if (!leftOut.empty()) {
+        newest = LocalChangelogFiles::NewestBut(showFolder, leftOut).value_or(cmn::MIVOVersion());
+    }
     // The version in use counts too: where the folder cannot be listed (it was
     // renamed away), the file to be written is still the one after it.
     if (player && player->GetChangeLogEditor() != nullptr) {

@@ -4,6 +4,7 @@
 #include "MusicalMainController.h"
 
 #include "EditController.h"
+#include "LocalChangelogFiles.h"
 #include "PlayerFactory.h"
 #include "ShowManager.h"
 #include "WebServiceAnswers.h"
@@ -85,6 +86,29 @@ LatestLogDownload FetchLatestLog(const std::string& base, const ShowAccount& acc
     return { fs::path(*target).filename().string(), version, {} };
 }
 
+// This computer's newest other version where the one fetched takes its place
+// without its edits: a newer one, or one saved here and never shared (a minor
+// version) below it. Said after the download's message; nothing where there
+// is none.
+std::string VersionPassedOver(const std::string& showFolder, const LatestLogDownload& fetched)
+{
+    const auto newest = LocalChangelogFiles::NewestBut(showFolder, fetched.fileName);
+    if (!newest || *newest == fetched.version) {
+        return {};
+    }
+    const std::string version = fetched.version.GetAsString();
+    if (fetched.version < *newest) {
+        return "\n\nVersion " + newest->GetAsString() + " on this computer is newer than version " + version
+            + " and is not part of it: View Past Logs lists it.";
+    }
+    if (newest->GetMinor() == 0) {
+        return {};
+    }
+    return "\n\nVersion " + newest->GetAsString()
+        + ", saved on this computer and not shared, is not part of version " + version
+        + ": View Past Logs lists it.";
+}
+
 } // namespace
 
 void MusicalMainController::GetLatestLogClicked_()
@@ -120,18 +144,21 @@ void MusicalMainController::GetLatestLogClicked_()
                     onError("Log failed to download. " + fetched.problem, "Download Error");
                     return;
                 }
-                SwitchChangelog_([this, fetched] {
-                    onInformation("Log version " + std::to_string(fetched.version.GetMajor()) + "."
-                            + std::to_string(fetched.version.GetMinor()) + " has been downloaded.",
-                        "Download successful");
-                    try {
-                        // The file just fetched: the newest name in the folder may
-                        // be a damaged file that does not read.
-                        UseChangelog_(fetched.fileName);
-                    } catch (const std::exception& e) {
-                        onError(std::string("Log failed to download. ") + e.what(), "Download Error");
-                    }
-                });
+                SwitchChangelog_(
+                    [this, fetched] {
+                        onInformation("Log version " + std::to_string(fetched.version.GetMajor()) + "."
+                                + std::to_string(fetched.version.GetMinor()) + " has been downloaded."
+                                + VersionPassedOver(showFolder, fetched),
+                            "Download successful");
+                        try {
+                            // The file just fetched: the newest name in the folder may
+                            // be a damaged file that does not read.
+                            UseChangelog_(fetched.fileName);
+                        } catch (const std::exception& e) {
+                            onError(std::string("Log failed to download. ") + e.what(), "Download Error");
+                        }
+                    },
+                    fetched.fileName);
             });
     } catch (const std::exception& e) {
         onError(std::string("Log failed to download. ") + e.what(), "Download Error");

@@ -49,4 +49,19 @@ std::string LocalChangelogFiles::FindLatest(const std::string& showFolder)
     return best;
 }
 
+std::optional<cmn::MIVOVersion> LocalChangelogFiles::NewestBut(
+    const std::string& showFolder, const std::string& leftOut)
+{
+    std::optional<cmn::MIVOVersion> newest;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(showFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto version = name == leftOut ? std::nullopt : VersionOf(name);
+        if (version && (!newest || *newest < *version)) {
+            newest = version;
+        }
+    }
+    return newest;
+}
+
 } // namespace mivo::qt

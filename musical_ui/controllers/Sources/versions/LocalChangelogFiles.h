@@ -17,6 +17,10 @@ public:
     static std::optional<cmn::MIVOVersion> VersionOf(const std::string& fileName);
     // The file name of the highest version; empty when there is none.
     static std::string FindLatest(const std::string& showFolder);
+    // The highest version named in the folder, but for the entry named
+    // `leftOut`; nothing when there is none.
+    static std::optional<cmn::MIVOVersion> NewestBut(
+        const std::string& showFolder, const std::string& leftOut);
 };
 
 } // namespace mivo::qt
