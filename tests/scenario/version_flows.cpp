@@ -808,3 +808,32 @@ SCENARIO_FLOW(anArabicDesktopListsTheVersionsInItsDigits)
     // The files are still found by their own names.
     QVERIFY(LocalRow(*pastLogs, QStringLiteral("1.0")) >= 0);
 }
+
+// A version whose file name gives no minor part ("Lantern Street-2.logdata",
+// as a service may name one) is version 2.0 to every start: an older version
+// loaded, edited and saved is numbered after it, and the next start opens
+// those edits rather than the version without them.
+SCENARIO_FLOW(aSaveIsNumberedAfterAVersionNamedWithoutItsMinorPart)
+{
+    VersionedShow show({ { 1, 0 }, { 2, 0 } });
+    const std::string unnumbered = std::string(kBaseName) + "-2.logdata";
+    fs::rename(show.folder / FileOf("2.0"), show.folder / unnumbered);
+    Rig rig(show.Options());
+    QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 2.0") }));
+
+    mivo::qt::ChangelogManagerController* pastLogs = OpenPastLogs(rig);
+    QVERIFY(pastLogs != nullptr);
+    QVERIFY(ChooseLocalVersion(*pastLogs, QStringLiteral("1.0")));
+    QVERIFY(rig.Press(pastLogs->GetQmlObject(), QStringLiteral("loadSelectedButton")));
+    rig.Settle();
+    QCOMPARE(Markers(rig), QStringList({ QStringLiteral("Marker 1.0") }));
+    QVERIFY(AddMarker(rig, QStringLiteral("After")));
+    QVERIFY(rig.Press(QStringLiteral("edit_save")));
+    rig.Settle();
+    QCOMPARE(mivo_test::ChangelogFileNames(rig.ShowFolder()),
+        std::vector<std::string>({ FileOf("1.0"), FileOf("2.1"), unnumbered }));
+
+    rig.Restart();
+    QCOMPARE(rig.Player().GetLogVersion(), std::string("2.1"));
+    QCOMPARE(Markers(rig), QStringList({ QStringLiteral("After"), QStringLiteral("Marker 1.0") }));
+}

@@ -1,6 +1,7 @@
 #include "LocalChangelogFiles.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace mivo::qt {
@@ -31,7 +32,13 @@ std::optional<cmn::MIVOVersion> LocalChangelogFiles::VersionOf(const std::string
     if (dash == std::string::npos) {
         return std::nullopt;
     }
-    return cmn::MIVOVersion::Parse(std::string_view(stem).substr(dash + 1));
+    const std::string_view version = std::string_view(stem).substr(dash + 1);
+    // A name without a minor part ("Show-2.logdata") is version 2.0 to the
+    // start that opens the newest version, and so to whatever is numbered after it.
+    if (version.find('.') == std::string_view::npos) {
+        return cmn::MIVOVersion::Parse(std::string(version) + ".0");
+    }
+    return cmn::MIVOVersion::Parse(version);
 }
 
 std::string LocalChangelogFiles::FindLatest(const std::string& showFolder)

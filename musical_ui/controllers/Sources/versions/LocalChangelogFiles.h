@@ -13,7 +13,7 @@ namespace mivo::qt {
 class LocalChangelogFiles {
 public:
     // The version in a changelog file name (no folder part), or nothing when the
-    // name is not of that form.
+    // name is not of that form; "<any>-<major>.logdata" is <major>.0.
     static std::optional<cmn::MIVOVersion> VersionOf(const std::string& fileName);
     // The file name of the highest version; empty when there is none.
     static std::string FindLatest(const std::string& showFolder);
