@@ -36,6 +36,21 @@ mivo::qt::MidiManagerController* OpenMidiManager(Rig& rig)
     return qobject_cast<mivo::qt::MidiManagerController*>(rig.Created(QStringLiteral("MidiManager")));
 }
 
+// The Manager closed and opened again (Ctrl+Shift+M), once it has asked for
+// its sources; null when it did not open.
+mivo::qt::MidiManagerController* ReopenMidiManager(Rig& rig, mivo::qt::MidiManagerController* manager)
+{
+    qobject_cast<QWindow*>(manager->GetQmlObject())->close();
+    rig.Settle();
+    manager = OpenMidiManager(rig);
+    if (manager != nullptr && !QTest::qWaitFor([manager] { return !manager->IsBusy(); }, 5000)) {
+        return nullptr;
+    }
+    return manager;
+}
+
+const char* const kSourceGone = "The JACK server went away; the MIDI source \"Seq:out\" is closed.";
+
 } // namespace
 
 // The Manager opened while the JACK server is stopped: it is on screen at once
@@ -83,15 +98,11 @@ SCENARIO_FLOW(aJackSourceWhoseServerGoesAwayIsSaidOnceAndItsLampGoesOut)
 
     jack.GoAway();
     const QString problem = QStringLiteral("MIDI Input Problem");
-    QTRY_COMPARE(rig.MessageText(problem),
-        QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed."));
+    QTRY_COMPARE(rig.MessageText(problem), QString::fromUtf8(kSourceGone));
     QTRY_COMPARE(managerWindow->property("sourceStatus").toBool(), false);
 
-    managerWindow->close();
-    rig.Settle();
-    manager = OpenMidiManager(rig);
+    manager = ReopenMidiManager(rig, manager);
     QVERIFY(manager != nullptr);
-    QTRY_VERIFY(!manager->IsBusy());
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
     QCOMPARE(rig.MessageTitles().count(problem), 1);
 }
@@ -134,18 +145,14 @@ SCENARIO_FLOW(aJackSourceOpensAgainOnceItsServerIsBackAndTheProgramQuitsCleanly)
 
         jack.GoAway();
         const QString problem = QStringLiteral("MIDI Input Problem");
-        QTRY_COMPARE(rig.MessageText(problem),
-            QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed."));
+        QTRY_COMPARE(rig.MessageText(problem), QString::fromUtf8(kSourceGone));
         QTRY_COMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
         for (const bool back : { false, true }) {
             if (back) {
                 jack.ComeBack();
             }
-            qobject_cast<QWindow*>(manager->GetQmlObject())->close();
-            rig.Settle();
-            manager = OpenMidiManager(rig);
+            manager = ReopenMidiManager(rig, manager);
             QVERIFY(manager != nullptr);
-            QTRY_VERIFY(!manager->IsBusy());
             auto* managerWindow = manager->GetQmlObject();
             QCOMPARE(managerWindow->property("sourceModel").toStringList(),
                 back ? QStringList({ "Seq:out" }) : QStringList());
@@ -172,7 +179,7 @@ SCENARIO_FLOW(aJackSourceLostAgainAfterItsServerCameBackIsSaidAgain)
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
 
     const QString problem = QStringLiteral("MIDI Input Problem");
-    const QString gone = QStringLiteral("The JACK server went away; the MIDI source \"Seq:out\" is closed.");
+    const QString gone = QString::fromUtf8(kSourceGone);
     jack.GoAway();
     QTRY_COMPARE(rig.MessageText(problem), gone);
     QTRY_COMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
@@ -181,11 +188,8 @@ SCENARIO_FLOW(aJackSourceLostAgainAfterItsServerCameBackIsSaidAgain)
     rig.Settle();
 
     jack.ComeBack();
-    qobject_cast<QWindow*>(manager->GetQmlObject())->close();
-    rig.Settle();
-    manager = OpenMidiManager(rig);
+    manager = ReopenMidiManager(rig, manager);
     QVERIFY(manager != nullptr);
-    QTRY_VERIFY(!manager->IsBusy());
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
 
     jack.GoAway();
