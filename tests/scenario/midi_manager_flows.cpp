@@ -36,17 +36,23 @@ mivo::qt::MidiManagerController* OpenMidiManager(Rig& rig)
     return qobject_cast<mivo::qt::MidiManagerController*>(rig.Created(QStringLiteral("MidiManager")));
 }
 
-// The Manager closed and opened again (Ctrl+Shift+M), once it has asked for
-// its sources; null when it did not open.
-mivo::qt::MidiManagerController* ReopenMidiManager(Rig& rig, mivo::qt::MidiManagerController* manager)
+// Ctrl+Shift+M, and the Manager it opened once it has asked for its sources;
+// null when it did not open or did not end asking.
+mivo::qt::MidiManagerController* OpenListedMidiManager(Rig& rig)
 {
-    qobject_cast<QWindow*>(manager->GetQmlObject())->close();
-    rig.Settle();
-    manager = OpenMidiManager(rig);
+    mivo::qt::MidiManagerController* manager = OpenMidiManager(rig);
     if (manager != nullptr && !QTest::qWaitFor([manager] { return !manager->IsBusy(); }, 5000)) {
         return nullptr;
     }
     return manager;
+}
+
+// The Manager closed and opened again, as OpenListedMidiManager.
+mivo::qt::MidiManagerController* ReopenMidiManager(Rig& rig, mivo::qt::MidiManagerController* manager)
+{
+    qobject_cast<QWindow*>(manager->GetQmlObject())->close();
+    rig.Settle();
+    return OpenListedMidiManager(rig);
 }
 
 const char* const kSourceGone = "The JACK server went away; the MIDI source \"Seq:out\" is closed.";
@@ -89,9 +95,8 @@ SCENARIO_FLOW(aJackSourceWhoseServerGoesAwayIsSaidOnceAndItsLampGoesOut)
     scenario::RigOptions options;
     options.midiInput = InputOn(jack);
     Rig rig(options);
-    auto* manager = OpenMidiManager(rig);
+    auto* manager = OpenListedMidiManager(rig);
     QVERIFY(manager != nullptr);
-    QTRY_VERIFY(!manager->IsBusy());
     auto* managerWindow = qobject_cast<QWindow*>(manager->GetQmlObject());
     QCOMPARE(managerWindow->property("sourceModel").toStringList(), QStringList({ "Seq:out" }));
     QCOMPARE(managerWindow->property("sourceStatus").toBool(), true);
@@ -118,9 +123,8 @@ SCENARIO_FLOW(theMidiManagerOnAMachineWithoutAJackServerAsksItOnce)
     scenario::RigOptions options;
     options.midiInput = InputOn(jack);
     Rig rig(options);
-    auto* manager = OpenMidiManager(rig);
+    auto* manager = OpenListedMidiManager(rig);
     QVERIFY(manager != nullptr);
-    QTRY_VERIFY(!manager->IsBusy());
     QCOMPARE(manager->GetQmlObject()->property("sourceModel").toStringList(), QStringList());
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), false);
     QCOMPARE(jack.OpensTried(), 1);
@@ -138,9 +142,8 @@ SCENARIO_FLOW(aJackSourceOpensAgainOnceItsServerIsBackAndTheProgramQuitsCleanly)
         scenario::RigOptions options;
         options.midiInput = InputOn(jack);
         Rig rig(options);
-        auto* manager = OpenMidiManager(rig);
+        auto* manager = OpenListedMidiManager(rig);
         QVERIFY(manager != nullptr);
-        QTRY_VERIFY(!manager->IsBusy());
         QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
 
         jack.GoAway();
@@ -173,9 +176,8 @@ SCENARIO_FLOW(aJackSourceLostAgainAfterItsServerCameBackIsSaidAgain)
     scenario::RigOptions options;
     options.midiInput = InputOn(jack);
     Rig rig(options);
-    auto* manager = OpenMidiManager(rig);
+    auto* manager = OpenListedMidiManager(rig);
     QVERIFY(manager != nullptr);
-    QTRY_VERIFY(!manager->IsBusy());
     QCOMPARE(manager->GetQmlObject()->property("sourceStatus").toBool(), true);
 
     const QString problem = QStringLiteral("MIDI Input Problem");
